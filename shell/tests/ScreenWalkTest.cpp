@@ -5,6 +5,8 @@
 // client screens reach the printing folder, which names a printout it cannot make.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -48,6 +50,8 @@
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/forms/LinkLabel.h"
+#include "core/StatementLog.h"
+#include "core/tests/PlanReads.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "database/FirmSetup.h"
@@ -702,6 +706,86 @@ TEST_P(ScreenWalk, EveryScreenFitsTheScreenWithEachOfItsPages) {
         }
         f->hide();
     }
+}
+
+// Every screen opened and each page of its tabs shown, on SQLite: no statement it runs reads a
+// whole document, goods, client or payment table by its plan on the schema's indexes, unless it is
+// listed with its reason. The servers plan a fresh firm's few rows as whole reads whatever the
+// indexes, so the plans are read on the embedded engine, which plans by the indexes alone; the
+// main saves' statements are checked on both by the database folder's plan check.
+TEST_P(ScreenWalk, NoScreenReadsAWholeDocumentTableToOpenOrTurnAPage) {
+    if (DM1->Dialect() != SqlDialect::SQLite) return;
+    // Screens that rightly read a whole table, by "class: part of the statement", with the reason.
+    static const std::map<QString, const char*> allowed = {
+        {"TFKontrah: SELECT COUNT(*) FROM firmaklienci", "the caption counts the client cards"},
+        {"TFKliNW: SELECT COUNT(*) FROM (SELECT 1 AS n FROM firmaklienci", "the caption counts the client cards"},
+        {"TFfaktury: SELECT DISTINCT Rej FROM firmafaktury", "the registers' drop-down: every register in use"},
+        {"TFfakturyN: SELECT DISTINCT Rej FROM firmafaktury", "the registers' drop-down: every register in use"},
+        {"TFSerDrukFakt: SELECT DISTINCT Alias FROM firmaklienci", "the client drop-down offers every client"},
+        {"TFPlatnAdd: SELECT Alias FROM firmaklienci", "the alias drop-down offers every client card"},
+        {"TFPlatnBAdd: SELECT Alias FROM firmaklienci", "the alias drop-down offers every client card"},
+        {"TFPlatnVAdd: SELECT Alias FROM firmaklienci", "the alias drop-down offers every client card"},
+        {"TFprzelew: SELECT Alias FROM firmaklienci", "both alias drop-downs offer every client card"},
+        {"TFCen: SELECT Alias FROM firmaklienci", "the alias drop-down offers every client card"},
+        {"TFCenAdd: SELECT Alias FROM firmaklienci", "the alias drop-down offers every client card"},
+        {"TFkontrahSub: SELECT DISTINCT Mias FROM firmaklienci", "the cities' drop-down offers every client's city"},
+        {"TFkontrahSub: ORDER BY BankN, ID", "the sub-accounts list is ordered by the account number, which no index holds"},
+        {"TFcenniktow: FROM firmatowary WHERE COALESCE(Anul, '') <> 'T' ORDER BY Kod, ID",
+         "the bulk price change lists every card of its filter, which it recalculates"},
+        {"TFfaktWzor: FROM firmatowary WHERE WG = 'S'", "the template goods are sought by a mark which no index holds"},
+        {"TFRoz: FROM firmafaktury", "the first count of the settlements reads every sales document once"},
+        {"TFRoz: FROM firmazakupy", "the first count of the settlements reads every purchase once"},
+        {"TFRoz: FROM firmaklienci ORDER BY ID", "the first count of the settlements reads every client once"},
+        {"TFZapl: FROM firmafaktury WHERE Anul <> ? AND Wart > COALESCE(Zap, 0)",
+         "the payment calendar sums every unpaid sales document by its due date"},
+        {"TFZapl: FROM firmazakupy WHERE Anul <> ? AND Wart > COALESCE(Zap, 0)",
+         "the payment calendar sums every unpaid purchase by its due date"},
+        {"TFZapl: UPDATE firmazakupy SET Zap", "the payment calendar settles the purchases' paid amounts first"},
+    };
+    Watchdog watchdog;
+    QStringList report;
+    for (const QString& cls : Screens()) {
+        QDialog* f = EnsureForm(cls);
+        ASSERT_TRUE(f) << S(cls);
+        ScriptCautiousAnswers();
+        RecordStatements(true);
+        f->show();
+        QApplication::processEvents();
+        for (QTabWidget* tabs : f->findChildren<QTabWidget*>()) {
+            if (!tabs->isVisible()) continue;
+            const int shown = tabs->currentIndex();
+            for (int i = 0; i < tabs->count(); ++i) {
+                tabs->setCurrentIndex(i);
+                QApplication::processEvents();
+            }
+            tabs->setCurrentIndex(shown);
+        }
+        for (QTabBar* bar : f->findChildren<QTabBar*>()) {
+            if (!bar->isVisible() || qobject_cast<QTabWidget*>(bar->parentWidget())) continue;
+            const int shown = bar->currentIndex();
+            for (int i = 0; i < bar->count(); ++i) {
+                bar->setCurrentIndex(i);
+                QApplication::processEvents();
+            }
+            bar->setCurrentIndex(shown);
+        }
+        RecordStatements(false);
+        const QList<TRecordedStatement> statements = RecordedStatements();
+        f->hide();
+        for (const TRecordedStatement& r : statements) {
+            const QString first = r.sql.trimmed().section(' ', 0, 0).toUpper();
+            if (first != "SELECT" && first != "UPDATE" && first != "DELETE") continue;
+            const std::optional<QStringList> reads = test::WholeTableReads(r);
+            if (!reads || reads->isEmpty()) continue;
+            const bool listed = std::any_of(allowed.begin(), allowed.end(), [&](const auto& a) {
+                return a.first.section(": ", 0, 0) == cls && r.sql.contains(a.first.section(": ", 1));
+            });
+            if (!listed) report << cls + ": " + r.sql + "\n    " + reads->join("\n    ");
+        }
+    }
+    report.removeDuplicates();
+    EXPECT_TRUE(report.isEmpty()) << report.size() << " statements read a whole table:\n"
+                                  << S(report.join("\n\n"));
 }
 
 TEST_P(ScreenWalk, EveryButtonAndLinkOfEveryScreenDoesSomething) {

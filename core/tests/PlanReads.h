@@ -1,0 +1,20 @@
+#pragma once
+// What the engine's plan of a recorded statement reads whole: the plan checks of the screens'
+// walks fail a statement that reads every row (or every entry of an index, without a row limit)
+// of a document, goods, client or payment table.
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "core/StatementLog.h"
+
+namespace trovela::test {
+
+// The tables whose whole reading a user waits for (their firm names).
+const QStringList& WatchedTables();
+
+// The plan's whole reads of watched tables on the current connection (SQLite or MariaDB), as
+// "table: plan" lines; empty when none, nothing when the statement could not be explained.
+std::optional<QStringList> WholeTableReads(const TRecordedStatement& r);
+
+}  // namespace trovela::test
