@@ -339,11 +339,14 @@ void TFPlatnAdd::FormShow() {
     {
         const QSignalBlocker b(Ealias);
         Ealias->clear();
+        // Added as one list: item by item, the combo's model grows and signals 20,000 times.
         TDataSet ds;
+        QStringList aliases;
         if (OpenQuery(ds, "SELECT Alias FROM " + Tab("klienci") +
                               " WHERE Anul <> ? ORDER BY Alias",
                       {QString("T")}))
-            for (; !ds.Eof(); ds.Next()) Ealias->addItem(ds.Str("Alias"));
+            for (; !ds.Eof(); ds.Next()) aliases << ds.Str("Alias");
+        Ealias->addItems(aliases);
         Ealias->setEditText({});
     }
     if (CBwal->count() == 0) {
