@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -25,6 +26,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -367,156 +369,160 @@ class PhaseTimes {
     std::vector<std::pair<const char*, double>> steps_;
 };
 
-// A new purchase opened, the supplier and its invoice number typed, 20 lines by code in the quick
-// entry panel (the code typed, Enter, the quantity, Enter), Zapisz: from the first click to the
-// committed save. The panel is open, as the editor opens it again once the user has opened it
-// (F8); the keys go where the window system sends them (to the code list while it is shown).
+// The purchase's clicks, each to its painted result: a new purchase opened, the supplier and its
+// invoice number typed, the quick entry panel open (as the editor opens it again once the user has
+// opened it, F8) on the lines page; each of its 20 lines typed by code in that panel (the code
+// typed, Enter, the quantity, Enter); Zapisz. The keys go where the window system sends them (to
+// the code list while it is shown). The n-th purchase takes goods and an invoice number of its own.
+class PurchaseClicks {
+  public:
+    PurchaseClicks(int n, PhaseTimes* phases) : n_(n), phases_(phases) {}
+    TFzakAdd* Editor() const { return ed_; }
+    // Empty, or why the purchase did not go as the user's did.
+    const QString& Fault() const { return fault_; }
+
+    void Open() {
+        ed_ = EnsureForm<TFzakAdd>();
+        ed_->OpenMode = "N";
+        ed_->show();
+        Step("opening");
+        Paint(ed_);
+        Step("its first paint");
+        ed_->Ealias->setText("HURT");
+        ed_->En1->setText("Hurtownia");
+        ed_->EFa->setText(QString("FV %1/2026").arg(n_));
+        if (ed_->PanSs->isHidden()) {
+            QKeyEvent f8(QEvent::KeyPress, Qt::Key_F8, Qt::NoModifier);
+            QApplication::sendEvent(ed_, &f8);
+        }
+        ed_->PageC->setCurrentIndex(1);
+        if (ed_->PanSs->isHidden()) fault_ = "the quick entry panel did not open";
+        Step("the header's fields");
+    }
+    void Line(int i) {
+        const int g = GoodsNumber(n_ * kLinesPerDocument + i, Firm().Scale().goods);
+        ed_->Ekod->setFocus();
+        ed_->Ekod->clear();
+        Type(ed_->Ekod, Code(g));
+        Step("codes typed");
+        Enter(ed_->Ekod);
+        Step("codes' Enter");
+        ed_->Ei->setText("2");
+        Enter(ed_->Ei);
+        Step("quantities' Enter");
+        Paint(ed_);
+        Step(i == 0 ? "the lines page painted" : "lines painted");
+        if (fault_.isEmpty() && ed_->Lines().size() != i + 1)
+            fault_ = QString("%1 lines: ").arg(ed_->Lines().size()) + g_ui->lastNotice;
+    }
+    void Save() {
+        ed_->Bzap->click();
+        Step("Zapisz");
+        Paint(ed_);
+        Step("its paint");
+        if (fault_.isEmpty() && ed_->isVisible()) {
+            fault_ = "not saved: " + g_ui->lastNotice;
+            ed_->hide();
+        }
+    }
+    // Each click as a step of its own (for the statements of each).
+    QList<std::function<void()>> Steps() {
+        QList<std::function<void()>> steps{[this] { Open(); }};
+        for (int i = 0; i < kLinesPerDocument; ++i) steps << [this, i] { Line(i); };
+        steps << [this] { Save(); };
+        return steps;
+    }
+
+  private:
+    void Step(const char* name) {
+        if (phases_) phases_->Step(name);
+    }
+    int n_;
+    PhaseTimes* phases_;
+    TFzakAdd* ed_ = nullptr;
+    QString fault_;
+};
+
+int g_purchases = 0;  // purchases entered by either side, each with goods of its own
+
+// The purchase from the first click to the committed save.
 void BM_ClickPurchase20LinesThenSave(benchmark::State& st) {
-    EditorClickFirm& f = Firm();
+    Firm();
     StatementDump dump("purchase of 20 lines");
     PhaseTimes phases("purchase of 20 lines");
-    static int n = 0;
     for (auto _ : st) {
-        ++n;
         phases.Pass();
-        auto* ed = EnsureForm<TFzakAdd>();
-        ed->OpenMode = "N";
-        ed->show();
-        phases.Step("opening");
-        Paint(ed);
-        phases.Step("its first paint");
-        ed->Ealias->setText("HURT");
-        ed->En1->setText("Hurtownia");
-        ed->EFa->setText(QString("FV %1/2026").arg(n));
-        if (ed->PanSs->isHidden()) {
-            QKeyEvent f8(QEvent::KeyPress, Qt::Key_F8, Qt::NoModifier);
-            QApplication::sendEvent(ed, &f8);
-        }
-        ed->PageC->setCurrentIndex(1);
-        if (ed->PanSs->isHidden()) {
-            st.SkipWithError("the quick entry panel did not open");
-            break;
-        }
-        for (int i = 0; i < kLinesPerDocument; ++i) {
-            const int g = GoodsNumber(n * kLinesPerDocument + i, f.Scale().goods);
-            ed->Ekod->setFocus();
-            ed->Ekod->clear();
-            phases.Step("the header's fields");
-            Type(ed->Ekod, Code(g));
-            phases.Step("codes typed");
-            Enter(ed->Ekod);
-            phases.Step("codes' Enter");
-            ed->Ei->setText("2");
-            Enter(ed->Ei);
-            phases.Step("quantities' Enter");
-            Paint(ed);
-            phases.Step(i == 0 ? "the lines page painted" : "lines painted");
-        }
-        if (ed->Lines().size() != kLinesPerDocument) {
-            st.SkipWithError(qPrintable(QString("%1 lines: ").arg(ed->Lines().size()) +
-                                        g_ui->lastNotice));
-            break;
-        }
-        ed->Bzap->click();
-        phases.Step("Zapisz");
-        Paint(ed);
-        phases.Step("its paint");
+        PurchaseClicks clicks(++g_purchases, &phases);
+        for (const std::function<void()>& click : clicks.Steps()) click();
         dump.Done();
-        if (ed->isVisible()) {
-            st.SkipWithError(qPrintable("not saved: " + g_ui->lastNotice));
-            ed->hide();
+        if (!clicks.Fault().isEmpty()) {
+            st.SkipWithError(qPrintable(clicks.Fault()));
             break;
         }
     }
 }
 BENCHMARK(BM_ClickPurchase20LinesThenSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The purchase's statements prepared once (the texts TROVELA_BENCH_SQL lists): per line the code
-// looked up, the next position, the card, the line, the card's stock and changes, the draft header
-// (at the first line read, then inserted whole; then its totals while it is the draft), one draft
-// commit; the save: the register's top number, the supplier's invoice number checked, the header
-// and the lines made saved, the supplier's card, one commit.
+// The statements of a purchase's clicks as the editor ran them (recorded from a purchase entered
+// after one before it, so that its supplier's card and the editor's lists are there), each
+// prepared once, with the editor's commits: the lines' one draft commit each, the save's one
+// commit. Every pass writes a purchase of its own: the IDs the clicks made (the first value of
+// each insert) are made anew for it.
 void BM_BarePurchase20LinesThenSave(benchmark::State& st) {
-    EditorClickFirm& f = Firm();
-    QSqlDatabase db = DM1->Db();
-    QSqlQuery lookup(db), poz(db), card(db), line(db), stock(db), there(db), newHeader(db),
-        header(db), top(db), twice(db), save(db), saveLines(db), supplier(db);
-    for (QSqlQuery* q : {&lookup, &poz, &card, &there, &top, &twice, &supplier})
-        q->setForwardOnly(true);
-    const QStringList headerColumns = {
-        "Typ", "Rej",  "Nr",    "Rok",   "Mc",   "NrR",  "Dwy",   "IDk",  "Alias", "NIP",
-        "NIPx", "Nazw", "Nazw2", "Kodp", "Mias", "Ulic", "Fak",   "Dfa",  "Tpl",   "DKursD",
-        "NB",  "N2",   "V2",    "N1",    "V1",   "N0",   "N3",    "V3",   "NVAT3", "VAT3",
-        "Wart", "Wal", "Kurs",  "przel", "Dkurs", "Clo", "Rozl",  "KI",   "RejZZ", "Defn",
-        "kosz", "KursD", "Notk", "UZ",   "LOK",  "Zap",  "Dpl"};
-    lookup.prepare("SELECT Nazw, Cz, Cd, JM, NVat, TU, Kat, Gr, Pkw, Pr FROM firmatowary WHERE Kod "
-                   "= ? AND Anul <> ? LIMIT 1");
-    poz.prepare("SELECT MAX(Poz) FROM firmaspec WHERE IDf = ?");
-    card.prepare("SELECT ID, Cz, IDzam, OstR, TU, Nazw, Alias, CzB, Cd, Wal, Gr, Pr, Pkw, lokm, "
-                 "CN1, CB1, na1, CN2, CB2, na2, CN3, CB3, na3, RoCN, Akt FROM firmatowary WHERE "
-                 "Kod = ? AND Anul <> ? LIMIT 1");
-    line.prepare(bench::DraftLineInsert());
-    stock.prepare("UPDATE firmatowary SET PZ = COALESCE(PZ, 0) + ?, STAN = COALESCE(STAN, 0) + ?, "
-                  "Alias = ?, CzB = ?, Cd = ?, Wal = ?, lokm = ?, Akt = ? WHERE ID = ?");
-    there.prepare("SELECT Akt, " + headerColumns.join(", ") + " FROM firmazakupy WHERE ID = ?");
-    newHeader.prepare("INSERT INTO firmazakupy (ID, " + headerColumns.join(", ") +
-                      ", Akt, Anul, Wers) VALUES (" +
-                      bench::BoundMarks(int(headerColumns.size()) + 4) + ")");
-    header.prepare("UPDATE firmazakupy SET N2 = ?, V2 = ?, Wart = ? WHERE ID = ? AND Akt = ?");
-    top.prepare("SELECT Nr FROM firmazakupy WHERE Rej = ? AND Rok = ? AND Akt <> ? ORDER BY Nr "
-                "DESC LIMIT 1");
-    twice.prepare("SELECT COUNT(*) FROM firmazakupy WHERE Akt <> ? AND Rej = ? AND Rok = ? AND Nr = ? "
-                  "AND ID <> ?");
-    save.prepare("UPDATE firmazakupy SET Rej = 'ZA', Nr = ?, Rok = '2026', Mc = '06', NrR = ?, "
-                 "Alias = 'HURT', Nazw = 'Hurtownia', Fak = ?, Akt = 'T', Anul = 'N' WHERE ID = ?");
-    saveLines.prepare("UPDATE firmaspec SET Akt = 'T', NrR = ? WHERE IDf = ? AND Anul <> 'T'");
-    supplier.prepare("SELECT ID FROM firmaklienci WHERE Alias = ? AND Anul <> 'T'");
-    static int n = 0;
-    for (auto _ : st) {
-        ++n;
-        const QString id = NewRecordId("BZ");
-        for (int i = 0; i < kLinesPerDocument; ++i) {
-            const int g = GoodsNumber(n * kLinesPerDocument + i + 5, f.Scale().goods);
-            Run(lookup, {Code(g), QString("T")});
-            DraftTransaction tx;
-            Run(poz, {id});
-            card.bindValue(0, Code(g));
-            card.bindValue(1, QString("T"));
-            card.exec();
-            card.next();
-            const QString cardId = card.value(0).toString();
-            card.finish();
-            Run(line,
-                bench::DraftLineValues(id, i + 1, "ZAK", Code(g), "Towar", 2.0, 10.0, 12.3));
-            Run(stock, {2.0, 2.0, "HURT", 12.3, 10.0, "PLN", "", QString("T"), cardId});
-            if (i == 0) {
-                Run(there, {id});
-                QVariantList h(int(headerColumns.size()), QString());
-                h[0] = "VAT";
-                h[21] = 20.0;
-                h[22] = 4.6;
-                h[30] = 24.6;
-                h.prepend(id);
-                h << "$" << "T" << 0;
-                Run(newHeader, h);
-            } else {
-                Run(header, {20.0 * (i + 1), 4.6 * (i + 1), 24.6 * (i + 1), id, QString("$")});
-            }
-            tx.Commit();
-        }
-        Transaction tx;
-        top.bindValue(0, QString("ZA"));
-        top.bindValue(1, QString("2026"));
-        top.bindValue(2, QString("$"));
-        top.exec();
-        const int nr = top.next() ? top.value(0).toInt() + 1 : 1;
-        top.finish();
-        Run(twice, {"$", "ZA", "2026", nr, id});
-        Run(save, {nr, QString("ZA/%1").arg(nr), QString("FVB %1").arg(n), id});
-        Run(saveLines, {QString("ZA/%1").arg(nr), id});
-        Run(supplier, {"HURT"});
-        tx.Commit();
+    Firm();
+    PurchaseClicks warm(++g_purchases, nullptr);
+    for (const std::function<void()>& click : warm.Steps()) click();
+    PurchaseClicks recorded(++g_purchases, nullptr);
+    const QList<QList<TRecordedStatement>> clicks =
+        bench::StatementsOfClicks(EnsureForm<TFzakAdd>(), recorded.Steps());
+    if (!warm.Fault().isEmpty() || !recorded.Fault().isEmpty()) {
+        st.SkipWithError(qPrintable(warm.Fault() + recorded.Fault()));
+        return;
     }
+    QSet<QString> made;
+    for (const QList<TRecordedStatement>& c : clicks)
+        for (const TRecordedStatement& s : c)
+            if (s.sql.startsWith("INSERT") && !s.params.isEmpty() &&
+                s.params[0].typeId() == QMetaType::QString)
+                made.insert(s.params[0].toString());
+    bool listed = !qEnvironmentVariableIsEmpty("TROVELA_BENCH_SQL");
+    bench::TPreparedStatements bare;
+    qint64 statements = 0;
+    for (auto _ : st) {
+        const QString pass = QString(".%1").arg(++g_purchases);
+        auto fresh = [&](QVariantList values) {
+            for (QVariant& v : values)
+                if (v.typeId() == QMetaType::QString && made.contains(v.toString()))
+                    v = v.toString() + pass;
+            return values;
+        };
+        for (int c = 0; c < clicks.size(); ++c) {
+            // The opening only reads; each line is a draft's commit, the save a save's.
+            std::optional<DraftTransaction> line;
+            std::optional<Transaction> save;
+            if (c == clicks.size() - 1) save.emplace();
+            else if (c > 0) line.emplace();
+            for (const TRecordedStatement& s : clicks[c]) {
+                QElapsedTimer t;
+                t.start();
+                bare.Run(s.sql, fresh(s.params));
+                if (listed)
+                    std::fprintf(stderr, "  click %d: %.3f ms  %s\n", c + 1,
+                                 double(t.nsecsElapsed()) / 1e6, qPrintable(s.sql));
+                ++statements;
+            }
+            QElapsedTimer t;
+            t.start();
+            if (save) save->Commit();
+            if (line) line->Commit();
+            if (listed && (save || line))
+                std::fprintf(stderr, "  click %d: %.3f ms  commit\n", c + 1,
+                             double(t.nsecsElapsed()) / 1e6);
+        }
+        listed = false;
+    }
+    st.counters["statements"] =
+        benchmark::Counter(double(statements), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_BarePurchase20LinesThenSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
