@@ -381,13 +381,18 @@ class PurchaseClicks {
     // Empty, or why the purchase did not go as the user's did.
     const QString& Fault() const { return fault_; }
 
-    void Open() {
+    // The window shown (painted as well unless `only`).
+    void Show(bool only = false) {
         ed_ = EnsureForm<TFzakAdd>();
         ed_->OpenMode = "N";
         ed_->show();
         Step("opening");
+        if (only) return;
         Paint(ed_);
         Step("its first paint");
+    }
+    void Open() {
+        Show();
         ed_->Ealias->setText("HURT");
         ed_->En1->setText("Hurtownia");
         ed_->EFa->setText(QString("FV %1/2026").arg(n_));
@@ -463,11 +468,65 @@ void BM_ClickPurchase20LinesThenSave(benchmark::State& st) {
 }
 BENCHMARK(BM_ClickPurchase20LinesThenSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// How a recorded click commits: not at all (it only reads), as a draft, as a save.
+enum class ClickCommit { None, Draft, Save };
+
+// Recorded clicks run bare: each pass runs the next `perPass` of them (round and round), each
+// statement prepared once, each click's statements in one transaction committed as the click
+// commits. The values the clicks made (the first value of each of their inserts: the IDs) are made
+// anew for every pass, so that each pass writes rows of its own. With TROVELA_BENCH_SQL set, the
+// first pass lists each statement and each commit with its time.
+void RunBareRecordedClicks(benchmark::State& st, const QList<QList<TRecordedStatement>>& clicks,
+                           const QList<ClickCommit>& commits, int perPass) {
+    QSet<QString> made;
+    for (const QList<TRecordedStatement>& c : clicks)
+        for (const TRecordedStatement& s : c)
+            if (s.sql.startsWith("INSERT") && !s.params.isEmpty() &&
+                s.params[0].typeId() == QMetaType::QString)
+                made.insert(s.params[0].toString());
+    bool listed = !qEnvironmentVariableIsEmpty("TROVELA_BENCH_SQL");
+    bench::TPreparedStatements bare;
+    qint64 statements = 0;
+    int at = 0;
+    for (auto _ : st) {
+        const QString pass = QString(".%1").arg(++g_purchases);
+        auto fresh = [&](QVariantList values) {
+            for (QVariant& v : values)
+                if (v.typeId() == QMetaType::QString && made.contains(v.toString()))
+                    v = v.toString() + pass;
+            return values;
+        };
+        for (int k = 0; k < perPass; ++k, at = (at + 1) % int(clicks.size())) {
+            std::optional<DraftTransaction> draft;
+            std::optional<Transaction> save;
+            if (commits[at] == ClickCommit::Save) save.emplace();
+            if (commits[at] == ClickCommit::Draft) draft.emplace();
+            for (const TRecordedStatement& s : clicks[at]) {
+                QElapsedTimer t;
+                t.start();
+                bare.Run(s.sql, fresh(s.params));
+                if (listed)
+                    std::fprintf(stderr, "  click %d: %.3f ms  %s\n", at + 1,
+                                 double(t.nsecsElapsed()) / 1e6, qPrintable(s.sql));
+                ++statements;
+            }
+            QElapsedTimer t;
+            t.start();
+            if (save) save->Commit();
+            if (draft) draft->Commit();
+            if (listed && (save || draft))
+                std::fprintf(stderr, "  click %d: %.3f ms  commit\n", at + 1,
+                             double(t.nsecsElapsed()) / 1e6);
+        }
+        listed = false;
+    }
+    st.counters["statements"] =
+        benchmark::Counter(double(statements), benchmark::Counter::kAvgIterations);
+}
+
 // The statements of a purchase's clicks as the editor ran them (recorded from a purchase entered
-// after one before it, so that its supplier's card and the editor's lists are there), each
-// prepared once, with the editor's commits: the lines' one draft commit each, the save's one
-// commit. Every pass writes a purchase of its own: the IDs the clicks made (the first value of
-// each insert) are made anew for it.
+// after one before it, so that its supplier's card and the editor's lists are there), with the
+// editor's commits: the opening reads, each line is one draft's commit, the save one commit.
 void BM_BarePurchase20LinesThenSave(benchmark::State& st) {
     Firm();
     PurchaseClicks warm(++g_purchases, nullptr);
@@ -479,52 +538,157 @@ void BM_BarePurchase20LinesThenSave(benchmark::State& st) {
         st.SkipWithError(qPrintable(warm.Fault() + recorded.Fault()));
         return;
     }
-    QSet<QString> made;
-    for (const QList<TRecordedStatement>& c : clicks)
-        for (const TRecordedStatement& s : c)
-            if (s.sql.startsWith("INSERT") && !s.params.isEmpty() &&
-                s.params[0].typeId() == QMetaType::QString)
-                made.insert(s.params[0].toString());
-    bool listed = !qEnvironmentVariableIsEmpty("TROVELA_BENCH_SQL");
-    bench::TPreparedStatements bare;
-    qint64 statements = 0;
-    for (auto _ : st) {
-        const QString pass = QString(".%1").arg(++g_purchases);
-        auto fresh = [&](QVariantList values) {
-            for (QVariant& v : values)
-                if (v.typeId() == QMetaType::QString && made.contains(v.toString()))
-                    v = v.toString() + pass;
-            return values;
-        };
-        for (int c = 0; c < clicks.size(); ++c) {
-            // The opening only reads; each line is a draft's commit, the save a save's.
-            std::optional<DraftTransaction> line;
-            std::optional<Transaction> save;
-            if (c == clicks.size() - 1) save.emplace();
-            else if (c > 0) line.emplace();
-            for (const TRecordedStatement& s : clicks[c]) {
-                QElapsedTimer t;
-                t.start();
-                bare.Run(s.sql, fresh(s.params));
-                if (listed)
-                    std::fprintf(stderr, "  click %d: %.3f ms  %s\n", c + 1,
-                                 double(t.nsecsElapsed()) / 1e6, qPrintable(s.sql));
-                ++statements;
-            }
-            QElapsedTimer t;
-            t.start();
-            if (save) save->Commit();
-            if (line) line->Commit();
-            if (listed && (save || line))
-                std::fprintf(stderr, "  click %d: %.3f ms  commit\n", c + 1,
-                             double(t.nsecsElapsed()) / 1e6);
-        }
-        listed = false;
-    }
-    st.counters["statements"] =
-        benchmark::Counter(double(statements), benchmark::Counter::kAvgIterations);
+    QList<ClickCommit> commits{ClickCommit::None};
+    for (int i = 0; i < kLinesPerDocument; ++i) commits << ClickCommit::Draft;
+    commits << ClickCommit::Save;
+    RunBareRecordedClicks(st, clicks, commits, int(clicks.size()));
 }
 BENCHMARK(BM_BarePurchase20LinesThenSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A new purchase's window opened, to its first paint; then "Zakończ" with nothing entered, which
+// closes it (the draft it may have left goes), to the editor gone. Each timed by hand.
+void PurchaseNewOpening(benchmark::State& st, bool closing) {
+    Firm();
+    for (auto _ : st) {
+        PurchaseClicks clicks(++g_purchases, nullptr);
+        QElapsedTimer click;
+        click.start();
+        clicks.Show(true);
+        Paint(clicks.Editor());
+        if (closing) {
+            click.start();
+            clicks.Editor()->Bkon->click();
+            Paint(clicks.Editor());
+        }
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        if (!closing) clicks.Editor()->Bkon->click();
+        if (clicks.Editor()->isVisible()) {
+            st.SkipWithError(qPrintable("the editor did not close: " + g_ui->lastNotice));
+            break;
+        }
+    }
+}
+void BM_ClickPurchaseNewOpening(benchmark::State& st) { PurchaseNewOpening(st, false); }
+BENCHMARK(BM_ClickPurchaseNewOpening)->Unit(benchmark::kMillisecond)->UseManualTime();
+void BM_ClickPurchaseNewClosing(benchmark::State& st) { PurchaseNewOpening(st, true); }
+BENCHMARK(BM_ClickPurchaseNewClosing)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// Their statements: the opening's reads; the closing's, one draft's commit.
+void PurchaseNewOpeningBare(benchmark::State& st, bool closing) {
+    Firm();
+    PurchaseClicks clicks(++g_purchases, nullptr);
+    TFzakAdd* ed = EnsureForm<TFzakAdd>();
+    const QList<QList<TRecordedStatement>> recorded = bench::StatementsOfClicks(
+        ed, {[&] { clicks.Show(true); }, [&] { clicks.Editor()->Bkon->click(); }});
+    if (ed->isVisible()) {
+        st.SkipWithError("the editor did not close");
+        return;
+    }
+    RunBareRecordedClicks(st, {recorded[closing ? 1 : 0]},
+                          {closing ? ClickCommit::Draft : ClickCommit::None}, 1);
+}
+void BM_BarePurchaseNewOpening(benchmark::State& st) { PurchaseNewOpeningBare(st, false); }
+BENCHMARK(BM_BarePurchaseNewOpening)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_BarePurchaseNewClosing(benchmark::State& st) { PurchaseNewOpeningBare(st, true); }
+BENCHMARK(BM_BarePurchaseNewClosing)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A purchase of 20 lines saved once for the case (its ID), entered as the user does.
+QString SavedPurchaseOf20Lines() {
+    static const QString id = [] {
+        PurchaseClicks clicks(++g_purchases, nullptr);
+        clicks.Open();
+        for (int i = 0; i < kLinesPerDocument; ++i) clicks.Line(i);
+        const QString made = clicks.Editor()->DocID;
+        clicks.Save();
+        return clicks.Fault().isEmpty() ? made : QString();
+    }();
+    return id;
+}
+
+// The saved purchase opened from the register (mode "E"), to its first paint; its closing
+// unchanged is not timed.
+void OpenSavedPurchase(TFzakAdd* ed, const QString& id) {
+    ed->OpenMode = "E";
+    ed->DocID = id;
+    ed->DocKind = "ZAK";
+    ed->show();
+}
+void BM_ClickPurchaseSavedOpening(benchmark::State& st) {
+    Firm();
+    const QString id = SavedPurchaseOf20Lines();
+    TFzakAdd* ed = EnsureForm<TFzakAdd>();
+    for (auto _ : st) {
+        QElapsedTimer click;
+        click.start();
+        OpenSavedPurchase(ed, id);
+        Paint(ed);
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        const int lines = int(ed->Lines().size());
+        ed->reject();
+        if (lines != kLinesPerDocument) {
+            st.SkipWithError(qPrintable(QString("%1 lines shown").arg(lines)));
+            break;
+        }
+    }
+}
+BENCHMARK(BM_ClickPurchaseSavedOpening)->Unit(benchmark::kMillisecond)->UseManualTime();
+void BM_BarePurchaseSavedOpening(benchmark::State& st) {
+    Firm();
+    const QString id = SavedPurchaseOf20Lines();
+    TFzakAdd* ed = EnsureForm<TFzakAdd>();
+    const auto recorded = bench::StatementsOfClicks(ed, {[&] { OpenSavedPurchase(ed, id); }});
+    ed->reject();
+    bench::RunBareClicks(st, recorded);
+}
+BENCHMARK(BM_BarePurchaseSavedOpening)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A line typed by code in the quick entry panel of a new purchase (the code, Enter, the
+// quantity, Enter), to the painted line; every 20 lines the purchase is saved and another one
+// opened, outside the time.
+void BM_ClickPurchaseLineByCode(benchmark::State& st) {
+    Firm();
+    std::optional<PurchaseClicks> clicks;
+    int line = kLinesPerDocument;
+    for (auto _ : st) {
+        if (line == kLinesPerDocument) {
+            if (clicks) clicks->Save();
+            clicks.emplace(++g_purchases, nullptr);
+            clicks->Open();
+            Paint(clicks->Editor());
+            line = 0;
+        }
+        QElapsedTimer click;
+        click.start();
+        clicks->Line(line++);
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        if (!clicks->Fault().isEmpty()) {
+            st.SkipWithError(qPrintable(clicks->Fault()));
+            break;
+        }
+    }
+    if (clicks) clicks->Save();
+}
+BENCHMARK(BM_ClickPurchaseLineByCode)->Unit(benchmark::kMillisecond)->UseManualTime();
+// Its statements: those of the lines after the first (which writes the draft header) of a
+// purchase, each line's ID made anew, one draft's commit each; the purchase is saved after.
+void BM_BarePurchaseLineByCode(benchmark::State& st) {
+    Firm();
+    PurchaseClicks clicks(++g_purchases, nullptr);
+    QList<std::function<void()>> lines;
+    for (int i = 1; i < kLinesPerDocument; ++i) lines << [&clicks, i] { clicks.Line(i); };
+    clicks.Open();
+    clicks.Line(0);
+    const auto recorded = bench::StatementsOfClicks(clicks.Editor(), lines);
+    if (!clicks.Fault().isEmpty()) {
+        st.SkipWithError(qPrintable(clicks.Fault()));
+        return;
+    }
+    QList<ClickCommit> commits;
+    for (int i = 0; i < recorded.size(); ++i) commits << ClickCommit::Draft;
+    RunBareRecordedClicks(st, recorded, commits, 1);
+    clicks.Save();
+}
+BENCHMARK(BM_BarePurchaseLineByCode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- the correction --------------------------------------------------------------------------
 

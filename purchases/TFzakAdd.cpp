@@ -1289,12 +1289,12 @@ void TFzakAdd::LoadPurchase() {
             UpdateRowById("zakupy", {{"IDk", c.ID}, {"Akt", QString("T")}}, DocID);
         }
     }
-    QList<TPurchaseLine> original;
-    LoadPurchaseLines(DocID, original);
+    // The lines are read once: kept as the purchase's original lines and shown.
+    if (!LoadPurchaseLines(DocID, lines_)) ShowNotice(LastExecError);
     draft_.Begin(DocID, true);
     headerWritten_ = false;
-    draft_.KeepOriginal(original);
-    LoadLines();
+    draft_.KeepOriginal(lines_);
+    ShowLines();
     if (CBpozy->isChecked()) SumLines();
     else RefreshHeaderTotals();
     EKwF->setText(Money(h.Wart));
