@@ -468,58 +468,14 @@ void BM_ClickPurchase20LinesThenSave(benchmark::State& st) {
 }
 BENCHMARK(BM_ClickPurchase20LinesThenSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// How a recorded click commits: not at all (it only reads), as a draft, as a save.
-enum class ClickCommit { None, Draft, Save };
+using bench::ClickCommit;
 
-// Recorded clicks run bare: each pass runs the next `perPass` of them (round and round), each
-// statement prepared once, each click's statements in one transaction committed as the click
-// commits. The values the clicks made (the first value of each of their inserts: the IDs) are made
-// anew for every pass, so that each pass writes rows of its own. With TROVELA_BENCH_SQL set, the
-// first pass lists each statement and each commit with its time.
+// Recorded clicks run bare, each pass the next `perPass` of them (bench::TRecordedClicks).
 void RunBareRecordedClicks(benchmark::State& st, const QList<QList<TRecordedStatement>>& clicks,
                            const QList<ClickCommit>& commits, int perPass) {
-    QSet<QString> made;
-    for (const QList<TRecordedStatement>& c : clicks)
-        for (const TRecordedStatement& s : c)
-            if (s.sql.startsWith("INSERT") && !s.params.isEmpty() &&
-                s.params[0].typeId() == QMetaType::QString)
-                made.insert(s.params[0].toString());
-    bool listed = !qEnvironmentVariableIsEmpty("TROVELA_BENCH_SQL");
-    bench::TPreparedStatements bare;
+    bench::TRecordedClicks bare(clicks, commits);
     qint64 statements = 0;
-    int at = 0;
-    for (auto _ : st) {
-        const QString pass = QString(".%1").arg(++g_purchases);
-        auto fresh = [&](QVariantList values) {
-            for (QVariant& v : values)
-                if (v.typeId() == QMetaType::QString && made.contains(v.toString()))
-                    v = v.toString() + pass;
-            return values;
-        };
-        for (int k = 0; k < perPass; ++k, at = (at + 1) % int(clicks.size())) {
-            std::optional<DraftTransaction> draft;
-            std::optional<Transaction> save;
-            if (commits[at] == ClickCommit::Save) save.emplace();
-            if (commits[at] == ClickCommit::Draft) draft.emplace();
-            for (const TRecordedStatement& s : clicks[at]) {
-                QElapsedTimer t;
-                t.start();
-                bare.Run(s.sql, fresh(s.params));
-                if (listed)
-                    std::fprintf(stderr, "  click %d: %.3f ms  %s\n", at + 1,
-                                 double(t.nsecsElapsed()) / 1e6, qPrintable(s.sql));
-                ++statements;
-            }
-            QElapsedTimer t;
-            t.start();
-            if (save) save->Commit();
-            if (draft) draft->Commit();
-            if (listed && (save || draft))
-                std::fprintf(stderr, "  click %d: %.3f ms  commit\n", at + 1,
-                             double(t.nsecsElapsed()) / 1e6);
-        }
-        listed = false;
-    }
+    for (auto _ : st) statements += bare.Run(perPass);
     st.counters["statements"] =
         benchmark::Counter(double(statements), benchmark::Counter::kAvgIterations);
 }
