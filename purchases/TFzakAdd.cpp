@@ -1678,7 +1678,10 @@ void TFzakAdd::OpenLineEditor(const QString& presetCode, const QString& presetWa
     poz->Draft = nullptr;
     if (result != QDialog::Accepted) return;
     changed_ = true;
-    LoadLines();
+    // A new line joins the grid as its save wrote it (the lines before are as they were read); a
+    // changed one reads the lines again.
+    if (edit) LoadLines();
+    else AppendLine(poz->SavedLine);
     SumLines();
     WriteHeaderQuietly();
     if (!lines_.isEmpty()) SG->selectRow(int(lines_.size()) - 1);
