@@ -232,14 +232,27 @@ QString SheetText(int rows) {
     return text;
 }
 
-void BM_ImportSheetRows(benchmark::State& st) {
-    Firm();
-    const int rows = int(st.range(0));
-    const SpreadsheetData data = ParseDelimitedText(SheetText(rows));
+// The sheet's columns as the import window proposes them, every row read.
+TSheetMapping SheetMapping(int rows) {
     TSheetMapping m;
     for (int f = 0; f < ImpFieldCount; ++f) m.columns[f] = ImportFieldPresetColumn(f);
     m.firstRow = 1;
     m.lastRow = rows + 1;
+    return m;
+}
+const TImportTarget kImportTarget{"ZAK", "ZAK/1", "KLIENT0", "20260310", "N"};
+
+// The rows the passes import go after each, with the new goods they made.
+void RemoveImported(const QString& docId) {
+    ExecSql("DELETE FROM " + Tab("spec") + " WHERE IDf = ?", {docId});
+    ExecSql("DELETE FROM " + Tab("towary") + " WHERE Kod LIKE ?", {QString("N%")});
+}
+
+void BM_ImportSheetRows(benchmark::State& st) {
+    Firm();
+    const int rows = int(st.range(0));
+    const SpreadsheetData data = ParseDelimitedText(SheetText(rows));
+    const TSheetMapping m = SheetMapping(rows);
     int n = 0;
     for (auto _ : st) {
         QElapsedTimer click;
@@ -249,39 +262,49 @@ void BM_ImportSheetRows(benchmark::State& st) {
         d.Begin(id, false);
         QList<TImportRow> read;
         TImportResult r = ReadSheetRows(data.sheets[0], m, read);
-        if (r.ok) r = WriteImportedRows(read, {"ZAK", "ZAK/1", "KLIENT0", "20260310", "N"}, d);
+        if (r.ok) r = WriteImportedRows(read, kImportTarget, d);
         if (!r.ok) st.SkipWithError(qPrintable(r.errors.join("; ")));
         st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
         // The next pass imports the same new goods again.
         d.Discard();
-        ExecSql("DELETE FROM " + Tab("towary") + " WHERE Kod LIKE 'N%'");
+        RemoveImported(id);
     }
     st.SetComplexityN(rows);
 }
 BENCHMARK(BM_ImportSheetRows)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN)->UseManualTime();
 
-// The bare cost of the rows: one line and one new card inserted per row, in one transaction.
+// The statements of the import as it ran them (recorded from one import of the rows), each
+// prepared once, in its one draft's commit: the cards of the codes, each row's line and new card,
+// the cards' stock. Each pass's rows go after it, outside the time.
 void BM_BareImportSheetRows(benchmark::State& st) {
     Firm();
     const int rows = int(st.range(0));
-    QSqlQuery line(DM1->Db()), card(DM1->Db());
+    const SpreadsheetData data = ParseDelimitedText(SheetText(rows));
+    const QString id = "BARE.I";
+    QList<QList<TRecordedStatement>> recorded;
+    {
+        TPurchaseDraft d;
+        d.Begin(id, false);
+        QList<TImportRow> read;
+        TImportResult r = ReadSheetRows(data.sheets[0], SheetMapping(rows), read);
+        RecordStatementRuns(true);
+        if (r.ok) r = WriteImportedRows(read, kImportTarget, d);
+        recorded << RecordedStatementRuns();
+        RecordStatementRuns(false);
+        if (!r.ok) st.SkipWithError(qPrintable(r.errors.join("; ")));
+        RemoveImported(id);
+    }
+    bench::TRecordedClicks bare(recorded, {bench::ClickCommit::Draft});
     for (auto _ : st) {
-        DM1->Db().transaction();
-        line.prepare("INSERT INTO firmaspec (ID, IDf, Kod, Nazw, il, CN, Akt, Anul, Wers) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        card.prepare("INSERT INTO firmatowary (ID, Kod, Nazw, Cz, Akt, Anul, Wers) VALUES (?, ?, ?, ?, ?, ?, ?)");
-        for (int i = 0; i < rows; ++i) {
-            for (const QVariant& v : QVariantList{QString("BI.%1").arg(i), "BI", QString("N%1").arg(i), "Nowy", 1.0, 10.0, "$", "N", 0})
-                line.addBindValue(v);
-            line.exec();
-            for (const QVariant& v : QVariantList{QString("BT.%1").arg(i), QString("N%1").arg(i), "Nowy", 10.0, "T", "N", 0})
-                card.addBindValue(v);
-            card.exec();
-        }
-        DM1->Db().rollback();
+        QElapsedTimer click;
+        click.start();
+        bare.Run(1);
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        RemoveImported(id);
     }
     st.SetComplexityN(rows);
 }
-BENCHMARK(BM_BareImportSheetRows)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_BareImportSheetRows)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN)->UseManualTime();
 
 void BM_ParseKamsoft(benchmark::State& st) {
     QStringList lines{"-Da", QString(100, ' '), "-KS"};
