@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -25,6 +26,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -367,158 +369,282 @@ class PhaseTimes {
     std::vector<std::pair<const char*, double>> steps_;
 };
 
-// A new purchase opened, the supplier and its invoice number typed, 20 lines by code in the quick
-// entry panel (the code typed, Enter, the quantity, Enter), Zapisz: from the first click to the
-// committed save. The panel is open, as the editor opens it again once the user has opened it
-// (F8); the keys go where the window system sends them (to the code list while it is shown).
+// The purchase's clicks, each to its painted result: a new purchase opened, the supplier and its
+// invoice number typed, the quick entry panel open (as the editor opens it again once the user has
+// opened it, F8) on the lines page; each of its 20 lines typed by code in that panel (the code
+// typed, Enter, the quantity, Enter); Zapisz. The keys go where the window system sends them (to
+// the code list while it is shown). The n-th purchase takes goods and an invoice number of its own.
+class PurchaseClicks {
+  public:
+    PurchaseClicks(int n, PhaseTimes* phases) : n_(n), phases_(phases) {}
+    TFzakAdd* Editor() const { return ed_; }
+    // Empty, or why the purchase did not go as the user's did.
+    const QString& Fault() const { return fault_; }
+
+    // The window shown (painted as well unless `only`).
+    void Show(bool only = false) {
+        ed_ = EnsureForm<TFzakAdd>();
+        ed_->OpenMode = "N";
+        ed_->show();
+        Step("opening");
+        if (only) return;
+        Paint(ed_);
+        Step("its first paint");
+    }
+    void Open() {
+        Show();
+        ed_->Ealias->setText("HURT");
+        ed_->En1->setText("Hurtownia");
+        ed_->EFa->setText(QString("FV %1/2026").arg(n_));
+        if (ed_->PanSs->isHidden()) {
+            QKeyEvent f8(QEvent::KeyPress, Qt::Key_F8, Qt::NoModifier);
+            QApplication::sendEvent(ed_, &f8);
+        }
+        ed_->PageC->setCurrentIndex(1);
+        if (ed_->PanSs->isHidden()) fault_ = "the quick entry panel did not open";
+        Step("the header's fields");
+    }
+    void Line(int i) {
+        const int g = GoodsNumber(n_ * kLinesPerDocument + i, Firm().Scale().goods);
+        ed_->Ekod->setFocus();
+        ed_->Ekod->clear();
+        Type(ed_->Ekod, Code(g));
+        Step("codes typed");
+        Enter(ed_->Ekod);
+        Step("codes' Enter");
+        ed_->Ei->setText("2");
+        Enter(ed_->Ei);
+        Step("quantities' Enter");
+        Paint(ed_);
+        Step(i == 0 ? "the lines page painted" : "lines painted");
+        if (fault_.isEmpty() && ed_->Lines().size() != i + 1)
+            fault_ = QString("%1 lines: ").arg(ed_->Lines().size()) + g_ui->lastNotice;
+    }
+    void Save() {
+        ed_->Bzap->click();
+        Step("Zapisz");
+        Paint(ed_);
+        Step("its paint");
+        if (fault_.isEmpty() && ed_->isVisible()) {
+            fault_ = "not saved: " + g_ui->lastNotice;
+            ed_->hide();
+        }
+    }
+    // Each click as a step of its own (for the statements of each).
+    QList<std::function<void()>> Steps() {
+        QList<std::function<void()>> steps{[this] { Open(); }};
+        for (int i = 0; i < kLinesPerDocument; ++i) steps << [this, i] { Line(i); };
+        steps << [this] { Save(); };
+        return steps;
+    }
+
+  private:
+    void Step(const char* name) {
+        if (phases_) phases_->Step(name);
+    }
+    int n_;
+    PhaseTimes* phases_;
+    TFzakAdd* ed_ = nullptr;
+    QString fault_;
+};
+
+int g_purchases = 0;  // purchases entered by either side, each with goods of its own
+
+// The purchase from the first click to the committed save.
 void BM_ClickPurchase20LinesThenSave(benchmark::State& st) {
-    EditorClickFirm& f = Firm();
+    Firm();
     StatementDump dump("purchase of 20 lines");
     PhaseTimes phases("purchase of 20 lines");
-    static int n = 0;
     for (auto _ : st) {
-        ++n;
         phases.Pass();
-        auto* ed = EnsureForm<TFzakAdd>();
-        ed->OpenMode = "N";
-        ed->show();
-        phases.Step("opening");
-        Paint(ed);
-        phases.Step("its first paint");
-        ed->Ealias->setText("HURT");
-        ed->En1->setText("Hurtownia");
-        ed->EFa->setText(QString("FV %1/2026").arg(n));
-        if (ed->PanSs->isHidden()) {
-            QKeyEvent f8(QEvent::KeyPress, Qt::Key_F8, Qt::NoModifier);
-            QApplication::sendEvent(ed, &f8);
-        }
-        ed->PageC->setCurrentIndex(1);
-        if (ed->PanSs->isHidden()) {
-            st.SkipWithError("the quick entry panel did not open");
-            break;
-        }
-        for (int i = 0; i < kLinesPerDocument; ++i) {
-            const int g = GoodsNumber(n * kLinesPerDocument + i, f.Scale().goods);
-            ed->Ekod->setFocus();
-            ed->Ekod->clear();
-            phases.Step("the header's fields");
-            Type(ed->Ekod, Code(g));
-            phases.Step("codes typed");
-            Enter(ed->Ekod);
-            phases.Step("codes' Enter");
-            ed->Ei->setText("2");
-            Enter(ed->Ei);
-            phases.Step("quantities' Enter");
-            Paint(ed);
-            phases.Step(i == 0 ? "the lines page painted" : "lines painted");
-        }
-        if (ed->Lines().size() != kLinesPerDocument) {
-            st.SkipWithError(qPrintable(QString("%1 lines: ").arg(ed->Lines().size()) +
-                                        g_ui->lastNotice));
-            break;
-        }
-        ed->Bzap->click();
-        phases.Step("Zapisz");
-        Paint(ed);
-        phases.Step("its paint");
+        PurchaseClicks clicks(++g_purchases, &phases);
+        for (const std::function<void()>& click : clicks.Steps()) click();
         dump.Done();
-        if (ed->isVisible()) {
-            st.SkipWithError(qPrintable("not saved: " + g_ui->lastNotice));
-            ed->hide();
+        if (!clicks.Fault().isEmpty()) {
+            st.SkipWithError(qPrintable(clicks.Fault()));
             break;
         }
     }
 }
 BENCHMARK(BM_ClickPurchase20LinesThenSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The purchase's statements prepared once (the texts TROVELA_BENCH_SQL lists): per line the code
-// looked up, the next position, the card, the line, the card's stock and changes, the draft header
-// (at the first line read, then inserted whole; then its totals while it is the draft), one draft
-// commit; the save: the register's top number, the supplier's invoice number checked, the header
-// and the lines made saved, the supplier's card, one commit.
+using bench::ClickCommit;
+
+// Recorded clicks run bare, each pass the next `perPass` of them (bench::TRecordedClicks).
+void RunBareRecordedClicks(benchmark::State& st, const QList<QList<TRecordedStatement>>& clicks,
+                           const QList<ClickCommit>& commits, int perPass) {
+    bench::TRecordedClicks bare(clicks, commits);
+    qint64 statements = 0;
+    for (auto _ : st) statements += bare.Run(perPass);
+    st.counters["statements"] =
+        benchmark::Counter(double(statements), benchmark::Counter::kAvgIterations);
+}
+
+// The statements of a purchase's clicks as the editor ran them (recorded from a purchase entered
+// after one before it, so that its supplier's card and the editor's lists are there), with the
+// editor's commits: the opening reads, each line is one draft's commit, the save one commit.
 void BM_BarePurchase20LinesThenSave(benchmark::State& st) {
-    EditorClickFirm& f = Firm();
-    QSqlDatabase db = DM1->Db();
-    QSqlQuery lookup(db), poz(db), card(db), line(db), stock(db), there(db), newHeader(db),
-        header(db), top(db), twice(db), save(db), saveLines(db), supplier(db);
-    for (QSqlQuery* q : {&lookup, &poz, &card, &there, &top, &twice, &supplier})
-        q->setForwardOnly(true);
-    const QStringList headerColumns = {
-        "Typ", "Rej",  "Nr",    "Rok",   "Mc",   "NrR",  "Dwy",   "IDk",  "Alias", "NIP",
-        "NIPx", "Nazw", "Nazw2", "Kodp", "Mias", "Ulic", "Fak",   "Dfa",  "Tpl",   "DKursD",
-        "NB",  "N2",   "V2",    "N1",    "V1",   "N0",   "N3",    "V3",   "NVAT3", "VAT3",
-        "Wart", "Wal", "Kurs",  "przel", "Dkurs", "Clo", "Rozl",  "KI",   "RejZZ", "Defn",
-        "kosz", "KursD", "Notk", "UZ",   "LOK",  "Zap",  "Dpl"};
-    lookup.prepare("SELECT Nazw, Cz, Cd, JM, NVat, TU, Kat, Gr, Pkw, Pr FROM firmatowary WHERE Kod "
-                   "= ? AND Anul <> ? LIMIT 1");
-    poz.prepare("SELECT MAX(Poz) FROM firmaspec WHERE IDf = ?");
-    card.prepare("SELECT ID, Cz, IDzam, OstR, TU, Nazw, Alias, CzB, Cd, Wal, Gr, Pr, Pkw, lokm, "
-                 "CN1, CB1, na1, CN2, CB2, na2, CN3, CB3, na3, RoCN, Akt FROM firmatowary WHERE "
-                 "Kod = ? AND Anul <> ? LIMIT 1");
-    line.prepare(bench::DraftLineInsert());
-    stock.prepare("UPDATE firmatowary SET PZ = COALESCE(PZ, 0) + ?, STAN = COALESCE(STAN, 0) + ?, "
-                  "Alias = ?, CzB = ?, Cd = ?, Wal = ?, lokm = ?, Akt = ? WHERE ID = ?");
-    there.prepare("SELECT Akt, " + headerColumns.join(", ") + " FROM firmazakupy WHERE ID = ?");
-    newHeader.prepare("INSERT INTO firmazakupy (ID, " + headerColumns.join(", ") +
-                      ", Akt, Anul, Wers) VALUES (" +
-                      bench::BoundMarks(int(headerColumns.size()) + 4) + ")");
-    header.prepare("UPDATE firmazakupy SET N2 = ?, V2 = ?, Wart = ? WHERE ID = ? AND Akt = ?");
-    top.prepare("SELECT Nr FROM firmazakupy WHERE Rej = ? AND Rok = ? AND Akt <> ? ORDER BY Nr "
-                "DESC LIMIT 1");
-    twice.prepare("SELECT COUNT(*) FROM firmazakupy WHERE Akt <> ? AND Rej = ? AND Rok = ? AND Nr = ? "
-                  "AND ID <> ?");
-    save.prepare("UPDATE firmazakupy SET Rej = 'ZA', Nr = ?, Rok = '2026', Mc = '06', NrR = ?, "
-                 "Alias = 'HURT', Nazw = 'Hurtownia', Fak = ?, Akt = 'T', Anul = 'N' WHERE ID = ?");
-    saveLines.prepare("UPDATE firmaspec SET Akt = 'T', NrR = ? WHERE IDf = ? AND Anul <> 'T'");
-    supplier.prepare("SELECT ID FROM firmaklienci WHERE Alias = ? AND Anul <> 'T'");
-    static int n = 0;
-    for (auto _ : st) {
-        ++n;
-        const QString id = NewRecordId("BZ");
-        for (int i = 0; i < kLinesPerDocument; ++i) {
-            const int g = GoodsNumber(n * kLinesPerDocument + i + 5, f.Scale().goods);
-            Run(lookup, {Code(g), QString("T")});
-            DraftTransaction tx;
-            Run(poz, {id});
-            card.bindValue(0, Code(g));
-            card.bindValue(1, QString("T"));
-            card.exec();
-            card.next();
-            const QString cardId = card.value(0).toString();
-            card.finish();
-            Run(line,
-                bench::DraftLineValues(id, i + 1, "ZAK", Code(g), "Towar", 2.0, 10.0, 12.3));
-            Run(stock, {2.0, 2.0, "HURT", 12.3, 10.0, "PLN", "", QString("T"), cardId});
-            if (i == 0) {
-                Run(there, {id});
-                QVariantList h(int(headerColumns.size()), QString());
-                h[0] = "VAT";
-                h[21] = 20.0;
-                h[22] = 4.6;
-                h[30] = 24.6;
-                h.prepend(id);
-                h << "$" << "T" << 0;
-                Run(newHeader, h);
-            } else {
-                Run(header, {20.0 * (i + 1), 4.6 * (i + 1), 24.6 * (i + 1), id, QString("$")});
-            }
-            tx.Commit();
-        }
-        Transaction tx;
-        top.bindValue(0, QString("ZA"));
-        top.bindValue(1, QString("2026"));
-        top.bindValue(2, QString("$"));
-        top.exec();
-        const int nr = top.next() ? top.value(0).toInt() + 1 : 1;
-        top.finish();
-        Run(twice, {"$", "ZA", "2026", nr, id});
-        Run(save, {nr, QString("ZA/%1").arg(nr), QString("FVB %1").arg(n), id});
-        Run(saveLines, {QString("ZA/%1").arg(nr), id});
-        Run(supplier, {"HURT"});
-        tx.Commit();
+    Firm();
+    PurchaseClicks warm(++g_purchases, nullptr);
+    for (const std::function<void()>& click : warm.Steps()) click();
+    PurchaseClicks recorded(++g_purchases, nullptr);
+    const QList<QList<TRecordedStatement>> clicks =
+        bench::StatementsOfClicks(EnsureForm<TFzakAdd>(), recorded.Steps());
+    if (!warm.Fault().isEmpty() || !recorded.Fault().isEmpty()) {
+        st.SkipWithError(qPrintable(warm.Fault() + recorded.Fault()));
+        return;
     }
+    QList<ClickCommit> commits{ClickCommit::None};
+    for (int i = 0; i < kLinesPerDocument; ++i) commits << ClickCommit::Draft;
+    commits << ClickCommit::Save;
+    RunBareRecordedClicks(st, clicks, commits, int(clicks.size()));
 }
 BENCHMARK(BM_BarePurchase20LinesThenSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A new purchase's window opened, to its first paint; then "Zakończ" with nothing entered, which
+// closes it (the draft it may have left goes), to the editor gone. Each timed by hand.
+void PurchaseNewOpening(benchmark::State& st, bool closing) {
+    Firm();
+    for (auto _ : st) {
+        PurchaseClicks clicks(++g_purchases, nullptr);
+        QElapsedTimer click;
+        click.start();
+        clicks.Show(true);
+        Paint(clicks.Editor());
+        if (closing) {
+            click.start();
+            clicks.Editor()->Bkon->click();
+            Paint(clicks.Editor());
+        }
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        if (!closing) clicks.Editor()->Bkon->click();
+        if (clicks.Editor()->isVisible()) {
+            st.SkipWithError(qPrintable("the editor did not close: " + g_ui->lastNotice));
+            break;
+        }
+    }
+}
+void BM_ClickPurchaseNewOpening(benchmark::State& st) { PurchaseNewOpening(st, false); }
+BENCHMARK(BM_ClickPurchaseNewOpening)->Unit(benchmark::kMillisecond)->UseManualTime();
+void BM_ClickPurchaseNewClosing(benchmark::State& st) { PurchaseNewOpening(st, true); }
+BENCHMARK(BM_ClickPurchaseNewClosing)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// Their statements: the opening's reads; the closing's, one draft's commit.
+void PurchaseNewOpeningBare(benchmark::State& st, bool closing) {
+    Firm();
+    PurchaseClicks clicks(++g_purchases, nullptr);
+    TFzakAdd* ed = EnsureForm<TFzakAdd>();
+    const QList<QList<TRecordedStatement>> recorded = bench::StatementsOfClicks(
+        ed, {[&] { clicks.Show(true); }, [&] { clicks.Editor()->Bkon->click(); }});
+    if (ed->isVisible()) {
+        st.SkipWithError("the editor did not close");
+        return;
+    }
+    RunBareRecordedClicks(st, {recorded[closing ? 1 : 0]},
+                          {closing ? ClickCommit::Draft : ClickCommit::None}, 1);
+}
+void BM_BarePurchaseNewOpening(benchmark::State& st) { PurchaseNewOpeningBare(st, false); }
+BENCHMARK(BM_BarePurchaseNewOpening)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_BarePurchaseNewClosing(benchmark::State& st) { PurchaseNewOpeningBare(st, true); }
+BENCHMARK(BM_BarePurchaseNewClosing)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A purchase of 20 lines saved once for the case (its ID), entered as the user does.
+QString SavedPurchaseOf20Lines() {
+    static const QString id = [] {
+        PurchaseClicks clicks(++g_purchases, nullptr);
+        clicks.Open();
+        for (int i = 0; i < kLinesPerDocument; ++i) clicks.Line(i);
+        const QString made = clicks.Editor()->DocID;
+        clicks.Save();
+        return clicks.Fault().isEmpty() ? made : QString();
+    }();
+    return id;
+}
+
+// The saved purchase opened from the register (mode "E"), to its first paint; its closing
+// unchanged is not timed.
+void OpenSavedPurchase(TFzakAdd* ed, const QString& id) {
+    ed->OpenMode = "E";
+    ed->DocID = id;
+    ed->DocKind = "ZAK";
+    ed->show();
+}
+void BM_ClickPurchaseSavedOpening(benchmark::State& st) {
+    Firm();
+    const QString id = SavedPurchaseOf20Lines();
+    TFzakAdd* ed = EnsureForm<TFzakAdd>();
+    for (auto _ : st) {
+        QElapsedTimer click;
+        click.start();
+        OpenSavedPurchase(ed, id);
+        Paint(ed);
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        const int lines = int(ed->Lines().size());
+        ed->reject();
+        if (lines != kLinesPerDocument) {
+            st.SkipWithError(qPrintable(QString("%1 lines shown").arg(lines)));
+            break;
+        }
+    }
+}
+BENCHMARK(BM_ClickPurchaseSavedOpening)->Unit(benchmark::kMillisecond)->UseManualTime();
+void BM_BarePurchaseSavedOpening(benchmark::State& st) {
+    Firm();
+    const QString id = SavedPurchaseOf20Lines();
+    TFzakAdd* ed = EnsureForm<TFzakAdd>();
+    const auto recorded = bench::StatementsOfClicks(ed, {[&] { OpenSavedPurchase(ed, id); }});
+    ed->reject();
+    bench::RunBareClicks(st, recorded);
+}
+BENCHMARK(BM_BarePurchaseSavedOpening)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A line typed by code in the quick entry panel of a new purchase (the code, Enter, the
+// quantity, Enter), to the painted line; every 20 lines the purchase is saved and another one
+// opened, outside the time.
+void BM_ClickPurchaseLineByCode(benchmark::State& st) {
+    Firm();
+    std::optional<PurchaseClicks> clicks;
+    int line = kLinesPerDocument;
+    for (auto _ : st) {
+        if (line == kLinesPerDocument) {
+            if (clicks) clicks->Save();
+            clicks.emplace(++g_purchases, nullptr);
+            clicks->Open();
+            Paint(clicks->Editor());
+            line = 0;
+        }
+        QElapsedTimer click;
+        click.start();
+        clicks->Line(line++);
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        if (!clicks->Fault().isEmpty()) {
+            st.SkipWithError(qPrintable(clicks->Fault()));
+            break;
+        }
+    }
+    if (clicks) clicks->Save();
+}
+BENCHMARK(BM_ClickPurchaseLineByCode)->Unit(benchmark::kMillisecond)->UseManualTime();
+// Its statements: those of the lines after the first (which writes the draft header) of a
+// purchase, each line's ID made anew, one draft's commit each; the purchase is saved after.
+void BM_BarePurchaseLineByCode(benchmark::State& st) {
+    Firm();
+    PurchaseClicks clicks(++g_purchases, nullptr);
+    QList<std::function<void()>> lines;
+    for (int i = 1; i < kLinesPerDocument; ++i) lines << [&clicks, i] { clicks.Line(i); };
+    clicks.Open();
+    clicks.Line(0);
+    const auto recorded = bench::StatementsOfClicks(clicks.Editor(), lines);
+    if (!clicks.Fault().isEmpty()) {
+        st.SkipWithError(qPrintable(clicks.Fault()));
+        return;
+    }
+    QList<ClickCommit> commits;
+    for (int i = 0; i < recorded.size(); ++i) commits << ClickCommit::Draft;
+    RunBareRecordedClicks(st, recorded, commits, 1);
+    clicks.Save();
+}
+BENCHMARK(BM_BarePurchaseLineByCode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- the correction --------------------------------------------------------------------------
 

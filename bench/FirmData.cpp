@@ -24,9 +24,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "core/Db.h"
 #include "core/DbCreate.h"
+#include "core/DraftCommit.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
 #include "core/Kontrol.h"
@@ -503,6 +505,61 @@ void RunBareClicks(benchmark::State& st, const QList<QList<TRecordedStatement>>&
         at = (at + 1) % int(clicks.size());
     }
     st.counters["statements"] = double(statements) / double(clicks.size());
+}
+
+TRecordedClicks::TRecordedClicks(QList<QList<TRecordedStatement>> clicks,
+                                 QList<ClickCommit> commits)
+    : clicks_(std::move(clicks)),
+      commits_(std::move(commits)),
+      bare_(std::make_unique<TPreparedStatements>()),
+      listed_(!qEnvironmentVariableIsEmpty("TROVELA_BENCH_SQL")) {
+    for (const QList<TRecordedStatement>& c : clicks_)
+        for (const TRecordedStatement& s : c)
+            if (s.sql.startsWith("INSERT") && !s.params.isEmpty() &&
+                s.params[0].typeId() == QMetaType::QString)
+                made_.insert(s.params[0].toString());
+}
+
+TRecordedClicks::~TRecordedClicks() = default;
+
+int TRecordedClicks::Run(int n, const QHash<QString, QString>& replaced) {
+    if (clicks_.isEmpty()) return 0;
+    const QString run = QString(".r%1").arg(++runs_);
+    auto values = [&](QVariantList v) {
+        for (QVariant& x : v) {
+            if (x.typeId() != QMetaType::QString) continue;
+            const QString text = x.toString();
+            if (made_.contains(text)) x = text + run;
+            else if (const auto it = replaced.constFind(text); it != replaced.cend()) x = *it;
+        }
+        return v;
+    };
+    int statements = 0;
+    for (int k = 0; k < n; ++k, at_ = (at_ + 1) % int(clicks_.size())) {
+        const ClickCommit commit = commits_.value(at_, ClickCommit::None);
+        std::optional<DraftTransaction> draft;
+        std::optional<Transaction> save;
+        if (commit == ClickCommit::Save) save.emplace();
+        if (commit == ClickCommit::Draft) draft.emplace();
+        for (const TRecordedStatement& s : clicks_[at_]) {
+            QElapsedTimer t;
+            t.start();
+            bare_->Run(s.sql, values(s.params));
+            if (listed_)
+                std::fprintf(stderr, "  click %d: %.3f ms  %s\n", at_ + 1,
+                             double(t.nsecsElapsed()) / 1e6, qPrintable(s.sql));
+            ++statements;
+        }
+        QElapsedTimer t;
+        t.start();
+        if (save) save->Commit();
+        if (draft) draft->Commit();
+        if (listed_ && commit != ClickCommit::None)
+            std::fprintf(stderr, "  click %d: %.3f ms  commit\n", at_ + 1,
+                         double(t.nsecsElapsed()) / 1e6);
+    }
+    listed_ = false;
+    return statements;
 }
 
 void ProcessAndPaint(QWidget* window) {

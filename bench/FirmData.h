@@ -3,6 +3,8 @@
 // 200,000 sales documents of a year with 2,000,000 lines. TROVELA_BENCH_SCALE (e.g. 0.01) shrinks
 // every count for quick runs, or grows it (2: twice the firm, at most 10). The database is made
 // once and kept under the temporary folder.
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -167,6 +169,32 @@ void RunBareTypedKeys(benchmark::State& st, QWidget* window, QWidget* box, const
 // (TPreparedStatements); the counter "statements" tells how many a click runs. With
 // TROVELA_BENCH_SQL set, each statement is listed on stderr with its values and its time bare.
 void RunBareClicks(benchmark::State& st, const QList<QList<TRecordedStatement>>& clicks);
+
+// Recorded clicks that write, run bare as the clicks ran them: each statement prepared once, each
+// click's statements in one transaction committed as the click committed (not at all when it only
+// read, as a draft, as a save). Every run of them writes rows of its own: the values the clicks
+// made (the first value of each of their inserts, the IDs) are made anew for it, and the values
+// the caller names are replaced (a document the caller made for the run, in place of the one the
+// clicks were recorded on). With TROVELA_BENCH_SQL set, the first run lists each statement and
+// each commit with its time.
+enum class ClickCommit { None, Draft, Save };
+class TRecordedClicks {
+  public:
+    TRecordedClicks(QList<QList<TRecordedStatement>> clicks, QList<ClickCommit> commits);
+    ~TRecordedClicks();
+    int Count() const { return int(clicks_.size()); }
+    // The next n clicks (round and round); the statements run.
+    int Run(int n, const QHash<QString, QString>& replaced = {});
+
+  private:
+    QList<QList<TRecordedStatement>> clicks_;
+    QList<ClickCommit> commits_;
+    QSet<QString> made_;
+    std::unique_ptr<TPreparedStatements> bare_;
+    int at_ = 0;
+    int runs_ = 0;
+    bool listed_;
+};
 
 // The event loop's pending work after a click or a key (what it scheduled, the paint it asked
 // for, and what that posted in turn, until a round finds nothing more of the window's to do), then

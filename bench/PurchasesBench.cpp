@@ -1,6 +1,6 @@
 // The purchase editor's hot paths on a real firm's data set (TROVELA_BENCH_SCALE shrinks it), each
 // beside the bare SQL it needs: adding the 500th line of a purchase (the line, its goods card, its
-// receipt on stock, the grid's reload and the totals), saving a 50-line purchase with its cash
+// receipt on stock and the totals), saving a 50-line purchase with its cash
 // payout, and the imports of spreadsheet rows and of a pharmacy delivery file (linear in the rows).
 #include <benchmark/benchmark.h>
 
@@ -16,6 +16,7 @@
 #include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/Spreadsheet.h"
+#include "core/StatementLog.h"
 #include "core/Values.h"
 #include "purchases/PurchaseImport.h"
 #include "purchases/PurchaseLine.h"
@@ -92,20 +93,25 @@ void Draft(TPurchaseDraft& d, const QString& id, int lines) {
     for (int i = 0; i < lines; ++i) SavePurchaseLine(Entry(i), d);
 }
 
+// The editor keeps the lines it shows and their sums: a new line joins them as its save wrote it,
+// without the purchase's lines read again.
 void BM_AddLine500th(benchmark::State& st) {
     Firm();
     TPurchaseDraft d;
     Draft(d, "BENCH.499", 499);
+    QList<TPurchaseLine> shown;
+    LoadPurchaseLines("BENCH.499", shown);
+    const TPurchaseLineSums before(shown, "N");
     int n = 0;
     for (auto _ : st) {
+        TPurchaseLineSums sums = before;
         QElapsedTimer click;
         click.start();
         TLineEntry e = Entry(499 + n++);
         const TLineSave r = SavePurchaseLine(e, d);
         if (!r.ok) st.SkipWithError(qPrintable(r.error));
-        QList<TPurchaseLine> lines;
-        LoadPurchaseLines("BENCH.499", lines);
-        benchmark::DoNotOptimize(SumPurchaseLines(lines, "N").GrossTotal());
+        sums.Add(r.line);
+        benchmark::DoNotOptimize(sums.Amounts().GrossTotal());
         st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
         d.DeleteLine(e.lineId);  // the next pass adds the 500th again
     }
@@ -113,36 +119,51 @@ void BM_AddLine500th(benchmark::State& st) {
 }
 BENCHMARK(BM_AddLine500th)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-// The statements of that step: the line's insert, the card's read and update, the stock's read
-// and update, and the lines read back.
+// The statements of that step as it ran them (recorded from one such step), each prepared once:
+// the line with its card and stock in one draft's commit. Each pass's line is removed after it,
+// outside the time.
 void BM_BareAddLine500th(benchmark::State& st) {
     Firm();
     TPurchaseDraft d;
     Draft(d, "BARE.499", 499);
-    QSqlQuery q(DM1->Db());
-    q.setForwardOnly(true);
-    auto run = [&](const QString& sql, const QVariantList& params) {
-        q.prepare(sql);
-        for (const QVariant& v : params) q.addBindValue(v);
-        q.exec();
-        while (q.next()) benchmark::DoNotOptimize(q.value(0));
-    };
+    const TLineEntry e = Entry(499);
+    QList<QList<TRecordedStatement>> recorded;
+    RecordStatementRuns(true);
+    if (!SavePurchaseLine(e, d).ok) st.SkipWithError(qPrintable(LastExecError));
+    recorded << RecordedStatementRuns();
+    RecordStatementRuns(false);
+    d.DeleteLine(e.lineId);
+    bench::TRecordedClicks bare(recorded, {bench::ClickCommit::Draft});
     for (auto _ : st) {
         QElapsedTimer click;
         click.start();
-        run("INSERT INTO firmaspec (ID, IDf, Kod, il, CN, Akt, Anul, Wers) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-            {"BARE.L", "BARE.499", "000001", 1.0, 10.0, "$", "N", 0});
-        run("SELECT ID, Cz, IDzam FROM firmatowary WHERE Kod = ? AND Anul <> ? LIMIT 1", {"000001", "T"});
-        run("UPDATE firmatowary SET Nazw = ?, Cz = ?, Akt = ? WHERE ID = ?", {"Towar", 10.0, "T", "T.0.1"});
-        run("SELECT ID, TU, OstR FROM firmatowary WHERE Kod = ? AND Anul <> ? LIMIT 1", {"000001", "T"});
-        run("UPDATE firmatowary SET PZ = PZ + ?, STAN = STAN + ?, Akt = ? WHERE ID = ?", {1.0, 1.0, "T", "T.0.1"});
-        run("SELECT * FROM firmaspec WHERE IDf = ? AND Anul <> ? ORDER BY Poz, ID", {"BARE.499", "T"});
+        bare.Run(1);
         st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
-        run("DELETE FROM firmaspec WHERE ID = ?", {"BARE.L"});
+        // The pass's line (its ID the recorded one's with a suffix) goes, as the program's does.
+        ExecSql("DELETE FROM " + Tab("spec") + " WHERE ID > ? AND ID < ?",
+                {e.lineId + ".", e.lineId + "/"});
     }
     d.Discard();
 }
 BENCHMARK(BM_BareAddLine500th)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The save of the purchase `id` (its draft of 50 lines written before), paid in cash.
+TPurchaseSave SaveOf(const QString& id, int nr) {
+    TPurchaseSave s;
+    s.header.ID = id;
+    s.header.Typ = "ZAK";
+    s.header.Rej = "ZAK";
+    s.header.Nr = nr;
+    s.header.Rok = "2026";
+    s.header.Mc = "03";
+    s.header.NrR = "ZAK/" + QString::number(s.header.Nr) + "/2026";
+    s.header.Dwy = "20260310";
+    s.header.Alias = "KLIENT0";
+    s.header.Wart = 1000;
+    s.supplier.Alias = "KLIENT0";
+    s.channel = PayChannel::Cash;
+    return s;
+}
 
 void BM_Save50Lines(benchmark::State& st) {
     Firm();
@@ -151,19 +172,7 @@ void BM_Save50Lines(benchmark::State& st) {
         const QString id = QString("BENCH.S%1").arg(n++);
         TPurchaseDraft d;
         Draft(d, id, 50);
-        TPurchaseSave s;
-        s.header.ID = id;
-        s.header.Typ = "ZAK";
-        s.header.Rej = "ZAK";
-        s.header.Nr = 100000 + n;
-        s.header.Rok = "2026";
-        s.header.Mc = "03";
-        s.header.NrR = "ZAK/" + QString::number(s.header.Nr) + "/2026";
-        s.header.Dwy = "20260310";
-        s.header.Alias = "KLIENT0";
-        s.header.Wart = 1000;
-        s.supplier.Alias = "KLIENT0";
-        s.channel = PayChannel::Cash;
+        const TPurchaseSave s = SaveOf(id, 100000 + n);
         QElapsedTimer click;
         click.start();
         const TPurchaseSaved r = SavePurchase(s, d);
@@ -173,38 +182,42 @@ void BM_Save50Lines(benchmark::State& st) {
 }
 BENCHMARK(BM_Save50Lines)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-// The statements of the save: the supplier, the number, the header, the lines' statements, the
-// payment's number, report and rows, in one transaction.
+// The statements of the save as it ran them (recorded from a save after one before it), each
+// prepared once, in its one transaction: the supplier, the number under its counter, the header,
+// the lines, the journal, the payout's number, report and rows; each pass on a draft of its own
+// (written outside the time) in place of the recorded one.
 void BM_BareSave50Lines(benchmark::State& st) {
     Firm();
-    // Each statement prepared once, as the program's statement cache keeps them.
-    bench::TPreparedStatements statements;
-    auto run = [&](const QString& sql, const QVariantList& params) { statements.Run(sql, params); };
-    int n = 0;
-    for (auto _ : st) {
-        const QString id = QString("BARE.S%1").arg(n++);
+    static int n = 0;
+    auto drafted = [](int nr) {
+        const QString id = QString("BARE.S%1").arg(nr);
         TPurchaseDraft d;
         Draft(d, id, 50);
+        return std::pair{id, SaveOf(id, 200000 + nr)};
+    };
+    {
+        auto [id, s] = drafted(++n);
+        TPurchaseDraft d;
+        d.Begin(id, false);
+        SavePurchase(s, d);  // the first save of the case may make what later ones find
+    }
+    auto [recordedId, s] = drafted(++n);
+    QList<QList<TRecordedStatement>> recorded;
+    {
+        TPurchaseDraft d;
+        d.Begin(recordedId, false);
+        RecordStatementRuns(true);
+        const TPurchaseSaved r = SavePurchase(s, d);
+        recorded << RecordedStatementRuns();
+        RecordStatementRuns(false);
+        if (!r.ok) st.SkipWithError(qPrintable(r.error));
+    }
+    bench::TRecordedClicks bare(recorded, {bench::ClickCommit::Save});
+    for (auto _ : st) {
+        const QString id = drafted(++n).first;
         QElapsedTimer click;
         click.start();
-        DM1->Db().transaction();
-        run("SELECT COUNT(*) FROM firmaklienci WHERE Alias = ?", {"KLIENT0"});
-        // A cancelled purchase keeps its number: the typed number's check counts it.
-        run("SELECT COUNT(*) FROM firmazakupy WHERE Akt <> ? AND Rej = ? AND Rok = ? AND Nr = ? AND ID <> ?",
-            {"$", "ZAK", "2026", 100000 + n, id});
-        run("UPDATE firmazakupy SET Nr = ?, NrR = ?, Wart = ?, Akt = ?, Anul = ? WHERE ID = ?", {n, "X", 1000.0, "T", "N", id});
-        run("UPDATE firmaspec SET IDwz = ? WHERE IDf = ? AND IDwz IS NULL", {"", id});
-        run("UPDATE firmaspec SET Akt = ? WHERE IDf = ? AND Akt = ?", {"T", id, "$"});
-        run("UPDATE firmaspec SET NrR = ?, Data = ?, Akt = ? WHERE IDf = ? AND IDwz = ?", {"X", "20260310", "T", id, ""});
-        run("UPDATE firmaspec SET Alias = ?, Akt = ? WHERE IDf = ? AND IDwz = ? AND (Alias IS NULL OR Alias <> ?)",
-            {"KLIENT0", "T", id, "", "KLIENT0"});
-        run("SELECT Nr FROM firmaplatn WHERE Rej = ? AND Rok = ? AND Akt <> ? ORDER BY Nr DESC LIMIT 1", {"KW", "2026", "$"});
-        run("SELECT ID FROM firmarapkb WHERE KB = ? AND Data <= ? AND DataK >= ? AND Anul <> ? ORDER BY Data DESC LIMIT 1",
-            {"K", "20260310", "20260310", "T"});
-        run("UPDATE firmarapkb SET Wy = COALESCE(Wy, 0) + ?, Akt = ? WHERE KB = ?", {1000.0, "T", "K"});
-        run("INSERT INTO firmaplatn (ID, KB, Ki, Wart, Akt, Anul, Wers) VALUES (?, ?, ?, ?, ?, ?, ?)", {id, "K", "o", 1000.0, "T", "N", 0});
-        run("INSERT INTO firmaplatny (ID, IDp, IDd, Wart, Akt, Anul, Wers) VALUES (?, ?, ?, ?, ?, ?, ?)", {id, id, id, 1000.0, "T", "N", 0});
-        DM1->Db().commit();
+        bare.Run(1, {{recordedId, id}});
         st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
     }
 }
@@ -219,14 +232,27 @@ QString SheetText(int rows) {
     return text;
 }
 
-void BM_ImportSheetRows(benchmark::State& st) {
-    Firm();
-    const int rows = int(st.range(0));
-    const SpreadsheetData data = ParseDelimitedText(SheetText(rows));
+// The sheet's columns as the import window proposes them, every row read.
+TSheetMapping SheetMapping(int rows) {
     TSheetMapping m;
     for (int f = 0; f < ImpFieldCount; ++f) m.columns[f] = ImportFieldPresetColumn(f);
     m.firstRow = 1;
     m.lastRow = rows + 1;
+    return m;
+}
+const TImportTarget kImportTarget{"ZAK", "ZAK/1", "KLIENT0", "20260310", "N"};
+
+// The rows the passes import go after each, with the new goods they made.
+void RemoveImported(const QString& docId) {
+    ExecSql("DELETE FROM " + Tab("spec") + " WHERE IDf = ?", {docId});
+    ExecSql("DELETE FROM " + Tab("towary") + " WHERE Kod LIKE ?", {QString("N%")});
+}
+
+void BM_ImportSheetRows(benchmark::State& st) {
+    Firm();
+    const int rows = int(st.range(0));
+    const SpreadsheetData data = ParseDelimitedText(SheetText(rows));
+    const TSheetMapping m = SheetMapping(rows);
     int n = 0;
     for (auto _ : st) {
         QElapsedTimer click;
@@ -236,39 +262,49 @@ void BM_ImportSheetRows(benchmark::State& st) {
         d.Begin(id, false);
         QList<TImportRow> read;
         TImportResult r = ReadSheetRows(data.sheets[0], m, read);
-        if (r.ok) r = WriteImportedRows(read, {"ZAK", "ZAK/1", "KLIENT0", "20260310", "N"}, d);
+        if (r.ok) r = WriteImportedRows(read, kImportTarget, d);
         if (!r.ok) st.SkipWithError(qPrintable(r.errors.join("; ")));
         st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
         // The next pass imports the same new goods again.
         d.Discard();
-        ExecSql("DELETE FROM " + Tab("towary") + " WHERE Kod LIKE 'N%'");
+        RemoveImported(id);
     }
     st.SetComplexityN(rows);
 }
 BENCHMARK(BM_ImportSheetRows)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN)->UseManualTime();
 
-// The bare cost of the rows: one line and one new card inserted per row, in one transaction.
+// The statements of the import as it ran them (recorded from one import of the rows), each
+// prepared once, in its one draft's commit: the cards of the codes, each row's line and new card,
+// the cards' stock. Each pass's rows go after it, outside the time.
 void BM_BareImportSheetRows(benchmark::State& st) {
     Firm();
     const int rows = int(st.range(0));
-    QSqlQuery line(DM1->Db()), card(DM1->Db());
+    const SpreadsheetData data = ParseDelimitedText(SheetText(rows));
+    const QString id = "BARE.I";
+    QList<QList<TRecordedStatement>> recorded;
+    {
+        TPurchaseDraft d;
+        d.Begin(id, false);
+        QList<TImportRow> read;
+        TImportResult r = ReadSheetRows(data.sheets[0], SheetMapping(rows), read);
+        RecordStatementRuns(true);
+        if (r.ok) r = WriteImportedRows(read, kImportTarget, d);
+        recorded << RecordedStatementRuns();
+        RecordStatementRuns(false);
+        if (!r.ok) st.SkipWithError(qPrintable(r.errors.join("; ")));
+        RemoveImported(id);
+    }
+    bench::TRecordedClicks bare(recorded, {bench::ClickCommit::Draft});
     for (auto _ : st) {
-        DM1->Db().transaction();
-        line.prepare("INSERT INTO firmaspec (ID, IDf, Kod, Nazw, il, CN, Akt, Anul, Wers) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        card.prepare("INSERT INTO firmatowary (ID, Kod, Nazw, Cz, Akt, Anul, Wers) VALUES (?, ?, ?, ?, ?, ?, ?)");
-        for (int i = 0; i < rows; ++i) {
-            for (const QVariant& v : QVariantList{QString("BI.%1").arg(i), "BI", QString("N%1").arg(i), "Nowy", 1.0, 10.0, "$", "N", 0})
-                line.addBindValue(v);
-            line.exec();
-            for (const QVariant& v : QVariantList{QString("BT.%1").arg(i), QString("N%1").arg(i), "Nowy", 10.0, "T", "N", 0})
-                card.addBindValue(v);
-            card.exec();
-        }
-        DM1->Db().rollback();
+        QElapsedTimer click;
+        click.start();
+        bare.Run(1);
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        RemoveImported(id);
     }
     st.SetComplexityN(rows);
 }
-BENCHMARK(BM_BareImportSheetRows)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_BareImportSheetRows)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN)->UseManualTime();
 
 void BM_ParseKamsoft(benchmark::State& st) {
     QStringList lines{"-Da", QString(100, ' '), "-KS"};

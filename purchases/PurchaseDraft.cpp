@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <optional>
 
 #include "core/DraftCommit.h"
 #include "core/Globals.h"
@@ -22,6 +23,23 @@ bool Posted(const StockPosting& p) {
     }
     return true;
 }
+
+// A step's transaction: a draft's commit while the purchase was never saved (its rows are drafts
+// the leftover-draft clean-up removes anyway), a save's for a saved purchase, whose stored lines
+// it changes in place.
+class StepTransaction {
+  public:
+    explicit StepTransaction(bool savedDocument) {
+        if (savedDocument) full_.emplace();
+        else draft_.emplace();
+    }
+    bool Started() const { return full_ ? full_->Started() : draft_->Started(); }
+    bool Commit() { return full_ ? full_->Commit() : draft_->Commit(); }
+
+  private:
+    std::optional<Transaction> full_;
+    std::optional<DraftTransaction> draft_;
+};
 
 TPurchaseLine StoredLine(const QString& id, bool* found) {
     *found = false;
@@ -209,7 +227,7 @@ bool TPurchaseDraft::AddLines(QList<TPurchaseLine>& lines, const CardLineWork& w
 }
 
 bool TPurchaseDraft::ChangeLine(TPurchaseLine& line, const LineWork& work) {
-    Transaction tx;
+    StepTransaction tx(saved_);
     if (!tx.Started()) return false;
     bool found = false;
     const TPurchaseLine stored = StoredLine(line.ID, &found);
@@ -241,7 +259,7 @@ bool TPurchaseDraft::ChangeLine(TPurchaseLine& line, const LineWork& work) {
 }
 
 bool TPurchaseDraft::DeleteLine(const QString& lineId) {
-    Transaction tx;
+    StepTransaction tx(saved_);
     if (!tx.Started()) return false;
     bool found = false;
     const TPurchaseLine stored = StoredLine(lineId, &found);
@@ -255,7 +273,7 @@ bool TPurchaseDraft::DeleteLine(const QString& lineId) {
 
 bool TPurchaseDraft::Discard() {
     if (!Active()) return true;
-    Transaction tx;
+    StepTransaction tx(saved_);
     if (!tx.Started()) return false;
     QList<TPurchaseLine> drafts;
     {

@@ -7,7 +7,8 @@
 // user in UZ) until the save. Discarding removes them and gives their stock back as receipts
 // taken back. A saved purchase opened for change keeps its original lines: cancelling restores
 // them as a whole (added lines removed, changed lines put back, deleted lines written again,
-// with their stock).
+// with their stock). Each step of a purchase never saved, its discard included, is a draft's
+// commit (core/DraftCommit.h); a saved purchase's changes and their undoing commit as saves.
 //
 // A line that took goods on stock carries KA "3"; any other KA took nothing. Giving a line back
 // follows what the line itself took, never what its goods card says now, so a change of a line's

@@ -1289,12 +1289,12 @@ void TFzakAdd::LoadPurchase() {
             UpdateRowById("zakupy", {{"IDk", c.ID}, {"Akt", QString("T")}}, DocID);
         }
     }
-    QList<TPurchaseLine> original;
-    LoadPurchaseLines(DocID, original);
+    // The lines are read once: kept as the purchase's original lines and shown.
+    if (!LoadPurchaseLines(DocID, lines_)) ShowNotice(LastExecError);
     draft_.Begin(DocID, true);
     headerWritten_ = false;
-    draft_.KeepOriginal(original);
-    LoadLines();
+    draft_.KeepOriginal(lines_);
+    ShowLines();
     if (CBpozy->isChecked()) SumLines();
     else RefreshHeaderTotals();
     EKwF->setText(Money(h.Wart));
@@ -1678,7 +1678,10 @@ void TFzakAdd::OpenLineEditor(const QString& presetCode, const QString& presetWa
     poz->Draft = nullptr;
     if (result != QDialog::Accepted) return;
     changed_ = true;
-    LoadLines();
+    // A new line joins the grid as its save wrote it (the lines before are as they were read); a
+    // changed one reads the lines again.
+    if (edit) LoadLines();
+    else AppendLine(poz->SavedLine);
     SumLines();
     WriteHeaderQuietly();
     if (!lines_.isEmpty()) SG->selectRow(int(lines_.size()) - 1);

@@ -959,6 +959,7 @@ void TFzakPoz::BzapClick() {
         return;
     }
     NewGoodsID = saved.newGoodsId;
+    SavedLine = saved.line;
     if (Fkontrol && !NewGoodsID.isEmpty()) Fkontrol->UpdateGoodsCount();
     CloseSaved();
 }

@@ -53,6 +53,8 @@ class TFzakPoz : public TEntryDialog {
     // The purchase the line belongs to (the caller's draft); without one the line is written
     // as a draft line of DocID.
     TPurchaseDraft* Draft = nullptr;
+    // The line as its save wrote it (kept after OK, for the caller's grid).
+    TPurchaseLine SavedLine;
 
     void BzapClick() override;
     void done(int result) override;

@@ -1,6 +1,8 @@
 #include "core/tests/TestDb.h"
 
 #include <QDir>
+#include <QMap>
+#include <QSqlQuery>
 #include <QRegularExpression>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -12,6 +14,7 @@
 #include "database/Schema.h"
 #include "database/SearchIndex.h"
 #include "core/Globals.h"
+#include "core/StatementLog.h"
 
 namespace trovela::test {
 
@@ -157,6 +160,34 @@ void ExpectSameRowsAsWithoutIndexName(const QString& sql, const QVariantList& pa
     const QStringList listed = ids(sql);
     EXPECT_FALSE(listed.isEmpty()) << label.toStdString();
     EXPECT_EQ(listed, ids(QString(sql).remove(named))) << label.toStdString();
+}
+
+QList<int> CommitSyncsOfWrites(const std::function<void()>& step) {
+    const bool sqlite = DialectOfTag(0) == SqlDialect::SQLite;
+    // The setting as each statement begins, before it is recorded as run (a commit, recorded as
+    // no statement, reads it too): the last reading before a statement is its own.
+    QList<std::pair<int, int>> syncs;  // the statements run before, the setting
+    SetStatementHook([&](int) {
+        QSqlQuery q(DbOfTag(0));
+        const int sync =
+            sqlite && q.exec("PRAGMA synchronous") && q.next() ? q.value(0).toInt() : 0;
+        syncs << std::pair(int(RecordedStatementRuns().size()), sync);
+        return false;
+    });
+    RecordStatementRuns(true);
+    step();
+    const QList<TRecordedStatement> runs = RecordedStatementRuns();
+    RecordStatementRuns(false);
+    SetStatementHook({});
+    QMap<int, int> atStatement;
+    for (const auto& [before, sync] : syncs) atStatement[before] = sync;
+    QList<int> out;
+    for (int i = 0; i < runs.size(); ++i) {
+        const QString verb = runs[i].sql.trimmed().section(' ', 0, 0).toUpper();
+        if ((verb == "INSERT" || verb == "UPDATE" || verb == "DELETE") && atStatement.contains(i))
+            out << atStatement[i];
+    }
+    return out;
 }
 
 }  // namespace trovela::test

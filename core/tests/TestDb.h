@@ -4,8 +4,10 @@
 // that is missing skips its tests visibly on a developer's machine and fails them under CI=true.
 #include <gtest/gtest.h>
 
+#include <QList>
 #include <QProcessEnvironment>
 #include <QString>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -71,5 +73,10 @@ void ExpectSameRowsAsWithoutIndexName(const QString& sql, const QVariantList& pa
 // through its environment (the TROVELA_WORKER_* variables), the child reads it back.
 QProcessEnvironment StationEnvironment(const ConnectionSettings& s);
 ConnectionSettings StationConnection();
+
+// The engine's commit setting at each write (insert, update, delete) the step runs, in order:
+// SQLite's synchronous, 1 (NORMAL) for a draft's commit, 2 (FULL) for a save's; 0 on the
+// servers, which keep their own.
+QList<int> CommitSyncsOfWrites(const std::function<void()>& step);
 
 }  // namespace trovela::test

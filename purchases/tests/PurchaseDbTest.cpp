@@ -176,6 +176,64 @@ TEST_P(PurchaseDbTest, StockFollowsTheLinesThroughAddChangeDeleteSaveAndDiscard)
     EXPECT_DOUBLE_EQ(Stan("B"), 0);
 }
 
+// A purchase never saved is a draft from its first line to its discard: on SQLite every row its
+// steps write or remove waits in the log (the engine's NORMAL), a line's change and removal as its
+// addition does; the save, and a saved purchase's steps and their undoing, are written as a save
+// writes (FULL). The rows and the stock end as the steps leave them.
+TEST_P(PurchaseDbTest, ANewPurchasesStepsAreDraftCommitsASavedOnesSaves) {
+    AddCard("A");
+    AddCard("B");
+    const bool sqlite = DM1->Dialect() == SqlDialect::SQLite;
+    const auto writes = test::CommitSyncsOfWrites;
+    auto expectAll = [&](const QList<int>& got, int sync, const QString& what) {
+        EXPECT_FALSE(got.isEmpty()) << S(what);
+        if (sqlite) {
+            EXPECT_EQ(got, QList<int>(got.size(), sync)) << S(what);
+        }
+    };
+    constexpr int kDraft = 1, kSave = 2;
+    for (const bool saved : {false, true}) {
+        const QString id = saved ? "Z.2" : "Z.1";
+        const QString kind = saved ? "saved" : "new";
+        TPurchaseDraft d;
+        d.Begin(id, false);
+        ASSERT_TRUE(d.WriteDraftHeader(Header(id, saved ? 2 : 1))) << S(LastExecError);
+        TLineEntry a = Entry("A", 5, 10);
+        const TLineEntry b = Entry("B", 2, 4);
+        expectAll(writes([&] { ASSERT_TRUE(SavePurchaseLine(a, d).ok) << S(LastExecError); }),
+                  kDraft, "a new purchase's line");
+        ASSERT_TRUE(SavePurchaseLine(b, d).ok) << S(LastExecError);
+        if (saved) {
+            TPurchaseSave s;
+            s.header = Header(id, 2);
+            expectAll(writes([&] { ASSERT_TRUE(SavePurchase(s, d).ok) << S(LastExecError); }),
+                      kSave, "the save");
+            QList<TPurchaseLine> original;
+            ASSERT_TRUE(LoadPurchaseLines(id, original));
+            d.Begin(id, true);
+            d.KeepOriginal(original);
+        }
+        const int sync = saved ? kSave : kDraft;
+        a.newLine = false;
+        a.quantity = 3;
+        expectAll(writes([&] { ASSERT_TRUE(SavePurchaseLine(a, d).ok) << S(LastExecError); }),
+                  sync, kind + " purchase's line changed");
+        EXPECT_DOUBLE_EQ(Stan("A"), 3) << S(kind);
+        expectAll(writes([&] { ASSERT_TRUE(d.DeleteLine(b.lineId)) << S(LastExecError); }), sync,
+                  kind + " purchase's line deleted");
+        EXPECT_DOUBLE_EQ(Stan("B"), 0) << S(kind);
+        expectAll(writes([&] { ASSERT_TRUE(d.Discard()) << S(LastExecError); }), sync,
+                  kind + " purchase's discard");
+        // A new purchase leaves nothing; a saved one is back as it was saved.
+        EXPECT_EQ(Count("zakupy", "ID = ?", {id}), saved ? 1 : 0) << S(kind);
+        EXPECT_EQ(Count("spec", "IDf = ? AND Anul <> ?", {id, QString("T")}), saved ? 2 : 0)
+            << S(kind);
+        EXPECT_DOUBLE_EQ(Stan("A"), saved ? 5 : 0) << S(kind);
+        EXPECT_DOUBLE_EQ(Stan("B"), saved ? 2 : 0) << S(kind);
+        ExpectStockMatchesLines({"A", "B"});
+    }
+}
+
 // The draft header written again and again (each line) holds the last values written, whatever
 // happened to its row in between: a write taken back, the row removed by a clean-up, the header
 // saved meanwhile (left to the save).

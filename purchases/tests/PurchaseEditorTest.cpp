@@ -190,6 +190,60 @@ TEST_P(PurchaseEditorTest, AQuickLineShowsWhatItsStoredRowHolds) {
     f->Bkon->click();
 }
 
+// Lines entered in the line editor (F6), a new card's among them, then one changed there: the
+// grid, the lines and the panel show what reading the lines again shows.
+TEST_P(PurchaseEditorTest, LinesFromTheLineEditorShowWhatTheirStoredRowsHold) {
+    TFzakAdd* f = Open();
+    QuickLine(f, "A", "1");
+    struct Typed {
+        const char *code, *name, *price, *quantity;
+    };
+    Typed typed;
+    TestUi().modalHandlers["TFzakPoz"] = [&](QDialog* d) {
+        auto* poz = static_cast<TFzakPoz*>(d);
+        poz->Ekod->setText(typed.code);
+        emit poz->Ekod->editingFinished();
+        poz->Enazw->setText(QString::fromUtf8(typed.name));
+        poz->Ec->setText(typed.price);
+        poz->Eil->setText(typed.quantity);
+        poz->CBjm->setEditText("szt");
+        poz->CBsv->setEditText("23%");
+        poz->BzapClick();
+        return poz->result();
+    };
+    for (const Typed& t : {Typed{"A", "Towar A", "10,129", "2,125"},
+                           Typed{"C", "Nowy towar o długiej nazwie", "7,777", "0,333"}}) {
+        typed = t;
+        f->BpozR->click();
+    }
+    ASSERT_EQ(f->Lines().size(), 3) << S(TestUi().log.join("; "));
+    auto rows = [&] {
+        QList<Row> all;
+        for (const TPurchaseLine& l : f->Lines()) all << SalesLineRow(l);
+        return all;
+    };
+    auto expectAsReadAgain = [&](const char* what) {
+        const QStringList shown = GridCells(f->SG);
+        const QList<Row> lines = rows();
+        const QString panel = f->Lpanel->text();
+        const QString total = f->STPZ->text();
+        f->LoadLines();
+        f->SumLines();
+        EXPECT_EQ(shown, GridCells(f->SG)) << what;
+        EXPECT_EQ(lines, rows()) << what;
+        EXPECT_EQ(panel, f->Lpanel->text()) << what;
+        EXPECT_EQ(total, f->STPZ->text()) << what;
+    };
+    expectAsReadAgain("added");
+    typed = {"C", "Nowy towar", "8", "4"};
+    f->SG->selectRow(2);
+    f->BzmPoz->click();
+    EXPECT_DOUBLE_EQ(f->Lines().value(2).il, 4);
+    expectAsReadAgain("changed");
+    TestUi().Answer({6});
+    f->Bkon->click();
+}
+
 TEST_P(PurchaseEditorTest, ThePaymentFormAndTermDecideWhatIsPaidAtEntry) {
     // A transfer is paid by the bank later: nothing comes out of the till for it, whatever the
     // term; cash without a term is paid in full at once.
