@@ -677,82 +677,46 @@ void BM_ClickCorrectionReturnAllThenSave(benchmark::State& st) {
 }
 BENCHMARK(BM_ClickCorrectionReturnAllThenSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The correction's statements prepared once: the corrected invoice and its lines, the draft
-// header; per line its pair (the corrected line and its return) with the card's stock, one draft
-// commit; the save: the register's top number, the header and the pairs made saved, one commit.
+// The correction's statements as the editor ran them (recorded from a correction made after one
+// before it, so that the editor's lists are read), with the editor's commits: the opening's draft
+// header, "return everything" the lines' pairs with their stock as drafts, Zapisz one commit.
 void BM_BareCorrectionReturnAllThenSave(benchmark::State& st) {
     EditorClickFirm& f = Firm();
-    QSqlDatabase db = DM1->Db();
-    QSqlQuery invoice(db), lines(db), newHeader(db), pair(db), card(db), stock(db), top(db),
-        save(db), saveLines(db);
-    for (QSqlQuery* q : {&invoice, &lines, &card, &top}) q->setForwardOnly(true);
-    invoice.prepare("SELECT * FROM firmafaktury WHERE ID = ?");
-    lines.prepare("SELECT * FROM firmaspec WHERE IDf = ? AND Anul <> ? ORDER BY Poz, ID");
-    newHeader.prepare("INSERT INTO firmafaktury (ID, Typ, NrK, Akt, Anul, Wers, UZ) VALUES (?, 'KOR', "
-                      "?, '$', 'T', 0, 'bench')");
-    pair.prepare("INSERT INTO firmaspec (ID, IDf, Poz, Typ, Kod, Nazw, il, CN, CB, VAT, NVat, Mag, "
-                 "TU, KA, UZ, Akt, Anul, Wers) VALUES (?, ?, ?, 'KOR', ?, ?, ?, ?, ?, 23, '23%', "
-                 "?, 'T', '3', 'bench', '$', 'N', 0)");
-    card.prepare("SELECT ID, TU, OstR FROM firmatowary WHERE Kod = ? AND Mag = ? AND Anul <> ? "
-                 "LIMIT 1");
-    stock.prepare("UPDATE firmatowary SET RO = COALESCE(RO, 0) + ?, STAN = COALESCE(STAN, 0) + ?, "
-                  "Akt = ? WHERE ID = ?");
-    top.prepare("SELECT Nr FROM firmafaktury WHERE Rej = ? AND Rok = ? AND Mc = ? AND Akt <> ? "
-                "ORDER BY Nr DESC LIMIT 1");
-    save.prepare("UPDATE firmafaktury SET Rej = 'FK', Nr = ?, Rok = '2026', Mc = '06', NrR = ?, "
-                 "Akt = 'T', Anul = 'N' WHERE ID = ?");
-    saveLines.prepare("UPDATE firmaspec SET Akt = 'T', NrR = ? WHERE IDf = ? AND Anul <> 'T'");
     static int n = 0;
-    for (auto _ : st) {
-        const QString corrected =
-            QString("F.%1").arg((qint64(++n) * 7901) % f.Scale().documents);
-        Run(invoice, {corrected});
-        struct L {
-            QString kod, nazw, mag;
-            double il, cn, cb;
-        };
-        QList<L> got;
-        lines.bindValue(0, corrected);
-        lines.bindValue(1, QString("T"));
-        lines.exec();
-        while (lines.next())
-            got << L{lines.value("Kod").toString(), lines.value("Nazw").toString(),
-                     lines.value("Mag").toString(), lines.value("il").toDouble(),
-                     lines.value("CN").toDouble(), lines.value("CB").toDouble()};
-        lines.finish();
-        const QString id = NewRecordId("BK");
-        {
-            DraftTransaction tx;
-            Run(newHeader, {id, corrected});
-            tx.Commit();
-        }
-        int poz = 0;
-        for (const L& l : got) {
-            DraftTransaction tx;
-            Run(pair, {NewRecordId("S"), id, ++poz, l.kod, l.nazw, l.il, l.cn, l.cb, l.mag});
-            Run(pair, {NewRecordId("S"), id, ++poz, l.kod, l.nazw, 0.0, l.cn, l.cb, l.mag});
-            card.bindValue(0, l.kod);
-            card.bindValue(1, l.mag);
-            card.bindValue(2, QString("T"));
-            card.exec();
-            card.next();
-            const QString cardId = card.value(0).toString();
-            card.finish();
-            Run(stock, {-l.il, l.il, QString("T"), cardId});
-            tx.Commit();
-        }
-        Transaction tx;
-        top.bindValue(0, QString("FK"));
-        top.bindValue(1, QString("2026"));
-        top.bindValue(2, QString("06"));
-        top.bindValue(3, QString("$"));
-        top.exec();
-        const int nr = top.next() ? top.value(0).toInt() + 1 : 1;
-        top.finish();
-        Run(save, {nr, QString("FK/%1").arg(nr), id});
-        Run(saveLines, {QString("FK/%1").arg(nr), id});
-        tx.Commit();
+    TFfaktAddK* ed = nullptr;
+    QString fault;
+    auto steps = [&] {
+        return QList<std::function<void()>>{
+            [&] {
+                ed = EnsureForm<TFfaktAddK>();
+                ed->OpenMode = "N";
+                ed->CorrectedID = QString("F.%1").arg((qint64(++n) * 7901) % f.Scale().documents);
+                ed->CorrectedKind = "VAT";
+                ed->DocKind.clear();
+                ed->show();
+            },
+            [&] { ed->APoperacje->Click("ZWRX"); },
+            [&] {
+                g_ui->lastNotice.clear();
+                if (!ed->BzapClick()) {
+                    fault = "not saved: " + g_ui->lastNotice;
+                    ed->hide();
+                    return;
+                }
+                ed->accept();
+            }};
+    };
+    for (const std::function<void()>& click : steps()) {
+        click();
+        Paint(ed);
     }
+    const QList<QList<TRecordedStatement>> clicks = bench::StatementsOfClicks(EnsureForm<TFfaktAddK>(), steps());
+    if (!fault.isEmpty()) {
+        st.SkipWithError(qPrintable(fault));
+        return;
+    }
+    RunBareRecordedClicks(st, clicks, {ClickCommit::Draft, ClickCommit::Draft, ClickCommit::Save},
+                          int(clicks.size()));
 }
 BENCHMARK(BM_BareCorrectionReturnAllThenSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
