@@ -256,6 +256,8 @@ const QList<DataStep>& DataSteps() {
         // their client index).
         {147, "faktury", "",
          [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"Typ", "Alias"}}); }},
+        // The clients' group index, which one in the settlements' group order replaces.
+        {148, "klienci", "", [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"Gr"}}); }},
     };
     return steps;
 }

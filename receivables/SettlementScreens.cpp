@@ -20,6 +20,7 @@
 #include "core/Globals.h"
 #include "core/Settings.h"
 #include "core/Ui.h"
+#include "core/UiHelpers.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/LinkTable.h"
@@ -139,10 +140,14 @@ TSettlementScreen::TSettlementScreen(bool suppliers, QWidget* parent)
         this);
     APwind->setObjectName("APwind");
     panel->addWidget(APwind);
-    HLB = new QLabel(this);
+    // The client box lies on a panel of its own, which the layout sizes: a client's lines
+    // written at each move of the cursor lay out the box alone, not the whole window.
+    auto* box = new QWidget(this);
+    HLB = new QLabel(box);
     HLB->setObjectName("HLB");
     HLB->setTextFormat(Qt::RichText);
-    panel->addWidget(HLB, 1);
+    box->installEventFilter(this);
+    panel->addWidget(box, 1);
     Body->addLayout(panel);
     DBGs = new TLinkTable(this);
     DBGs->setObjectName("DBGs");
@@ -232,10 +237,16 @@ void TSettlementScreen::RestoreState() {
 
 void TSettlementScreen::ShowTotals(const SettlementTotals& t) {
     totals_ = t;
-    STwa->setText(FormatAmount(t.value));
-    STza->setText(FormatAmount(t.due));
-    STzal->setText(FormatAmount(t.overdue));
-    Stod->setText(FormatAmount(t.interest));
+    ShowFigure(STwa, FormatAmount(t.value));
+    ShowFigure(STza, FormatAmount(t.due));
+    ShowFigure(STzal, FormatAmount(t.overdue));
+    ShowFigure(Stod, FormatAmount(t.interest));
+}
+
+bool TSettlementScreen::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::Resize && watched == HLB->parentWidget())
+        HLB->setGeometry(HLB->parentWidget()->rect());
+    return TListWindow::eventFilter(watched, e);
 }
 
 void TSettlementScreen::SaveState(const QString& stateDate) {
@@ -335,9 +346,11 @@ void TSettlementScreen::LocateSearchText() {
 
 void TSettlementScreen::ShowClient() {
     DBGs->ClearRows();
-    HLB->clear();
     const int row = CurrentRow();
-    if (row < 0 || CurrentId().isEmpty()) return;
+    if (row < 0 || CurrentId().isEmpty()) {
+        HLB->clear();
+        return;
+    }
     const TSqlRow r = Model->Row(row);
     QString box = "<b><font color=\"#CC3333\">" + r.Str("Alias").toHtmlEscaped() +
                   "</font></b><br><a href=\"mailto:" + r.Str("mail").toHtmlEscaped() + "\">" +
@@ -348,7 +361,10 @@ void TSettlementScreen::ShowClient() {
            r.Str("Fp").toHtmlEscaped() + "(" + r.Str("Dni") + ")</b> <br>Rabat <b>" +
            FormatAmount(r.Float("Rab")) + "</b> %";
     HLB->setText(box);
-    QString sql = "SELECT * FROM " + Tab(suppliers_ ? "zakupy" : "faktury") + " WHERE Alias = ?";
+    // The columns the grid shows and its texts are made of.
+    QString sql = QString("SELECT Dwy, NrR, Wart, Zap, Kurs, przel, Wal, Typ, Tpl, Dpl, ") +
+                  (suppliers_ ? "Fak" : "UZ") + " FROM " + Tab(suppliers_ ? "zakupy" : "faktury") +
+                  " WHERE Alias = ?";
     QVariantList p{r.Str("Alias")};
     if (CBod->isChecked()) {
         sql += " AND Dwy >= ?";

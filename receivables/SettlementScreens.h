@@ -64,6 +64,8 @@ class TSettlementScreen : public TListWindow {
     void FormShow() override;
     void OperationClick(const QString& code) override { Link(code); }
     void keyPressEvent(QKeyEvent* e) override;
+    // The client box follows the size of its panel.
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
     void Link(const QString& code);
