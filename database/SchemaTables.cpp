@@ -276,10 +276,12 @@ const QList<TableDef>& DeclaredTables() {
              I("Wers"),      T("Atry", 1),    T("keys", 50),
              // the overdue part of the purchases (Zal holds that of the sales)
              F("ZaZal")},
-            {Ix({"Alias"}), Ix({"Mias"}), Ix({"NIP"}), Ix({"Ulic"}), Ix({"ksk"}),
+            {Ix({"Mias"}), Ix({"NIP"}), Ix({"Ulic"}), Ix({"ksk"}),
              Ix({"OW"}), Ix({"IDz"}), Ix({"Wers", "ID"}), Ix({"Akt"}), Ix({"nID"}), Ix({"iNET"}),
-             // the lists by name, and searches as the user types on the search forms
-             Ix({"Nazw"}), Ix({"UPPER(Alias)"}), Ix({"UPPER(Nazw)"}), Ix({"UPPER(NIP)"}),
+             // the lists by name, and searches as the user types on the search forms; the names'
+             // indexes end with the ID, as the lists' orders do, so that a list's first page is
+             // read down them a screenful at a time instead of each page sorted
+             Ix({"Alias", "ID"}), Ix({"Nazw", "ID"}), Ix({"UPPER(Alias)"}), Ix({"UPPER(Nazw)"}), Ix({"UPPER(NIP)"}),
              Ix({"UPPER(Mias)"}), Ix({"UPPER(Ulic)"}),
              // the settlements' orders by group and by the amount still to pay, largest first:
              // their pages are read down them instead of every client sorted (Firebird, whose

@@ -310,7 +310,9 @@ void TSettlementScreen::LoadList() {
         setWindowTitle((suppliers_ ? "Rozrachunki z Dostawcami [" : "Rozrachunki [") +
                        TSqlRowModel::CountText(n) + "]");
     }, CaptionCountCap);
-    ShowClient();
+    // A list with rows shows its client when its row is selected (Refresh): the box and the
+    // documents stay until then rather than being emptied and written again.
+    if (Model->rowCount() == 0) ShowClient();
 }
 
 void TSettlementScreen::LocateSearchText() {
@@ -345,10 +347,10 @@ void TSettlementScreen::LocateSearchText() {
 }
 
 void TSettlementScreen::ShowClient() {
-    DBGs->ClearRows();
     const int row = CurrentRow();
     if (row < 0 || CurrentId().isEmpty()) {
         HLB->clear();
+        ShowDocuments({});
         return;
     }
     const TSqlRow r = Model->Row(row);
@@ -374,7 +376,8 @@ void TSettlementScreen::ShowClient() {
     if (!suppliers_) sql += " AND Typ <> 'PRO' AND Typ <> 'VRR' AND Typ <> 'VWE'";
     sql += suppliers_ ? " ORDER BY Dwy DESC, ID DESC" : " ORDER BY Dwy DESC, Nr DESC";
     TDataSet ds;
-    if (!OpenQuery(ds, sql, p)) return;
+    QList<QStringList> rows;
+    if (!OpenQuery(ds, sql, p)) return ShowDocuments({});
     for (; !ds.Eof(); ds.Next()) {
         const double wart = VariantRound2(ds.Float("Wart")), zap = VariantRound2(ds.Float("Zap"));
         const QString typ = ds.Str("Typ");
@@ -383,18 +386,27 @@ void TSettlementScreen::ShowClient() {
                       tpl = StoredDateToText(ds.Str("Tpl"), "."),
                       dpl = StoredDateToText(ds.Str("Dpl"), ".");
         if (suppliers_) {
-            DBGs->AddRow({dwy, ds.Str("Fak"), ds.Str("NrR"), FormatAmount(wart),
-                          FormatAmount(wart - zap), ds.Str("Wal"), pln, tpl, dpl});
+            rows << QStringList{dwy, ds.Str("Fak"), ds.Str("NrR"), FormatAmount(wart),
+                                FormatAmount(wart - zap), ds.Str("Wal"), pln, tpl, dpl};
         } else {
             const QString toPay = typ == "PRO" ? QString()
                                   : typ == "VZA" ? FormatAmount(0)
                                                  : FormatAmount(wart - zap);
-            DBGs->AddRow({dwy, ds.Str("NrR"), FormatAmount(wart), toPay, ds.Str("Wal"), pln, tpl,
-                          dpl,
-                          QString::number(DaysBetweenStored(ds.Str("Dpl"), ds.Str("Tpl"), Today)),
-                          ds.Str("UZ"), typ});
+            rows << QStringList{dwy, ds.Str("NrR"), FormatAmount(wart), toPay, ds.Str("Wal"), pln,
+                                tpl, dpl,
+                                QString::number(DaysBetweenStored(ds.Str("Dpl"), ds.Str("Tpl"), Today)),
+                                ds.Str("UZ"), typ};
         }
     }
+    ShowDocuments(rows);
+}
+
+void TSettlementScreen::ShowDocuments(const QList<QStringList>& rows) {
+    // The documents shown already (the same client after a refresh): the grid stays as it is.
+    if (rows == documents_ && DBGs->rowCount() == rows.size()) return;
+    documents_ = rows;
+    DBGs->ClearRows();
+    for (const QStringList& r : rows) DBGs->AddRow(r);
 }
 
 bool TSettlementScreen::Step(int done, int total) {
