@@ -146,6 +146,10 @@ TSettlementScreen::TSettlementScreen(bool suppliers, QWidget* parent)
     HLB = new QLabel(box);
     HLB->setObjectName("HLB");
     HLB->setTextFormat(Qt::RichText);
+    // Room for its lines (the name, the mail, three telephones, the person, the payment and
+    // the discount) and a long address.
+    box->setMinimumSize(HLB->fontMetrics().horizontalAdvance('x') * 30,
+                        HLB->fontMetrics().lineSpacing() * 9);
     box->installEventFilter(this);
     panel->addWidget(box, 1);
     Body->addLayout(panel);

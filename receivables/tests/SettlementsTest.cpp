@@ -459,10 +459,13 @@ TEST_P(SettlementsTest, AUserWithoutTheTriggerRightCountsEveryClient) {
     const int station = 2;
     SettlementTotals t;
     for (int pass = 0; pass < 2; ++pass) {
+        // The interest due of before, cleared by the refresh as well.
+        ASSERT_EQ(ExecSql("UPDATE " + Tab("klienci") + " SET ObSp = ? WHERE ID <> ?", {4.5, QString("K3")}), 1);
         ASSERT_TRUE(RefreshSettlementBalances(options_, &t, {}, station)) << S(LastExecError);
         EXPECT_NEAR(Num("klienci", "WaSp", "K1"), 3282.15, 0.001) << pass;
         EXPECT_NEAR(Num("klienci", "Zal", "K1"), 2582.15, 0.001) << pass;
         EXPECT_NEAR(t.value, 4012.15, 0.001) << pass;
+        EXPECT_EQ(Count("klienci", "ObSp IS NULL OR ObSp <> 0"), 0) << pass;
     }
     EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE "
                          "TRIGGER_SCHEMA = DATABASE()")
