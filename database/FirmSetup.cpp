@@ -256,6 +256,13 @@ const QList<DataStep>& DataSteps() {
         // their client index).
         {147, "faktury", "",
          [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"Typ", "Alias"}}); }},
+        // The clients' group and name indexes, which ones ending with the ID, in the lists'
+        // orders, replace (MariaDB keeps the names' own: they are its search forms' indexes).
+        {148, "klienci", "",
+         [](const QString& t, int tag) {
+             if (DialectOfTag(tag) == SqlDialect::MySql) return DropIndexesOn(t, tag, {{"Gr"}});
+             return DropIndexesOn(t, tag, {{"Gr"}, {"Alias"}, {"Nazw"}});
+         }},
     };
     return steps;
 }

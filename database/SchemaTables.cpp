@@ -276,11 +276,23 @@ const QList<TableDef>& DeclaredTables() {
              I("Wers"),      T("Atry", 1),    T("keys", 50),
              // the overdue part of the purchases (Zal holds that of the sales)
              F("ZaZal")},
-            {Ix({"Alias"}), Ix({"Mias"}), Ix({"NIP"}), Ix({"Ulic"}), Ix({"ksk"}), Ix({"Gr"}),
+            {Ix({"Mias"}), Ix({"NIP"}), Ix({"Ulic"}), Ix({"ksk"}),
              Ix({"OW"}), Ix({"IDz"}), Ix({"Wers", "ID"}), Ix({"Akt"}), Ix({"nID"}), Ix({"iNET"}),
-             // the lists by name, and searches as the user types on the search forms
-             Ix({"Nazw"}), Ix({"UPPER(Alias)"}), Ix({"UPPER(Nazw)"}), Ix({"UPPER(NIP)"}),
-             Ix({"UPPER(Mias)"}), Ix({"UPPER(Ulic)"})}),
+             // the lists by name, and searches as the user types on the search forms; the names'
+             // indexes end with the ID, as the lists' orders do, so that a list's first page is
+             // read down them a screenful at a time instead of each page sorted
+             Ix({"Alias", "ID"}), Ix({"Nazw", "ID"}), Ix({"UPPER(Alias)"}), Ix({"UPPER(Nazw)"}), Ix({"UPPER(NIP)"}),
+             Ix({"UPPER(Mias)"}), Ix({"UPPER(Ulic)"}),
+             // the settlements' orders by group and by the amount still to pay, largest first:
+             // their pages are read down them instead of every client sorted (Firebird, whose
+             // indexes run one way, sorts the mixed one and makes none); the group filter
+             Ix({"Gr", "ID"}), Ix({"Zasp DESC", "ID"}),
+             // the suppliers' settlements in each order: their pages and their count read the
+             // suppliers alone, not every client past them
+             Ix({"Rodz", "Alias", "ID"}), Ix({"Rodz", "Nazw", "ID"}), Ix({"Rodz", "Gr", "ID"}),
+             // the clients whose interest due is not zero, cleared by a refresh of the balances
+             // without reading the others
+             Ix({"Obsp"})}),
         // The settlements' marks (receivables/SettlementMarks.h): a row per client key whose
         // documents or client card changed since the balances were last counted (Strona "S"
         // sales by client name, "Z" purchases by client ID), written by triggers, and the state

@@ -20,6 +20,7 @@
 #include "core/Globals.h"
 #include "core/Settings.h"
 #include "core/Ui.h"
+#include "core/UiHelpers.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/LinkTable.h"
@@ -139,10 +140,18 @@ TSettlementScreen::TSettlementScreen(bool suppliers, QWidget* parent)
         this);
     APwind->setObjectName("APwind");
     panel->addWidget(APwind);
-    HLB = new QLabel(this);
+    // The client box lies on a panel of its own, which the layout sizes: a client's lines
+    // written at each move of the cursor lay out the box alone, not the whole window.
+    auto* box = new QWidget(this);
+    HLB = new QLabel(box);
     HLB->setObjectName("HLB");
     HLB->setTextFormat(Qt::RichText);
-    panel->addWidget(HLB, 1);
+    // Room for its lines (the name, the mail, three telephones, the person, the payment and
+    // the discount) and a long address.
+    box->setMinimumSize(HLB->fontMetrics().horizontalAdvance('x') * 30,
+                        HLB->fontMetrics().lineSpacing() * 9);
+    box->installEventFilter(this);
+    panel->addWidget(box, 1);
     Body->addLayout(panel);
     DBGs = new TLinkTable(this);
     DBGs->setObjectName("DBGs");
@@ -232,10 +241,16 @@ void TSettlementScreen::RestoreState() {
 
 void TSettlementScreen::ShowTotals(const SettlementTotals& t) {
     totals_ = t;
-    STwa->setText(FormatAmount(t.value));
-    STza->setText(FormatAmount(t.due));
-    STzal->setText(FormatAmount(t.overdue));
-    Stod->setText(FormatAmount(t.interest));
+    ShowFigure(STwa, FormatAmount(t.value));
+    ShowFigure(STza, FormatAmount(t.due));
+    ShowFigure(STzal, FormatAmount(t.overdue));
+    ShowFigure(Stod, FormatAmount(t.interest));
+}
+
+bool TSettlementScreen::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::Resize && watched == HLB->parentWidget())
+        HLB->setGeometry(HLB->parentWidget()->rect());
+    return TListWindow::eventFilter(watched, e);
 }
 
 void TSettlementScreen::SaveState(const QString& stateDate) {
@@ -299,7 +314,9 @@ void TSettlementScreen::LoadList() {
         setWindowTitle((suppliers_ ? "Rozrachunki z Dostawcami [" : "Rozrachunki [") +
                        TSqlRowModel::CountText(n) + "]");
     }, CaptionCountCap);
-    ShowClient();
+    // A list with rows shows its client when its row is selected (Refresh): the box and the
+    // documents stay until then rather than being emptied and written again.
+    if (Model->rowCount() == 0) ShowClient();
 }
 
 void TSettlementScreen::LocateSearchText() {
@@ -334,10 +351,12 @@ void TSettlementScreen::LocateSearchText() {
 }
 
 void TSettlementScreen::ShowClient() {
-    DBGs->ClearRows();
-    HLB->clear();
     const int row = CurrentRow();
-    if (row < 0 || CurrentId().isEmpty()) return;
+    if (row < 0 || CurrentId().isEmpty()) {
+        HLB->clear();
+        ShowDocuments({});
+        return;
+    }
     const TSqlRow r = Model->Row(row);
     QString box = "<b><font color=\"#CC3333\">" + r.Str("Alias").toHtmlEscaped() +
                   "</font></b><br><a href=\"mailto:" + r.Str("mail").toHtmlEscaped() + "\">" +
@@ -348,7 +367,10 @@ void TSettlementScreen::ShowClient() {
            r.Str("Fp").toHtmlEscaped() + "(" + r.Str("Dni") + ")</b> <br>Rabat <b>" +
            FormatAmount(r.Float("Rab")) + "</b> %";
     HLB->setText(box);
-    QString sql = "SELECT * FROM " + Tab(suppliers_ ? "zakupy" : "faktury") + " WHERE Alias = ?";
+    // The columns the grid shows and its texts are made of.
+    QString sql = QString("SELECT Dwy, NrR, Wart, Zap, Kurs, przel, Wal, Typ, Tpl, Dpl, ") +
+                  (suppliers_ ? "Fak" : "UZ") + " FROM " + Tab(suppliers_ ? "zakupy" : "faktury") +
+                  " WHERE Alias = ?";
     QVariantList p{r.Str("Alias")};
     if (CBod->isChecked()) {
         sql += " AND Dwy >= ?";
@@ -358,7 +380,8 @@ void TSettlementScreen::ShowClient() {
     if (!suppliers_) sql += " AND Typ <> 'PRO' AND Typ <> 'VRR' AND Typ <> 'VWE'";
     sql += suppliers_ ? " ORDER BY Dwy DESC, ID DESC" : " ORDER BY Dwy DESC, Nr DESC";
     TDataSet ds;
-    if (!OpenQuery(ds, sql, p)) return;
+    QList<QStringList> rows;
+    if (!OpenQuery(ds, sql, p)) return ShowDocuments({});
     for (; !ds.Eof(); ds.Next()) {
         const double wart = VariantRound2(ds.Float("Wart")), zap = VariantRound2(ds.Float("Zap"));
         const QString typ = ds.Str("Typ");
@@ -367,18 +390,27 @@ void TSettlementScreen::ShowClient() {
                       tpl = StoredDateToText(ds.Str("Tpl"), "."),
                       dpl = StoredDateToText(ds.Str("Dpl"), ".");
         if (suppliers_) {
-            DBGs->AddRow({dwy, ds.Str("Fak"), ds.Str("NrR"), FormatAmount(wart),
-                          FormatAmount(wart - zap), ds.Str("Wal"), pln, tpl, dpl});
+            rows << QStringList{dwy, ds.Str("Fak"), ds.Str("NrR"), FormatAmount(wart),
+                                FormatAmount(wart - zap), ds.Str("Wal"), pln, tpl, dpl};
         } else {
             const QString toPay = typ == "PRO" ? QString()
                                   : typ == "VZA" ? FormatAmount(0)
                                                  : FormatAmount(wart - zap);
-            DBGs->AddRow({dwy, ds.Str("NrR"), FormatAmount(wart), toPay, ds.Str("Wal"), pln, tpl,
-                          dpl,
-                          QString::number(DaysBetweenStored(ds.Str("Dpl"), ds.Str("Tpl"), Today)),
-                          ds.Str("UZ"), typ});
+            rows << QStringList{dwy, ds.Str("NrR"), FormatAmount(wart), toPay, ds.Str("Wal"), pln,
+                                tpl, dpl,
+                                QString::number(DaysBetweenStored(ds.Str("Dpl"), ds.Str("Tpl"), Today)),
+                                ds.Str("UZ"), typ};
         }
     }
+    ShowDocuments(rows);
+}
+
+void TSettlementScreen::ShowDocuments(const QList<QStringList>& rows) {
+    // The documents shown already (the same client after a refresh): the grid stays as it is.
+    if (rows == documents_ && DBGs->rowCount() == rows.size()) return;
+    documents_ = rows;
+    DBGs->ClearRows();
+    for (const QStringList& r : rows) DBGs->AddRow(r);
 }
 
 bool TSettlementScreen::Step(int done, int total) {

@@ -64,6 +64,8 @@ class TSettlementScreen : public TListWindow {
     void FormShow() override;
     void OperationClick(const QString& code) override { Link(code); }
     void keyPressEvent(QKeyEvent* e) override;
+    // The client box follows the size of its panel.
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
     void Link(const QString& code);
@@ -78,6 +80,9 @@ class TSettlementScreen : public TListWindow {
     void SaveState(const QString& stateDate);
     void ShowTotals(const SettlementTotals& t);
     void ShowClient();
+    // The client's documents in the grid, rewritten only when they differ from those shown.
+    void ShowDocuments(const QList<QStringList>& rows);
+    QList<QStringList> documents_;
     void OpenScreen(const QString& cls, const QString& code, bool withAlias);
     // The progress of a pass over more clients than kQuietSteps: the bar shown and the window
     // disabled while it paints on the way; EndSteps puts it back.

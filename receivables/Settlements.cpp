@@ -309,6 +309,19 @@ bool DeleteMarks(const QStringList& ids, int tag) {
     return true;
 }
 
+// Sets the interest due of every client to 0: the ranges of its index that are not 0 (none or
+// below or above it) are read, so that the clients cleared before are not. SQLite is told that
+// they are few: its statistics, gathered when every client had the same interest (none or 0),
+// would have it read every client.
+bool ClearInterest(int tag) {
+    const bool sqlite = DialectOfTag(tag) == SqlDialect::SQLite;
+    QStringList ranges;
+    for (const char* range : {"ObSp IS NULL", "ObSp < 0", "ObSp > 0"})
+        ranges << (sqlite ? QString("unlikely(%1)").arg(range) : QString(range));
+    return ExecSql("UPDATE " + Tab("klienci") + " SET ObSp = 0 WHERE " + ranges.join(" OR "), {},
+                   tag) == 1;
+}
+
 QStringList AllIds(const QHash<QString, QStringList>& marks) {
     QStringList ids;
     for (const QStringList& of : marks) ids += of;
@@ -330,12 +343,10 @@ bool RefreshSettlementBalances(const SettlementOptions& o, SettlementTotals* tot
     if (!EnsureSettlementMarks(&marked, tag)) return false;
     Transaction tx(tag);
     if (!tx.Started()) return false;
-    // The interest due is cleared for every client unless it stays; the balances are written
-    // below where they change.
-    if (!sup && !o.keepInterest &&
-        !ExecSql("UPDATE " + Tab("klienci") + " SET ObSp = 0 WHERE ObSp IS NULL OR ObSp <> 0", {},
-                 tag))
-        return false;
+    // The interest due is cleared for every client unless it stays (the clients whose interest
+    // is not zero sought in its index, the others not read); the balances are written below
+    // where they change.
+    if (!sup && !o.keepInterest && !ClearInterest(tag)) return false;
     // This side's pass and the other side's: the last count of each and the marks written since,
     // read before any document (a mark written after is left for the next count).
     SidePass own, other;

@@ -365,7 +365,8 @@ TEST_P(FirmSetupTest, UpgradeCompletesAnOlderSchemaWithoutLosingRows) {
 // the cancelled mark replaces; the stocktaking lines' code order, which one carrying the tabs'
 // columns replaces; the supplier orders' supplier index, which one carrying the list's order
 // replaces; the sales documents' kind and client index, which one in the client lists' order
-// replaces, an index of mixed directions that Firebird does not make), keeps the rows and makes
+// replaces, an index of mixed directions that Firebird does not make; the clients' group and name
+// indexes, which ones ending with the ID replace), keeps the rows and makes
 // the new ones, and a
 // firm made new, which replays every step, has none of them to drop.
 TEST_P(FirmSetupTest, TheUpgradeDropsTheIndexesThatWiderOnesReplace) {
@@ -376,7 +377,7 @@ TEST_P(FirmSetupTest, TheUpgradeDropsTheIndexesThatWiderOnesReplace) {
         QStringList kept;
         bool mixed = false;  // the kept index mixes directions
     };
-    const QList<Case> cases = {
+    QList<Case> cases = {
         {"spec", 126, {{"IDf"}, {"IDwz"}, {"Kod", "PR"}, {"Data"}}, {"Data", "NVat", "Anul"}},
         {"faktury", 129, {{"Tpl"}, {"DSp"}, {"DWy", "Tpl", "Wart", "Zap", "Typ", "Anul"}},
          {"DWy", "Tpl", "Wart", "Zap", "Typ", "Anul", "RejPAR", "Kurs", "przel"}},
@@ -386,7 +387,10 @@ TEST_P(FirmSetupTest, TheUpgradeDropsTheIndexesThatWiderOnesReplace) {
         {"inwent", 141, {{"DoID", "Kod", "ID"}}, {"DoID", "Kod", "ID", "Sp", "Ka", "Wsk", "Gr", "Anul"}},
         {"zamz", 143, {{"Alias"}}, {"Alias", "ID", "Typ", "Dwy", "Anul"}},
         {"faktury", 147, {{"Typ", "Alias"}}, {"Typ", "Alias", "ID DESC", "Anul"}, true},
+        {"klienci", 148, {{"Gr"}}, {"Gr", "ID"}},
     };
+    // MariaDB's name indexes are its search forms' too: they stay.
+    if (dialect() != SqlDialect::MySql) cases.append({"klienci", 148, {{"Alias"}, {"Nazw"}}, {"Alias", "ID"}});
     ASSERT_TRUE(CreateDefaultFirm()) << S(LastExecError);
     for (const Case& c : cases) {
         const TableDef* t = FindTable(c.table);

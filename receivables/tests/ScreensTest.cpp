@@ -185,6 +185,31 @@ TEST_P(ReceivableScreens, TheClientsDocumentsShowTheirPlnValueForTheUnitsOfTheir
         ASSERT_GE(row, 0) << nr;
         EXPECT_EQ(S(f.DBGs->Cell(row, 5)), S(FormatAmount(pln))) << nr;
     }
+    // Every cell of a document's row, on both sides.
+    const auto cells = [](TLinkTable* grid, int row) {
+        QStringList out;
+        for (int c = 0; c < grid->columnCount(); ++c) out << grid->Cell(row, c);
+        return S(out.join("|"));
+    };
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("faktury") + " SET Zap = 400, Tpl = '20240115', Dpl = '20240120', UZ = 'ola' WHERE ID = 'E1'"), 1);
+    f.RefreshBalancesNow();
+    ASSERT_TRUE(f.SelectId("K1"));
+    QApplication::processEvents();
+    EXPECT_EQ(cells(f.DBGs, f.DBGs->RowOf(1, "FV/3")),
+              S("01.01.2024|FV/3|" + FormatAmount(1000) + "|" + FormatAmount(600) + "|EUR|" +
+                FormatAmount(4321) + "|15.01.2024|20.01.2024|5|ola|VAT"));
+    AddPurchase({.id = "Z1", .nrR = "FZ/1", .wart = 200, .zap = 50, .dwy = "20240102", .tpl = "20240112",
+                 .wal = "EUR", .kurs = 4.5});
+    TFRozD suppliers;
+    suppliers.Today = QDate(2024, 1, 31);
+    suppliers.show();
+    suppliers.CBkli->click();
+    ASSERT_TRUE(suppliers.SelectId("K1"));
+    QApplication::processEvents();
+    ASSERT_EQ(suppliers.DBGs->rowCount(), 1);
+    EXPECT_EQ(cells(suppliers.DBGs, 0), S("02.01.2024|F-FZ/1|FZ/1|" + FormatAmount(200) + "|" +
+                                          FormatAmount(150) + "|EUR|" + FormatAmount(900) +
+                                          "|12.01.2024|"));
 }
 
 TEST_P(ReceivableScreens, ScheduleTakesItsWeekAtEveryOpening) {
@@ -397,6 +422,75 @@ TEST_P(SettlementSearch, MovesToTheFirstClientInTheListsOrderAndNeverNarrows) {
     f.Esz->clear();
     f.LocateSearchText();
     EXPECT_EQ(f.CurrentRow(), 0);
+}
+
+// Each order of both sides' lists, over pages of two rows, with and without the filters: the
+// rows and cells shown are those of the list's statement read whole, groups and amounts to pay
+// repeated among the clients, none among them, and one to pay back.
+TEST_P(SettlementSearch, EachOrderShowsTheRowsOfTheListsStatement) {
+    struct Client {
+        const char* id;
+        const char* group;  // nullptr: none
+        double sold, paid;
+        const char* rodz = "o";
+    };
+    const Client clients[] = {
+        {"K.1", "B", 100, 0},  {"K.2", nullptr, 300, 0}, {"K.3", "A", 100, 50},
+        {"K.4", "B", 100, 0},  {"K.5", nullptr, 50, 0},  {"K.6", "A", 300, 0},
+        {"K.7", "B", 80, 100}, {"K.8", nullptr, 0, 0},   {"K.9", "A", 100, 100},
+        {"D.1", "B", 200, 0, "d"}, {"D.2", nullptr, 200, 50, "d"}, {"D.3", "A", 70, 0, "d"},
+        {"D.4", nullptr, 0, 0, "d"},
+    };
+    for (const Client& c : clients) {
+        const QString alias = QString("KL") + c.id;
+        AddClient(c.id, alias, c.rodz);
+        if (c.group)
+            ASSERT_EQ(ExecSql("UPDATE " + Tab("klienci") + " SET Gr = ? WHERE ID = ?",
+                              {QString(c.group), QString(c.id)}),
+                      1);
+        if (c.sold == 0) continue;
+        const Doc d{.id = QString("F") + c.id, .nrR = c.id, .wart = c.sold, .zap = c.paid,
+                    .tpl = "20240110", .alias = alias, .idk = c.id};
+        if (QString(c.rodz) == "d")
+            AddPurchase(d);
+        else
+            AddSale(d);
+    }
+    for (const bool suppliers : {false, true}) {
+        std::unique_ptr<TSettlementScreen> f;
+        if (suppliers)
+            f = std::make_unique<TFRozD>();
+        else
+            f = std::make_unique<TFRoz>();
+        f->Today = QDate(2024, 1, 31);
+        f->Model->PageSize = 2;
+        f->show();
+        QApplication::processEvents();
+        for (const bool filtered : {true, false}) {
+            f->CBpus->setChecked(!filtered);
+            f->Cbzap->setCurrentIndex(filtered ? 1 : 0);
+            for (int order = 0; order < f->CBidx->count(); ++order) {
+                SCOPED_TRACE((suppliers ? "suppliers, " : "customers, ") +
+                             std::string(filtered ? "filtered, " : "all, ") + "order " +
+                             std::to_string(order));
+                f->CBidx->setCurrentIndex(order);
+                f->Refresh();
+                QStringList want;
+                TDataSet ds;
+                ASSERT_TRUE(OpenQuery(ds, f->Model->Sql(), f->Model->Params())) << S(LastExecError);
+                for (; !ds.Eof(); ds.Next())
+                    want << ds.Str("ID") + " " + ds.Str("Gr") + " " +
+                                FormatAmount(ds.Field(SettlementBalanceColumns(suppliers)[1]));
+                ASSERT_GE(want.size(), filtered ? 3 : 4);
+                while (f->Model->canFetchMore({})) f->Model->fetchMore({});
+                QStringList shown;
+                for (int r = 0; r < f->Model->rowCount(); ++r)
+                    shown << f->Model->Id(r) + " " + f->Model->Text(r, suppliers ? 5 : 6) + " " +
+                                 f->Model->Text(r, 3);
+                EXPECT_EQ(S(shown.join("; ")), S(want.join("; ")));
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SettlementSearch, test::AllEngines(), test::EngineNamer());

@@ -306,6 +306,81 @@ TEST_P(SettlementsTest, RefreshAfterWritesSinceTheLastOneMatchesACountOfEveryCli
     EXPECT_EQ(changed, balances());
 }
 
+// The interest due of every client, cancelled ones too, is 0 after the customers' refresh, whoever
+// set it (the interest pass, another station, a client card without it), whichever station
+// refreshes; the refresh that keeps it and the suppliers' refresh leave it; the balances are those
+// of a count of every client.
+TEST_P(SettlementsTest, ARefreshClearsTheInterestOfEveryClient) {
+    ASSERT_TRUE(DM1->OpenSecond(db_->Settings())) << S(LastExecError);
+    const int station = 2;
+    AddClient("K5", "ANUL");
+    AddClient("K6", "NOWY");
+    const QString k = Tab("klienci");
+    const auto interest = [&] {
+        QStringList out;
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, "SELECT ID, ObSp FROM " + k + " ORDER BY ID"));
+        for (; !ds.Eof(); ds.Next())
+            out << ds.Str("ID") + " " +
+                       (ds.Field("ObSp").isNull() ? QString("null") : QString::number(ds.Float("ObSp"), 'f', 2));
+        return S(out.join(", "));
+    };
+    const auto balances = [&] {
+        QStringList out;
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, "SELECT ID, WaSp, ZaSp, Zal, WaZa, ZaZa, ZaZal FROM " + k + " ORDER BY ID"));
+        for (; !ds.Eof(); ds.Next()) {
+            QString row = ds.Str("ID");
+            for (int c = 1; c < 7; ++c) row += " " + QString::number(ds.Field(c).toDouble(), 'f', 2);
+            out << row;
+        }
+        return S(out.join("\n"));
+    };
+    struct Case {
+        const char* name;
+        int tag;  // the station that refreshes
+        bool suppliers, keep, cleared;
+    };
+    const Case cases[] = {
+        {"the opening keeps it", 0, false, true, false},
+        {"the suppliers' refresh keeps it", station, true, false, false},
+        {"the customers' refresh clears it", 0, false, false, true},
+        {"another station's refresh clears it", station, false, false, true},
+    };
+    SettlementTotals t;
+    for (const bool sup : {false, true}) {
+        options_.suppliers = sup;
+        ASSERT_TRUE(RefreshSettlementBalances(options_, &t)) << S(LastExecError);
+    }
+    options_.suppliers = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The interest pass of every client, a card written by another station and a cancelled
+        // one's left, a client without any.
+        double total = 0;
+        ASSERT_TRUE(CalcSettlementInterest(options_, "1 = 1", {}, &total)) << S(LastExecError);
+        ASSERT_TRUE(ExecSql("UPDATE " + k + " SET ObSp = ? WHERE ID = ?", {-3.5, QString("K4")}, station));
+        ASSERT_TRUE(ExecSql("UPDATE " + k + " SET ObSp = ?, Anul = ? WHERE ID = ?", {12.0, QString("T"), QString("K5")}));
+        ASSERT_TRUE(ExecSql("UPDATE " + k + " SET ObSp = NULL WHERE ID = ?", {QString("K6")}, station));
+        const std::string before = interest();
+        ASSERT_NE(before.find("K1 34.50"), std::string::npos) << before;
+        SettlementOptions o = options_;
+        o.suppliers = c.suppliers;
+        o.keepInterest = c.keep;
+        ASSERT_TRUE(RefreshSettlementBalances(o, &t, {}, c.tag)) << S(LastExecError);
+        EXPECT_EQ(interest(), c.cleared ? "K1 0.00, K3 0.00, K4 0.00, K5 0.00, K6 0.00" : before);
+        const std::string counted = balances();
+        ASSERT_TRUE(ExecSql("DELETE FROM " + Tab("rozznaki")));
+        for (const bool sup : {false, true}) {
+            o.suppliers = sup;
+            o.keepInterest = true;
+            ASSERT_TRUE(RefreshSettlementBalances(o, &t)) << S(LastExecError);
+        }
+        EXPECT_EQ(counted, balances());
+        ASSERT_TRUE(ExecSql("UPDATE " + k + " SET Anul = ? WHERE ID = ?", {QString("N"), QString("K5")}));
+    }
+}
+
 // A firm whose client triggers are of before each side watched its own balances: the next count
 // drops them for the current ones and counts every client.
 TEST_P(SettlementsTest, ACountReplacesTheClientTriggersOfBefore) {
@@ -384,10 +459,13 @@ TEST_P(SettlementsTest, AUserWithoutTheTriggerRightCountsEveryClient) {
     const int station = 2;
     SettlementTotals t;
     for (int pass = 0; pass < 2; ++pass) {
+        // The interest due of before, cleared by the refresh as well.
+        ASSERT_EQ(ExecSql("UPDATE " + Tab("klienci") + " SET ObSp = ? WHERE ID <> ?", {4.5, QString("K3")}), 1);
         ASSERT_TRUE(RefreshSettlementBalances(options_, &t, {}, station)) << S(LastExecError);
         EXPECT_NEAR(Num("klienci", "WaSp", "K1"), 3282.15, 0.001) << pass;
         EXPECT_NEAR(Num("klienci", "Zal", "K1"), 2582.15, 0.001) << pass;
         EXPECT_NEAR(t.value, 4012.15, 0.001) << pass;
+        EXPECT_EQ(Count("klienci", "ObSp IS NULL OR ObSp <> 0"), 0) << pass;
     }
     EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE "
                          "TRIGGER_SCHEMA = DATABASE()")
