@@ -256,6 +256,9 @@ const QList<DataStep>& DataSteps() {
         // their client index).
         {147, "faktury", "",
          [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"Typ", "Alias"}}); }},
+        // The payments' channel and report index, which one in the report lists' order replaces.
+        {149, "platn", "",
+         [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"KB", "RapK"}}); }},
     };
     return steps;
 }

@@ -13,7 +13,7 @@
 
 namespace trovela {
 
-const int CurrentSchemaVersion = 147;
+const int CurrentSchemaVersion = 149;
 
 namespace {
 

@@ -520,12 +520,14 @@ const QList<TableDef>& DeclaredTables() {
                T("Ulic", 50), T("Kodp", 10),  T("Mias", 50),   T("WP", 1),     T("Opis", 250),
                M("Inf")},
               {Ix({"KB", "Data"}), Ix({"RapK"}), Ix({"KB", "Rej", "Rok", "Mc", "Nr"}), Ix({"IDd"}),
-               Ix({"KB", "Data", "Nr"}), Ix({"NrR"}), Ix({"KB", "RapK"}), Ix({"Rej", "Rok", "Nr"}),
+               Ix({"KB", "Data", "Nr"}), Ix({"NrR"}), Ix({"Rej", "Rok", "Nr"}),
                Ix({"Data"}), Ix({"Alias"}), Ix({"Wers", "ID"}), Ix({"Akt"}),
                Ix({"Data", "NrR", "ID"}),
                // the client page's order; the cancelled mark at its end, so that the positions
                // of the order and the rows before a far client are counted in the index alone
-               Ix({"Alias", "Data", "NrR", "ID", "Anul"})}),
+               Ix({"Alias", "Data", "NrR", "ID", "Anul"}),
+               // a report's payments and those of no report in the report lists' order
+               Ix({"KB", "RapK", "Data", "Nr", "ID"})}),
         Table("rapkb",
               {T("ID", 80), T("NrR", 50), T("KB", 1),   F("Wp"),       T("Anul", 1),
                T("Akt", 1), F("Wy"),      T("Wsk", 5),  T("Rej", 10),  T("Rok", 4),

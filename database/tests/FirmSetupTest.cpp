@@ -365,7 +365,8 @@ TEST_P(FirmSetupTest, UpgradeCompletesAnOlderSchemaWithoutLosingRows) {
 // the cancelled mark replaces; the stocktaking lines' code order, which one carrying the tabs'
 // columns replaces; the supplier orders' supplier index, which one carrying the list's order
 // replaces; the sales documents' kind and client index, which one in the client lists' order
-// replaces, an index of mixed directions that Firebird does not make), keeps the rows and makes
+// replaces, an index of mixed directions that Firebird does not make; the payments' channel and
+// report index, which one in the report lists' order replaces), keeps the rows and makes
 // the new ones, and a
 // firm made new, which replays every step, has none of them to drop.
 TEST_P(FirmSetupTest, TheUpgradeDropsTheIndexesThatWiderOnesReplace) {
@@ -386,6 +387,7 @@ TEST_P(FirmSetupTest, TheUpgradeDropsTheIndexesThatWiderOnesReplace) {
         {"inwent", 141, {{"DoID", "Kod", "ID"}}, {"DoID", "Kod", "ID", "Sp", "Ka", "Wsk", "Gr", "Anul"}},
         {"zamz", 143, {{"Alias"}}, {"Alias", "ID", "Typ", "Dwy", "Anul"}},
         {"faktury", 147, {{"Typ", "Alias"}}, {"Typ", "Alias", "ID DESC", "Anul"}, true},
+        {"platn", 149, {{"KB", "RapK"}}, {"KB", "RapK", "Data", "Nr", "ID"}},
     };
     ASSERT_TRUE(CreateDefaultFirm()) << S(LastExecError);
     for (const Case& c : cases) {
