@@ -559,7 +559,11 @@ const QList<TableDef>& DeclaredTables() {
               {T("ID", 80),  T("Mag", 20),   T("DoID", 80), I("Ark"),    I("Poz"),
                T("Kod", 50), T("Nazw", 250), T("JM", 20),   F("Ka"),     F("Sp"),
                F("Ce"),      T("Wsk", 1),    T("Data", 8),  T("Gr", 50), T("IDd", 80),
-               T("Rej", 50), T("Akt", 1),    T("Anul", 1),  I("Wers"),   T("UZ", 50)},
+               T("Rej", 50), T("Akt", 1),    T("Anul", 1),  I("Wers"),   T("UZ", 50),
+               // the header's counts of its live lines by the lines' tab (I none of the three,
+               // N surplus, B shortage, Z agreeing) and by counted (S) or not (P)
+               I("IlIS"),    I("IlIP"),      I("IlNS"),     I("IlNP"),   I("IlBS"),
+               I("IlBP"),    I("IlZS"),      I("IlZP")},
               {Ix({"DoID", "Ark", "Poz"}), Ix({"Kod"}),
                // a stocktaking's lines in the code order, either way (the screen's default order,
                // its search by the code and the lines above a far one), with what the lines' tabs
