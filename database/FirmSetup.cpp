@@ -259,6 +259,12 @@ const QList<DataStep>& DataSteps() {
         // The payments' channel and report index, which one in the report lists' order replaces.
         {149, "platn", "",
          [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"KB", "RapK"}}); }},
+        // The sales documents' due-date index, which one carrying the issue day replaces, and the
+        // easy list's order index, which one carrying the payment columns replaces.
+        {149, "faktury", "",
+         [](const QString& t, int tag) {
+             return DropIndexesOn(t, tag, {{"Tpl", "Wart", "Zap", "Typ", "Anul"}, {"DWy DESC", "Nr DESC", "ID DESC"}});
+         }},
     };
     return steps;
 }

@@ -115,8 +115,9 @@ const QList<TableDef>& DeclaredTables() {
                T("DWyK", 20),   T("RejWZ", 80),  T("IDno", 80),   F("kwzat"),      T("Akt", 1),
                I("iWez"),       T("Anul", 1),    I("Wers"),       T("AdrK", 50),   T("Tem", 80),
                T("kolo", 10)},
-              {// the desktop's payments due by date: the count runs in the index alone
-               Ix({"Tpl", "Wart", "Zap", "Typ", "Anul"}),
+              {// the desktop's payments due by date, and the easy list's unpaid documents of a
+               // period not due yet: the counts run in the index alone
+               Ix({"Tpl", "Wart", "Zap", "Typ", "Anul", "DWy"}),
                Ix({"Rej", "Rok", "Nr"}),
                Ix({"IDk"}),
                Ix({"Alias"}),
@@ -172,8 +173,11 @@ const QList<TableDef>& DeclaredTables() {
                // indexes run one way, sorts the mixed order whatever it has and makes none.
                Ix({"DWy DESC", "Rej", "Nr DESC", "ID", "Tpl", "Wart", "Zap", "Typ", "Anul"}),
                // the easy list's order, newest day and number first: its pages are read in order
-               // instead of the newest day's documents sorted for each page
-               Ix({"DWy DESC", "Nr DESC", "ID DESC"})}),
+               // instead of the newest day's documents sorted for each page; with the payment
+               // columns, so that a payment state's pages (the overdue ones past the documents not
+               // due yet) test them in the index alone (all one way, as Firebird makes its indexes)
+               Ix({"DWy DESC", "Nr DESC", "ID DESC", "Tpl DESC", "Wart DESC", "Zap DESC", "Typ DESC",
+                   "Anul DESC"})}),
         Table(
             "zakupy",
             {T("ID", 80),     F("Wart"),      F("Zap"),        T("Tpl", 20),    T("Alias", 50),

@@ -366,9 +366,10 @@ TEST_P(FirmSetupTest, UpgradeCompletesAnOlderSchemaWithoutLosingRows) {
 // columns replaces; the supplier orders' supplier index, which one carrying the list's order
 // replaces; the sales documents' kind and client index, which one in the client lists' order
 // replaces, an index of mixed directions that Firebird does not make; the payments' channel and
-// report index, which one in the report lists' order replaces), keeps the rows and makes
-// the new ones, and a
-// firm made new, which replays every step, has none of them to drop.
+// report index, which one in the report lists' order replaces; the sales documents' due-date
+// index, which one carrying the issue day replaces, and the easy list's order index, which one
+// carrying the payment columns replaces), keeps the rows and makes the new ones, and a firm made
+// new, which replays every step, has none of them to drop.
 TEST_P(FirmSetupTest, TheUpgradeDropsTheIndexesThatWiderOnesReplace) {
     struct Case {
         QString table;
@@ -388,6 +389,8 @@ TEST_P(FirmSetupTest, TheUpgradeDropsTheIndexesThatWiderOnesReplace) {
         {"zamz", 143, {{"Alias"}}, {"Alias", "ID", "Typ", "Dwy", "Anul"}},
         {"faktury", 147, {{"Typ", "Alias"}}, {"Typ", "Alias", "ID DESC", "Anul"}, true},
         {"platn", 149, {{"KB", "RapK"}}, {"KB", "RapK", "Data", "Nr", "ID"}},
+        {"faktury", 149, {{"Tpl", "Wart", "Zap", "Typ", "Anul"}, {"DWy DESC", "Nr DESC", "ID DESC"}},
+         {"Tpl", "Wart", "Zap", "Typ", "Anul", "DWy"}},
     };
     ASSERT_TRUE(CreateDefaultFirm()) << S(LastExecError);
     for (const Case& c : cases) {
