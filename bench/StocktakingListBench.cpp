@@ -25,6 +25,7 @@
 #include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/forms/SqlRowModel.h"
+#include "database/FirmSetup.h"
 #include "shell/FormFactory.h"
 #include "shell/Tdane.h"
 #include "warehouse/Stocktaking.h"
@@ -42,6 +43,8 @@ using bench::ExecOrAbort;
 class StocktakingFirm : public bench::TListBenchFirm {
   public:
     StocktakingFirm() {
+        // The lines' indexes as the schema has them (the data set may have been made before).
+        if (!CreateFirmTables("firma")) std::abort();
         MultiWarehouse = "T";
         RightC1 = "T";
         const QString inw = Tab("inwent"), t = Tab("towary");

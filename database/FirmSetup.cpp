@@ -259,6 +259,10 @@ const QList<DataStep>& DataSteps() {
         // The payments' channel and report index, which one in the report lists' order replaces.
         {149, "platn", "",
          [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"KB", "RapK"}}); }},
+        // The stocktaking lines' sheet and name order indexes, which ones carrying the tabs'
+        // columns replace.
+        {149, "inwent", "",
+         [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"DoID", "Ark", "Poz"}, {"DoID", "Nazw", "ID"}}); }},
         // The sales documents' due-date index, which one carrying the issue day replaces, and the
         // easy list's order index, which one carrying the payment columns replaces.
         {149, "faktury", "",

@@ -568,13 +568,17 @@ const QList<TableDef>& DeclaredTables() {
                // N surplus, B shortage, Z agreeing) and by counted (S) or not (P)
                I("IlIS"),    I("IlIP"),      I("IlNS"),     I("IlNP"),   I("IlBS"),
                I("IlBP"),    I("IlZS"),      I("IlZP")},
-              {Ix({"DoID", "Ark", "Poz"}), Ix({"Kod"}),
+              {// a stocktaking's lines in the sheets' order (the screen's first), with what the
+               // lines' tabs and filters test: a tab's page is read down it, its lines tested in
+               // the index alone, instead of every line of the stocktaking sorted
+               Ix({"DoID", "Ark", "Poz", "ID", "Sp", "Ka", "Wsk", "Gr", "Anul"}), Ix({"Kod"}),
                // a stocktaking's lines in the code order, either way (the screen's default order,
                // its search by the code and the lines above a far one), with what the lines' tabs
                // and filters test: the count of a tab's lines runs in the index alone
                Ix({"DoID", "Kod", "ID", "Sp", "Ka", "Wsk", "Gr", "Anul"}),
-               // a stocktaking's lines in the name order (the screen's third order)
-               Ix({"DoID", "Nazw", "ID"})}),
+               // a stocktaking's lines in the name order (the screen's third order), with what
+               // the tabs and filters test as the others
+               Ix({"DoID", "Nazw", "ID", "Sp", "Ka", "Wsk", "Gr", "Anul"})}),
         Table("zamzy",
               {T("ID", 80),   T("Mag", 20),   T("IDf", 80), M("Nazw"),      T("JM", 20),
                T("Kod", 50),  F("il"),        F("CN"),      F("CB"),        T("Kat", 40),

@@ -368,8 +368,9 @@ TEST_P(FirmSetupTest, UpgradeCompletesAnOlderSchemaWithoutLosingRows) {
 // replaces, an index of mixed directions that Firebird does not make; the payments' channel and
 // report index, which one in the report lists' order replaces; the sales documents' due-date
 // index, which one carrying the issue day replaces, and the easy list's order index, which one
-// carrying the payment columns replaces), keeps the rows and makes the new ones, and a firm made
-// new, which replays every step, has none of them to drop.
+// carrying the payment columns replaces; the stocktaking lines' sheet and name order indexes,
+// which ones carrying the tabs' columns replace), keeps the rows and makes the new ones, and a
+// firm made new, which replays every step, has none of them to drop.
 TEST_P(FirmSetupTest, TheUpgradeDropsTheIndexesThatWiderOnesReplace) {
     struct Case {
         QString table;
@@ -389,6 +390,8 @@ TEST_P(FirmSetupTest, TheUpgradeDropsTheIndexesThatWiderOnesReplace) {
         {"zamz", 143, {{"Alias"}}, {"Alias", "ID", "Typ", "Dwy", "Anul"}},
         {"faktury", 147, {{"Typ", "Alias"}}, {"Typ", "Alias", "ID DESC", "Anul"}, true},
         {"platn", 149, {{"KB", "RapK"}}, {"KB", "RapK", "Data", "Nr", "ID"}},
+        {"inwent", 149, {{"DoID", "Ark", "Poz"}, {"DoID", "Nazw", "ID"}},
+         {"DoID", "Ark", "Poz", "ID", "Sp", "Ka", "Wsk", "Gr", "Anul"}},
         {"faktury", 149, {{"Tpl", "Wart", "Zap", "Typ", "Anul"}, {"DWy DESC", "Nr DESC", "ID DESC"}},
          {"Tpl", "Wart", "Zap", "Typ", "Anul", "DWy"}},
     };
