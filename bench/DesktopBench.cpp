@@ -4,7 +4,7 @@
 // user's clicks in the real main window from the event to the painted result, each beside the
 // statements the click ran prepared once: the desktop refreshed (the start page's counts and the
 // month's chart), the easy list's opening, a change of its period (each period, "Od początku"
-// last) and its cursor, and the refresh and the whole history's list after another station's
+// last), its overdue documents of the year and of the whole history, and its cursor, and the refresh and the whole history's list after another station's
 // payment.
 #include <benchmark/benchmark.h>
 
@@ -371,6 +371,45 @@ void BM_BareEasyListPeriod(benchmark::State& st) {
     st.SetLabel(PeriodName(period));
 }
 BENCHMARK(BM_BareEasyListPeriod)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The easy list's overdue documents ("Przeterminowane" in "Stan zapłat") of a period (5 "W tym
+// roku", 6 "Od początku"), chosen again and again: the list, its count and the period's totals
+// read and painted; the state back to every document after.
+void ChooseOverdue(TFOS& w) {
+    w.CBzap->setCurrentIndex(3);
+    emit w.CBzap->activated(3);
+}
+
+void BM_ClickEasyListOverdue(benchmark::State& st) {
+    TFOS& w = Desktop();
+    w.PageC->setCurrentWidget(w.TabLAT);
+    ChoosePeriod(w, int(st.range(0)));
+    bench::ProcessAndPaint(&w);
+    bench::TStatementCount count;
+    for (auto _ : st) {
+        ChooseOverdue(w);
+        bench::ProcessAndPaint(&w);
+    }
+    count.Report(st);
+    st.counters["documents"] = w.Stil->text().toDouble();
+    st.counters["rows"] = double(w.SGlModel->rowCount());
+    st.SetLabel(PeriodName(int(st.range(0))));
+    w.CBzap->setCurrentIndex(0);
+    ChoosePeriod(w, 6);
+}
+BENCHMARK(BM_ClickEasyListOverdue)->Arg(5)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareEasyListOverdue(benchmark::State& st) {
+    TFOS& w = Desktop();
+    w.PageC->setCurrentWidget(w.TabLAT);
+    ChoosePeriod(w, int(st.range(0)));
+    bench::ProcessAndPaint(&w);
+    bench::RunBareClicks(st, bench::StatementsOfClicks(&w, {[&w] { ChooseOverdue(w); }}));
+    st.SetLabel(PeriodName(int(st.range(0))));
+    w.CBzap->setCurrentIndex(0);
+    ChoosePeriod(w, 6);
+}
+BENCHMARK(BM_BareEasyListOverdue)->Arg(5)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The easy tab in front with the whole history listed.
 TFOS& EasyListOfTheHistory() {

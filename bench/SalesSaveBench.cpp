@@ -7,7 +7,7 @@
 // the payment dialog accepted, then the number taken under the register lock, the header made live,
 // the lines made final, the buyer's card, the cash receipt with its allocation and report, and the
 // paid amount, in one transaction), to the closed window. Beside the statements the same clicks
-// run, prepared once.
+// run, prepared once; and both again once the desktop keeps its sums (their triggers on).
 //
 // TROVELA_BENCH_SQL=1 prints the statements the click runs (recorded on its first pass).
 #include <benchmark/benchmark.h>
@@ -45,6 +45,7 @@
 #include "sales/editor/Register.h"
 #include "sales/editor/SalesLineModel.h"
 #include "sales/editor/TFfaktAddL.h"
+#include "shell/DesktopQueries.h"
 #include "shell/FormFactory.h"
 #include "shell/Tdane.h"
 
@@ -394,6 +395,35 @@ void BM_BareSaveInvoice20LinesCash(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_BareSaveInvoice20LinesCash)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same clicks and statements once the desktop keeps its sums (its first refresh made their
+// triggers, which mark the days of every document, purchase and order written): what the marks
+// add to the lines and the save.
+void KeepDesktopSums() {
+    static const bool kept = [] {
+        Firm();
+        if (!UpdateDesktopSums()) {
+            std::fprintf(stderr, "the desktop's sums cannot be kept: %s\n", qPrintable(LastExecError));
+            std::abort();
+        }
+        return true;
+    }();
+    (void)kept;
+}
+// The marks the triggers wrote per save (read before and after the run).
+qint64 DesktopMarks() { return QueryValue("SELECT COUNT(*) FROM " + Tab("pulznaki")).toLongLong(); }
+void BM_SaveInvoice20LinesCashKeptSums(benchmark::State& st) {
+    KeepDesktopSums();
+    const qint64 before = DesktopMarks();
+    BM_SaveInvoice20LinesCash(st);
+    st.counters["marks"] = double(DesktopMarks() - before) / double(qMax<qint64>(1, st.iterations()));
+}
+BENCHMARK(BM_SaveInvoice20LinesCashKeptSums)->Unit(benchmark::kMillisecond)->UseManualTime();
+void BM_BareSaveInvoice20LinesCashKeptSums(benchmark::State& st) {
+    KeepDesktopSums();
+    BM_BareSaveInvoice20LinesCash(st);
+}
+BENCHMARK(BM_BareSaveInvoice20LinesCashKeptSums)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace trovela

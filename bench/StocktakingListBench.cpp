@@ -25,6 +25,7 @@
 #include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/forms/SqlRowModel.h"
+#include "database/FirmSetup.h"
 #include "shell/FormFactory.h"
 #include "shell/Tdane.h"
 #include "warehouse/Stocktaking.h"
@@ -36,12 +37,14 @@ namespace {
 using bench::ExecOrAbort;
 
 // The firm's copy with its year of stocktakings, as their start writes them: the header (Kod "RO"
-// while counted, "ZA" once closed) and a line a goods card of the warehouse, in the code's order,
-// 30 to a sheet; a closed one's lines counted, every seventh short of its book stock and every
-// eleventh over it.
+// while counted, "ZA" once closed, its counts of the lines by tab) and a line a goods card of the
+// warehouse, in the code's order, 30 to a sheet; a closed one's lines counted, every seventh short
+// of its book stock and every eleventh over it.
 class StocktakingFirm : public bench::TListBenchFirm {
   public:
     StocktakingFirm() {
+        // The lines' indexes as the schema has them (the data set may have been made before).
+        if (!CreateFirmTables("firma")) std::abort();
         MultiWarehouse = "T";
         RightC1 = "T";
         const QString inw = Tab("inwent"), t = Tab("towary");
@@ -70,6 +73,8 @@ class StocktakingFirm : public bench::TListBenchFirm {
                          "Mag, Kod, Nazw, Gr, JM, STAN, Cz FROM " + t + " WHERE Mag = ? AND TU = "
                          "'T') g",
                      {id, id, closed ? "T" : "", date, closed ? 1 : 0, QString::number(mag)});
+                // The header's counts of its lines, as the start and the counting keep them.
+                if (!RecountStocktakingLines(id)) std::abort();
             }
         if (!tx.Commit()) std::abort();
         StartSession();

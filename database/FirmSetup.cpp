@@ -263,6 +263,19 @@ const QList<DataStep>& DataSteps() {
              if (DialectOfTag(tag) == SqlDialect::MySql) return DropIndexesOn(t, tag, {{"Gr"}});
              return DropIndexesOn(t, tag, {{"Gr"}, {"Alias"}, {"Nazw"}});
          }},
+        // The payments' channel and report index, which one in the report lists' order replaces.
+        {149, "platn", "",
+         [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"KB", "RapK"}}); }},
+        // The stocktaking lines' sheet and name order indexes, which ones carrying the tabs'
+        // columns replace.
+        {149, "inwent", "",
+         [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"DoID", "Ark", "Poz"}, {"DoID", "Nazw", "ID"}}); }},
+        // The sales documents' due-date index, which one carrying the issue day replaces, and the
+        // easy list's order index, which one carrying the payment columns replaces.
+        {149, "faktury", "",
+         [](const QString& t, int tag) {
+             return DropIndexesOn(t, tag, {{"Tpl", "Wart", "Zap", "Typ", "Anul"}, {"DWy DESC", "Nr DESC", "ID DESC"}});
+         }},
     };
     return steps;
 }

@@ -115,8 +115,9 @@ const QList<TableDef>& DeclaredTables() {
                T("DWyK", 20),   T("RejWZ", 80),  T("IDno", 80),   F("kwzat"),      T("Akt", 1),
                I("iWez"),       T("Anul", 1),    I("Wers"),       T("AdrK", 50),   T("Tem", 80),
                T("kolo", 10)},
-              {// the desktop's payments due by date: the count runs in the index alone
-               Ix({"Tpl", "Wart", "Zap", "Typ", "Anul"}),
+              {// the desktop's payments due by date, and the easy list's unpaid documents of a
+               // period not due yet: the counts run in the index alone
+               Ix({"Tpl", "Wart", "Zap", "Typ", "Anul", "DWy"}),
                Ix({"Rej", "Rok", "Nr"}),
                Ix({"IDk"}),
                Ix({"Alias"}),
@@ -172,8 +173,11 @@ const QList<TableDef>& DeclaredTables() {
                // indexes run one way, sorts the mixed order whatever it has and makes none.
                Ix({"DWy DESC", "Rej", "Nr DESC", "ID", "Tpl", "Wart", "Zap", "Typ", "Anul"}),
                // the easy list's order, newest day and number first: its pages are read in order
-               // instead of the newest day's documents sorted for each page
-               Ix({"DWy DESC", "Nr DESC", "ID DESC"})}),
+               // instead of the newest day's documents sorted for each page; with the payment
+               // columns, so that a payment state's pages (the overdue ones past the documents not
+               // due yet) test them in the index alone (all one way, as Firebird makes its indexes)
+               Ix({"DWy DESC", "Nr DESC", "ID DESC", "Tpl DESC", "Wart DESC", "Zap DESC", "Typ DESC",
+                   "Anul DESC"})}),
         Table(
             "zakupy",
             {T("ID", 80),     F("Wart"),      F("Zap"),        T("Tpl", 20),    T("Alias", 50),
@@ -532,12 +536,14 @@ const QList<TableDef>& DeclaredTables() {
                T("Ulic", 50), T("Kodp", 10),  T("Mias", 50),   T("WP", 1),     T("Opis", 250),
                M("Inf")},
               {Ix({"KB", "Data"}), Ix({"RapK"}), Ix({"KB", "Rej", "Rok", "Mc", "Nr"}), Ix({"IDd"}),
-               Ix({"KB", "Data", "Nr"}), Ix({"NrR"}), Ix({"KB", "RapK"}), Ix({"Rej", "Rok", "Nr"}),
+               Ix({"KB", "Data", "Nr"}), Ix({"NrR"}), Ix({"Rej", "Rok", "Nr"}),
                Ix({"Data"}), Ix({"Alias"}), Ix({"Wers", "ID"}), Ix({"Akt"}),
                Ix({"Data", "NrR", "ID"}),
                // the client page's order; the cancelled mark at its end, so that the positions
                // of the order and the rows before a far client are counted in the index alone
-               Ix({"Alias", "Data", "NrR", "ID", "Anul"})}),
+               Ix({"Alias", "Data", "NrR", "ID", "Anul"}),
+               // a report's payments and those of no report in the report lists' order
+               Ix({"KB", "RapK", "Data", "Nr", "ID"})}),
         Table("rapkb",
               {T("ID", 80), T("NrR", 50), T("KB", 1),   F("Wp"),       T("Anul", 1),
                T("Akt", 1), F("Wy"),      T("Wsk", 5),  T("Rej", 10),  T("Rok", 4),
@@ -569,14 +575,22 @@ const QList<TableDef>& DeclaredTables() {
               {T("ID", 80),  T("Mag", 20),   T("DoID", 80), I("Ark"),    I("Poz"),
                T("Kod", 50), T("Nazw", 250), T("JM", 20),   F("Ka"),     F("Sp"),
                F("Ce"),      T("Wsk", 1),    T("Data", 8),  T("Gr", 50), T("IDd", 80),
-               T("Rej", 50), T("Akt", 1),    T("Anul", 1),  I("Wers"),   T("UZ", 50)},
-              {Ix({"DoID", "Ark", "Poz"}), Ix({"Kod"}),
+               T("Rej", 50), T("Akt", 1),    T("Anul", 1),  I("Wers"),   T("UZ", 50),
+               // the header's counts of its live lines by the lines' tab (I none of the three,
+               // N surplus, B shortage, Z agreeing) and by counted (S) or not (P)
+               I("IlIS"),    I("IlIP"),      I("IlNS"),     I("IlNP"),   I("IlBS"),
+               I("IlBP"),    I("IlZS"),      I("IlZP")},
+              {// a stocktaking's lines in the sheets' order (the screen's first), with what the
+               // lines' tabs and filters test: a tab's page is read down it, its lines tested in
+               // the index alone, instead of every line of the stocktaking sorted
+               Ix({"DoID", "Ark", "Poz", "ID", "Sp", "Ka", "Wsk", "Gr", "Anul"}), Ix({"Kod"}),
                // a stocktaking's lines in the code order, either way (the screen's default order,
                // its search by the code and the lines above a far one), with what the lines' tabs
                // and filters test: the count of a tab's lines runs in the index alone
                Ix({"DoID", "Kod", "ID", "Sp", "Ka", "Wsk", "Gr", "Anul"}),
-               // a stocktaking's lines in the name order (the screen's third order)
-               Ix({"DoID", "Nazw", "ID"})}),
+               // a stocktaking's lines in the name order (the screen's third order), with what
+               // the tabs and filters test as the others
+               Ix({"DoID", "Nazw", "ID", "Sp", "Ka", "Wsk", "Gr", "Anul"})}),
         Table("zamzy",
               {T("ID", 80),   T("Mag", 20),   T("IDf", 80), M("Nazw"),      T("JM", 20),
                T("Kod", 50),  F("il"),        F("CN"),      F("CB"),        T("Kat", 40),

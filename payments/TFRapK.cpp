@@ -497,9 +497,16 @@ void TFRapK::ShowItems() {
                             Tab("platn");
     const QString order = " ORDER BY Data DESC, Nr DESC, ID";
     if (TabC && TabC->currentIndex() == 1) {
-        // The channel's payments that carry no report's number.
-        Items->SetQuery(columns + " WHERE KB = ? AND (RapK = ? OR RapK IS NULL) AND Anul <> ?" + order,
-                        {Channel, QString(""), QString("T")});
+        // The channel's payments that carry no report's number: an empty one and a missing one,
+        // each read down the channel's report index in the list's order and the two merged
+        // (SQLite reads a page of them so, however many there are; a condition of either would
+        // have every such payment sorted for each page).
+        // The union's order by the columns' places (Firebird orders a union by them alone):
+        // Data, Nr and ID, as the order above.
+        const QString live = " AND Anul <> ?";
+        Items->SetQuery(columns + " WHERE KB = ? AND RapK = ?" + live + " UNION ALL " + columns +
+                            " WHERE KB = ? AND RapK IS NULL" + live + " ORDER BY 6 DESC, 5 DESC, 1",
+                        {Channel, QString(""), QString("T"), Channel, QString("T")});
         return;
     }
     const int row = CurrentRow();

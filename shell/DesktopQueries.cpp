@@ -556,16 +556,31 @@ QString PaymentCondition(int payment, const QDate& today, QVariantList& params) 
     }
 }
 
-// The column of the kept sums that counts the payment state's documents of a day; "" for a state
-// that the sums do not keep (the overdue ones, which depend on today).
+// The column of the kept sums that counts the payment state's documents of a day. The overdue
+// ones, which depend on today, are the unpaid ones less those not due yet (NotDueYet).
 QString KeptCount(int payment) {
     switch (payment) {
         case 1: return "NZ";
-        case 2: return "NN";
-        case 3: return {};
+        case 2:
+        case 3: return "NN";
         case 4: return "NP";
         default: return "N";
     }
+}
+
+// The unpaid documents of the period (" AND ..." on the issue day, its values appended after)
+// not due yet on the day, and those of no due day, counted negative beside the kept sums'
+// columns: two ranges of the due day's index, read in it alone (SQLite is told the index: its
+// plan would read the whole period down the issue day's).
+QString NotDueYet(const QString& where, const QVariantList& periodParams, const QDate& today,
+                  QVariantList& params) {
+    QVariantList unpaid;
+    const QString pay = PaymentCondition(2, today, unpaid);
+    const QString select = "SELECT -COUNT(*) AS il, 0 AS wa, 0 AS za FROM " + Tab("faktury") +
+                           IndexedBy("faktury", {"Tpl", "Wart", "Zap", "Typ", "Anul", "DWy"}) +
+                           " WHERE Anul <> ?" + pay;
+    params << "T" << unpaid << Ymd(today) << periodParams << "T" << unpaid << periodParams;
+    return select + " AND Tpl >= ?" + where + " UNION ALL " + select + " AND Tpl IS NULL" + where;
 }
 
 // The count and the totals of the easy list over documents: the payment state's condition picks
@@ -621,16 +636,30 @@ TEasyListQuery EasyListQuery(int sortOrder, int period, int payment, const QDate
         return q;
     }
     // The kept sums of the period's days (a day is the ID, compared as the issue day is); the
-    // whole history adds the documents without an issue day, which no day keeps.
-    q.summary = "SELECT SUM(" + count + ") AS il, SUM(WA) AS wa, SUM(ZA) AS za FROM " +
-                Tab("pulsumw") + (where.isEmpty() ? QString() : " WHERE" + QString(where).replace("DWy", "ID").mid(4));
+    // whole history adds the documents without an issue day, which no day keeps. The overdue
+    // state counts the unpaid ones and takes off those not due yet (over the whole history the
+    // documents without an issue day are counted unpaid too, and those of them not due yet taken
+    // off with the rest).
+    const bool overdue = payment == 3;
+    const QString days =
+        where.isEmpty() ? QString() : " WHERE" + QString(where).replace("DWy", "ID").mid(4);
+    if (period != 6 && !overdue) {
+        q.summary = "SELECT SUM(" + count + ") AS il, SUM(WA) AS wa, SUM(ZA) AS za FROM " +
+                    Tab("pulsumw") + days;
+        q.summaryParams << periodParams;
+        return q;
+    }
+    q.summary = "SELECT SUM(il) AS il, SUM(wa) AS wa, SUM(za) AS za FROM (SELECT " + count +
+                " AS il, WA AS wa, ZA AS za FROM " + Tab("pulsumw") + days;
     q.summaryParams << periodParams;
     if (period == 6) {
-        q.summary = "SELECT SUM(il) AS il, SUM(wa) AS wa, SUM(za) AS za FROM (SELECT " + count +
-                    " AS il, WA AS wa, ZA AS za FROM " + Tab("pulsumw") + " UNION ALL " +
-                    EasySummarySelect(pay, " AND DWy IS NULL") + ") s";
-        q.summaryParams << payParams << TotalledParams << TotalledParams << "T";
+        QVariantList unpaid;
+        const QString counted = overdue ? PaymentCondition(2, today, unpaid) : pay;
+        q.summary += " UNION ALL " + EasySummarySelect(counted, " AND DWy IS NULL");
+        q.summaryParams << (overdue ? unpaid : payParams) << TotalledParams << TotalledParams << "T";
     }
+    if (overdue) q.summary += " UNION ALL " + NotDueYet(where, periodParams, today, q.summaryParams);
+    q.summary += ") s";
     return q;
 }
 

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 #include "core/ColumnBounds.h"
@@ -48,7 +49,130 @@ void Step(const TProgressFn& p, int percent) {
 
 bool Multi() { return MultiWarehouse == "T"; }
 
+// ---- the header's counts of its lines --------------------------------------------------------------
+
+// The tabs a line falls in besides every line's, by the letter of the header's count column.
+struct TTabColumn {
+    TStocktakingTab tab;
+    char letter;
+};
+constexpr TTabColumn kTabColumns[] = {{TStocktakingTab::Surplus, 'N'},
+                                      {TStocktakingTab::Shortage, 'B'},
+                                      {TStocktakingTab::Agreeing, 'Z'}};
+
+// The line's count column in its header, as an expression of the line's row: "IlNS" a counted
+// surplus, "IlIP" a line of no tab (a quantity missing) not counted yet...
+QString CountColumnSql() {
+    QString tab = "CASE";
+    for (const TTabColumn& c : kTabColumns)
+        tab += " WHEN " + StocktakingTabCondition(c.tab).mid(5) + " THEN '" + c.letter + "'";
+    tab += " ELSE 'I' END";
+    return Concat({"'Il'", tab, "CASE WHEN Wsk = 'T' THEN 'S' ELSE 'P' END"});
+}
+
+// The header's count columns, each "Il" + its tab's letter + counted or not.
+QStringList CountColumns() {
+    QStringList out;
+    for (const char tab : {'I', 'N', 'B', 'Z'})
+        for (const char counted : {'S', 'P'}) out << QString("Il") + tab + counted;
+    return out;
+}
+
+// Takes the header's row for the transaction (a server waits here for another station's writer of
+// the same stocktaking until it ends), so that the lines and counts it reads next stay its own.
+bool TakeHeader(const QString& id) {
+    return ExecSql("UPDATE " + Tab("inwent") + " SET Wers = Wers WHERE ID = ? AND DoID = ?", {id, id}) == 1;
+}
+
+// The header's counts set from its live lines, in the writer's transaction (after TakeHeader).
+bool RecountLines(const QString& id) {
+    QStringList counts;
+    const QString column = CountColumnSql();
+    QVariantList params;
+    for (const QString& c : CountColumns()) {
+        counts << "COUNT(CASE WHEN " + column + " = ? THEN 1 END)";
+        params << c;
+    }
+    TDataSet ds;
+    params << id;
+    if (!OpenQuery(ds, "SELECT " + counts.join(", ") + " FROM " + Tab("inwent") +
+                           " WHERE DoID = ? AND ID <> DoID AND Anul <> 'T'",
+                   params) ||
+        ds.Eof())
+        return false;
+    Row values;
+    for (int i = 0; i < CountColumns().size(); ++i) values.append({CountColumns()[i], ds.Field(i).toLongLong()});
+    ds.Close();
+    return UpdateRowById("inwent", values, id) == 1;
+}
+
+// The line's stocktaking and count column ("" for a cancelled line), read in the writer's
+// transaction.
+bool LineCountColumn(const QString& lineId, QString* doId, QString* column) {
+    TDataSet ds;
+    if (!OpenQuery(ds, "SELECT DoID, Anul, " + CountColumnSql() + " FROM " + Tab("inwent") + " WHERE ID = ?",
+                   {lineId}))
+        return false;
+    if (ds.Eof()) {
+        doId->clear();
+        column->clear();
+        return true;
+    }
+    *doId = ds.Field(0).toString();
+    *column = ds.Field(1).toString() == kT ? QString() : ds.Field(2).toString();
+    return true;
+}
+
+// The header's counts moved from the line's column before a write to its column after it (a
+// header that keeps no counts keeps none).
+bool MoveLineCount(const QString& id, const QString& before, const QString& after) {
+    if (before == after) return true;
+    QStringList sets;
+    for (const auto& [c, by] : {std::pair{before, "- 1"}, std::pair{after, "+ 1"}})
+        if (CountColumns().contains(c)) sets << c + " = " + c + " " + by;
+    return ExecSql("UPDATE " + Tab("inwent") + " SET " + sets.join(", ") + " WHERE ID = ? AND DoID = ?",
+                   {id, id}) == 1;
+}
+
 }  // namespace
+
+QString StocktakingTabCondition(TStocktakingTab tab) {
+    switch (tab) {
+        case TStocktakingTab::Surplus: return " AND Sp > Ka AND (Sp - Ka >= 0.01 OR ROUND(Sp, 3) > ROUND(Ka, 3))";
+        case TStocktakingTab::Shortage: return " AND Sp < Ka AND (Ka - Sp >= 0.01 OR ROUND(Sp, 3) < ROUND(Ka, 3))";
+        case TStocktakingTab::Agreeing:
+            return " AND (Sp = Ka OR (Sp - Ka > -0.01 AND Sp - Ka < 0.01 AND ROUND(Sp, 3) = ROUND(Ka, 3)))";
+        case TStocktakingTab::All: break;
+    }
+    return {};
+}
+
+bool RecountStocktakingLines(const QString& id) {
+    Transaction tx;
+    return tx.Started() && TakeHeader(id) && RecountLines(id) && tx.Commit();
+}
+
+qint64 KeptLineCount(const QString& id, TStocktakingTab tab, bool withCounted) {
+    QStringList columns;
+    for (const QString& c : CountColumns()) {
+        const bool ofTab = tab == TStocktakingTab::All ||
+                           std::any_of(std::begin(kTabColumns), std::end(kTabColumns), [&](const TTabColumn& t) {
+                               return t.tab == tab && c[2] == QChar(t.letter);
+                           });
+        if (ofTab && (withCounted || c.endsWith('P'))) columns << c;
+    }
+    TDataSet ds;
+    if (!OpenQuery(ds, "SELECT " + columns.join(", ") + " FROM " + Tab("inwent") + " WHERE ID = ? AND DoID = ?",
+                   {id, id}) ||
+        ds.Eof())
+        return -1;
+    qint64 n = 0;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (ds.Field(i).isNull()) return -1;
+        n += ds.Field(i).toLongLong();
+    }
+    return n;
+}
 
 QString StocktakingHeadersCondition(QVariantList& params) {
     // Past this many the list of IDs would outgrow what an engine takes in one IN.
@@ -145,6 +269,7 @@ TStocktakingResult StartStocktaking(const TStocktakingStart& s, const TProgressF
         " FROM (" + goods + ") g";
     if (ExecSql(insert, all) != 1) return fail();
     r.lines = LastRowsAffected();
+    if (!RecountLines(id)) return fail();
     Step(progress, 90);
     if (!tx.Commit()) return fail();
     Step(progress, 100);
@@ -169,21 +294,39 @@ bool EditStocktakingLine(const QString& lineId, TCountEdit edit, double value) {
         case TCountEdit::SetPrice: set = "Ce = ?"; p << VariantRound2(value); break;
     }
     p << lineId;
-    if (ExecSql("UPDATE " + Tab("inwent") + " SET " + set + ", Wsk = 'T', Akt = 'T' WHERE ID = ? AND ID <> DoID", p) != 1)
+    // The line's header taken first, then the line moved from its count to its new one.
+    const QVariant doId = QueryValue("SELECT DoID FROM " + Tab("inwent") + " WHERE ID = ? AND ID <> DoID", {lineId});
+    if (!doId.isValid()) return false;
+    Transaction tx;
+    QString header, before, after;
+    // A line found is written whether its values change or not (MySQL counts only the rows it
+    // changed: the same count typed again is no failure).
+    if (!tx.Started() || !TakeHeader(doId.toString()) || !LineCountColumn(lineId, &header, &before) ||
+        header.isEmpty() ||
+        ExecSql("UPDATE " + Tab("inwent") + " SET " + set + ", Wsk = 'T', Akt = 'T' WHERE ID = ? AND ID <> DoID", p) != 1)
         return false;
-    return LastRowsAffected() != 0;
+    return LineCountColumn(lineId, &header, &after) && MoveLineCount(header, before, after) && tx.Commit();
 }
 
+namespace {
+
+// A change of the stocktaking's lines by one statement, its counts taken again in the same
+// transaction.
+bool WriteLinesAndRecount(const QString& id, const QString& sql) {
+    Transaction tx;
+    return tx.Started() && TakeHeader(id) && ExecSql(sql, {id}) == 1 && RecountLines(id) && tx.Commit();
+}
+
+}  // namespace
+
 bool AutoFillCounts(const QString& id) {
-    return ExecSql("UPDATE " + Tab("inwent") +
-                       " SET Sp = Ka, Wsk = 'T', Akt = 'T' WHERE DoID = ? AND ID <> DoID AND Ka > 0",
-                   {id}) == 1;
+    return WriteLinesAndRecount(id, "UPDATE " + Tab("inwent") +
+                                        " SET Sp = Ka, Wsk = 'T', Akt = 'T' WHERE DoID = ? AND ID <> DoID AND Ka > 0");
 }
 
 bool ClearCounts(const QString& id) {
-    return ExecSql("UPDATE " + Tab("inwent") +
-                       " SET Sp = 0, Wsk = '', Akt = 'T' WHERE DoID = ? AND ID <> DoID",
-                   {id}) == 1;
+    return WriteLinesAndRecount(id, "UPDATE " + Tab("inwent") +
+                                        " SET Sp = 0, Wsk = '', Akt = 'T' WHERE DoID = ? AND ID <> DoID");
 }
 
 bool DeleteStocktaking(const QString& id) {
@@ -247,16 +390,24 @@ TStocktakingResult AddStocktakingLine(const QString& id, const QString& kod, dou
         r.error = "Nie znaleziono pozycji w kartotece towarów";
         return r;
     }
+    Transaction tx;
+    if (!tx.Started() || !TakeHeader(id)) {
+        r.error = LastExecError;
+        return r;
+    }
     const auto [ark, poz] = NextSheetPlace(id);
     r.id = NewRecordId("I");
+    QString header, added;
     if (InsertRow("inwent", {{"ID", r.id}, {"DoID", id}, {"Wsk", QString()}, {"Data", data},
                              {"Mag", g.Str("Mag")}, {"Ark", ark == 0 ? 1 : ark}, {"Poz", poz},
                              {"Kod", kod}, {"Nazw", g.Str("Nazw").left(250)}, {"JM", g.Str("JM")},
                              {"Ka", 0.0}, {"Sp", VariantRound3(counted)},
                              {"Ce", VariantRound2(g.Float("Cz"))}, {"IDd", QString()},
                              {"Rej", QString()}, {"Akt", kT}, {"Anul", QString("N")}, {"Wers", 0},
-                             {"UZ", CurrentUserAlias}}) != 1) {
+                             {"UZ", CurrentUserAlias}}) != 1 ||
+        !LineCountColumn(r.id, &header, &added) || !MoveLineCount(id, {}, added) || !tx.Commit()) {
         r.error = LastExecError;
+        r.id.clear();
         return r;
     }
     r.ok = true;
@@ -602,7 +753,7 @@ TCountImportResult ImportCounts(const QString& id, const QList<TCountRow>& rows,
         return r;
     }
     Transaction tx;
-    if (!tx.Started()) {
+    if (!tx.Started() || !TakeHeader(id)) {
         r.error = LastExecError;
         return r;
     }
@@ -617,7 +768,7 @@ TCountImportResult ImportCounts(const QString& id, const QList<TCountRow>& rows,
         }
         if (++done % 500 == 0) Step(progress, int(done * 100 / order.size()));
     }
-    if (!tx.Commit()) {
+    if (!RecountLines(id) || !tx.Commit()) {
         r.error = LastExecError;
         r.added = 0;
         return r;

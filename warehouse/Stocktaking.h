@@ -39,6 +39,27 @@ struct TStocktakingResult {
 // statement fails (LastExecError).
 QString StocktakingHeadersCondition(QVariantList& params);
 
+// ---- the lines' tabs and their counts -------------------------------------------------------------
+
+// The lines' tabs: every line, the surpluses (counted above the book quantity at 3 decimals), the
+// shortages (below it) and the lines that agree (equal at 3 decimals).
+enum class TStocktakingTab { All, Surplus, Shortage, Agreeing };
+// The tab's condition on `inwent` (no alias): " AND ..." or "" for every line. The quantities are
+// compared plainly first, rounded only for the lines less than a hundredth from their book
+// quantity (rounding keeps the order and moves a quantity by half a thousandth at most).
+QString StocktakingTabCondition(TStocktakingTab tab);
+// The condition of a line not counted yet (" AND ...").
+inline const QString kUncountedLineCondition = QStringLiteral(" AND (Wsk IS NULL OR Wsk <> 'T')");
+// The number of the stocktaking's live lines of the tab (only those not counted yet unless
+// withCounted), as its header keeps it: every writer of its lines changes the header's counts in
+// the same transaction, after taking the header's row, so that two stations' writes add up. -1
+// when the header keeps none (its lines written before the counts were kept, or by hand), or the
+// read fails: the lines are then counted.
+qint64 KeptLineCount(const QString& id, TStocktakingTab tab, bool withCounted);
+// The header's counts taken again from its lines, in one transaction (a header that keeps none
+// keeps them from then on).
+bool RecountStocktakingLines(const QString& id);
+
 // ---- start --------------------------------------------------------------------------------------
 
 struct TStocktakingStart {

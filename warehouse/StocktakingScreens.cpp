@@ -606,33 +606,28 @@ void TFInw::LoadLines() {
     }
     QString sql = "SELECT ID, Wsk, Ark, Poz, Kod, Nazw, Ka, Sp, Ce, Gr FROM " + Tab("inwent") + " WHERE DoID = ? AND ID <> DoID";
     QVariantList p{id};
-    // The quantities compared at 3 decimals. Rounding keeps the order, so a line over (or short
-    // of) its book quantity at 3 decimals is over (short of) it unrounded and two equal ones are
-    // equal rounded; rounding moves a quantity by half a thousandth at most, so two quantities
-    // a hundredth or more apart differ rounded too and two equal rounded are nearer than that:
-    // the plain comparisons first spare the rounding of all lines but those few near their book
-    // quantity.
-    switch (TabC->currentIndex()) {
-        case 1: sql += " AND Sp > Ka AND (Sp - Ka >= 0.01 OR ROUND(Sp, 3) > ROUND(Ka, 3))"; break;
-        case 2: sql += " AND Sp < Ka AND (Ka - Sp >= 0.01 OR ROUND(Sp, 3) < ROUND(Ka, 3))"; break;
-        case 3:
-            sql += " AND (Sp = Ka OR (Sp - Ka > -0.01 AND Sp - Ka < 0.01 AND ROUND(Sp, 3) = ROUND(Ka, 3)))";
-            break;
-        default: break;
-    }
-    if (!CBpok->isChecked()) sql += " AND (Wsk IS NULL OR Wsk <> 'T')";
+    const auto tab = static_cast<TStocktakingTab>(TabC->currentIndex());
+    sql += StocktakingTabCondition(tab);
+    if (!CBpok->isChecked()) sql += kUncountedLineCondition;
+    bool filtered = false;
     if (!CBgr->currentText().startsWith("-->") && !CBgr->currentText().isEmpty()) {
         sql += " AND Gr = ?";
         p << CBgr->currentText();
+        filtered = true;
     }
     if (CBidx->currentIndex() == 2 && !EszL->text().isEmpty()) {
         sql += " AND " + LikeCI("Nazw");
         p << LikePattern(EszL->text(), LikeMode::Contains);
+        filtered = true;
     }
     sql += " AND Anul <> 'T' ORDER BY " + QString(CBidx->currentIndex() == 0 ? "Ark, Poz, ID" : CBidx->currentIndex() == 1 ? "Kod, ID" : "Nazw, ID");
     LinesModel->SetQuery(sql, p);
-    // A tab whose lines fit in the first page is counted by it; a longer one by the database.
-    STi->setText(QString::number(LinesModel->AtEnd() ? LinesModel->rowCount() : LinesModel->TotalCount()));
+    // A tab whose lines fit in the first page is counted by it; a longer one by the header's kept
+    // counts of the tab, or by the database under a group or name filter (or a header that keeps
+    // no counts).
+    qint64 n = LinesModel->AtEnd() ? LinesModel->rowCount() : -1;
+    if (n < 0 && !filtered) n = KeptLineCount(id, tab, CBpok->isChecked());
+    STi->setText(QString::number(n < 0 ? LinesModel->TotalCount() : n));
 }
 
 void TFInw::ShowPanel(QGroupBox* panel) {

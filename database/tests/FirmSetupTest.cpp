@@ -366,8 +366,11 @@ TEST_P(FirmSetupTest, UpgradeCompletesAnOlderSchemaWithoutLosingRows) {
 // columns replaces; the supplier orders' supplier index, which one carrying the list's order
 // replaces; the sales documents' kind and client index, which one in the client lists' order
 // replaces, an index of mixed directions that Firebird does not make; the clients' group and name
-// indexes, which ones ending with the ID replace), keeps the rows and makes
-// the new ones, and a
+// indexes, which ones ending with the ID replace; the payments' channel and report index, which
+// one in the report lists' order replaces; the sales documents' due-date index, which one carrying
+// the issue day replaces, and the easy list's order index, which one carrying the payment columns
+// replaces; the stocktaking lines' sheet and name order indexes, which ones carrying the tabs'
+// columns replace), keeps the rows and makes the new ones, and a
 // firm made new, which replays every step, has none of them to drop.
 TEST_P(FirmSetupTest, TheUpgradeDropsTheIndexesThatWiderOnesReplace) {
     struct Case {
@@ -388,6 +391,11 @@ TEST_P(FirmSetupTest, TheUpgradeDropsTheIndexesThatWiderOnesReplace) {
         {"zamz", 143, {{"Alias"}}, {"Alias", "ID", "Typ", "Dwy", "Anul"}},
         {"faktury", 147, {{"Typ", "Alias"}}, {"Typ", "Alias", "ID DESC", "Anul"}, true},
         {"klienci", 148, {{"Gr"}}, {"Gr", "ID"}},
+        {"platn", 149, {{"KB", "RapK"}}, {"KB", "RapK", "Data", "Nr", "ID"}},
+        {"inwent", 149, {{"DoID", "Ark", "Poz"}, {"DoID", "Nazw", "ID"}},
+         {"DoID", "Ark", "Poz", "ID", "Sp", "Ka", "Wsk", "Gr", "Anul"}},
+        {"faktury", 149, {{"Tpl", "Wart", "Zap", "Typ", "Anul"}, {"DWy DESC", "Nr DESC", "ID DESC"}},
+         {"Tpl", "Wart", "Zap", "Typ", "Anul", "DWy"}},
     };
     // MariaDB's name indexes are its search forms' too: they stay.
     if (dialect() != SqlDialect::MySql) cases.append({"klienci", 148, {{"Alias"}, {"Nazw"}}, {"Alias", "ID"}});

@@ -575,6 +575,84 @@ TEST_P(ReportListsTest, TheSecondTabListsTheChannelsPaymentsOutsideReports) {
     }
 }
 
+// The tab's pages of payments outside reports against the plain statement (one condition of an
+// empty or missing report number), read through pages of two: payments of one day and number
+// whose IDs alternate between an empty and a missing number, a report's payment, a cancelled one
+// and the other channel's among them; again after this station and a second one add, attach and
+// cancel payments.
+TEST_P(ReportListsTest, ThePaymentsOutsideReportsComePageByPageInThePlainStatementsOrder) {
+    UseScreens();
+    AddTwoReports({"B", "V"});
+    struct Payment {
+        const char *id, *data;
+        int nr;
+        const char* rapk;  // "-" a missing number, "@" the first report's
+        const char* anul;
+    };
+    const QList<Payment> payments = {
+        {"a", "20240305", 7, "", "N"},  {"b", "20240305", 7, "-", "N"},
+        {"c", "20240305", 7, "", "N"},  {"d", "20240305", 7, "-", "N"},
+        {"e", "20240305", 8, "-", "N"}, {"f", "20240306", 1, "", "N"},
+        {"g", "20240304", 9, "-", "N"}, {"h", "20240305", 7, "@", "N"},
+        {"i", "20240307", 2, "", "T"},  {"j", "20240307", 3, "-", "T"},
+        {"k", "20240303", 1, "", "N"},
+    };
+    const auto add = [&](const QString& k, const Payment& p, int tag) {
+        const QString rapk = p.rapk;
+        QList<std::pair<QString, QVariant>> row = {
+            {"ID", k + p.id}, {"KB", k},  {"Ki", QString("i")}, {"Nr", p.nr},
+            {"NrR", "P/" + k + p.id},     {"Data", QString(p.data)},
+            {"Wart", 10.0},   {"Anul", QString(p.anul)},        {"Wers", 0}};
+        if (rapk != "-") row.append({"RapK", rapk == "@" ? "R" + k + "/1/2024" : rapk});
+        ASSERT_EQ(InsertRow("platn", row, tag), 1) << S(LastExecError);
+    };
+    for (const char* kb : {"B", "V"})
+        for (const Payment& p : payments) add(kb, p, 0);
+    AddPayment("K1", "K", "i", 9, "20240306", QString(""));
+    QString error;
+    ASSERT_TRUE(DM1->OpenSecond(db_->Settings(), &error)) << S(error);
+    TFRapB bank;
+    TFRapV card;
+    for (TFRapK* w : std::initializer_list<TFRapK*>{&bank, &card}) {
+        const QString k = w->Channel;
+        SCOPED_TRACE(S(k));
+        const auto plain = [&] {
+            QStringList ids;
+            TDataSet ds;
+            EXPECT_TRUE(OpenQuery(ds,
+                                  "SELECT ID FROM " + Tab("platn") +
+                                      " WHERE KB = ? AND (RapK = ? OR RapK IS NULL) AND Anul <> ? "
+                                      "ORDER BY Data DESC, Nr DESC, ID",
+                                  {k, QString(""), QString("T")}));
+            for (; !ds.Eof(); ds.Next()) ids << ds.Str("ID");
+            return ids.join(" ");
+        };
+        const auto shown = [&] {
+            w->TabC->setCurrentIndex(0);
+            w->TabC->setCurrentIndex(1);
+            while (w->Items->canFetchMore({})) w->Items->fetchMore({});
+            return ItemIds(*w).join(" ");
+        };
+        w->Items->PageSize = 2;
+        w->show();
+        EXPECT_EQ(S(plain()),
+                  S(QStringList{k + "f", k + "e", k + "a", k + "b", k + "c", k + "d", k + "g", k + "k"}
+                        .join(" ")));
+        EXPECT_EQ(S(shown()), S(plain()));
+        // This station and the second one: new payments of both kinds, one attached to a report
+        // and one cancelled.
+        add(k, {"m", "20240305", 7, "-", "N"}, 0);
+        add(k, {"l", "20240305", 7, "", "N"}, 2);
+        ASSERT_EQ(ExecSql("UPDATE " + Tab("platn") + " SET RapK = ? WHERE ID = ?",
+                          {"R" + k + "/2/2024", k + "b"}, 2), 1);
+        ASSERT_EQ(ExecSql("UPDATE " + Tab("platn") + " SET Anul = ? WHERE ID = ?",
+                          {QString("T"), k + "g"}), 1);
+        EXPECT_EQ(S(shown()), S(plain()));
+        EXPECT_TRUE(plain().contains(k + "l") && plain().contains(k + "m"));
+    }
+    DM1->CloseSecond();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ReportListsTest, test::AllEngines(), test::EngineNamer());
 
 }  // namespace

@@ -400,8 +400,11 @@ TEST_P(DesktopQueriesTest, KeptSumsAnswerAsTheDocumentsAfterEveryWrite) {
     Invoice("a6", {"VAT", "20251230", "20251229", "20260110", 30.0, 10.0, 1.0, "", "N"});
     Invoice("a7", {"VZA", day(-1), t, day(-1), 20.0, 0.0, 1.0, "", "T"});
     Invoice("a8", {"VAT", t, t, day(2), 60.0, 0.0, 1.0, "", "N"});
+    Invoice("a9", {"VAT", day(-10), day(-10), t, 15.0, 0.0, 1.0, "", "N"});
     ASSERT_EQ(UpdateRowById("faktury", {{"Dpl", day(9)}}, "a2"), 1);
     exec("UPDATE " + f + " SET DWy = NULL, RejPAR = NULL WHERE ID = ?", {"a8"});
+    // Unpaid without a due day: neither overdue nor due yet.
+    exec("UPDATE " + f + " SET Tpl = NULL WHERE ID = ?", {"a9"});
     // Purchases to pay and customer orders in progress, today and this week.
     const QString z = Tab("zakupy"), o = Tab("zams");
     for (const auto& [id, due, paid] : {std::tuple{"z1", t, 0.0}, std::tuple{"z2", day(3), 0.0},
@@ -430,6 +433,12 @@ TEST_P(DesktopQueriesTest, KeptSumsAnswerAsTheDocumentsAfterEveryWrite) {
                 EXPECT_EQ(S(summary(EasyListQuery(0, period, payment, today, true))),
                           S(summary(EasyListQuery(0, period, payment, today))))
                     << "period " << period << ", payment state " << payment;
+        // The overdue ones on other days than the sums were brought up to date on.
+        for (const QDate& on : {today.addDays(3), today.addDays(-4), today.addDays(40)})
+            for (int period = 0; period <= 6; ++period)
+                EXPECT_EQ(S(summary(EasyListQuery(0, period, 3, on, true))),
+                          S(summary(EasyListQuery(0, period, 3, on))))
+                    << "period " << period << ", overdue on " << S(Ymd(on));
         const TDesktopViewer viewer{today, 5, "jan"};
         const TDesktopEventCounts kept =
             DesktopEventCountsFrom(Run(DesktopEventJobs(viewer, true)), today);
@@ -446,7 +455,7 @@ TEST_P(DesktopQueriesTest, KeptSumsAnswerAsTheDocumentsAfterEveryWrite) {
         }
     };
     expectSame("the first reading");
-    EXPECT_EQ(S(summary(EasyListQuery(0, 6, 0, today, true))), "7 315.00 90.00")
+    EXPECT_EQ(S(summary(EasyListQuery(0, 6, 0, today, true))), "8 330.00 90.00")
         << "a7 cancelled; a3 pro-forma and a5 for a receipt not totalled; a4 at its rate";
     struct Case {
         const char* name;

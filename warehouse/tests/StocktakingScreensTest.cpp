@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,7 +18,9 @@
 #include "core/Settings.h"
 #include "core/tests/KontrolTest.h"
 #include "core/tests/ScriptedUi.h"
+#include "core/tests/Stations.h"
 #include "core/tests/TestDb.h"
+#include "warehouse/Stocktaking.h"
 #include "warehouse/StocktakingScreens.h"
 
 namespace trovela {
@@ -169,6 +172,150 @@ TEST_P(StocktakingScreens, EachLinesTabListsThePlainStatementsLines) {
         EXPECT_EQ(listed, plain) << at;
     }
 }
+
+// A stocktaking of the goods cards, begun by its start: 40 lines on two sheets, each card's stock
+// its book quantity (a thousandth apart from the next card's, some negative).
+class StocktakingCounts : public StocktakingScreens {
+  protected:
+    QString Start() {
+        for (int i = 0; i < 40; ++i) {
+            const QString kod = QString("K%1").arg(i, 2, 10, QChar('0'));
+            EXPECT_EQ(InsertRow("towary", {{"ID", "T." + kod}, {"Kod", kod}, {"Mag", QString("1")},
+                                           {"Nazw", "Towar " + kod}, {"TU", QString("T")},
+                                           {"Gr", QString(i % 3 ? "G1" : "G2")},
+                                           {"STAN", i % 5 == 4 ? -1.5 : 1 + i / 1000.0}, {"Cz", 2.0},
+                                           {"Anul", QString("N")}, {"Wers", 0}}),
+                      1)
+                << S(LastExecError);
+        }
+        TStocktakingStart s;
+        s.date = QDate(2025, 12, 31);
+        s.name = "Koniec roku";
+        const TStocktakingResult r = StartStocktaking(s);
+        EXPECT_TRUE(r.ok) << S(r.error);
+        return r.id;
+    }
+    QString Line(const QString& id, const QString& kod) {
+        return QueryValue("SELECT ID FROM " + Tab("inwent") + " WHERE DoID = ? AND Kod = ? AND ID <> DoID",
+                          {id, kod})
+            .toString();
+    }
+    // "Pozycji" of every tab with and without the counted lines, through pages of three, as the
+    // plain statements count the lines; the group filter's counted by the database.
+    void ExpectCountsAsPlain(TFInw& f, const QString& id, const QString& step) {
+        SCOPED_TRACE(S(step));
+        const QStringList tabs{"1 = 1", "ROUND(Sp, 3) > ROUND(Ka, 3)", "ROUND(Sp, 3) < ROUND(Ka, 3)",
+                               "ROUND(Sp, 3) = ROUND(Ka, 3)"};
+        f.LinesModel->PageSize = 3;
+        for (const bool counted : {true, false})
+            for (const QString& group : {QString("-->Wszystkie"), QString("G2")})
+                for (int tab = 0; tab < tabs.size(); ++tab) {
+                    f.CBpok->setChecked(counted);
+                    if (f.CBgr->findText(group) < 0) f.CBgr->addItem(group);
+                    f.CBgr->setCurrentIndex(f.CBgr->findText(group));
+                    f.TabC->setCurrentIndex(tab);
+                    f.LoadLines();
+                    const QVariant n = QueryValue(
+                        "SELECT COUNT(*) FROM " + Tab("inwent") + " WHERE DoID = ? AND ID <> DoID AND " + tabs[tab] +
+                            (counted ? "" : " AND (Wsk IS NULL OR Wsk <> 'T')") +
+                            (group.startsWith("-->") ? "" : " AND Gr = 'G2'") + " AND Anul <> 'T'",
+                        {id});
+                    EXPECT_EQ(S(f.STi->text()), S(n.toString())) << tab << " " << counted << " " << S(group);
+                }
+        f.CBpok->setChecked(true);
+        f.CBgr->setCurrentIndex(0);
+        f.TabC->setCurrentIndex(0);
+    }
+};
+
+// The counts the header keeps follow every writer of the lines: the counted quantities typed,
+// added to and the book ones changed, near their book quantity at the thousandth and a hundredth
+// away, a line added from the shelves, a workbook imported, the whole sheets filled and cleared.
+TEST_P(StocktakingCounts, PozycjiOfEachTabFollowsEveryWriteOfTheLines) {
+    const QString id = Start();
+    ASSERT_FALSE(HasFailure());
+    TFInw f;
+    f.show();
+    ASSERT_EQ(f.HeaderId(), id);
+    ExpectCountsAsPlain(f, id, "start");
+    struct Edit {
+        const char* kod;
+        TCountEdit edit;
+        double value;
+    };
+    const QList<Edit> edits = {
+        {"K01", TCountEdit::SetCounted, 1.0014},   {"K02", TCountEdit::SetCounted, 1.0024},
+        {"K03", TCountEdit::SetCounted, 1.0026},   {"K05", TCountEdit::SetCounted, 0.99},
+        {"K06", TCountEdit::SetCounted, 7},        {"K06", TCountEdit::AddCounted, -5.994},
+        {"K07", TCountEdit::SetBook, 0.5},         {"K08", TCountEdit::SetPrice, 3.5},
+        {"K09", TCountEdit::SetCounted, -1.5},     {"K09", TCountEdit::SetCounted, -1.4996},
+        {"K01", TCountEdit::SetCounted, 2},
+    };
+    for (const Edit& e : edits) ASSERT_TRUE(EditStocktakingLine(Line(id, e.kod), e.edit, e.value)) << e.kod;
+    ExpectCountsAsPlain(f, id, "edits");
+    ASSERT_TRUE(AddStocktakingLine(id, "K04", 3).ok) << S(LastExecError);
+    ASSERT_TRUE(AddStocktakingLine(id, "K10", 0).ok) << S(LastExecError);
+    ExpectCountsAsPlain(f, id, "added");
+    const TCountImportResult imported = ImportCounts(
+        id, {TCountRow{2, "K11", "1.011", ""}, TCountRow{3, "K12", "5", ""}, TCountRow{4, "K11", "0,5", ""},
+             TCountRow{5, "XX", "1", ""}});
+    ASSERT_TRUE(imported.ok) << S(imported.error);
+    ExpectCountsAsPlain(f, id, "imported");
+    ASSERT_TRUE(AutoFillCounts(id));
+    ExpectCountsAsPlain(f, id, "filled");
+    ASSERT_TRUE(EditStocktakingLine(Line(id, "K13"), TCountEdit::AddCounted, 0.0004));
+    ASSERT_TRUE(ClearCounts(id));
+    ExpectCountsAsPlain(f, id, "cleared");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, StocktakingCounts, test::AllEngines(), test::EngineNamer());
+
+// Run as a child process: one workstation counting the lines of the goods codes CODES (each the
+// count of its value, "K01=2,K02=0.5") of the stocktaking ID at the agreed moment, then adding a
+// line of the code ADD from the shelves. Exit code 0 done, 3 refused.
+TEST(StocktakingStations, DISABLED_CountingStation) {
+    test::StationSession station;
+    if (HasFatalFailure()) return;
+    const QString id = test::StationSession::Value("ID");
+    QList<std::pair<QString, double>> counts;
+    for (const QString& c : test::StationSession::Value("CODES").split(',')) {
+        const QString line = QueryValue("SELECT ID FROM " + Tab("inwent") +
+                                            " WHERE DoID = ? AND Kod = ? AND ID <> DoID AND Ark <> 0",
+                                        {id, c.section('=', 0, 0)})
+                                 .toString();
+        counts.append({line, c.section('=', 1).toDouble()});
+    }
+    station.WaitForStart();
+    bool ok = true;
+    for (const auto& [line, value] : counts) ok = ok && EditStocktakingLine(line, TCountEdit::SetCounted, value);
+    ok = ok && AddStocktakingLine(id, test::StationSession::Value("ADD"), 1).ok;
+    test::ReportStation(ok, ok ? QString("counted") : LastExecError);
+}
+
+class StocktakingStationsTest : public StocktakingCounts {};
+
+// Three stations count lines of one stocktaking at the same moment, each its own and two of them
+// one line together, and each adds a line: what "Pozycji" shows for each tab is what the lines
+// hold, whichever station wrote last.
+TEST_P(StocktakingStationsTest, StationsCountingAtOnceKeepTheCountsOfTheLines) {
+    const QString id = Start();
+    ASSERT_FALSE(HasFailure());
+    const QList<test::StationOutcome> outcomes = test::RunStations(
+        db_->Settings(), "StocktakingStations.DISABLED_CountingStation",
+        {{{"ID", id}, {"CODES", "K01=2,K02=1.002,K03=0.5,K20=3"}, {"ADD", "K30"}},
+         {{"ID", id}, {"CODES", "K05=1.005,K06=1.0064,K07=0,K20=1.02"}, {"ADD", "K31"}},
+         {{"ID", id}, {"CODES", "K08=9,K09=-1.5,K10=1.01"}, {"ADD", "K30"}}});
+    for (const test::StationOutcome& o : outcomes)
+        EXPECT_TRUE(o.exitCode == 0 || o.Refused()) << o.output.right(2000).constData();
+    TFInw f;
+    f.show();
+    ExpectCountsAsPlain(f, id, "stations");
+}
+
+// Processes of their own share a server database and an SQLite file (an embedded Firebird file
+// belongs to one process).
+INSTANTIATE_TEST_SUITE_P(Shared, StocktakingStationsTest,
+                         ::testing::Values(test::Engine::SQLite, test::Engine::MySql), test::EngineNamer());
 
 INSTANTIATE_TEST_SUITE_P(Engines, StocktakingScreens, test::AllEngines(), test::EngineNamer());
 
