@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QStaticText>
 #include <QTextDocument>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -325,17 +326,30 @@ bool ReadPlainCell(const QString& html, const QFont& font, const QColor& link, P
     return true;
 }
 
-// The cells' texts read for the painter, by their text and font, as the documents above are kept.
+// The cells' texts read for the painter, by their font and link colour and then by their text, as
+// the documents above are kept (found without building a key of the font at every paint).
 const PlainCell& PlainCellOf(const QString& html, const QFont& font) {
-    static auto* const cache = new QHash<QString, PlainCell>;
+    struct Kept {
+        QFont font;
+        QRgb link;
+        QHash<QString, PlainCell> cells;
+    };
+    static auto* const kept = new std::vector<Kept>;
     const QColor link = QGuiApplication::palette().link().color();
-    const QString key = font.key() + QChar(0x1F) + QString::number(link.rgba(), 16) +
-                        QChar(0x1F) + html;
-    if (const auto it = cache->constFind(key); it != cache->cend()) return *it;
-    if (cache->size() >= 2000) cache->clear();
+    auto it = std::find_if(kept->begin(), kept->end(), [&](const Kept& k) {
+        return k.link == link.rgba() && k.font == font;
+    });
+    if (it == kept->end()) {
+        if (kept->size() >= 8) kept->clear();
+        kept->push_back({font, link.rgba(), {}});
+        it = kept->end() - 1;
+    }
+    QHash<QString, PlainCell>& cells = it->cells;
+    if (const auto found = cells.constFind(html); found != cells.cend()) return *found;
+    if (cells.size() >= 2000) cells.clear();
     PlainCell cell;
     if (!ReadPlainCell(html, font, link, cell)) cell = PlainCell{};
-    return *cache->insert(key, std::move(cell));
+    return *cells.insert(html, std::move(cell));
 }
 
 // Where the cell's text stands: its document's top left corner at the cell's left edge, centred
