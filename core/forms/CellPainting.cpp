@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QStyle>
 
 namespace trovela {
@@ -15,10 +16,31 @@ QPalette::ColorGroup GroupOf(const QStyleOptionViewItem& opt) {
 const QStyle* StyleOf(const QStyleOptionViewItem& opt) {
     return opt.widget ? opt.widget->style() : QApplication::style();
 }
+// Whether the style (or the one under the application's proxy style) is Fusion, whose cell panel
+// is the view's ground alone for a plain cell; other styles draw their own hover and focus looks.
+bool DrawsPlainCellsBare(const QStyle* style) {
+    static const QStyle* known = nullptr;
+    static bool bare = false;
+    if (style != known) {
+        const QStyle* base = style;
+        if (const auto* proxy = qobject_cast<const QProxyStyle*>(style)) base = proxy->baseStyle();
+        bare = base && base->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0;
+        known = style;
+    }
+    return bare;
+}
 }  // namespace
 
 void DrawCellPanel(QPainter* painter, const QStyleOptionViewItem& opt) {
-    StyleOf(opt)->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, opt.widget);
+    // A cell neither selected, nor of an alternate row, nor with a ground of its own shows the
+    // view's ground: the Fusion style draws nothing for it (yet works out its frame colours for
+    // every cell of the grid to do so).
+    const QStyle* style = StyleOf(opt);
+    if (!(opt.state & (QStyle::State_Selected | QStyle::State_MouseOver)) &&
+        !(opt.features & QStyleOptionViewItem::Alternate) &&
+        opt.backgroundBrush.style() == Qt::NoBrush && DrawsPlainCellsBare(style))
+        return;
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, opt.widget);
 }
 
 void DrawCellFocus(QPainter* painter, const QStyleOptionViewItem& opt) {
@@ -61,13 +83,32 @@ void TPlainTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
             return;
         }
     }
+    const QColor ink = opt.palette.color(
+        GroupOf(opt),
+        opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text);
+    // A text that fits within its cell's margins, without a focus frame, is drawn without holding
+    // the painter to the cell (the cell's ground fills the cell alone): only its pen and font are
+    // given back.
+    if (!(laid && laid->cut) && !(opt.state & QStyle::State_HasFocus) &&
+        DrawsPlainCellsBare(style)) {
+        DrawCellPanel(painter, opt);
+        if (!laid) return;
+        const QPen pen = painter->pen();
+        const QFont font = painter->font();
+        painter->setPen(ink);
+        painter->setFont(opt.font);
+        const QRect at = QStyle::alignedRect(opt.direction, opt.displayAlignment,
+                                             laid->text.size().toSize(), r);
+        painter->drawStaticText(at.topLeft(), laid->text);
+        painter->setPen(pen);
+        painter->setFont(font);
+        return;
+    }
     painter->save();
     painter->setClipRect(opt.rect);
     DrawCellPanel(painter, opt);
     if (laid) {
-        painter->setPen(opt.palette.color(GroupOf(opt), opt.state & QStyle::State_Selected
-                                                            ? QPalette::HighlightedText
-                                                            : QPalette::Text));
+        painter->setPen(ink);
         painter->setFont(opt.font);
         const QRect at = QStyle::alignedRect(opt.direction, opt.displayAlignment,
                                              laid->text.size().toSize(), r);

@@ -11,7 +11,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QStaticText>
 #include <QTextDocument>
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "core/Ui.h"
 
@@ -91,6 +95,269 @@ struct CellDocument {
         origin = QPointF(rect.left(), rect.top() + std::max<qreal>(0, (rect.height() - h) / 2));
     }
 };
+
+// --- Cells of plain text with links, drawn without a document ---------------------------------
+
+// The document's margin round a cell's text.
+constexpr qreal CellMargin = 2;
+
+// A piece of a line in one format: its text laid out once, where it stands in the line.
+struct TextRun {
+    QStaticText text;
+    QString plain;
+    QFont font;
+    QColor colour;  // invalid: the cell's text colour
+    QString href;   // the link's target, empty outside a link
+    qreal x = 0, width = 0;
+    qreal ascent = 0;  // of the run's font
+};
+struct TextLine {
+    std::vector<TextRun> runs;
+    qreal y = 0, ascent = 0;
+    int height = 0;
+};
+// A cell's text as the document lays out the few tags the program's cells use (links, bold,
+// italic, underline, a font colour, line breaks, a centred block), blanks collapsed as HTML
+// collapses them; drawn by the painter alone. Anything else in a cell is left to the document.
+struct PlainCell {
+    bool plain = false;
+    std::vector<TextLine> lines;
+    QSizeF size;  // the document's size, margins included
+};
+
+// The cell's HTML read into lines of runs; false for a tag, attribute or entity outside those
+// the program's cells use.
+bool ReadPlainCell(const QString& html, const QFont& font, const QColor& link, PlainCell& cell) {
+    struct Format {
+        int bold = 0, italic = 0, underline = 0;
+        std::vector<std::pair<QColor, bool>> colours;  // innermost last; true for a link's
+        QString href;
+    } f;
+    std::vector<std::pair<QString, Format>> pieces;  // of the current line
+    std::vector<std::vector<std::pair<QString, Format>>> lines;
+    QString word;
+    bool blank = false;  // the line's last character is a collapsed blank
+    bool centredOpen = false, centredShut = false;
+    auto flush = [&] {
+        if (word.isEmpty()) return;
+        pieces.emplace_back(word, f);
+        word.clear();
+    };
+    auto lineHasText = [&] { return !word.isEmpty() || !pieces.empty(); };
+    auto visible = [&](QChar c) {
+        if (centredShut) return false;
+        blank = false;
+        word += c;
+        return true;
+    };
+    const qsizetype n = html.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = html.at(i);
+        if (c == QLatin1Char('<')) {
+            const qsizetype end = html.indexOf(QLatin1Char('>'), i);
+            if (end < 0) return false;
+            QStringView tag = QStringView(html).mid(i + 1, end - i - 1).trimmed();
+            i = end + 1;
+            const bool closing = tag.startsWith(QLatin1Char('/'));
+            if (closing) tag = tag.mid(1).trimmed();
+            qsizetype nameEnd = 0;
+            while (nameEnd < tag.size() && tag.at(nameEnd).isLetter()) ++nameEnd;
+            const QString name = tag.left(nameEnd).toString().toLower();
+            const QStringView rest = tag.mid(nameEnd).trimmed();
+            if (name == QLatin1String("br")) {
+                if (closing || (!rest.isEmpty() && rest != QLatin1String("/")) || centredShut)
+                    return false;
+                flush();
+                lines.push_back(std::move(pieces));
+                pieces.clear();
+                blank = false;
+                continue;
+            }
+            if (name == QLatin1String("center")) {
+                if (!rest.isEmpty()) return false;
+                if (!closing) {
+                    // Only a block round the whole cell: one line, centred on itself.
+                    if (centredOpen || lineHasText() || !lines.empty()) return false;
+                    centredOpen = true;
+                } else {
+                    if (!centredOpen || centredShut) return false;
+                    centredShut = true;
+                }
+                continue;
+            }
+            if (!rest.isEmpty() &&
+                (closing || (name != QLatin1String("a") && name != QLatin1String("font"))))
+                return false;
+            flush();
+            int* counter = name == QLatin1String("b") ? &f.bold
+                           : name == QLatin1String("i") ? &f.italic
+                           : name == QLatin1String("u") ? &f.underline
+                                                        : nullptr;
+            if (counter) {
+                if (closing) {
+                    if (*counter == 0) return false;
+                    --*counter;
+                } else {
+                    ++*counter;
+                }
+                continue;
+            }
+            // One attribute: href="..." of a link, color="..." of a font.
+            auto attribute = [&](QLatin1String key, QString& value) {
+                static const QRegularExpression one(
+                    QStringLiteral("^([a-zA-Z]+)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')$"));
+                const QRegularExpressionMatch m = one.match(rest);
+                if (!m.hasMatch() || m.captured(1).compare(key, Qt::CaseInsensitive) != 0)
+                    return false;
+                value = m.captured(2).isNull() ? m.captured(3) : m.captured(2);
+                return true;
+            };
+            if (name == QLatin1String("a")) {
+                if (closing) {
+                    if (f.href.isEmpty() || f.colours.empty() || !f.colours.back().second)
+                        return false;
+                    f.href.clear();
+                    f.colours.pop_back();
+                    continue;
+                }
+                QString href;
+                if (!f.href.isEmpty() || !attribute(QLatin1String("href"), href) || href.isEmpty() ||
+                    href.contains(QLatin1Char('&')))
+                    return false;
+                f.href = href;
+                f.colours.emplace_back(link, true);
+                continue;
+            }
+            if (name == QLatin1String("font")) {
+                if (closing) {
+                    if (f.colours.empty() || f.colours.back().second) return false;
+                    f.colours.pop_back();
+                    continue;
+                }
+                QString colour;
+                if (!attribute(QLatin1String("color"), colour)) return false;
+                const QColor value = QColor::fromString(colour);
+                if (!value.isValid()) return false;
+                f.colours.emplace_back(value, false);
+                continue;
+            }
+            return false;
+        }
+        if (c == QLatin1Char('&')) {
+            const qsizetype end = html.indexOf(QLatin1Char(';'), i);
+            if (end < 0 || end - i > 6) return false;
+            const QStringView entity = QStringView(html).mid(i + 1, end - i - 1);
+            i = end + 1;
+            QChar ch;
+            if (entity == QLatin1String("amp")) ch = QLatin1Char('&');
+            else if (entity == QLatin1String("lt")) ch = QLatin1Char('<');
+            else if (entity == QLatin1String("gt")) ch = QLatin1Char('>');
+            else if (entity == QLatin1String("quot")) ch = QLatin1Char('"');
+            else if (entity == QLatin1String("#39") || entity == QLatin1String("apos")) ch = QLatin1Char('\'');
+            else if (entity == QLatin1String("nbsp")) ch = QChar(0xA0);
+            else return false;
+            if (!visible(ch)) return false;
+            continue;
+        }
+        ++i;
+        if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') ||
+            c == QLatin1Char('\r')) {
+            // Blanks collapse to the first of them; none at the start of a line.
+            if (!blank && lineHasText()) {
+                word += QLatin1Char(' ');
+                blank = true;
+            }
+            continue;
+        }
+        if (c.isSpace() || c.category() == QChar::Other_Control || c.isSurrogate() ||
+            c.direction() == QChar::DirR || c.direction() == QChar::DirAL)
+            return false;
+        if (!visible(c)) return false;
+    }
+    if (f.bold || f.italic || f.underline || !f.colours.empty() || !f.href.isEmpty() ||
+        (centredOpen && !centredShut))
+        return false;
+    flush();
+    lines.push_back(std::move(pieces));
+
+    cell.plain = true;
+    cell.lines.clear();
+    qreal y = CellMargin, width = 0;
+    const QFontMetricsF plainMetrics(font);
+    for (auto& pieceList : lines) {
+        TextLine line;
+        line.y = y;
+        qreal ascent = plainMetrics.ascent(), descent = plainMetrics.descent();
+        qreal x = 0;
+        for (qsizetype k = 0; k < qsizetype(pieceList.size()); ++k) {
+            auto& [text, format] = pieceList[size_t(k)];
+            TextRun run;
+            run.font = font;
+            if (format.bold) run.font.setBold(true);
+            if (format.italic) run.font.setItalic(true);
+            if (!format.href.isEmpty() || format.underline) run.font.setUnderline(true);
+            run.href = format.href;
+            if (!format.colours.empty()) run.colour = format.colours.back().first;
+            const QFontMetricsF metrics(run.font);
+            ascent = std::max(ascent, metrics.ascent());
+            descent = std::max(descent, metrics.descent());
+            run.plain = text;
+            run.ascent = metrics.ascent();
+            run.x = x;
+            run.width = metrics.horizontalAdvance(text);
+            x += run.width;
+            // A line's trailing blank takes no room.
+            if (k + 1 == qsizetype(pieceList.size()) && text.endsWith(QLatin1Char(' ')))
+                run.width -= metrics.horizontalAdvance(QLatin1Char(' '));
+            if (!run.font.underline()) {
+                run.text = QStaticText(text);
+                run.text.setTextFormat(Qt::PlainText);
+                run.text.prepare(QTransform(), run.font);
+            }
+            line.runs.push_back(std::move(run));
+        }
+        line.ascent = ascent;
+        line.height = int(std::ceil(ascent + descent - 1e-9));
+        if (!line.runs.empty()) width = std::max(width, line.runs.back().x + line.runs.back().width);
+        y += line.height;
+        cell.lines.push_back(std::move(line));
+    }
+    cell.size = QSizeF(width + 2 * CellMargin, y + CellMargin);
+    return true;
+}
+
+// The cells' texts read for the painter, by their font and link colour and then by their text, as
+// the documents above are kept (found without building a key of the font at every paint).
+const PlainCell& PlainCellOf(const QString& html, const QFont& font) {
+    struct Kept {
+        QFont font;
+        QRgb link;
+        QHash<QString, PlainCell> cells;
+    };
+    static auto* const kept = new std::vector<Kept>;
+    const QColor link = QGuiApplication::palette().link().color();
+    auto it = std::find_if(kept->begin(), kept->end(), [&](const Kept& k) {
+        return k.link == link.rgba() && k.font == font;
+    });
+    if (it == kept->end()) {
+        if (kept->size() >= 8) kept->clear();
+        kept->push_back({font, link.rgba(), {}});
+        it = kept->end() - 1;
+    }
+    QHash<QString, PlainCell>& cells = it->cells;
+    if (const auto found = cells.constFind(html); found != cells.cend()) return *found;
+    if (cells.size() >= 2000) cells.clear();
+    PlainCell cell;
+    if (!ReadPlainCell(html, font, link, cell)) cell = PlainCell{};
+    return *cells.insert(html, std::move(cell));
+}
+
+// Where the cell's text stands: its document's top left corner at the cell's left edge, centred
+// vertically.
+QPointF PlainOrigin(const PlainCell& cell, const QRect& rect) {
+    return QPointF(rect.left(),
+                   rect.top() + std::max<qreal>(0, (rect.height() - cell.size.height()) / 2));
+}
 }  // namespace
 
 QStringList LinkCodes(const QString& html) {
@@ -149,6 +416,17 @@ int TLinkLabel::heightForWidth(int width) const {
 QString TLinkDelegate::AnchorAt(const QString& html, const QFont& font, const QRect& rect,
                                 const QPoint& pos) {
     if (!rect.contains(pos)) return {};
+    if (const PlainCell& plain = PlainCellOf(html, font); plain.plain) {
+        const QPointF at = QPointF(pos) - PlainOrigin(plain, rect);
+        for (const TextLine& line : plain.lines) {
+            if (at.y() < line.y || at.y() >= line.y + line.height) continue;
+            for (const TextRun& run : line.runs)
+                if (at.x() >= CellMargin + run.x && at.x() < CellMargin + run.x + run.width)
+                    return run.href;
+            return {};
+        }
+        return {};
+    }
     CellDocument cell(html, font, rect);
     return cell.doc.documentLayout()->anchorAt(QPointF(pos) - cell.origin);
 }
@@ -172,9 +450,31 @@ void TLinkDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         painter->restore();
     }
 
+    const bool selected = opt.state & QStyle::State_Selected;
+    if (const PlainCell& plain = PlainCellOf(html, opt.font); plain.plain) {
+        const QColor text = opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+        const QPointF origin = PlainOrigin(plain, opt.rect);
+        painter->save();
+        painter->setClipRect(opt.rect);
+        for (const TextLine& line : plain.lines)
+            for (const TextRun& run : line.runs) {
+                painter->setFont(run.font);
+                painter->setPen(run.colour.isValid() ? run.colour : text);
+                // An underlined text is drawn by the text engine, whose line under it ends
+                // where the document's does; other texts as they were laid out once.
+                if (run.font.underline())
+                    painter->drawText(origin + QPointF(CellMargin + run.x, line.y + line.ascent),
+                                      run.plain);
+                else
+                    painter->drawStaticText(origin + QPointF(CellMargin + run.x,
+                                                             line.y + line.ascent - run.ascent),
+                                            run.text);
+            }
+        painter->restore();
+        return;
+    }
     CellDocument cell(html, opt.font, opt.rect);
     QAbstractTextDocumentLayout::PaintContext ctx;
-    const bool selected = opt.state & QStyle::State_Selected;
     ctx.palette = opt.palette;
     ctx.palette.setColor(QPalette::Text,
                          opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
@@ -189,6 +489,8 @@ void TLinkDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
 QSize TLinkDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
+    if (const PlainCell& plain = PlainCellOf(opt.text, opt.font); plain.plain)
+        return QSize(int(plain.size.width()) + 4, int(plain.size.height()));
     const QTextDocument& doc = LaidOutCell(opt.text, opt.font);
     return QSize(int(doc.idealWidth()) + 4, int(doc.size().height()));
 }

@@ -4,6 +4,7 @@
 // pick mode.
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -14,11 +15,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QThread>
 
 #include "core/Db.h"
@@ -323,6 +327,100 @@ TEST(LinkLabelTest, LinksCarryTheirCodesEscapedAndAddressesOpenOnTheDesktop) {
 
     EXPECT_EQ(SplitCode("U:S.1"), std::make_pair(QString("U"), QString("S.1")));
     EXPECT_EQ(SplitCode("BAZA"), std::make_pair(QString("BAZA"), QString()));
+}
+
+// A links' cell is drawn as its HTML document drew it (the text, its colours, bold and underlined
+// links, its lines, cut at the cell's edge) in a plain and in a selected row, at a cell wider and
+// narrower than its text; a point of the cell is on the link the document finds there.
+TEST(LinkLabelTest, LinkCellsShowWhatTheirDocumentShows) {
+    const QStringList cells = {
+        HtmlLink("ZPR", "zmień") + "&nbsp;&nbsp;" + HtmlLink("UPR", "usuń"),
+        HtmlLink("Z", "zmień") + "    " + HtmlLink("U", "usuń") + "  " + HtmlLink("W", "wybierz"),
+        " <CENTER><a href=\"E\">Zmień</a>    <a href=\"U\">Usuń</a></CENTER>",
+        "<FONT COLOR=\"#000099\"><b>KOD-12</b></FONT>        (S/N 55 )<BR>Śruba M8 &amp; nakrętka",
+        "<FONT COLOR=\"#000099\"><b>X</b></FONT><BR>  Nazwa \n towaru  ",
+        HtmlLink("WEZ", "<B>F5</B> - Generuj wezwanie") + " <i>i</i> <u>u</u>",
+        HtmlLink("ZMNR", "Zmień (<font color=\"#FF8040\">Nr</font> faktury) & <x>"),
+        "<b>x </b> y<br><br>&lt;z&gt; &quot;q&quot; &#39;",
+        "Zwykły tekst",
+        "",
+        // Left to the document: a table, a paragraph.
+        "<table><tr><td>a</td><td><a href=\"T\">b</a></td></tr></table>",
+        "<p align=right><a href=\"P\">akapit</a></p>",
+    };
+    QStandardItemModel model(1, 1);
+    TLinkDelegate delegate;
+    const QPalette appPalette = QApplication::palette();
+    // The cells kept as they were read follow another link colour, then a larger font.
+    for (const int look : {0, 1, 2}) {
+        QFont font = QApplication::font();
+        if (look == 1) {
+            QPalette p = appPalette;
+            p.setColor(QPalette::Link, QColor(200, 0, 0));
+            QApplication::setPalette(p);
+        }
+        if (look == 2) font.setPointSize(font.pointSize() + 3);
+        for (const QString& html : cells) {
+            for (const bool selected : {false, true}) {
+                for (const QSize size : {QSize(320, 40), QSize(60, 20)}) {
+                    SCOPED_TRACE(QString("%1 selected %2 width %3")
+                                     .arg(html)
+                                     .arg(selected)
+                                     .arg(size.width())
+                                     .toStdString());
+                    QStyleOptionViewItem opt;
+                    opt.rect = QRect(QPoint(3, 2), size);
+                    opt.font = font;
+                    opt.fontMetrics = QFontMetrics(font);
+                    opt.palette = QApplication::palette();
+                    opt.state = QStyle::State_Enabled | QStyle::State_Active;
+                    if (selected) opt.state |= QStyle::State_Selected;
+                    // The cell as its document laid it out and drew it.
+                    QTextDocument doc;
+                    doc.setDefaultFont(font);
+                    doc.setDocumentMargin(2);
+                    doc.setHtml(html);
+                    const QPointF origin(
+                        opt.rect.left(),
+                        opt.rect.top() +
+                            std::max<qreal>(0, (opt.rect.height() - doc.size().height()) / 2));
+                    auto paint = [&](const QString& text, bool document) {
+                        QImage image(size + QSize(6, 4), QImage::Format_ARGB32_Premultiplied);
+                        image.fill(Qt::white);
+                        QPainter p(&image);
+                        model.setData(model.index(0, 0), text);
+                        delegate.paint(&p, opt, model.index(0, 0));
+                        if (document) {
+                            QAbstractTextDocumentLayout::PaintContext ctx;
+                            ctx.palette = opt.palette;
+                            ctx.palette.setColor(
+                                QPalette::Text,
+                                opt.palette.color(selected ? QPalette::HighlightedText
+                                                           : QPalette::Text));
+                            p.setClipRect(opt.rect);
+                            p.translate(origin);
+                            ctx.clip = QRectF(QPointF(0, 0), QSizeF(opt.rect.size()));
+                            doc.documentLayout()->draw(&p, ctx);
+                        }
+                        return image;
+                    };
+                    EXPECT_TRUE(paint(html, false) == paint("", true));
+                    if (selected || size.height() != 40) continue;
+                    for (int y = opt.rect.top(); y < opt.rect.bottom(); y += 3)
+                        for (int x = opt.rect.left(); x < opt.rect.right(); x += 2) {
+                            const QPoint at(x, y);
+                            ASSERT_EQ(TLinkDelegate::AnchorAt(html, font, opt.rect, at),
+                                      doc.documentLayout()->anchorAt(QPointF(at) - origin))
+                                << x << "," << y;
+                        }
+                    model.setData(model.index(0, 0), html);
+                    EXPECT_EQ(delegate.sizeHint(opt, model.index(0, 0)),
+                              QSize(int(doc.idealWidth()) + 4, int(doc.size().height())));
+                }
+            }
+        }
+    }
+    QApplication::setPalette(appPalette);
 }
 
 // An operations panel's wrapped text takes the height a plain label gives it at every width, also
