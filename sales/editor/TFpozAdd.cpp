@@ -61,6 +61,12 @@ QString& DiscountSwitch() {
     return value;
 }
 
+// A style sheet is set only when it changes: each setting repolishes the widget and lays the
+// dialog out again, and the dialog sets its colours at every showing and keystroke.
+void SetSheet(QWidget* w, const QString& sheet) {
+    if (w->styleSheet() != sheet) w->setStyleSheet(sheet);
+}
+
 const QStringList& ItemKinds() {
     static const QStringList kinds = {"Towar", "Usługa", "Komis", "Wyrób Gotowy", "Transport"};
     return kinds;
@@ -530,7 +536,8 @@ void TFpozAdd::ClearLine() {
     Ecz->setText(FormatPurchasePrice(0));
     Ez->setText(FormatAmount(0));
     Ezn->setText(FormatAmount(0));
-    History->setRowCount(0);
+    // The price history stays as it is until the showing reads the new line's (FormShow), so
+    // that its grid keeps its rows and scroll bar in place of emptying and filling them again.
     STstan->setText("0");
     PreviousQuantity = 0;
     Ewaga->setText(FormatQuantity(0));
@@ -611,7 +618,7 @@ void TFpozAdd::FormShow() {
 
 void TFpozAdd::ApplyServiceInvoiceMode() {
     const bool service = !Lukri->isHidden() && ServiceInvoice;
-    Ei->setStyleSheet("color: black");
+    SetSheet(Ei, "color: black");
     if (service) {
         Ei->setText("1");
         if (CBjm->findText("szt") < 0) CBjm->addItem("szt");
@@ -749,8 +756,23 @@ void TFpozAdd::CBzClick() {
         w->setVisible(on);
 }
 
+void TFpozAdd::ShowHistory(const QList<QStringList>& rows) {
+    // Rows are added or removed only when their count changes; the rest have their texts
+    // rewritten, so a refill of as many rows does not lay the grid out again.
+    if (History->rowCount() != rows.size()) History->setRowCount(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < History->columnCount(); ++c) {
+            const QString text = rows[r].value(c);
+            QStandardItem* it = History->item(r, c);
+            if (!it)
+                History->setItem(r, c, new QStandardItem(text));
+            else if (it->text() != text)
+                it->setText(text);
+        }
+}
+
 void TFpozAdd::CBhcClick() {
-    History->setRowCount(0);
+    QList<QStringList> rows;
     const QString want = CBhc->isChecked() ? "T" : "N";
     if (dane && Settings().Text("HISCEN", "T") != want) {
         const SettingRow* row = Settings().Row("HISCEN");
@@ -758,7 +780,7 @@ void TFpozAdd::CBhcClick() {
                           QString::number(row ? row->f1 : 0));
     }
     const QString code = Ekod->text();
-    if (code.isEmpty() || !CBhc->isChecked()) return;
+    if (code.isEmpty() || !CBhc->isChecked()) return ShowHistory(rows);
     QString sql = "SELECT TOP 10 NrR, Alias, Data, CN, CB FROM " + Tab("spec") +
                   " WHERE Kod = ? AND Anul <> ? AND (Typ LIKE ? OR Typ LIKE ? OR Typ LIKE ? OR "
                   "Typ LIKE ? OR Typ = ? OR Typ = ?) AND Typ <> ? AND NrR <> ?";
@@ -771,21 +793,20 @@ void TFpozAdd::CBhcClick() {
     }
     sql += " ORDER BY Data DESC";
     TDataSet ds;
-    if (!OpenQuery(ds, sql, params)) return;
+    if (!OpenQuery(ds, sql, params)) return ShowHistory(rows);
     bool found = false;
     double last = 0;
     for (; !ds.Eof(); ds.Next()) {
         const double price = PriceBasis == "B" ? ds.Float("CB") : ds.Float("CN");
-        History->appendRow({new QStandardItem(ds.Str("NrR") + "  " + ds.Str("Alias")),
-                            new QStandardItem()});
-        History->appendRow({new QStandardItem(StoredDateToLongText(ds.Str("Data"))),
-                            new QStandardItem(FormatAmount(price))});
+        rows << QStringList{ds.Str("NrR") + "  " + ds.Str("Alias"), QString()}
+             << QStringList{StoredDateToLongText(ds.Str("Data")), FormatAmount(price)};
         if (!found && ds.Str("Alias") == ClientAlias && !ClientAlias.isEmpty()) {
             found = true;
             last = price;
             STckli->setText(FormatAmount(price));
         }
     }
+    ShowHistory(rows);
     CBckliClick();
     if (CBckli->isChecked() && RoundTo(2, last) != 0) {
         const bool was = adjusting_;
@@ -798,7 +819,7 @@ void TFpozAdd::CBhcClick() {
 
 void TFpozAdd::CBckliClick() {
     const QString want = CBckli->isChecked() ? "T" : "N";
-    STckli->setStyleSheet(CBckli->isChecked() ? "background: #FF80FF" : "background: #E9F1FA");
+    SetSheet(STckli, CBckli->isChecked() ? "background: #FF80FF" : "background: #E9F1FA");
     if (CBckli->isChecked() && VariantToFloat(STckli->text()) != 0) {
         const bool was = adjusting_;
         adjusting_ = true;
@@ -995,13 +1016,13 @@ void TFpozAdd::EiChange() {
     if (WarehouseEnabled != "T" || ItemKind != "T" || DocKind == "PRO") return;
     const double q = RoundTo(3, V(Ei));
     const double stock = RoundTo(3, VariantToFloat(STstan->text()));
-    Ei->setStyleSheet(stock < q - PreviousQuantity ? "color: red" : "color: black");
+    SetSheet(Ei, stock < q - PreviousQuantity ? "color: red" : "color: black");
 }
 
 void TFpozAdd::EiExit() {
     if (WarehouseEnabled == "T" && Settings().Text("UJ") == "T" && StockLevel > -1 &&
         RoundTo(3, V(Ei)) > StockLevel)
-        Ei->setStyleSheet("color: red");
+        SetSheet(Ei, "color: red");
 }
 
 // ---- the save --------------------------------------------------------------------------------

@@ -136,6 +136,7 @@ class TFpozAdd : public QDialog {
 
   private:
     void BuildLayout();
+    void ShowHistory(const QList<QStringList>& rows);
     TLinePrices GatherPrices() const;
     void ShowPrices(const TLinePrices& p);
     PriceField FocusField() const;

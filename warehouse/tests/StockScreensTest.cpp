@@ -33,6 +33,7 @@
 #include "warehouse/TFdWZAdd.h"
 #include "sales/editor/TFpozAdd.h"
 #include <QPlainTextEdit>
+#include <QStandardItemModel>
 #include <type_traits>
 #include "warehouse/StockDocs.h"
 #include "dictionaries/ExchangeRates.h"
@@ -644,6 +645,79 @@ TEST_P(WarehouseScreens, GoodsIssueLinesAreEnteredInTheLineEditor) {
     EXPECT_DOUBLE_EQ(Stan("C1", "1"), 10);
 }
 
+
+// At each showing the line editor's "Historia cen sprzedaży" holds the last sales of the goods it
+// is shown for, newest first, whatever it held for the goods before (more rows, fewer, none), and
+// its quantity is black again after a quantity over the stock turned it red.
+TEST_P(WarehouseScreens, TheLineEditorShowsThePriceHistoryOfEachGoodsItIsShownFor) {
+    ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.D1.1")}, {"Kod", QString("D1")}, {"Mag", QString("1")},
+                                   {"Nazw", QString("Towar D1")}, {"TU", QString("T")}, {"JM", QString("szt")},
+                                   {"NVat", QString("23%")}, {"Vat", 23.0}, {"STAN", 10.0}, {"BO", 10.0},
+                                   {"PZ", 0.0}, {"RO", 0.0}, {"Cz", 4.0}, {"CN1", 10.0}, {"CB1", 12.3},
+                                   {"Akt", QString("N")}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    struct Sale {
+        QString kod, typ, nrr, alias, data;
+        double cn;
+    };
+    const QList<Sale> sales{
+        {"A1", "VAT", "FV 1/2024", "JAN", "20240105", 11.5},
+        {"A1", "VAT", "FV 7/2024", "EWA", "20240210", 12.25},
+        {"C1", "PAR", "PA 3/2024", "PARAGON", "20240301", 20},
+        {"C1", "VAT", "FV 9/2024", "JAN", "20240302", 21},
+        {"C1", "WZ", "WZ 2/2024", "ADAM", "20240303", 19.5},
+        {"C1", "RW", "RW 1/2024", "", "20240304", 1},  // no sale
+    };
+    int n = 0;
+    for (const Sale& s : sales)
+        ASSERT_EQ(InsertRow("spec", {{"ID", QString("S%1").arg(++n)}, {"Kod", s.kod}, {"Typ", s.typ},
+                                     {"NrR", s.nrr}, {"Alias", s.alias}, {"Data", s.data}, {"CN", s.cn},
+                                     {"CB", s.cn * 1.23}, {"Akt", QString("T")}, {"Anul", QString("N")},
+                                     {"Wers", 0}}),
+                  1);
+    // The grid's rows of the sales by their place in `sales`: the number and buyer, then the date
+    // and the price.
+    auto shownSales = [&](QList<int> picked) {
+        QStringList r;
+        for (int i : picked) {
+            const Sale& s = sales[i];
+            r << s.nrr + "  " + s.alias + " | " << StoredDateToLongText(s.data) + " | " + FormatAmount(s.cn);
+        }
+        return r;
+    };
+    TFdWZAdd f;
+    f.OpenMode = "N";
+    f.show();
+    QStringList history;
+    QString quantitySheet;
+    TestUi().modalHandlers["TFpozAdd"] = [&](QDialog* d) {
+        auto* ed = qobject_cast<TFpozAdd*>(d);
+        history.clear();
+        for (int r = 0; r < ed->History->rowCount(); ++r)
+            history << ed->History->item(r, 0)->text() + " | " + ed->History->item(r, 1)->text();
+        quantitySheet = ed->Ei->styleSheet();
+        ed->Ei->setText("50");
+        EXPECT_EQ(S(ed->Ei->styleSheet()), "color: red");
+        return int(mrCancel);
+    };
+    const QList<std::pair<QString, QStringList>> showings{
+        {"A1", shownSales({1, 0})},
+        {"C1", shownSales({4, 3, 2})},
+        {"A1", shownSales({1, 0})},
+        {"D1", {}},
+        {"C1", shownSales({4, 3, 2})},
+    };
+    for (const auto& [kod, expected] : showings) {
+        SCOPED_TRACE(S(kod));
+        f.Picker->Esz->setText(kod);
+        f.Picker->ApplySearch();
+        f.OpenLineFromGoods();
+        EXPECT_EQ(history, expected);
+        EXPECT_EQ(S(quantitySheet), "color: black");
+    }
+    EXPECT_EQ(f.Lines.size(), 0);
+    f.BkonClick();
+}
 
 // Every value of a line, as the window holds it or the database reads it.
 QString LineValues(const TStockLine& l) {
