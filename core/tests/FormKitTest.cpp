@@ -601,9 +601,10 @@ TEST_P(FormKitEngineTest, ModelFetchesOnePageAtATimeAndEveryRowOnce) {
 TEST_P(FormKitEngineTest, FirstPageBeyondAScreenfulIsReadWhenShownOrLookedThrough) {
     const int split = GetParam() == test::Engine::SQLite;  // the page's rest read apart
     const QString select = "SELECT ID, Nazw, Il FROM " + Tab("probe");
-    auto expectStatementsRows = [&](TSqlRowModel& m, const QString& where, int rows) {
+    auto expectStatementsRows = [&](TSqlRowModel& m, const QString& where, int rows,
+                                    const QVariantList& params = {}) {
         TDataSet ds;
-        ASSERT_TRUE(OpenQuery(ds, select + where + " ORDER BY ID DESC"));
+        ASSERT_TRUE(OpenQuery(ds, select + where + " ORDER BY ID DESC", params));
         for (int r = 0; r < rows; ++r, ds.Next()) {
             ASSERT_FALSE(ds.Eof()) << r;
             ASSERT_EQ(m.Id(r), ds.Str("ID")) << r;
@@ -611,12 +612,12 @@ TEST_P(FormKitEngineTest, FirstPageBeyondAScreenfulIsReadWhenShownOrLookedThroug
             ASSERT_EQ(m.Text(r, 1), Decimal2(ds.Field("Il"))) << r;
         }
     };
-    auto load = [&](TSqlRowModel& m, const QString& where = {}) {
+    auto load = [&](TSqlRowModel& m, const QString& where = {}, const QVariantList& params = {}) {
         m.PageSize = 100;
         m.FarPageSize = 20;
         m.SetColumns({{.field = "Nazw", .caption = "Nazwa"},
                       {.field = "Il", .caption = "Ilość", .align = Qt::AlignRight, .format = Decimal2}});
-        ASSERT_TRUE(m.SetQuery(select + where + " ORDER BY ID DESC"))
+        ASSERT_TRUE(m.SetQuery(select + where + " ORDER BY ID DESC", params))
             << LastExecError.toStdString();
     };
     TSqlRowModel m;
@@ -663,11 +664,12 @@ TEST_P(FormKitEngineTest, FirstPageBeyondAScreenfulIsReadWhenShownOrLookedThroug
     // read.
     for (const int rows : {50, 10}) {
         TSqlRowModel few;
-        const QString where = " WHERE ID <= '" + RowId(rows) + "' AND ID > 'R00000'";
-        load(few, where);
+        const QString where = " WHERE ID <= ? AND ID > ?";
+        const QVariantList bounds{RowId(rows), RowId(0)};
+        load(few, where, bounds);
         EXPECT_EQ(few.rowCount(), rows);
         EXPECT_FALSE(few.canFetchMore({}));
-        expectStatementsRows(few, where, rows);
+        expectStatementsRows(few, where, rows, bounds);
         EXPECT_TRUE(few.AtEnd());
         EXPECT_EQ(few.FetchCount(), rows > 20 ? 1 + split : 1);
     }
