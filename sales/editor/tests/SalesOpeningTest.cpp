@@ -410,35 +410,13 @@ TEST_P(SalesOpeningTest, DraftsOfACrashedRunGoWithANotice) {
 TEST_P(SalesOpeningTest, ANewDocumentsOpeningAndDiscardAreDraftCommits) {
     ASSERT_EQ(AddCard("T.A", "A", {{"TU", QString("T")}, {"STAN", 10.0}}), 1);
     const bool sqlite = DM1->Dialect() == SqlDialect::SQLite;
-    // The engine's setting at each write: read as each statement begins (before it is recorded
-    // as run; a commit, recorded as no statement, reads it too).
-    QList<std::pair<int, int>> syncs;  // the statements run before, the setting
-    SetStatementHook([&](int) {
-        QSqlQuery q(DM1->Db());
-        const int sync =
-            sqlite && q.exec("PRAGMA synchronous") && q.next() ? q.value(0).toInt() : 0;
-        syncs << std::pair(int(RecordedStatementRuns().size()), sync);
-        return false;
-    });
-    auto writes = [&](const std::function<void()>& run) {
-        syncs.clear();
-        RecordStatementRuns(true);
-        run();
-        const QList<TRecordedStatement> runs = RecordedStatementRuns();
-        RecordStatementRuns(false);
-        QMap<int, int> atStatement;  // the last reading before a statement is its own
-        for (const auto& [before, sync] : syncs) atStatement[before] = sync;
-        QList<int> out;
-        for (int i = 0; i < runs.size(); ++i) {
-            const QString verb = runs[i].sql.trimmed().section(' ', 0, 0).toUpper();
-            const bool write = verb == "INSERT" || verb == "UPDATE" || verb == "DELETE";
-            if (write && atStatement.contains(i)) out << atStatement[i];
-        }
-        return out;
-    };
+    // The engine's setting at each write of a step.
+    const auto writes = test::CommitSyncsOfWrites;
     auto expectAll = [&](const QList<int>& got, int sync, const char* what) {
         EXPECT_FALSE(got.isEmpty()) << what;
-        if (sqlite) EXPECT_EQ(got, QList<int>(got.size(), sync)) << what;
+        if (sqlite) {
+            EXPECT_EQ(got, QList<int>(got.size(), sync)) << what;
+        }
     };
     TOpenRequest rq;
     rq.OpenMode = "N";
