@@ -13,6 +13,7 @@
 #include "database/LiveSchema.h"
 #include "database/ListChanges.h"
 #include "database/SearchIndex.h"
+#include "database/Triggers.h"
 
 namespace trovela {
 
@@ -275,6 +276,14 @@ const QList<DataStep>& DataSteps() {
         {149, "faktury", "",
          [](const QString& t, int tag) {
              return DropIndexesOn(t, tag, {{"Tpl", "Wart", "Zap", "Typ", "Anul"}, {"DWy DESC", "Nr DESC", "ID DESC"}});
+         }},
+        // The triggers of the desktop's sums made again under their new names, which mark no
+        // write that changes no sum (a draft's), those of before dropped; the sums they kept
+        // stay. A firm that had none makes them at its first reading of the sums.
+        {151, "pulznaki", "",
+         [](const QString& t, int tag) {
+             bool ready = false;
+             return MakeDaySumsTriggers(t.chopped(QString("pulznaki").size()), tag, &ready, true);
          }},
     };
     return steps;

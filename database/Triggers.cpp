@@ -111,4 +111,141 @@ bool MayMakeTriggers(int tag, bool* allowed) {
     return true;
 }
 
+// ---- The desktop's kept sums ---------------------------------------------------------------------
+
+namespace {
+
+// A table whose rows the desktop's sums count by day: the columns they read and the days a row is
+// counted on (the mark's kind and the day's column). Every sum counts only rows not cancelled
+// (Anul not "T"), and a document is written cancelled until it is saved: a write that leaves a
+// row uncounted on both sides, as each line of a draft does to its header, changes no sum, and a
+// row of no day is counted on none.
+struct TWatchedDays {
+    const char* table;
+    QStringList columns;
+    QList<std::pair<const char*, const char*>> days;
+};
+
+const QList<TWatchedDays>& WatchedDays() {
+    static const QList<TWatchedDays> tables = {
+        {"faktury",
+         {"DWy", "Tpl", "DSp", "Dpl", "Wart", "Zap", "Typ", "Anul", "RejPAR", "Kurs", "przel"},
+         {{"W", "DWy"}, {"T", "Tpl"}, {"S", "DSp"}}},
+        {"zakupy", {"Tpl", "Wart", "Zap", "Anul"}, {{"Z", "Tpl"}}},
+        {"zams", {"Data", "Ro", "Stan", "Anul"}, {{"O", "Data"}}},
+    };
+    return tables;
+}
+
+// The triggers' family: the current one, and the one before, which marked every write's days.
+const char* const DaySumsKind = "pd";
+const char* const FormerDaySumsKind = "pz";
+const char* const DaySumsEvents[] = {"i", "u", "d"};
+
+// Whether the row ("OLD", "NEW") is counted by the sums: 1 or 0, never NULL.
+QString Counted(const char* row) {
+    return QString("(CASE WHEN %1.Anul <> 'T' THEN 1 ELSE 0 END)").arg(row);
+}
+
+// The mark of a day of the kind (the mark's letter of the schema's list) inside a trigger's body,
+// when `when` holds.
+QString MarkDay(const QString& marks, SqlDialect d, const char* kind, const QString& day,
+                const QString& when) {
+    const QString insert = "INSERT INTO " + marks + " (ID, Ro, Dz) ";
+    const QString values = TriggerNewIdSql(d) + ", '" + kind + "', " + day;
+    switch (d) {
+        case SqlDialect::MySql:
+            return "IF " + when + " THEN " + insert + "VALUES (" + values + "); END IF;";
+        case SqlDialect::Firebird: return "IF (" + when + ") THEN " + insert + "VALUES (" + values + ");";
+        default: return insert + "SELECT " + values + " WHERE " + when + ";";
+    }
+}
+
+// The trigger of the event: an insert marks the new row's days, a delete the old row's, each
+// when the row is counted; an update the new row's when it is counted, and the old row's when it
+// was counted and either is not any more or was counted on another day.
+QString DaySumsTrigger(const TWatchedDays& w, const QString& physical, const QString& marks,
+                       const char* event, SqlDialect d) {
+    const bool update = event[0] == 'u';
+    const char* row = event[0] == 'd' ? "OLD" : "NEW";
+    QString body;
+    for (const auto& [kind, column] : w.days) {
+        const QString day = QString(row) + "." + column;
+        body += MarkDay(marks, d, kind, day, Counted(row) + " = 1 AND " + day + " IS NOT NULL") + " ";
+        if (!update) continue;
+        const QString old = QString("OLD.") + column;
+        body += MarkDay(marks, d, kind, old,
+                        Counted("OLD") + " = 1 AND " + old + " IS NOT NULL AND (" + Counted("NEW") +
+                            " = 0 OR " + TriggerDiffersSql(QString("%1.") + column, d) + ")") +
+                " ";
+    }
+    const QString changed = "(" + TriggerChangedSql(w.columns, d) + ") AND " + Counted("OLD") +
+                            " + " + Counted("NEW") + " > 0";
+    return AfterRowTrigger(ShortTriggerName(DaySumsKind, physical, event), physical, event, body,
+                           changed, 91, d);
+}
+
+}  // namespace
+
+QStringList DaySumsTriggerNames(const QString& prefix, bool former) {
+    QStringList names;
+    for (const TWatchedDays& w : WatchedDays())
+        for (const char* ev : DaySumsEvents)
+            names << ShortTriggerName(former ? FormerDaySumsKind : DaySumsKind, prefix + w.table, ev);
+    return names;
+}
+
+bool MakeDaySumsTriggers(const QString& prefix, int tag, bool* ready, bool replaceOnly) {
+    *ready = false;
+    const SqlDialect d = DialectOfTag(tag);
+    if (d != SqlDialect::SQLite && d != SqlDialect::MySql && d != SqlDialect::Firebird) return true;
+    const QString marks = prefix + "pulznaki";
+    QStringList tables{marks.toLower()};
+    for (const char* sums : {"pulsumw", "pulsumt", "pulsums", "pulsumz", "pulsumo"})
+        tables << (prefix + sums).toLower();
+    for (const TWatchedDays& w : WatchedDays()) tables << (prefix + w.table).toLower();
+    const QStringList names = DaySumsTriggerNames(prefix), former = DaySumsTriggerNames(prefix, true);
+    QSet<QString> there;
+    if (!TablesAndTriggersThere(tables + names + former, tag, &there)) return false;
+    for (const QString& t : tables)
+        if (!there.contains(t)) return true;
+    const auto all = [&](const QStringList& list) {
+        for (const QString& n : list)
+            if (!there.contains(n)) return false;
+        return true;
+    };
+    const auto any = [&](const QStringList& list) {
+        for (const QString& n : list)
+            if (there.contains(n)) return true;
+        return false;
+    };
+    const bool current = all(names), before = all(former);
+    if (current && !any(former)) {
+        *ready = true;
+        return true;
+    }
+    if (replaceOnly && !any(former)) return true;
+    // A server user that may not make triggers keeps the sums only while a whole family marks.
+    bool allowed = true;
+    if (!MayMakeTriggers(tag, &allowed)) return false;
+    if (!allowed) {
+        *ready = current || before;
+        return true;
+    }
+    // The new triggers mark before the former ones go: no write between is left unmarked. Sums
+    // that no whole family kept may miss writes: they are counted anew.
+    if (!current && !before && !ExecSql("DELETE FROM " + marks + " WHERE ID = ?", {"#"}, tag))
+        return false;
+    int i = 0;
+    for (const TWatchedDays& w : WatchedDays())
+        for (const char* ev : DaySumsEvents)
+            if (!there.contains(names[i++]) &&
+                !ExecSql(DaySumsTrigger(w, prefix + w.table, marks, ev, d), {}, tag))
+                return false;
+    for (const QString& n : former)
+        if (there.contains(n) && !ExecSql("DROP TRIGGER " + n, {}, tag)) return false;
+    *ready = true;
+    return true;
+}
+
 }  // namespace trovela

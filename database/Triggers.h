@@ -30,4 +30,15 @@ bool TablesAndTriggersThere(const QStringList& names, int tag, QSet<QString>* th
 // given on the server, the database or a table; the other engines' firm users own their tables.
 bool MayMakeTriggers(int tag, bool* allowed);
 
+// The names (lower case) of the triggers that mark the days whose desktop sums a write to the
+// firm's sales documents, purchases or customer orders changed (the rows of its `pulznaki`), of
+// the firm's table prefix; `former` those of before, which marked the days of every write.
+QStringList DaySumsTriggerNames(const QString& prefix, bool former = false);
+// Makes the firm's triggers of the desktop's sums where missing and drops those of before;
+// `ready` whether the sums may be kept: the tables there and a whole family of triggers marking
+// (a server user without the trigger right keeps the ones of before). Sums that were kept by no
+// whole family are counted anew at the next reading. `replaceOnly`: nothing is made for a firm
+// that had none of before.
+bool MakeDaySumsTriggers(const QString& prefix, int tag, bool* ready, bool replaceOnly = false);
+
 }  // namespace trovela

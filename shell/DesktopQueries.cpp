@@ -18,6 +18,7 @@
 #include "core/SqliteFunctions.h"
 #include "core/Dates.h"
 #include "core/Db.h"
+#include "core/Globals.h"
 #include "core/DbLocks.h"
 #include "core/Texts.h"
 #include "core/HomeCurrency.h"
@@ -667,98 +668,16 @@ TEasyListQuery EasyListQuery(int sortOrder, int period, int payment, const QDate
 
 namespace {
 
-// A table whose rows the sums count by day: the columns they read and the days a row is counted
-// on (the mark's kind and the day's column).
-struct TWatchedDays {
-    const char* table;
-    QStringList columns;
-    QList<std::pair<const char*, const char*>> days;
-};
-
-const QList<TWatchedDays>& WatchedDays() {
-    static const QList<TWatchedDays> tables = {
-        {"faktury",
-         {"DWy", "Tpl", "DSp", "Dpl", "Wart", "Zap", "Typ", "Anul", "RejPAR", "Kurs", "przel"},
-         {{"W", "DWy"}, {"T", "Tpl"}, {"S", "DSp"}}},
-        {"zakupy", {"Tpl", "Wart", "Zap", "Anul"}, {{"Z", "Tpl"}}},
-        {"zams", {"Data", "Ro", "Stan", "Anul"}, {{"O", "Data"}}},
-    };
-    return tables;
-}
-
-// The mark of the row's day of the kind (the mark's letter of the schema's list) inside a trigger's
-// body; `when` a condition that must hold (empty: always).
-QString MarkDay(const QString& marks, SqlDialect d, const char* kind, const QString& day,
-                const QString& when = {}) {
-    const QString insert = "INSERT INTO " + marks + " (ID, Ro, Dz) ";
-    const QString values = TriggerNewIdSql(d) + ", '" + kind + "', " + day;
-    switch (d) {
-        case SqlDialect::MySql:
-            return when.isEmpty() ? insert + "VALUES (" + values + ");"
-                                  : "IF " + when + " THEN " + insert + "VALUES (" + values + "); END IF;";
-        case SqlDialect::Firebird:
-            return (when.isEmpty() ? QString() : "IF (" + when + ") THEN ") + insert + "VALUES (" +
-                   values + ");";
-        default:
-            return insert + "SELECT " + values + (when.isEmpty() ? QString() : " WHERE " + when) + ";";
-    }
-}
-
-QString SumsTrigger(const TWatchedDays& w, const QString& physical, const QString& marks,
-                    const char* event, SqlDialect d) {
-    const QString row = event[0] == 'd' ? "OLD" : "NEW";
-    QString body;
-    for (const auto& [kind, column] : w.days)
-        body += MarkDay(marks, d, kind, row + "." + column) + " ";
-    if (event[0] == 'u')
-        for (const auto& [kind, column] : w.days)
-            body += MarkDay(marks, d, kind, QString("OLD.") + column,
-                            TriggerDiffersSql(QString("%1.") + column, d)) +
-                    " ";
-    return AfterRowTrigger(ShortTriggerName("pz", physical, event), physical, event, body,
-                           TriggerChangedSql(w.columns, d), 91, d);
-}
-
-// The sums' tables and triggers there, the triggers made when missing (and the sums then counted
-// anew: writes made without a trigger left no mark).
-bool SumsThere(const QString& marks, SqlDialect d, int tag) {
-    QStringList tables{marks.toLower()};
-    for (const char* sums : {"pulsumw", "pulsumt", "pulsums", "pulsumz", "pulsumo"})
-        tables << Tab(sums).toLower();
-    QStringList names;
-    for (const TWatchedDays& w : WatchedDays()) {
-        tables << Tab(w.table).toLower();
-        for (const char* ev : {"i", "u", "d"}) names << ShortTriggerName("pz", Tab(w.table), ev);
-    }
-    QSet<QString> there;
-    if (!TablesAndTriggersThere(tables + names, tag, &there)) return false;
-    for (const QString& t : tables)
-        if (!there.contains(t)) return false;
-    bool complete = true;
-    for (const QString& n : names) complete = complete && there.contains(n);
-    if (complete) return true;
-    bool allowed = true;
-    if (!MayMakeTriggers(tag, &allowed) || !allowed) return false;
-    if (!ExecSql("DELETE FROM " + marks + " WHERE ID = ?", {"#"}, tag)) return false;
-    for (const TWatchedDays& w : WatchedDays())
-        for (const char* ev : {"i", "u", "d"})
-            if (!there.contains(ShortTriggerName("pz", Tab(w.table), ev)) &&
-                !ExecSql(SumsTrigger(w, Tab(w.table), marks, ev, d), {}, tag))
-                return false;
-    return true;
-}
-
 // Whether the sums may be kept: looked up once for a firm on the
 // connection as it stands (its generation).
 bool SumsReady(int tag) {
-    const SqlDialect d = DialectOfTag(tag);
-    if (d != SqlDialect::SQLite && d != SqlDialect::MySql && d != SqlDialect::Firebird) return false;
     const QString marks = Tab("pulznaki");
     static QHash<QString, quint64> ready;
     const QString key = DbOfTag(tag).connectionName() + "/" + marks;
     const quint64 generation = ConnectionGeneration(tag);
     if (ready.value(key) == generation && generation != 0) return true;
-    if (!SumsThere(marks, d, tag)) return false;
+    bool there = false;
+    if (!MakeDaySumsTriggers(SessionFirmPrefix, tag, &there) || !there) return false;
     ready[key] = generation;
     return true;
 }

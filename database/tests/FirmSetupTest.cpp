@@ -7,10 +7,13 @@
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/forms/SqlRowModel.h"
+#include "core/tests/ServerUsers.h"
 #include "core/tests/TestDb.h"
 #include "database/Ddl.h"
 #include "database/FirmSetup.h"
 #include "database/LiveSchema.h"
+#include "database/Triggers.h"
+#include "shell/DesktopQueries.h"
 
 namespace trovela {
 namespace {
@@ -431,6 +434,114 @@ TEST_P(FirmSetupTest, TheUpgradeDropsTheIndexesThatWiderOnesReplace) {
         EXPECT_EQ(QueryValue("SELECT Wart FROM firmafaktury WHERE Tpl = ?", {"20261215"}).toDouble(), 12.5);
         ExpectCompleteSchema("firma");
     }
+}
+
+// A firm of before, whose triggers of the desktop's sums marked every write's days, gets the
+// triggers of now under their names, and those of before go; the sums they kept stay (counted
+// on from their marks, not anew) and hold what a count of every day gives, after writes before
+// the upgrade and after it.
+TEST_P(FirmSetupTest, TheUpgradeMakesTheDesktopSumsTriggersAgainAndKeepsTheirSums) {
+    ASSERT_TRUE(CreateDefaultFirm()) << S(LastExecError);
+    const QString p = "firma";
+    const auto triggers = [&] {
+        QSet<QString> there;
+        EXPECT_TRUE(TablesAndTriggersThere(DaySumsTriggerNames(p) + DaySumsTriggerNames(p, true), 0, &there));
+        return QStringList(there.begin(), there.end());
+    };
+    const auto invoice = [](const QString& id, const QString& day, double value, const char* anul) {
+        ASSERT_EQ(1, InsertRow("faktury", {{"ID", id}, {"Typ", QString("VAT")}, {"DWy", day}, {"DSp", day},
+                                           {"Tpl", day}, {"Wart", value}, {"Zap", 0.0}, {"Kurs", 1.0},
+                                           {"Anul", QString(anul)}}))
+            << S(LastExecError);
+    };
+    invoice("F.1", "20261201", 100, "N");
+    invoice("F.2", "20261202", 50, "N");
+    ASSERT_EQ(1, InsertRow("zakupy", {{"ID", QString("Z.1")}, {"Tpl", QString("20261203")}, {"Wart", 40.0},
+                                      {"Zap", 0.0}, {"Anul", QString("N")}}));
+    ASSERT_TRUE(UpdateDesktopSums()) << S(LastExecError);
+    // The firm of before: its triggers, which mark the days of the row's every write.
+    for (const QString& n : DaySumsTriggerNames(p)) ASSERT_EQ(1, ExecSql("DROP TRIGGER " + n));
+    const QList<std::tuple<QString, QStringList, QStringList>> watched = {
+        {"faktury", {"W", "T", "S"}, {"DWy", "Tpl", "DSp"}}, {"zakupy", {"Z"}, {"Tpl"}}, {"zams", {"O"}, {"Data"}}};
+    const QStringList former = DaySumsTriggerNames(p, true);
+    int made = 0;
+    for (const auto& [table, kinds, days] : watched)
+        for (const char* ev : {"i", "u", "d"}) {
+            QString body;
+            for (int i = 0; i < kinds.size(); ++i)
+                for (const QString row : {"NEW", "OLD"})
+                    if (ev[0] == 'u' || (row == "NEW") == (ev[0] == 'i'))
+                        body += "INSERT INTO firmapulznaki (ID, Ro, Dz) VALUES (" + TriggerNewIdSql(dialect()) +
+                                ", '" + kinds[i] + "', " + row + "." + days[i] + "); ";
+            ASSERT_EQ(1, ExecSql(AfterRowTrigger(former[made++], p + table, ev, body,
+                                                 TriggerChangedSql(days + QStringList{"Anul"}, dialect()), 91,
+                                                 dialect())))
+                << S(LastExecError);
+        }
+    ASSERT_EQ(triggers().size(), 9);
+    // Writes marked by them: a payment, a draft, a document cancelled, a new purchase.
+    ASSERT_EQ(1, ExecSql("UPDATE firmafaktury SET Zap = ? WHERE ID = ?", {100.0, "F.1"}));
+    invoice("F.3", "20261201", 70, "T");
+    ASSERT_EQ(1, ExecSql("UPDATE firmafaktury SET Anul = ? WHERE ID = ?", {"T", "F.2"}));
+    ASSERT_EQ(1, InsertRow("zakupy", {{"ID", QString("Z.2")}, {"Tpl", QString("20261203")}, {"Wart", 9.0},
+                                      {"Zap", 0.0}, {"Anul", QString("N")}}));
+    QStringList formerSorted = former;
+    std::sort(formerSorted.begin(), formerSorted.end());
+    // A server user that may not make triggers upgrades the firm without them: those of before
+    // stay and keep its sums.
+    if (dialect() == SqlDialect::MySql) {
+        const ConnectionSettings limited = test::UserWithoutTriggerRight(db_->Settings());
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(DM1->OpenSecond(limited)) << S(LastExecError);
+        ASSERT_EQ(1, ExecSql("UPDATE firmy SET WersBaza = 150"));
+        SchemaReport r;
+        EXPECT_TRUE(UpgradeFirmTables(150, p, 2, &r)) << S(LastExecError);
+        EXPECT_TRUE(r.failures.isEmpty()) << S(r.failures.join("; "));
+        QStringList kept = triggers();
+        std::sort(kept.begin(), kept.end());
+        EXPECT_EQ(kept, formerSorted);
+        EXPECT_TRUE(UpdateDesktopSums(2)) << S(LastExecError);
+        DM1->CloseSecond();
+        test::DropUserWithoutTriggerRight();
+    }
+    ASSERT_EQ(1, ExecSql("UPDATE firmy SET WersBaza = 150"));
+    SchemaReport r;
+    ASSERT_TRUE(UpgradeFirmTables(150, p, 0, &r)) << S(LastExecError);
+    EXPECT_TRUE(r.failures.isEmpty()) << S(r.failures.join("; "));
+    EXPECT_TRUE(r.dataSteps.contains(151));
+    QStringList now = triggers(), expected = DaySumsTriggerNames(p);
+    std::sort(now.begin(), now.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(now, expected);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM firmapulznaki WHERE ID = ?", {"#"}), 1) << "the sums kept";
+    // The sums' rows as the marks keep them and as a count of every day gives them.
+    const auto sums = [] {
+        QStringList rows;
+        for (const char* t : {"pulsumw", "pulsumt", "pulsums", "pulsumz", "pulsumo"}) {
+            TDataSet ds;
+            EXPECT_TRUE(OpenQuery(ds, "SELECT * FROM " + Tab(t) + " ORDER BY ID"));
+            for (; !ds.Eof(); ds.Next()) {
+                QStringList row{t};
+                row << ds.Field(0).toString().trimmed();
+                for (int i = 1; i < ds.FieldCount(); ++i) row << QString::number(ds.Field(i).toDouble(), 'f', 2);
+                rows << row.join(" ");
+            }
+        }
+        return rows;
+    };
+    const auto expectCounted = [&](const char* after) {
+        SCOPED_TRACE(after);
+        ASSERT_TRUE(UpdateDesktopSums()) << S(LastExecError);
+        const QStringList kept = sums();
+        ASSERT_EQ(1, ExecSql("DELETE FROM firmapulznaki WHERE ID = ?", {"#"}));
+        ASSERT_TRUE(UpdateDesktopSums()) << S(LastExecError);
+        EXPECT_EQ(kept, sums());
+        EXPECT_FALSE(kept.isEmpty());
+    };
+    expectCounted("the upgrade");
+    ASSERT_EQ(1, ExecSql("UPDATE firmafaktury SET Anul = ?, Zap = ? WHERE ID = ?", {"N", 30.0, "F.3"}));
+    ASSERT_EQ(1, ExecSql("DELETE FROM firmazakupy WHERE ID = ?", {"Z.1"}));
+    expectCounted("writes after it");
 }
 
 // An index is found only over its columns in their directions: the catalogue of each engine

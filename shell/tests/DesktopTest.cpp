@@ -35,6 +35,7 @@
 #include "core/tests/TestDb.h"
 #include "database/Triggers.h"
 #include "exchange/import/ExchangeXmlDb.h"
+#include "sales/editor/SalesRecord.h"
 #include "shell/Commands.h"
 #include "shell/DesktopMenus.h"
 #include "shell/DesktopQueries.h"
@@ -381,8 +382,9 @@ TEST_P(DesktopQueriesTest, EasyListFiltersByPeriodAndPaymentAndTotalsThePeriod) 
 // payment state, the customer and supplier payments due, the orders in progress, the sales chart's
 // days) after writes here and by another station: a new
 // document, a payment, a cancellation, a deletion, a document moved to other days, a receipt link
-// and a rate given, writes made while a trigger was missing; and they are not read inside an open
-// transaction.
+// and a rate given, drafts with their lines' totals, saved or discarded, a saved document changed,
+// part paid, cancelled or restored, a correction, writes made while a trigger was missing; and
+// they are not read inside an open transaction.
 TEST_P(DesktopQueriesTest, KeptSumsAnswerAsTheDocumentsAfterEveryWrite) {
     ASSERT_TRUE(DM1->OpenSecond(db_->Settings())) << S(LastExecError);
     const int station = 2;
@@ -461,7 +463,15 @@ TEST_P(DesktopQueriesTest, KeptSumsAnswerAsTheDocumentsAfterEveryWrite) {
         const char* name;
         std::function<void()> write;
     };
-    const QString dropInsertTrigger = "DROP TRIGGER " + ShortTriggerName("pz", f, "i");
+    const QString dropInsertTrigger = "DROP TRIGGER " + DaySumsTriggerNames(SessionFirmPrefix).value(0);
+    // A document of another station as its editor writes it: a draft (cancelled, "$") whose
+    // totals each line writes again, then saved.
+    const QString draft = "INSERT INTO " + f + " (ID, Typ, DWy, DSp, Tpl, Wart, Zap, Kurs, RejPAR, "
+                          "Akt, Anul) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    const auto lines = [&](const char* id, int tag) {
+        for (const double total : {12.0, 30.5, 41.25})
+            exec("UPDATE " + f + " SET Wart = ? WHERE ID = ?", {total, id}, tag);
+    };
     const QList<Case> cases = {
         {"a new document by another station",
          [&] {
@@ -498,6 +508,34 @@ TEST_P(DesktopQueriesTest, KeptSumsAnswerAsTheDocumentsAfterEveryWrite) {
              exec("UPDATE " + o + " SET Anul = ? WHERE ID = ?", {"T", "o2"});
              exec("DELETE FROM " + z + " WHERE ID = ?", {"z2"}, station);
          }},
+        {"drafts of another station and here, their lines, one discarded",
+         [&] {
+             exec(draft, {"d1", "VAT", t, t, day(2), 0.0, 0.0, 1.0, "", "$", "T"}, station);
+             lines("d1", station);
+             exec(draft, {"d2", "VAT", day(-3), day(-3), day(-1), 0.0, 0.0, 1.0, "", "$", "T"});
+             lines("d2", 0);
+             exec(draft, {"d3", "VAT", t, t, t, 9.0, 0.0, 1.0, "", "$", "T"});
+             exec("DELETE FROM " + f + " WHERE ID = ?", {"d3"});
+         }},
+        {"the drafts saved, one paid, one on other days",
+         [&] {
+             exec("UPDATE " + f + " SET Akt = ?, Anul = ?, Zap = Wart WHERE ID = ?", {"T", "N", "d1"},
+                  station);
+             exec("UPDATE " + f + " SET Akt = ?, Anul = ?, DWy = ?, Tpl = ? WHERE ID = ?",
+                  {"T", "N", day(-4), day(5), "d2"});
+         }},
+        {"a saved document's total changed, its due day and part paid, a correction",
+         [&] {
+             exec("UPDATE " + f + " SET Wart = ? WHERE ID = ?", {66.0, "d2"}, station);
+             exec("UPDATE " + f + " SET Tpl = ?, Zap = ? WHERE ID = ?", {day(-2), 20.0, "d2"});
+             Invoice("k1", {"KOR", t, t, day(3), -30.0, 0.0, 1.0, "", "N"});
+         }},
+        {"a saved document cancelled by another station and restored, another of no day",
+         [&] {
+             exec("UPDATE " + f + " SET Anul = ? WHERE ID = ?", {"T", "d1"}, station);
+             exec("UPDATE " + f + " SET Anul = ? WHERE ID = ?", {"N", "a2"});
+             exec("UPDATE " + f + " SET DWy = NULL, DSp = NULL, Tpl = NULL WHERE ID = ?", {"k1"});
+         }},
         {"documents written while a trigger was missing",
          [&] {
              exec(dropInsertTrigger, {});
@@ -511,6 +549,45 @@ TEST_P(DesktopQueriesTest, KeptSumsAnswerAsTheDocumentsAfterEveryWrite) {
     Transaction tr;
     ASSERT_TRUE(tr.Started());
     EXPECT_FALSE(UpdateDesktopSums()) << "not inside another transaction";
+}
+
+// The header that a new document's draft writes again at each line marks no day: the sums count
+// the document only once it is saved. Its save marks its issue, due and sale days, its payment
+// those days again, and the sums then answer as the documents do.
+TEST_P(DesktopQueriesTest, ADraftsLinesMarkNoDayAndItsSaveMarksItsDays) {
+    ASSERT_TRUE(UpdateDesktopSums()) << S(LastExecError);
+    // The marks written since the last call, taken by a reading of the sums.
+    const auto marks = [] {
+        QStringList out;
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, "SELECT Ro, Dz FROM " + Tab("pulznaki") + " WHERE ID <> ? ORDER BY Ro, Dz", {"#"}));
+        for (; !ds.Eof(); ds.Next()) out << ds.Str("Ro") + " " + ds.Str("Dz");
+        EXPECT_TRUE(UpdateDesktopSums()) << S(LastExecError);
+        return out;
+    };
+    TSalesHeader h;
+    h.ID = "N1";
+    h.Typ = h.Rej = "VAT";
+    h.Dwy = Ymd(today);
+    h.Dsp = Ymd(today.addDays(-1));
+    h.Tpl = Ymd(today.addDays(14));
+    h.UZ = "jan";
+    TWrittenDraftHeader written;
+    ASSERT_TRUE(WriteDraftHeader("faktury", h, true, false, &written)) << S(LastExecError);
+    for (int line = 1; line <= 20; ++line) {
+        h.Wart = 10.0 * line;
+        h.N2 = 8.13 * line;
+        ASSERT_TRUE(WriteDraftHeader("faktury", h, true, false, &written)) << S(LastExecError);
+    }
+    EXPECT_EQ(marks(), QStringList{}) << "the draft and its lines";
+    const QStringList days{"S " + h.Dsp, "T " + h.Tpl, "W " + h.Dwy};
+    ASSERT_EQ(UpdateRowById("faktury", {{"Akt", QString("T")}, {"Anul", QString("N")}}, "N1"), 1);
+    EXPECT_EQ(marks(), days) << "the save";
+    ASSERT_EQ(UpdateRowById("faktury", {{"Zap", 200.0}}, "N1"), 1);
+    EXPECT_EQ(marks(), days) << "its payment";
+    const TEasyListQuery kept = EasyListQuery(0, 5, 1, today, true), plain = EasyListQuery(0, 5, 1, today);
+    EXPECT_EQ(QueryValue(kept.summary, kept.summaryParams).toInt(), 1);
+    EXPECT_EQ(QueryValue(plain.summary, plain.summaryParams).toInt(), 1);
 }
 
 // A server user that may not make triggers keeps no sums: the desktop reads the documents, as it
