@@ -308,9 +308,9 @@ const QList<TableDef>& DeclaredTables() {
         // totalled value and payments in the home currency, by the due day the count of the
         // payments due, by the day of sale the charted value and payments; by their due day the
         // purchases to pay, by their day the customer orders in progress. Triggers on the three
-        // tables mark the days a write touched (Ro "W", "T", "S", "Z", "O" in that order; Stan the
-        // reading that took the mark), a reading counts the marked days again; the mark "#" tells
-        // that the sums hold every day.
+        // tables mark the days whose sums a write changed (Ro "W", "T", "S", "Z", "O" in that
+        // order; Stan the reading that took the mark), a reading counts the marked days again;
+        // the mark "#" tells that the sums hold every day.
         Table("pulsumw", {T("ID", 20), I("N"), I("NZ"), I("NN"), I("NP"), F("WA"), F("ZA")}),
         Table("pulsumt", {T("ID", 20), I("N")}),
         Table("pulsums", {T("ID", 20), F("WA"), F("ZA")}),

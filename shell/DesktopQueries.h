@@ -170,11 +170,12 @@ TEasyListQuery EasyListQuery(int sortOrder, int period, int payment,
 // The desktop's sums kept per day (of the sales documents by issue day the easy list's counts and
 // totals, by due day the payments due, by the day of sale the chart; the purchases to pay by due
 // day, the customer orders in progress by their day) brought up to date on the tag's connection,
-// in one transaction: the days whose documents any station wrote since the last reading (marked by
-// triggers on the documents) are counted again, every day at the first reading or after a trigger
-// was missing. The triggers are made when missing. False when the sums may not be read (no tables,
-// a server user without the right to make triggers, a transaction open on the connection, a
-// failure): the statements then read the documents.
+// in one transaction: the days whose sums any station's write changed since the last reading
+// (marked by triggers on the documents, MakeDaySumsTriggers) are counted again, every day at the
+// first reading or after a trigger was missing. The triggers are made when missing. False when the
+// sums may not be read (no tables, a server user without the right to make triggers and no
+// triggers there, a transaction open on the connection, a failure): the statements then read the
+// documents.
 bool UpdateDesktopSums(int tag = 0);
 
 // ---- Calendar week -------------------------------------------------------------------------------
