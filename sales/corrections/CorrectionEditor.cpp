@@ -402,13 +402,14 @@ bool WriteCorrection(const TCorrectionSaveRequest& rq, TSalesHeader h, TCorrecti
         QueryValue("SELECT COUNT(*) FROM " + Tab("faktury") + " WHERE ID = ?", {h.ID});
     if (!found.isValid()) return false;
     if (found.toLongLong() == 0) return Fail("Nie znaleziono dokumentu");
-    // no more taken back than the corrected document still holds
-    QString refusal;
-    if (!CheckCorrectionQuantities(h.ID, nullptr, refusal)) return false;
-    if (!refusal.isEmpty()) return Fail(refusal);
-    // the sums of the stored pairs
+    // The stored pairs read once: for the check and the sums.
     QList<TSalesLine> lines;
     if (!LoadSalesCorrectionLines(h.ID, lines)) return false;
+    // no more taken back than the corrected document still holds
+    QString refusal;
+    if (!CheckCorrectionQuantities(h.ID, nullptr, refusal, 0, &lines)) return false;
+    if (!refusal.isEmpty()) return Fail(refusal);
+    // the sums of the stored pairs
     ApplySalesCorrectionTotals(ComputeSalesCorrectionTotals(lines, h.NB), h);
     h.Nazw2.clear();
     h.Defn.clear();
