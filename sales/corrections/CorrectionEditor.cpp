@@ -207,7 +207,7 @@ bool LoadCorrectedLines(const QString& docId, const QString& nrR, QList<TSalesLi
 }
 
 bool CheckCorrectionQuantities(const QString& correctionId, const QList<TSalesLine>* added,
-                               QString& refusal, int tag) {
+                               QString& refusal, int tag, const QList<TSalesLine>* own) {
     refusal.clear();
     TDataSet ds(tag);
     if (!OpenQuery(ds, "SELECT NrK, DWyK FROM " + Tab("faktury") + " WHERE ID = ?",
@@ -249,10 +249,13 @@ bool CheckCorrectionQuantities(const QString& correctionId, const QList<TSalesLi
         return false;
     for (; !ds.Eof(); ds.Next()) q.Hold(ds.Str("Kod"), ds.Str("Nazw"), VariantRound3(ds.Field("il")));
     ds.Close();
-    QList<TSalesLine> own;
-    if (!LoadSalesCorrectionLines(correctionId, own, tag)) return false;
-    for (const TSalesLine& l : own) q.Hold(l.Kod, l.Nazw, l.il);
-    for (const TSalesLine& l : added ? *added : own) q.Lower(l.Kod, l.Nazw, l.il);
+    QList<TSalesLine> read;
+    if (!own) {
+        if (!LoadSalesCorrectionLines(correctionId, read, tag)) return false;
+        own = &read;
+    }
+    for (const TSalesLine& l : *own) q.Hold(l.Kod, l.Nazw, l.il);
+    for (const TSalesLine& l : added ? *added : *own) q.Lower(l.Kod, l.Nazw, l.il);
     refusal = q.Refusal();
     return true;
 }
@@ -399,13 +402,14 @@ bool WriteCorrection(const TCorrectionSaveRequest& rq, TSalesHeader h, TCorrecti
         QueryValue("SELECT COUNT(*) FROM " + Tab("faktury") + " WHERE ID = ?", {h.ID});
     if (!found.isValid()) return false;
     if (found.toLongLong() == 0) return Fail("Nie znaleziono dokumentu");
-    // no more taken back than the corrected document still holds
-    QString refusal;
-    if (!CheckCorrectionQuantities(h.ID, nullptr, refusal)) return false;
-    if (!refusal.isEmpty()) return Fail(refusal);
-    // the sums of the stored pairs
+    // The stored pairs read once: for the check and the sums.
     QList<TSalesLine> lines;
     if (!LoadSalesCorrectionLines(h.ID, lines)) return false;
+    // no more taken back than the corrected document still holds
+    QString refusal;
+    if (!CheckCorrectionQuantities(h.ID, nullptr, refusal, 0, &lines)) return false;
+    if (!refusal.isEmpty()) return Fail(refusal);
+    // the sums of the stored pairs
     ApplySalesCorrectionTotals(ComputeSalesCorrectionTotals(lines, h.NB), h);
     h.Nazw2.clear();
     h.Defn.clear();

@@ -67,9 +67,12 @@ bool LoadCorrectedLines(const QString& docId, const QString& nrR, QList<TSalesLi
 // may not fall below nothing. Checked for the codes the given rows lower (the rows of pairs just
 // written; none given: every code this correction lowers). Nothing is checked for a document
 // that is not kept in the program, nor for a correction of a correction. Empty when allowed, else
-// the refusal; false answered with LastExecError when the database could not be read.
+// the refusal; false answered with LastExecError when the database could not be read. own,
+// when given, holds this correction's live rows as the caller has just read them in its
+// transaction (else they are read).
 bool CheckCorrectionQuantities(const QString& correctionId, const QList<TSalesLine>* added,
-                               QString& refusal, int tag = 0);
+                               QString& refusal, int tag = 0,
+                               const QList<TSalesLine>* own = nullptr);
 
 // ---- the save ----------------------------------------------------------------------------------
 

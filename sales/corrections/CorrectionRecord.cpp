@@ -40,18 +40,21 @@ StockPosting PostRowStock(const TSalesLine& l, const QString& kind, int sign, in
 // Rewrites the header's sums from the correction's live rows (inside the caller's transaction),
 // so that the stored header always matches its pairs, in a new correction as in a saved one.
 bool RewriteSalesCorrectionSums(const QString& correctionId, int tag, QList<TSalesLine>* read) {
+    QList<TSalesLine> own;
+    QList<TSalesLine>& lines = read ? *read : own;
+    return LoadSalesCorrectionLines(correctionId, lines, tag) &&
+           WriteSalesCorrectionSums(correctionId, lines, tag);
+}
+
+bool WriteSalesCorrectionSums(const QString& correctionId, const QList<TSalesLine>& lines,
+                              int tag) {
     TDataSet hd(tag);
     if (!OpenQuery(hd, "SELECT NB FROM " + Tab("faktury") + " WHERE ID = ?", {correctionId}))
         return false;
-    if (hd.Eof()) {
-        // no header: nothing to sum into, the rows are read for the caller alone
-        return !read || LoadSalesCorrectionLines(correctionId, *read, tag);
-    }
+    // no header: nothing to sum into
+    if (hd.Eof()) return true;
     const QString basis = hd.Str("NB");
     hd.Close();
-    QList<TSalesLine> own;
-    QList<TSalesLine>& lines = read ? *read : own;
-    if (!LoadSalesCorrectionLines(correctionId, lines, tag)) return false;
     TSalesHeader h;
     ApplySalesCorrectionTotals(ComputeSalesCorrectionTotals(lines, basis), h);
     return UpdateRowById("faktury",
@@ -204,17 +207,25 @@ TPairResult AddSalesCorrectionPairs(const TSalesHeader& h, const QList<TCorrecti
         }
         ++position;
     }
+    // The correction's rows read once: for the check, the sums and the editor.
+    if (!LoadSalesCorrectionLines(h.ID, r.lines, tag)) {
+        r.lines.clear();
+        r.message = LastExecError;
+        return r;
+    }
     // no more taken back than the corrected document still holds
     QString refusal;
-    if (!CheckCorrectionQuantities(h.ID, &added, refusal, tag)) {
+    if (!CheckCorrectionQuantities(h.ID, &added, refusal, tag, &r.lines)) {
+        r.lines.clear();
         r.message = LastExecError;
         return r;
     }
     if (!refusal.isEmpty()) {
+        r.lines.clear();
         r.message = refusal;
         return r;
     }
-    if (!RewriteSalesCorrectionSums(h.ID, tag, &r.lines) || !tx.Commit()) {
+    if (!WriteSalesCorrectionSums(h.ID, r.lines, tag) || !tx.Commit()) {
         r.lines.clear();
         r.message = LastExecError;
         return r;

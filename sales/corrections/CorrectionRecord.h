@@ -110,6 +110,9 @@ bool DeleteSalesCorrection(const QString& correctionId, int tag = 0);
 // transaction); lines, when given, gets the rows read. False with LastExecError.
 bool RewriteSalesCorrectionSums(const QString& correctionId, int tag = 0,
                                 QList<TSalesLine>* lines = nullptr);
+// The same from the correction's live rows as the caller has just read them in its transaction.
+bool WriteSalesCorrectionSums(const QString& correctionId, const QList<TSalesLine>& lines,
+                              int tag = 0);
 
 // The live rows of the correction, ordered by IDwz, then Typ descending.
 bool LoadSalesCorrectionLines(const QString& correctionId, QList<TSalesLine>& lines, int tag = 0);

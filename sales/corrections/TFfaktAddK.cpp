@@ -30,6 +30,7 @@
 #include "core/Settings.h"
 #include "core/Texts.h"
 #include "core/Ui.h"
+#include "core/UiHelpers.h"
 #include "core/HomeCurrency.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
@@ -1494,7 +1495,11 @@ void TFfaktAddK::HistoryLines(int row) {
 
 void TFfaktAddK::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
-    if (!e->spontaneous()) FormShow();
+    if (e->spontaneous()) return;
+    FormShow();
+    // The texts and fields just set ask for their layouts up the widget tree, a level a round:
+    // settled now, the window is painted once, not its page of tabs again after the first paint.
+    SettleLayouts();
 }
 
 void TFfaktAddK::keyPressEvent(QKeyEvent* e) {

@@ -450,9 +450,13 @@ TEST_P(CorrectionEditorTest, ReturnOfAllLinesIsOneStep) {
     ASSERT_TRUE(LoadCorrectedLines("V1", {}, lines));
     QList<TCorrectionPairInput> inputs;
     for (const TSalesLine& l : lines) inputs << PairInputFromLine(l, "N", "zw");
+    TPairResult done;
     test::ExpectAtomicAtEveryStatement(
         [&] {
             const TPairResult r = AddSalesCorrectionPairs(h, inputs, "N");
+            if (r.ok) done = r;
+            // a refused or broken step hands the editor no rows
+            else EXPECT_TRUE(r.lines.isEmpty());
             return test::SaveOutcome{r.ok, r.message};
         },
         {"spec", "towary", "faktury"});
@@ -463,6 +467,14 @@ TEST_P(CorrectionEditorTest, ReturnOfAllLinesIsOneStep) {
     QList<TSalesLine> pairs;
     ASSERT_TRUE(LoadSalesCorrectionLines("K1", pairs));
     ASSERT_EQ(pairs.size(), 4);
+    // the rows the editor is handed are those stored, in the stored order
+    auto rows = [](const QList<TSalesLine>& of) {
+        QStringList out;
+        for (const TSalesLine& l : of)
+            out << QString("%1 %2 %3 %4 %5").arg(l.ID, l.IDwz, l.Typ, l.Kod).arg(l.il);
+        return out;
+    };
+    EXPECT_EQ(rows(done.lines), rows(pairs));
     QList<int> positions;
     for (const TSalesLine& l : pairs) positions << l.Poz;
     std::sort(positions.begin(), positions.end());

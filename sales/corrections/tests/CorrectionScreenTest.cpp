@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -305,6 +306,42 @@ TEST_P(CorrectionScreenTest, ClosingWithoutASaveGivesEverythingBack) {
     EXPECT_EQ(Count("spec", "Akt = '$'"), 0);
     // the kind left from this use does not survive into the next one
     EXPECT_TRUE(ed->CorrectedKind.isEmpty());
+}
+
+// A new correction's window opened again is painted once, with what it shows: the texts set at
+// the opening lay the window out before the paint, not its page of tabs again after it.
+TEST_P(CorrectionScreenTest, OpeningPaintsTheWindowOnce) {
+    struct PaintCount : QObject {
+        int n = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++n;
+            return false;
+        }
+    };
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        TFfaktAddK* ed = Editor();
+        ASSERT_TRUE(ed);
+        PaintCount page, buyer;
+        test::TestUi().modalHandlers["TFfaktAddK"] = [&](QDialog*) {
+            for (int i = 0; i < 8; ++i) QApplication::processEvents();
+            EXPECT_EQ(S(ed->Ealias->text()), "ABC");
+            EXPECT_EQ(S(ed->Efv->text()), "FV/1/2024/05");
+            ed->reject();
+            return int(QDialog::Rejected);
+        };
+        ed->PageC->installEventFilter(&page);
+        ed->Ealias->installEventFilter(&buyer);
+        ShowModal(ed);
+        ed->PageC->removeEventFilter(&page);
+        ed->Ealias->removeEventFilter(&buyer);
+        // the first opening lays out its notes' scroll bars after their texts' first paint
+        if (opening == 2) {
+            EXPECT_EQ(page.n, 1);
+            EXPECT_EQ(buyer.n, 1);
+        }
+        EXPECT_EQ(Count("faktury", "Akt = '$'"), 0);
+    }
 }
 
 // An edited correction saved with any one statement refused keeps its saved header as it was:
