@@ -111,6 +111,10 @@ bool MayMakeTriggers(int tag, bool* allowed) {
     return true;
 }
 
+QString TriggerCountedSql(const char* row) {
+    return QString("(CASE WHEN %1.Anul <> 'T' THEN 1 ELSE 0 END)").arg(row);
+}
+
 // ---- The desktop's kept sums ---------------------------------------------------------------------
 
 namespace {
@@ -142,11 +146,6 @@ const char* const DaySumsKind = "pd";
 const char* const FormerDaySumsKind = "pz";
 const char* const DaySumsEvents[] = {"i", "u", "d"};
 
-// Whether the row ("OLD", "NEW") is counted by the sums: 1 or 0, never NULL.
-QString Counted(const char* row) {
-    return QString("(CASE WHEN %1.Anul <> 'T' THEN 1 ELSE 0 END)").arg(row);
-}
-
 // The mark of a day of the kind (the mark's letter of the schema's list) inside a trigger's body,
 // when `when` holds.
 QString MarkDay(const QString& marks, SqlDialect d, const char* kind, const QString& day,
@@ -171,16 +170,19 @@ QString DaySumsTrigger(const TWatchedDays& w, const QString& physical, const QSt
     QString body;
     for (const auto& [kind, column] : w.days) {
         const QString day = QString(row) + "." + column;
-        body += MarkDay(marks, d, kind, day, Counted(row) + " = 1 AND " + day + " IS NOT NULL") + " ";
+        body += MarkDay(marks, d, kind, day,
+                        TriggerCountedSql(row) + " = 1 AND " + day + " IS NOT NULL") +
+                " ";
         if (!update) continue;
         const QString old = QString("OLD.") + column;
         body += MarkDay(marks, d, kind, old,
-                        Counted("OLD") + " = 1 AND " + old + " IS NOT NULL AND (" + Counted("NEW") +
-                            " = 0 OR " + TriggerDiffersSql(QString("%1.") + column, d) + ")") +
+                        TriggerCountedSql("OLD") + " = 1 AND " + old + " IS NOT NULL AND (" +
+                            TriggerCountedSql("NEW") + " = 0 OR " +
+                            TriggerDiffersSql(QString("%1.") + column, d) + ")") +
                 " ";
     }
-    const QString changed = "(" + TriggerChangedSql(w.columns, d) + ") AND " + Counted("OLD") +
-                            " + " + Counted("NEW") + " > 0";
+    const QString changed = "(" + TriggerChangedSql(w.columns, d) + ") AND " +
+                            TriggerCountedSql("OLD") + " + " + TriggerCountedSql("NEW") + " > 0";
     return AfterRowTrigger(ShortTriggerName(DaySumsKind, physical, event), physical, event, body,
                            changed, 91, d);
 }

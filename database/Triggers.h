@@ -30,6 +30,10 @@ bool TablesAndTriggersThere(const QStringList& names, int tag, QSet<QString>* th
 // given on the server, the database or a table; the other engines' firm users own their tables.
 bool MayMakeTriggers(int tag, bool* allowed);
 
+// Whether a trigger's row ("OLD", "NEW") of a document table is one the sums and balances count
+// (not cancelled: a draft is written cancelled until it is saved), as 1 or 0, never NULL.
+QString TriggerCountedSql(const char* row);
+
 // The names (lower case) of the triggers that mark the days whose desktop sums a write to the
 // firm's sales documents, purchases or customer orders changed (the rows of its `pulznaki`), of
 // the firm's table prefix; `former` those of before, which marked the days of every write.

@@ -20,7 +20,10 @@ struct MarkedKey {
 
 // A table whose writes change balances, and the version of its triggers (a trigger of an earlier
 // version is dropped when the current one is made). The client cards' marks are told from the
-// documents' (their side followed by "K"): a count that consumes one sums its totals anew.
+// documents' (their side followed by "K"): a count that consumes one sums its totals anew. The
+// balances count only the documents not cancelled, and a document is written cancelled until it
+// is saved: a write that leaves a document uncounted before and after (each line of a draft
+// rewrites its header) changes no balance and marks nothing.
 struct Watched {
     const char* table;
     int version;
@@ -30,13 +33,18 @@ struct Watched {
 
 const QList<Watched>& WatchedTables() {
     static const QList<Watched> tables = {
-        {"faktury", 1,
-         {{"S", "UPPER(%1.Alias)", {"Alias", "Typ", "Anul", "Wart", "Zap", "Kurs", "przel", "Tpl", "DWy"}}}},
-        {"zakupy", 1,
+        {"faktury",
+         2,
+         {{"S",
+           "UPPER(%1.Alias)",
+           {"Alias", "Typ", "Anul", "Wart", "Zap", "Kurs", "przel", "Tpl", "DWy"}}}},
+        {"zakupy",
+         2,
          {{"Z", "%1.IDk", {"IDk", "Anul", "Wart", "Zap", "Kurs", "przel", "Tpl", "Dwy"}}}},
         // the balances too, each side's own (a balance written by anything but its count is
         // counted again): a count of one side writes no column the other side reads
-        {"klienci", 2,
+        {"klienci",
+         2,
          {{"S", "UPPER(%1.Alias)", {"ID", "Alias", "Anul", "WaSp", "ZaSp", "Zal"}},
           {"Z", "%1.ID", {"ID", "Anul", "WaZa", "ZaZa", "ZaZal"}}},
          true},
@@ -78,22 +86,31 @@ QString MarkRow(const QString& marks, SqlDialect d, const char* side, const QStr
 
 QString CreateTrigger(const Watched& w, const QString& physical, const QString& marks,
                       const char* event, SqlDialect d) {
-    const QString row = event[0] == 'd' ? "OLD" : "NEW";
+    const char* row = event[0] == 'd' ? "OLD" : "NEW";
+    const bool documents = !w.cards;
     QString body;
     QStringList changes;
     for (const MarkedKey& k : w.keys) {
         const QString strona = QString(k.side) + (w.cards ? "K" : "");
         if (event[0] != 'u') {
-            body += MarkRow(marks, d, k.side, strona, QString(k.key).arg(row)) + " ";
+            body += MarkRow(marks, d, k.side, strona, QString(k.key).arg(row),
+                            documents ? TriggerCountedSql(row) + " = 1" : QString()) +
+                    " ";
             continue;
         }
         // An update marks the key of the new row and, when it changed, the old row's, each when
-        // the columns of the key's side changed.
-        const QString changed = "(" + TriggerChangedSql(k.columns, d) + ")";
+        // the columns of the key's side changed (a document's: when it is counted before or
+        // after; the old key's: when it was counted before).
+        QString changed = "(" + TriggerChangedSql(k.columns, d) + ")";
+        if (documents)
+            changed +=
+                " AND " + TriggerCountedSql("OLD") + " + " + TriggerCountedSql("NEW") + " > 0";
         changes << changed;
         body += MarkRow(marks, d, k.side, strona, QString(k.key).arg("NEW"), changed) + " ";
         body += MarkRow(marks, d, k.side, strona, QString(k.key).arg("OLD"),
-                        changed + " AND " + TriggerDiffersSql(k.key, d)) + " ";
+                        changed + " AND " + TriggerDiffersSql(k.key, d) +
+                            (documents ? " AND " + TriggerCountedSql("OLD") + " = 1" : QString())) +
+                " ";
     }
     return AfterRowTrigger(TriggerName(physical, event, w.version), physical, event, body,
                            changes.join(" OR "), 90, d);

@@ -222,6 +222,28 @@ TEST_P(SettlementsTest, RefreshAfterWritesSinceTheLastOneMatchesACountOfEveryCli
         {"a payment by another station", [&] { exec("UPDATE " + f + " SET Zap = 400 WHERE ID = 'S1'", station); }},
         {"a correction", [&] { AddSale({.id = "KR", .nrR = "KR", .typ = "KOR", .wart = -80, .tpl = "20240105", .alias = "Abc"}); }},
         {"a cancellation", [&] { exec("UPDATE " + f + " SET Anul = 'T' WHERE ID = 'S2'"); }},
+        // A draft is written cancelled until it is saved; its lines rewrite its header's total.
+        {"a draft written line by line marks no client", [&] {
+             AddSale({.id = "DR", .nrR = "DR", .wart = 10, .tpl = "20240110", .alias = "Abc", .anul = "T"});
+             for (int i = 2; i <= 5; ++i) exec("UPDATE " + f + " SET Wart = " + QString::number(10 * i) + " WHERE ID = 'DR'");
+             EXPECT_EQ(Count("rozznaki", "Strona IN (?, ?)", {"S", "Z"}), 0);
+         }},
+        {"the draft saved", [&] { exec("UPDATE " + f + " SET Anul = 'N', Wart = 60 WHERE ID = 'DR'"); }},
+        {"another draft discarded by another station", [&] {
+             AddSale({.id = "DX", .nrR = "DX", .wart = 15, .tpl = "20240110", .alias = "Abc", .anul = "T"});
+             exec("DELETE FROM " + f + " WHERE ID = 'DX'", station);
+             EXPECT_EQ(Count("rozznaki", "Strona IN (?, ?)", {"S", "Z"}), 0);
+         }},
+        {"a cancelled sale moved to another client and restored there", [&] {
+             exec("UPDATE " + f + " SET Alias = 'xyz' WHERE ID = 'S2'");
+             exec("UPDATE " + f + " SET Anul = 'N' WHERE ID = 'S2'");
+         }},
+        {"a purchase draft written and saved", [&] {
+             AddPurchase({.id = "ZD", .nrR = "ZD", .wart = 30, .tpl = "20240201", .alias = "DOST", .idk = "K4", .anul = "T"});
+             exec("UPDATE " + z + " SET Wart = 35 WHERE ID = 'ZD'");
+             EXPECT_EQ(Count("rozznaki", "Strona IN (?, ?)", {"S", "Z"}), 0);
+             exec("UPDATE " + z + " SET Anul = 'N' WHERE ID = 'ZD'");
+         }, true},
         {"a deletion by another station", [&] { exec("DELETE FROM " + f + " WHERE ID = 'S3'", station); }},
         {"a sale moved to another client", [&] { exec("UPDATE " + f + " SET Alias = 'xyz' WHERE ID = 'S7'"); }},
         {"a new first client of a name", [&] { AddClient("K0", "abc"); }},
