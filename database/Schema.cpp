@@ -13,7 +13,7 @@
 
 namespace trovela {
 
-const int CurrentSchemaVersion = 149;
+const int CurrentSchemaVersion = 150;
 
 namespace {
 
