@@ -38,6 +38,11 @@ QString SubAccountConditions(const TSubAccountFilter& f, QVariantList& params);
 // " ORDER BY ..." of the search tab, ending with the key.
 QString SubAccountOrder(const TSubAccountFilter& f);
 
+// The towns of the live clients, each once, in order (column Mias): on SQLite, which reads every
+// entry of the towns' index for a DISTINCT, one seek of the index for each town after the one
+// before; the servers read the index's distinct entries themselves.
+QString LiveClientTownsStatement();
+
 // The highest client number given so far: the greatest `ksk` that is a number, compared as a
 // number, over every client row (cancelled ones included, so no number comes back); 0 for none,
 // -1 when the query failed.

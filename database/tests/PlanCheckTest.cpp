@@ -276,7 +276,7 @@ TEST_P(PlanCheckTest, NoStatementOfTheMainScreensAndSavesReadsAWholeDocumentTabl
     int explained = 0;
     for (const TRecordedStatement& r : statements) {
         const QString first = r.sql.trimmed().section(' ', 0, 0).toUpper();
-        if (first != "SELECT" && first != "UPDATE" && first != "DELETE") continue;
+        if (first != "SELECT" && first != "WITH" && first != "UPDATE" && first != "DELETE") continue;
         const std::optional<QStringList> reads = test::WholeTableReads(r);
         if (!reads) {
             unexplained << r.sql;

@@ -751,9 +751,6 @@ TEST_P(ScreenPlanWalk, NoScreenReadsAWholeDocumentTableToOpenOrTurnAPage) {
         {"TFZapl: FROM firmazakupy WHERE Anul <> ? AND Wart > COALESCE(Zap, 0)",
          "the payment calendar sums every unpaid purchase by its due date"},
         {"TFZapl: UPDATE firmazakupy SET Zap", "the payment calendar settles the purchases' paid amounts first"},
-        {"TFkontrahSub: SELECT DISTINCT Mias FROM firmaklienci",
-         "the towns' drop-down offers every client's town: SQLite reads the towns' index whole, as it "
-         "skips no equal entries (MariaDB reads a range of it)"},
         // The lists' counts of the rows of their filter, which their captions and scroll bars show.
         {"TFKontrah: SELECT COUNT(*) FROM (SELECT 1 AS n FROM firmaklienci", "the list counts the cards of its filter"},
         {"TFKontrahAdd: SELECT COUNT(*) FROM (SELECT 1 AS n FROM firmaklienci", "the caption counts the client cards"},
@@ -816,7 +813,7 @@ TEST_P(ScreenPlanWalk, NoScreenReadsAWholeDocumentTableToOpenOrTurnAPage) {
         f->hide();
         for (const TRecordedStatement& r : statements) {
             const QString first = r.sql.trimmed().section(' ', 0, 0).toUpper();
-            if (!plans || (first != "SELECT" && first != "UPDATE" && first != "DELETE")) continue;
+            if (!plans || (first != "SELECT" && first != "WITH" && first != "UPDATE" && first != "DELETE")) continue;
             const std::optional<QStringList> reads = test::WholeTableReads(r);
             if (!reads) unexplained << cls + ": " + r.sql;
             if (!reads || reads->isEmpty()) continue;
