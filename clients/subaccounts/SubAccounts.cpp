@@ -116,14 +116,8 @@ QString SubAccountOrder(const TSubAccountFilter& f) {
     return QString(" ORDER BY ") + columns[f.tab >= 0 && f.tab <= 3 ? f.tab : 0] + ", ID";
 }
 
-QString LiveClientTownsStatement() {
-    const QString clients = Tab("klienci");
-    if (DialectOfTag(0) != SqlDialect::SQLite)
-        return "SELECT DISTINCT Mias FROM " + clients + " WHERE Anul <> 'T' AND Mias <> '' ORDER BY Mias";
-    return "WITH RECURSIVE t(Mias) AS (SELECT MIN(Mias) FROM " + clients +
-           " WHERE Mias > '' AND Anul <> 'T' UNION ALL SELECT (SELECT MIN(k.Mias) FROM " + clients +
-           " k WHERE k.Mias > t.Mias AND k.Anul <> 'T') FROM t WHERE t.Mias IS NOT NULL) "
-           "SELECT Mias FROM t WHERE Mias IS NOT NULL";
+TDistinctValues LiveClientTowns() {
+    return DistinctValues("klienci", "Mias", {"Mias"}, "Anul <> 'T'", {});
 }
 
 qint64 HighestClientNumber() {

@@ -169,7 +169,7 @@ void TFkontrahSub::FormShow() {
     }
     // The towns of the live clients.
     TDataSet ds;
-    if (OpenQuery(ds, LiveClientTownsStatement()))
+    if (const TDistinctValues towns = LiveClientTowns(); OpenQuery(ds, towns.sql, towns.params))
         for (; !ds.Eof(); ds.Next()) CBmi->addItem(ds.Str("Mias"));
     for (QComboBox* c : {CBg, CBak, CBceg, CBmi}) c->setCurrentIndex(0);
     CBko->clear();

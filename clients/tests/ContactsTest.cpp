@@ -121,14 +121,16 @@ TEST_P(ContactsOnEngine, TheTownsOfTheLiveClientsAreEachListedOnceInOrder) {
                                         {"Anul", c.anul}, {"Wers", 0}}),
                   1)
             << S(LastExecError);
-    auto towns = [](const QString& sql) {
+    auto towns = [](const QString& sql, const QVariantList& params = {}) {
         QStringList out;
         TDataSet ds;
-        EXPECT_TRUE(OpenQuery(ds, sql)) << S(LastExecError) << " " << S(sql);
+        EXPECT_TRUE(OpenQuery(ds, sql, params)) << S(LastExecError) << " " << S(sql);
         for (; !ds.Eof(); ds.Next()) out << ds.Str("Mias");
         return out;
     };
-    const QStringList listed = towns(LiveClientTownsStatement());
+    const TDistinctValues walk = LiveClientTowns();
+    EXPECT_EQ(walk.sql.startsWith("WITH"), DM1->Dialect() == SqlDialect::SQLite);
+    const QStringList listed = towns(walk.sql, walk.params);
     EXPECT_EQ(listed, towns("SELECT DISTINCT Mias FROM " + Tab("klienci") +
                             " WHERE Anul <> 'T' AND Mias <> '' ORDER BY Mias"));
     EXPECT_EQ(QSet<QString>(listed.begin(), listed.end()),

@@ -62,7 +62,9 @@ struct Allowed {
 };
 const Allowed kAllowed[] = {
     {"SELECT DISTINCT Rej FROM firmafaktury",
-     "the registers' drop-down: every register in use, read once when the list opens"},
+     "the registers' drop-down, read once when the list opens: SQLite walks the registers' index "
+     "skipping the equal entries (a few microseconds on the full firm), which its plan shows as a "
+     "read of the index"},
 };
 
 bool IsAllowed(const QString& sql) {

@@ -732,8 +732,8 @@ TEST_P(ScreenPlanWalk, NoScreenReadsAWholeDocumentTableToOpenOrTurnAPage) {
     static const std::map<QString, const char*> allowed = {
         {"TFKontrah: SELECT COUNT(*) FROM firmaklienci", "the caption counts the client cards"},
         {"TFKliNW: SELECT COUNT(*) FROM (SELECT 1 AS n FROM firmaklienci", "the caption counts the client cards"},
-        {"TFfaktury: SELECT DISTINCT Rej FROM firmafaktury", "the registers' drop-down: every register in use"},
-        {"TFfakturyN: SELECT DISTINCT Rej FROM firmafaktury", "the registers' drop-down: every register in use"},
+        {"TFfaktury: SELECT DISTINCT Rej FROM firmafaktury", "the registers' drop-down: SQLite walks the registers' index skipping the equal entries, which its plan shows as a read of the index"},
+        {"TFfakturyN: SELECT DISTINCT Rej FROM firmafaktury", "the registers' drop-down: SQLite walks the registers' index skipping the equal entries, which its plan shows as a read of the index"},
         {"TFSerDrukFakt: SELECT DISTINCT Alias FROM firmaklienci", "the client drop-down offers every client"},
         {"TFPlatnAdd: SELECT Alias FROM firmaklienci", "the alias drop-down offers every client card"},
         {"TFPlatnBAdd: SELECT Alias FROM firmaklienci", "the alias drop-down offers every client card"},
