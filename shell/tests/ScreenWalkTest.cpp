@@ -2,7 +2,9 @@
 // pages, and every push button and link of it does something when pressed — a notice, a
 // question, a dialog, a change of what the window shows — or at least has a handler, where its
 // effect is the window's own state (the whitelist below). Also: the print hooks of the goods and
-// client screens reach the printing folder, which names a printout it cannot make.
+// client screens reach the printing folder, which names a printout it cannot make. And on a firm
+// with the spread of a working one, on each engine: the plans of the statements every screen runs
+// to open and to show each page of its tabs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -820,7 +822,9 @@ TEST_P(ScreenPlanWalk, NoScreenReadsAWholeDocumentTableToOpenOrTurnAPage) {
             const bool listed = std::any_of(allowed.begin(), allowed.end(), [&](const auto& a) {
                 return a.first.section(": ", 0, 0) == cls && r.sql.contains(a.first.section(": ", 1));
             });
-            if (!listed) report << cls + ": " + r.sql + "\n    " + reads->join("\n    ");
+            // A statement of many values is cut short in the report.
+            const QString sql = r.sql.size() > 600 ? r.sql.left(600) + " ..." : r.sql;
+            if (!listed) report << cls + ": " + sql + "\n    " + reads->join("\n    ");
         }
     }
     report.removeDuplicates();
