@@ -25,6 +25,7 @@
 #include "core/Ui.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
+#include "database/Schema.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
 #include "shell/Tdane.h"
@@ -314,15 +315,16 @@ void TFKontrahN::RefreshDetailPage() {
     }
 }
 
+QString ClientContractsStatement() {
+    return "SELECT * FROM " + Tab("dok") + IndexedBy("dok", {"Alias"}) +
+           " WHERE Alias = ? AND Anul<>'T' ORDER BY Dwy, ID";
+}
+
 void TFKontrahN::LoadContracts(const QString& alias) {
     SG->setRowCount(0);
     if (CurrentRow() < 0) return;
     TDataSet ds;
-    if (!OpenQuery(
-            ds,
-            "SELECT * FROM " + Tab("dok") + " WHERE Alias = ? AND Anul<>'T' " + "ORDER BY Dwy, ID",
-            {alias}))
-        return;
+    if (!OpenQuery(ds, ClientContractsStatement(), {alias})) return;
     for (; !ds.Eof(); ds.Next()) {
         const int r = SG->rowCount();
         SG->insertRow(r);

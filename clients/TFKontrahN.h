@@ -76,4 +76,9 @@ class TFKontrahN : public TClientListWindow {
     bool townsRead_ = false;
 };
 
+// The documents of a client's contracts tab (by date): read down the documents' client index,
+// named on SQLite, whose statistics take a client column empty on most documents for one that
+// every document shares.
+QString ClientContractsStatement();
+
 }  // namespace trovela

@@ -276,6 +276,23 @@ QString IndexedBy(const QString& table, const QStringList& columns, int tag) {
     return name.isEmpty() ? QString() : " INDEXED BY " + name;
 }
 
+TDistinctValues DistinctValues(const QString& table, const QString& column,
+                               const QStringList& indexColumns, const QString& where,
+                               const QVariantList& params, int tag) {
+    const QString t = Tab(table);
+    if (LiveIndexName(table, indexColumns, tag).isEmpty())
+        return {"SELECT DISTINCT " + column + " FROM " + t + " WHERE " + column + " <> '' AND (" +
+                    where + ") ORDER BY " + column,
+                params};
+    // Inside the step's subquery the column and the condition are the table's (the walk's own
+    // column is v).
+    return {"WITH RECURSIVE w(v) AS (SELECT MIN(" + column + ") FROM " + t + " WHERE " + column +
+                " > '' AND (" + where + ") UNION ALL SELECT (SELECT MIN(" + column + ") FROM " + t +
+                " WHERE " + column + " > w.v AND (" + where + ")) FROM w WHERE w.v IS NOT NULL) "
+                "SELECT v AS " + column + " FROM w WHERE v IS NOT NULL",
+            params + params};
+}
+
 int MaxFirmPrefixLength() {
     static const int n = [] {
         int longest = 0;

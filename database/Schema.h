@@ -19,6 +19,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 namespace trovela {
 
@@ -98,6 +99,21 @@ QString LiveIndexName(const QString& table, const QStringList& columns, int tag 
 // " INDEXED BY" that index: SQLite's planner then reads by it whatever the table's statistics
 // say (taken by ANALYZE, as the database maintenance does). Empty where there is no such index.
 QString IndexedBy(const QString& table, const QStringList& columns, int tag = 0);
+
+// A statement of the distinct values of a column, with its values.
+struct TDistinctValues {
+    QString sql;
+    QVariantList params;
+};
+// The distinct non-empty values of the table's `column` over its rows that meet `where` (written
+// without table names, its values `params`), in order, as the column of that name. SQLite reads
+// every entry of an index for a DISTINCT unless its statistics show many rows to a value: where
+// the database has the index over `indexColumns` (leading with the column), it seeks the index
+// once for each value after the one before instead; the other engines read the plain DISTINCT,
+// which they answer from the index's distinct entries.
+TDistinctValues DistinctValues(const QString& table, const QString& column,
+                               const QStringList& indexColumns, const QString& where,
+                               const QVariantList& params, int tag = 0);
 
 // Longest firm prefix for which every physical table and index name fits the engines' limits
 // (and the 20 characters of firmy.Alias).

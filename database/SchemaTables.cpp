@@ -70,7 +70,9 @@ const QList<TableDef>& DeclaredTables() {
                // searches as the user types: "begins with" on the search forms; the rows of the
                // list by name before a located one, counted within the index
                Ix({"UPPER(Kod)"}), Ix({"UPPER(Nazw)"}), Ix({"UPPER(Kat)"}),
-               Ix({"TU", "Nazw", "Anul", "NA"}), Ix({"Nazw", "TU", "Anul", "NA"})}),
+               Ix({"TU", "Nazw", "Anul", "NA"}), Ix({"Nazw", "TU", "Anul", "NA"}),
+               // the template goods (WG "S") the invoice templates offer, in code order
+               Ix({"WG", "Kod", "ID"})}),
         Table("spec",
               {T("ID", 80),  T("IDf", 80),  T("IDpar", 80), T("Kod", 50),  F("il"),
                T("Typ", 10), T("PR", 1),    T("Mag", 20),   T("Data", 50), T("Alias", 50),
@@ -296,7 +298,9 @@ const QList<TableDef>& DeclaredTables() {
              Ix({"Rodz", "Alias", "ID"}), Ix({"Rodz", "Nazw", "ID"}), Ix({"Rodz", "Gr", "ID"}),
              // the clients whose interest due is not zero, cleared by a refresh of the balances
              // without reading the others
-             Ix({"Obsp"})}),
+             Ix({"Obsp"}),
+             // the sub-accounts list in account number order, a screenful at a time
+             Ix({"BankN", "ID"})}),
         // The settlements' marks (receivables/SettlementMarks.h): a row per client key whose
         // documents or client card changed since the balances were last counted (Strona "S"
         // sales by client name, "Z" purchases by client ID), written by triggers, and the state

@@ -19,12 +19,14 @@ QString CharLength(const QString& expr) {
 }
 
 // The greatest live all-digit code of exactly `length` characters, or "" when there is none.
-// Codes of one length compare as texts the same way as numbers.
+// Codes of one length compare as texts the same way as numbers: read down the code's index from
+// the greatest such code there can be ("99..9"), to the first one there is.
 QString GreatestDigitCode(int length) {
     TDataSet q;
-    const QString sql = "SELECT MAX(Kod) FROM " + Tab("towary") + " WHERE " + DigitsOnly("Kod") +
-                        " AND " + CharLength("Kod") + "=? AND (Anul<>'T' OR Anul IS NULL)";
-    if (!OpenQuery(q, sql, {length}) || q.Eof()) return {};
+    const QString sql = "SELECT TOP 1 Kod FROM " + Tab("towary") + " WHERE Kod <= ? AND " +
+                        DigitsOnly("Kod") + " AND " + CharLength("Kod") +
+                        "=? AND (Anul<>'T' OR Anul IS NULL) ORDER BY Kod DESC";
+    if (!OpenQuery(q, sql, {QString(length, QChar('9')), length}) || q.Eof()) return {};
     return q.Field(0).toString().trimmed();
 }
 

@@ -116,6 +116,10 @@ QString SubAccountOrder(const TSubAccountFilter& f) {
     return QString(" ORDER BY ") + columns[f.tab >= 0 && f.tab <= 3 ? f.tab : 0] + ", ID";
 }
 
+TDistinctValues LiveClientTowns() {
+    return DistinctValues("klienci", "Mias", {"Mias"}, "Anul <> 'T'", {});
+}
+
 qint64 HighestClientNumber() {
     TDataSet ds;
     if (!OpenQuery(ds, "SELECT MAX(" + CastBigInt("ksk") + ") AS n FROM " + Tab("klienci") +

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include "database/Schema.h"
+
 namespace trovela {
 
 // The collecting-account prefixes of the firm's bank accounts: the first 14 characters (after
@@ -37,6 +39,9 @@ struct TSubAccountFilter {
 QString SubAccountConditions(const TSubAccountFilter& f, QVariantList& params);
 // " ORDER BY ..." of the search tab, ending with the key.
 QString SubAccountOrder(const TSubAccountFilter& f);
+
+// The towns of the live clients, each once, in order (column Mias), down the towns' index.
+TDistinctValues LiveClientTowns();
 
 // The highest client number given so far: the greatest `ksk` that is a number, compared as a
 // number, over every client row (cancelled ones included, so no number comes back); 0 for none,

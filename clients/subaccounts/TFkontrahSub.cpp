@@ -169,8 +169,7 @@ void TFkontrahSub::FormShow() {
     }
     // The towns of the live clients.
     TDataSet ds;
-    if (OpenQuery(ds, "SELECT DISTINCT Mias FROM " + Tab("klienci") +
-                          " WHERE Anul <> 'T' AND Mias <> '' ORDER BY Mias"))
+    if (const TDistinctValues towns = LiveClientTowns(); OpenQuery(ds, towns.sql, towns.params))
         for (; !ds.Eof(); ds.Next()) CBmi->addItem(ds.Str("Mias"));
     for (QComboBox* c : {CBg, CBak, CBceg, CBmi}) c->setCurrentIndex(0);
     CBko->clear();

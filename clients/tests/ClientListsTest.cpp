@@ -165,6 +165,29 @@ TEST(ClientListRules, DelayDaysAndProfitabilityOfTheSalesPage) {
 
 using ClientListTest = ClientScreensTest;
 
+// The contracts tab: the client's live documents by date, then by ID, down the named index as
+// the plain statement lists them.
+TEST_P(ClientListTest, TheContractsTabListsTheClientsLiveDocumentsByDate) {
+    struct Doc {
+        const char *id, *alias, *dwy, *anul;
+    };
+    const Doc docs[] = {{"D5", "AB", "20240301", "N"}, {"D1", "AB", "20240301", "N"},
+                        {"D3", "AB", "20240105", "N"}, {"D2", "AB", "20231231", "T"},
+                        {"D4", "ABC", "20240101", "N"}, {"D6", "", "20240101", "N"},
+                        {"D7", "AB", "20240601", "N"}};
+    for (const Doc& d : docs)
+        ASSERT_EQ(InsertRow("dok", {{"ID", d.id}, {"Typ", "WZ"}, {"Alias", d.alias}, {"Dwy", d.dwy},
+                                    {"Anul", d.anul}, {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    test::ExpectSameRowsAsWithoutIndexName(ClientContractsStatement(), {"AB"}, "contracts");
+    TDataSet ds;
+    ASSERT_TRUE(OpenQuery(ds, ClientContractsStatement(), {"AB"})) << S(LastExecError);
+    QStringList ids;
+    for (; !ds.Eof(); ds.Next()) ids << ds.Str("ID");
+    EXPECT_EQ(ids, (QStringList{"D3", "D1", "D5", "D7"}));
+}
+
 // A deleted client is removed for good only when it was never exchanged and nothing names it:
 // a client of documents or payments stays as a cancelled row, its documents still point to it.
 TEST_P(ClientListTest, ADeletedClientThatDocumentsNameStaysCancelled) {

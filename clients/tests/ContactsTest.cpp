@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSet>
 #include <iostream>
 #include <memory>
 #include <vector>
@@ -103,6 +104,39 @@ class ContactsOnEngine : public test::EngineTest {
     }
     const QString prefix = "12203012345678";
 };
+
+// The towns' drop-down: each live client's town once, in the order the plain DISTINCT gives,
+// without the empty town, the missing one and a town only a cancelled client has.
+TEST_P(ContactsOnEngine, TheTownsOfTheLiveClientsAreEachListedOnceInOrder) {
+    struct Client {
+        const char *id, *town, *anul;
+    };
+    const Client clients[] = {{"K1", "Łódź", "N"},   {"K2", "Kraków", "N"}, {"K3", "Kraków", "N"},
+                              {"K4", "Gdańsk", "T"}, {"K5", "", "N"},       {"K6", nullptr, "N"},
+                              {"K7", "Kraków", "T"}, {"K8", "Zabrze", "N"}, {"K9", "Lublin", "N"},
+                              {"K10", "Zabrze", "N"}};
+    for (const Client& c : clients)
+        ASSERT_EQ(InsertRow("klienci", {{"ID", c.id}, {"Alias", c.id},
+                                        {"Mias", c.town ? QVariant(QString(c.town)) : QVariant()},
+                                        {"Anul", c.anul}, {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    auto towns = [](const QString& sql, const QVariantList& params = {}) {
+        QStringList out;
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, sql, params)) << S(LastExecError) << " " << S(sql);
+        for (; !ds.Eof(); ds.Next()) out << ds.Str("Mias");
+        return out;
+    };
+    const TDistinctValues walk = LiveClientTowns();
+    EXPECT_EQ(walk.sql.startsWith("WITH"), DM1->Dialect() == SqlDialect::SQLite);
+    const QStringList listed = towns(walk.sql, walk.params);
+    EXPECT_EQ(listed, towns("SELECT DISTINCT Mias FROM " + Tab("klienci") +
+                            " WHERE Anul <> 'T' AND Mias <> '' ORDER BY Mias"));
+    EXPECT_EQ(QSet<QString>(listed.begin(), listed.end()),
+              (QSet<QString>{"Kraków", "Lublin", "Zabrze", "Łódź"}));
+    EXPECT_EQ(listed.size(), 4);
+}
 
 TEST_P(ContactsOnEngine, SubAccountsOfManyClientsInOneStatementNumberedAsNumbers) {
     // The highest number is 1000 as a number (text would take "999"); the cancelled client's

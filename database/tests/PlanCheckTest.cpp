@@ -27,6 +27,7 @@
 #include "core/Settings.h"
 #include "core/StatementLog.h"
 #include "core/tests/KontrolTest.h"
+#include "core/tests/PlanFixture.h"
 #include "core/tests/PlanReads.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
@@ -61,7 +62,9 @@ struct Allowed {
 };
 const Allowed kAllowed[] = {
     {"SELECT DISTINCT Rej FROM firmafaktury",
-     "the registers' drop-down: every register in use, read once when the list opens"},
+     "the registers' drop-down, read once when the list opens: SQLite walks the registers' index "
+     "skipping the equal entries (a few microseconds on the full firm), which its plan shows as a "
+     "read of the index"},
 };
 
 bool IsAllowed(const QString& sql) {
@@ -91,7 +94,8 @@ class PlanCheckTest : public test::EngineTest {
         Fkontrol = kontrol_.get();
         RegisterGoodsRegisterScreens();
         test::TestUi().Reset();
-        Fill();
+        // A firm as it is after a few years, its statistics gathered.
+        test::FillWorkingFirm();
     }
     void TearDown() override {
         RecordStatements(false);
@@ -103,82 +107,7 @@ class PlanCheckTest : public test::EngineTest {
         EngineTest::TearDown();
     }
 
-    // A firm as it is after a few years: 6000 goods, 200 clients, 400 sales documents over seven
-    // years with 10 lines each (no receipt, goods-issue or purchase link), 100 warehouse documents,
-    // 200 payments. The server reads a small table whole rather than through an index, so the
-    // goods are as many as its planner takes for a firm's, and the register's year is a part of
-    // the documents as in a firm that has worked for years.
-    void Fill() {
-        Transaction tx;
-        ASSERT_TRUE(tx.Started());
-        for (int g = 0; g < 6000; ++g)
-            ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.%1").arg(g)}, {"Kod", Code(g)}, {"Mag", "1"},
-                                           {"Nazw", QString("Towar %1").arg(g, 4, 10, QChar('0'))},
-                                           {"TU", g % 10 == 0 ? "U" : "T"}, {"JM", "szt"}, {"NVat", "23%"},
-                                           {"Vat", 23.0}, {"CN1", 10.0}, {"CB1", 12.3}, {"STAN", 1000.0},
-                                           {"Gr", QString("Grupa %1").arg(g % 20)}, {"UZ", "admin"},
-                                           {"Akt", "T"}, {"Anul", "N"}, {"Wers", 0}}),
-                      1)
-                << S(LastExecError);
-        for (int k = 0; k < 200; ++k)
-            ASSERT_EQ(InsertRow("klienci", {{"ID", QString("K.%1").arg(k)}, {"Alias", QString("KLIENT%1").arg(k)},
-                                            {"Nazw", QString("Firma %1").arg(k)}, {"UZ", "admin"},
-                                            {"Akt", "T"}, {"Anul", "N"}, {"Wers", 0}}),
-                      1)
-                << S(LastExecError);
-        for (int d = 0; d < 400; ++d) {
-            const QString id = QString("F.%1").arg(d);
-            const QString month = QString("%1").arg(1 + d % 12, 2, 10, QChar('0'));
-            const QString year = QString::number(2020 + d % 7);
-            ASSERT_EQ(InsertRow("faktury", {{"ID", id}, {"Typ", "VAT"}, {"Rej", "FV"}, {"Nr", d + 1},
-                                            {"Rok", year}, {"Mc", month},
-                                            {"NrR", QString("FV/%1/%2").arg(d + 1).arg(year)},
-                                            {"DWy", year + month + "10"}, {"Tpl", year + month + "20"},
-                                            {"Wart", 123.0}, {"Zap", 0.0},
-                                            {"Alias", QString("KLIENT%1").arg(d % 200)},
-                                            {"IDk", QString("K.%1").arg(d % 200)}, {"UZ", "admin"},
-                                            {"Akt", "T"}, {"Anul", "N"}, {"Wers", 0}}),
-                      1)
-                << S(LastExecError);
-            for (int l = 0; l < 10; ++l)
-                ASSERT_EQ(InsertRow("spec", {{"ID", QString("S.%1.%2").arg(d).arg(l)}, {"IDf", id}, {"IDwz", ""}, {"IDpar", ""},
-                                             {"Kod", Code((d * 10 + l) % 600)}, {"Mag", "1"}, {"il", 1.0},
-                                             {"CN", 10.0}, {"CB", 12.3}, {"Typ", "VAT"}, {"PR", "R"},
-                                             {"Poz", l + 1}, {"Data", year + month + "10"},
-                                             {"UZ", "admin"}, {"Akt", "T"}, {"Anul", "N"}, {"Wers", 0}}),
-                          1)
-                    << S(LastExecError);
-        }
-        for (int d = 0; d < 100; ++d)
-            ASSERT_EQ(InsertRow("dok", {{"ID", QString("D.%1").arg(d)}, {"Typ", d % 2 ? "PW" : "RW"},
-                                        {"Rej", d % 2 ? "PW" : "RW"}, {"Nr", d / 2 + 1}, {"Rok", "2026"},
-                                        {"Mc", "03"}, {"Dwy", "20260310"}, {"UZ", "admin"},
-                                        {"Akt", "T"}, {"Anul", "N"}, {"Wers", 0}}),
-                      1)
-                << S(LastExecError);
-        for (int p = 0; p < 200; ++p) {
-            ASSERT_EQ(InsertRow("platn", {{"ID", QString("P.%1").arg(p)}, {"KB", "K"}, {"Rej", "KP"},
-                                          {"Nr", p + 1}, {"Rok", "2026"}, {"Data", "20260310"},
-                                          {"UZ", "admin"}, {"Akt", "T"}, {"Anul", "N"}, {"Wers", 0}}),
-                      1)
-                << S(LastExecError);
-            ASSERT_EQ(InsertRow("platny", {{"ID", QString("PY.%1").arg(p)}, {"IDp", QString("P.%1").arg(p)},
-                                           {"IDd", QString("F.%1").arg(p)}, {"Wart", 10.0},
-                                           {"UZ", "admin"}, {"Akt", "T"}, {"Anul", "N"}, {"Wers", 0}}),
-                      1)
-                << S(LastExecError);
-        }
-        ASSERT_TRUE(tx.Commit()) << S(LastExecError);
-        // The statistics a working firm's database holds.
-        if (DM1->Dialect() == SqlDialect::SQLite) {
-            ASSERT_EQ(ExecSql("ANALYZE"), 1) << S(LastExecError);
-        } else {
-            QSqlQuery q(DM1->Db());
-            for (const QString& t : test::WatchedTables())
-                if (!q.exec("ANALYZE TABLE " + t)) ADD_FAILURE() << S(q.lastError().text());
-        }
-    }
-    static QString Code(int g) { return QString("%1").arg(g + 1, 6, 10, QChar('0')); }
+    static QString Code(int g) { return test::PlanFirmCode(g); }
 
     // The walk: the goods issue and a receipt with their saves and a deletion, the leftover-draft
     // clean-up, a new invoice with a line, a saved one opened, the sales register and its lines,
@@ -349,7 +278,7 @@ TEST_P(PlanCheckTest, NoStatementOfTheMainScreensAndSavesReadsAWholeDocumentTabl
     int explained = 0;
     for (const TRecordedStatement& r : statements) {
         const QString first = r.sql.trimmed().section(' ', 0, 0).toUpper();
-        if (first != "SELECT" && first != "UPDATE" && first != "DELETE") continue;
+        if (first != "SELECT" && first != "WITH" && first != "UPDATE" && first != "DELETE") continue;
         const std::optional<QStringList> reads = test::WholeTableReads(r);
         if (!reads) {
             unexplained << r.sql;

@@ -11,6 +11,7 @@
 #include "core/Globals.h"
 #include "core/Texts.h"
 #include "core/Values.h"
+#include "database/Schema.h"
 #include "exchange/shop/ShopDb.h"
 #include "exchange/shop/ShopPasses.h"
 #include "exchange/shop/ShopSettings.h"
@@ -860,14 +861,17 @@ bool ClearShopRows(TShopDb& db, ShopClear what) {
 TShopCounters CountShopWork() {
     TShopCounters c;
     const QString pending = PendingForExchange(ExchangeKind::Shop);
-    c.goods = QueryValue("SELECT COUNT(*) FROM " + Tab("towary") +
-                         " WHERE iNET = 'T' AND Anul <> 'T' AND " + pending + " AND Gr <> ''")
+    // Down the shop mark's index, named on SQLite, whose statistics take a mark that most
+    // cards lack for one that every card bears.
+    const QString goods = Tab("towary") + IndexedBy("towary", {"iNET"});
+    c.goods = QueryValue("SELECT COUNT(*) FROM " + goods + " WHERE iNET = 'T' AND Anul <> 'T' AND " +
+                         pending + " AND Gr <> ''")
                   .toLongLong();
-    c.photos = QueryValue("SELECT COUNT(*) FROM " + Tab("towary") +
+    c.photos = QueryValue("SELECT COUNT(*) FROM " + goods +
                           " WHERE iNET = 'T' AND Anul <> 'T' AND AktZd = 'T' AND nID > 0"
                           " AND Zd <> '' AND Gr <> ''")
                    .toLongLong();
-    c.clients = QueryValue("SELECT COUNT(*) FROM " + Tab("klienci") +
+    c.clients = QueryValue("SELECT COUNT(*) FROM " + Tab("klienci") + IndexedBy("klienci", {"iNET"}) +
                            " WHERE iNET = 'T' AND Anul <> 'T' AND " + pending +
                            " AND mail <> '' AND mail IS NOT NULL")
                     .toLongLong();

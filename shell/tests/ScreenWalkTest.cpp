@@ -2,7 +2,9 @@
 // pages, and every push button and link of it does something when pressed — a notice, a
 // question, a dialog, a change of what the window shows — or at least has a handler, where its
 // effect is the window's own state (the whitelist below). Also: the print hooks of the goods and
-// client screens reach the printing folder, which names a printout it cannot make.
+// client screens reach the printing folder, which names a printout it cannot make. And on a firm
+// with the spread of a working one, on each engine: the plans of the statements every screen runs
+// to open and to show each page of its tabs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -51,6 +53,7 @@
 #include "core/Kontrol.h"
 #include "core/forms/LinkLabel.h"
 #include "core/StatementLog.h"
+#include "core/tests/PlanFixture.h"
 #include "core/tests/PlanReads.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
@@ -708,19 +711,31 @@ TEST_P(ScreenWalk, EveryScreenFitsTheScreenWithEachOfItsPages) {
     }
 }
 
-// Every screen opened and each page of its tabs shown, on SQLite: no statement it runs reads a
-// whole document, goods, client or payment table by its plan on the schema's indexes, unless it is
-// listed with its reason. The servers plan a fresh firm's few rows as whole reads whatever the
-// indexes, so the plans are read on the embedded engine, which plans by the indexes alone; the
-// main saves' statements are checked on both by the database folder's plan check.
-TEST_P(ScreenWalk, NoScreenReadsAWholeDocumentTableToOpenOrTurnAPage) {
-    if (DM1->Dialect() != SqlDialect::SQLite) return;
+// The walk of every screen on a firm with the spread of a working one, its statistics gathered:
+// its cards stand for the one card of each file the walk's firm has. Firebird, whose plans the
+// walk does not read, walks the one card of each file.
+class ScreenPlanWalk : public ScreenWalk {
+  protected:
+    void SetUp() override {
+        ScreenWalk::SetUp();
+        if (IsSkipped() || HasFatalFailure() || DM1->Dialect() == SqlDialect::Firebird) return;
+        ASSERT_GE(ExecSql("DELETE FROM " + Tab("klienci")), 0) << S(LastExecError);
+        ASSERT_GE(ExecSql("DELETE FROM " + Tab("towary")), 0) << S(LastExecError);
+        test::FillWorkingFirm();
+    }
+};
+
+// Every screen opened and each page of its tabs shown: no statement it runs reads a whole
+// document, goods, client or payment table by its plan, unless it is listed with its reason, and
+// every statement it runs is explained. The plans are read on SQLite and MariaDB; Firebird walks
+// the screens with their plans unread (its plan is no result of a statement).
+TEST_P(ScreenPlanWalk, NoScreenReadsAWholeDocumentTableToOpenOrTurnAPage) {
     // Screens that rightly read a whole table, by "class: part of the statement", with the reason.
     static const std::map<QString, const char*> allowed = {
         {"TFKontrah: SELECT COUNT(*) FROM firmaklienci", "the caption counts the client cards"},
         {"TFKliNW: SELECT COUNT(*) FROM (SELECT 1 AS n FROM firmaklienci", "the caption counts the client cards"},
-        {"TFfaktury: SELECT DISTINCT Rej FROM firmafaktury", "the registers' drop-down: every register in use"},
-        {"TFfakturyN: SELECT DISTINCT Rej FROM firmafaktury", "the registers' drop-down: every register in use"},
+        {"TFfaktury: SELECT DISTINCT Rej FROM firmafaktury", "the registers' drop-down: SQLite walks the registers' index skipping the equal entries, which its plan shows as a read of the index"},
+        {"TFfakturyN: SELECT DISTINCT Rej FROM firmafaktury", "the registers' drop-down: SQLite walks the registers' index skipping the equal entries, which its plan shows as a read of the index"},
         {"TFSerDrukFakt: SELECT DISTINCT Alias FROM firmaklienci", "the client drop-down offers every client"},
         {"TFPlatnAdd: SELECT Alias FROM firmaklienci", "the alias drop-down offers every client card"},
         {"TFPlatnBAdd: SELECT Alias FROM firmaklienci", "the alias drop-down offers every client card"},
@@ -728,11 +743,8 @@ TEST_P(ScreenWalk, NoScreenReadsAWholeDocumentTableToOpenOrTurnAPage) {
         {"TFprzelew: SELECT Alias FROM firmaklienci", "both alias drop-downs offer every client card"},
         {"TFCen: SELECT Alias FROM firmaklienci", "the alias drop-down offers every client card"},
         {"TFCenAdd: SELECT Alias FROM firmaklienci", "the alias drop-down offers every client card"},
-        {"TFkontrahSub: SELECT DISTINCT Mias FROM firmaklienci", "the cities' drop-down offers every client's city"},
-        {"TFkontrahSub: ORDER BY BankN, ID", "the sub-accounts list is ordered by the account number, which no index holds"},
         {"TFcenniktow: FROM firmatowary WHERE COALESCE(Anul, '') <> 'T' ORDER BY Kod, ID",
          "the bulk price change lists every card of its filter, which it recalculates"},
-        {"TFfaktWzor: FROM firmatowary WHERE WG = 'S'", "the template goods are sought by a mark which no index holds"},
         {"TFRoz: FROM firmafaktury", "the first count of the settlements reads every sales document once"},
         {"TFRoz: FROM firmazakupy", "the first count of the settlements reads every purchase once"},
         {"TFRoz: FROM firmaklienci ORDER BY ID", "the first count of the settlements reads every client once"},
@@ -741,9 +753,38 @@ TEST_P(ScreenWalk, NoScreenReadsAWholeDocumentTableToOpenOrTurnAPage) {
         {"TFZapl: FROM firmazakupy WHERE Anul <> ? AND Wart > COALESCE(Zap, 0)",
          "the payment calendar sums every unpaid purchase by its due date"},
         {"TFZapl: UPDATE firmazakupy SET Zap", "the payment calendar settles the purchases' paid amounts first"},
+        // The lists' counts of the rows of their filter, which their captions and scroll bars show.
+        {"TFKontrah: SELECT COUNT(*) FROM (SELECT 1 AS n FROM firmaklienci", "the list counts the cards of its filter"},
+        {"TFKontrahAdd: SELECT COUNT(*) FROM (SELECT 1 AS n FROM firmaklienci", "the caption counts the client cards"},
+        {"TFKontrahN: SELECT COUNT(*) FROM firmaklienci", "the list counts the cards of its filter"},
+        {"TFKontrahAddN: SELECT COUNT(*) FROM firmaklienci", "the caption counts the client cards"},
+        {"TFkontrahSub: SELECT COUNT(*) FROM (SELECT 1 AS n FROM firmaklienci", "the list counts the client cards"},
+        {"TFWys: SELECT COUNT(*) FROM (SELECT 1 AS n FROM firmaklienci", "the list counts the client cards"},
+        {"TFtowar: SELECT COUNT(*) FROM firmatowary", "the list counts the cards of its filter"},
+        {"TFtowarN: SELECT COUNT(*) FROM (SELECT 1 AS n FROM firmatowary", "the list counts the cards of its kind"},
+        {"TFtowarAdd: SELECT COUNT(*) FROM (SELECT 1 AS n FROM firmatowary", "the caption counts the goods cards"},
+        {"TFTowarNW: SELECT COUNT(*) FROM (SELECT 1 AS n FROM firmatowary", "the list counts the goods cards"},
+        {"TFRoz: SELECT COUNT(*) FROM (SELECT 1 AS n FROM firmaklienci WHERE Anul <> 'T' AND COALESCE(Rodz, '') <> 'd' AND ZaSp <> 0",
+         "the clients with a balance to settle are counted among every client: a balance other than 0 is no range of an index"},
+        // Screens that show or print every card of a kind.
+        {"TFetykietyT: FROM firmatowary WHERE COALESCE(Anul, '') <> 'T' AND TU = 'T' AND STAN > 0",
+         "the labels' list offers every goods in stock"},
+        {"TFobrot: FROM firmatowary t WHERE COALESCE(t.Anul, '') <> 'T' AND t.TU = 'T' ORDER BY t.Kod",
+         "the turnover statement lists every goods card"},
+        {"TFobrotCW: FROM firmatowary t WHERE COALESCE(t.Anul, '') <> 'T' AND t.TU = 'T' ORDER BY t.Kod",
+         "the turnover statement lists every goods card"},
+        {"TFtowarPS: ORDER BY Kod, ID LIMIT 2000",
+         "the shop's goods list reads its first 2000 cards at once, which the server reads and sorts whole"},
+        {"TFtowarPS: ORDER BY Alias, ID LIMIT 2000",
+         "the shop's clients list reads its first 2000 cards at once, which the server reads and sorts whole"},
+        // Statements of folders worked on elsewhere, reported with a mend.
+        {"TFdWZAdd: ORDER BY UPPER(Kod), ID LIMIT", "reported"},
+        {"TFUmKomAdd: FROM firmatowary WHERE IDzam = ? AND Anul <> 'T' ORDER BY ID", "reported"},
+        {"TFwybZal: UPDATE firmafaktury SET WWart = 0", "reported"},
     };
+    const bool plans = DM1->Dialect() != SqlDialect::Firebird;
     Watchdog watchdog;
-    QStringList report;
+    QStringList report, unexplained;
     for (const QString& cls : Screens()) {
         QDialog* f = EnsureForm(cls);
         ASSERT_TRUE(f) << S(cls);
@@ -774,16 +815,21 @@ TEST_P(ScreenWalk, NoScreenReadsAWholeDocumentTableToOpenOrTurnAPage) {
         f->hide();
         for (const TRecordedStatement& r : statements) {
             const QString first = r.sql.trimmed().section(' ', 0, 0).toUpper();
-            if (first != "SELECT" && first != "UPDATE" && first != "DELETE") continue;
+            if (!plans || (first != "SELECT" && first != "WITH" && first != "UPDATE" && first != "DELETE")) continue;
             const std::optional<QStringList> reads = test::WholeTableReads(r);
+            if (!reads) unexplained << cls + ": " + r.sql;
             if (!reads || reads->isEmpty()) continue;
             const bool listed = std::any_of(allowed.begin(), allowed.end(), [&](const auto& a) {
                 return a.first.section(": ", 0, 0) == cls && r.sql.contains(a.first.section(": ", 1));
             });
-            if (!listed) report << cls + ": " + r.sql + "\n    " + reads->join("\n    ");
+            // A statement of many values is cut short in the report.
+            const QString sql = r.sql.size() > 600 ? r.sql.left(600) + " ..." : r.sql;
+            if (!listed) report << cls + ": " + sql + "\n    " + reads->join("\n    ");
         }
     }
     report.removeDuplicates();
+    unexplained.removeDuplicates();
+    EXPECT_TRUE(unexplained.isEmpty()) << "not explained:\n" << S(unexplained.join("\n"));
     EXPECT_TRUE(report.isEmpty()) << report.size() << " statements read a whole table:\n"
                                   << S(report.join("\n\n"));
 }
@@ -991,6 +1037,7 @@ TEST_P(ScreenWalk, PrintHooksReachThePrintingFolderWhichNamesAMissingPrintout) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenWalk, ::testing::Values(test::Engine::SQLite),
                          test::EngineNamer());
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenPlanWalk, test::AllEngines(), test::EngineNamer());
 
 }  // namespace
 }  // namespace trovela
