@@ -3,6 +3,7 @@
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Values.h"
+#include "database/Schema.h"
 #include "core/forms/SqlRowModel.h"
 
 namespace trovela {
@@ -28,9 +29,15 @@ QString Conditions(const TAdvanceFilter& f, QVariantList& p) {
 bool LoadAdvanceRows(const TAdvanceFilter& f, QList<TAdvanceRow>& rows) {
     rows.clear();
     {
+        // Only the advances keep a settled amount: the other documents' is read as none. The
+        // advances are a few of the firm's documents, sought down the kinds' index (SQLite's
+        // statistics take a kind for a fifth of the table and would read it through).
+        TAdvanceFilter advances = f;
+        if (advances.kind == AdvanceListKind::AllDocuments) advances.kind = AdvanceListKind::Advances;
         QVariantList p;
-        const QString where = Conditions(f, p);
-        if (ExecSql("UPDATE " + Tab("faktury") + " SET WWart = 0" + where + " AND WWart IS NULL",
+        const QString where = Conditions(advances, p);
+        if (ExecSql("UPDATE " + Tab("faktury") + IndexedBy("faktury", {"Typ", "DWy"}) +
+                        " SET WWart = 0" + where + " AND WWart IS NULL",
                     p) != 1)
             return false;
     }

@@ -780,7 +780,6 @@ TEST_P(ScreenPlanWalk, NoScreenReadsAWholeDocumentTableToOpenOrTurnAPage) {
         // Statements of folders worked on elsewhere, reported with a mend.
         {"TFdWZAdd: ORDER BY UPPER(Kod), ID LIMIT", "reported"},
         {"TFUmKomAdd: FROM firmatowary WHERE IDzam = ? AND Anul <> 'T' ORDER BY ID", "reported"},
-        {"TFwybZal: UPDATE firmafaktury SET WWart = 0", "reported"},
     };
     const bool plans = DM1->Dialect() != SqlDialect::Firebird;
     Watchdog watchdog;

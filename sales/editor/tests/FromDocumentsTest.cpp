@@ -140,6 +140,7 @@ TEST_P(FromDocumentsTest, TheAdvanceChooserHandsTheTickedAdvancesToTheEditor) {
     Advance("Z3", "VZA", "C1", "FZ/3", "20240103", 300, 0.0);
     Advance("Z4", "VZA", "C2", "FZ/4", "20240104", 200, 200.0);  // settled
     Advance("F1", "VAT", "C1", "FV/1", "20240105", 999, 0.0);    // not an advance
+    Advance("F2", "VAT", "C2", "FV/2", "20240106", 50, QVariant(QMetaType(QMetaType::Double)));
 
     QList<TAdvanceRow> rows;
     ASSERT_TRUE(LoadAdvanceRows({}, rows)) << S(LastExecError);
@@ -151,8 +152,10 @@ TEST_P(FromDocumentsTest, TheAdvanceChooserHandsTheTickedAdvancesToTheEditor) {
     ASSERT_TRUE(LoadAdvanceRows({AdvanceListKind::Advances, {}, {}}, rows));
     EXPECT_EQ(rows.size(), 4);
     ASSERT_TRUE(LoadAdvanceRows({AdvanceListKind::AllDocuments, {}, {}}, rows));
-    ASSERT_EQ(rows.size(), 5);
-    EXPECT_EQ(S(rows[0].ID), "F1");  // newest first
+    ASSERT_EQ(rows.size(), 6);
+    EXPECT_EQ(S(rows[0].ID), "F2");  // newest first
+    EXPECT_DOUBLE_EQ(rows[0].ToSettle(), 50);  // nothing settled of a document that is no advance
+    EXPECT_EQ(S(rows[1].ID), "F1");
     ASSERT_TRUE(LoadAdvanceRows({AdvanceListKind::Advances, {}, "fz/4"}, rows));
     ASSERT_EQ(rows.size(), 1);  // the number from its beginning, any letter case
     ASSERT_TRUE(LoadAdvanceRows({AdvanceListKind::Advances, {}, "FZ_"}, rows));
