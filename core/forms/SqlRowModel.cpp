@@ -2,7 +2,10 @@
 
 #include <set>
 
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSet>
 #include <QSqlRecord>
 #include <QTimer>
@@ -1005,10 +1008,22 @@ bool TSqlRowModel::ReadPage(qint64 offset, int n, QList<QVector<QVariant>>& out)
     return true;
 }
 
+void TSqlRowModel::KeepRowsInPlaceIn(QAbstractItemView* grid) { keptIn_ = grid; }
+
+bool TSqlRowModel::GridIdle() const {
+    const QAbstractItemView* grid = keptIn_.data();
+    if (!grid || grid->model() != this) return false;
+    const QItemSelectionModel* selection = grid->selectionModel();
+    return selection && !selection->currentIndex().isValid() && !selection->hasSelection() &&
+           grid->verticalScrollBar()->value() == 0;
+}
+
 bool TSqlRowModel::SetQuery(const QString& select, const QVariantList& params) {
     // In place: the old rows stay until the new ones are read, and only the rows the new result
     // has fewer or more are removed or inserted (no row count changed, no scroll bar either).
-    const bool inPlace = ReplaceRowsOnQuery && unread_ == 0;
+    // A grid kept in place while idle reads its rows as a reset does.
+    const bool idle = !ReplaceRowsOnQuery && !deferFirstPage_ && GridIdle();
+    const bool inPlace = (ReplaceRowsOnQuery && unread_ == 0) || idle;
     QList<QVector<QVariant>> old;
     if (inPlace)
         old = std::move(rows_);
@@ -1041,9 +1056,13 @@ bool TSqlRowModel::SetQuery(const QString& select, const QVariantList& params) {
         endResetModel();
         return active_;
     }
-    active_ = ReadPage(0, PageSize, page);
-    atEnd_ = !active_ || page.size() < PageSize;
-    if (atEnd_) cursor_.reset();
+    if (idle) {
+        ReadFirstPage(page);
+    } else {
+        active_ = ReadPage(0, PageSize, page);
+        atEnd_ = !active_ || page.size() < PageSize;
+        if (atEnd_) cursor_.reset();
+    }
     const int before = int(old.size());
     const int now = int(page.size());
     rows_ = std::move(old);
