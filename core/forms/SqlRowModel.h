@@ -278,6 +278,10 @@ private:
     struct Cursor;
     // Reads up to n rows of the current query into out; answers false when the query failed.
     bool ReadPage(qint64 offset, int n, QList<QVector<QVariant>>& out);
+    // Reads up to n rows of the statement (a page of the query, or of a seek) into out, the
+    // result's field names taken when the model has none yet.
+    bool ReadRows(const QString& select, const QVariantList& params, int n,
+                  QList<QVector<QVariant>>& out);
     // Reads up to n rows of another SELECT of the same columns (a seek of the current query).
     bool ReadSelect(const QString& select, const QVariantList& params, int n,
                     QList<QVector<QVariant>>& out);
