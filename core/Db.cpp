@@ -658,22 +658,33 @@ QVariant NormaliseParam(const QVariant& v) {
 }
 }  // namespace
 
+namespace {
+// The statement of the text (its TOP rewritten) for a run of a SELECT on the tag's connection,
+// from the statement cache, its values made ready to bind in bound and the run recorded; nullptr
+// with the error text in LastExecError when the connection is not open, the test hook refuses it
+// or it cannot be prepared.
+std::unique_ptr<PooledStatement> SelectToRun(const QString& sql, const QVariantList& params,
+                                             int tag, QVariantList& bound) {
+    QSqlDatabase db = DbOfTag(tag);
+    if (!db.isOpen()) {
+        LastExecError = "Brak połączenia z bazą danych";
+        return nullptr;
+    }
+    if (InjectedFault()) return nullptr;
+    bound.reserve(params.size());
+    for (const QVariant& p : params) bound << NormaliseParam(p);
+    const SqlDialect d = DialectOfTag(tag);
+    const QString text = RewriteTopClause(sql, d);
+    if (tag != 2) Record(text, bound);
+    return TakeStatement(db, d, text, &LastExecError);
+}
+}  // namespace
+
 bool OpenQuery(TDataSet& ds, const QString& sql, const QVariantList& params) {
     ds.Close();
     if (AppClosing == "T") return false;
-    QSqlDatabase db = DbOfTag(ds.Tag);
-    if (!db.isOpen()) {
-        LastExecError = "Brak połączenia z bazą danych";
-        return false;
-    }
-    if (InjectedFault()) return false;
     QVariantList bound;
-    bound.reserve(params.size());
-    for (const QVariant& p : params) bound << NormaliseParam(p);
-    const SqlDialect d = DialectOfTag(ds.Tag);
-    const QString text = RewriteTopClause(sql, d);
-    if (ds.Tag != 2) Record(text, bound);
-    std::unique_ptr<PooledStatement> st = TakeStatement(db, d, text, &LastExecError);
+    std::unique_ptr<PooledStatement> st = SelectToRun(sql, params, ds.Tag, bound);
     if (!st) return false;
     QSqlQuery& q = st->query;
     Bind(q, bound);
@@ -774,32 +785,22 @@ bool ReadRowsOfDataSet(const QString& sql, const QVariantList& params, int maxRo
 
 bool ReadQueryRows(const QString& sql, const QVariantList& params, int maxRows, int tag,
                    QStringList* names, QList<QVector<QVariant>>& rows) {
-    const SqlDialect d = DialectOfTag(tag);
-    if (d != SqlDialect::SQLite || AppClosing == "T")
+    if (DialectOfTag(tag) != SqlDialect::SQLite || AppClosing == "T" ||
+        !SqliteHandleOf(DbOfTag(tag)))
         return ReadRowsOfDataSet(sql, params, maxRows, tag, names, rows);
-    QSqlDatabase db = DbOfTag(tag);
-    if (!db.isOpen()) {
-        LastExecError = "Brak połączenia z bazą danych";
-        return false;
-    }
-    if (InjectedFault()) return false;
     QVariantList bound;
-    bound.reserve(params.size());
-    for (const QVariant& p : params) bound << NormaliseParam(p);
-    const QString text = RewriteTopClause(sql, d);
-    if (tag != 2) Record(text, bound);
-    std::unique_ptr<PooledStatement> st = TakeStatement(db, d, text, &LastExecError);
+    std::unique_ptr<PooledStatement> st = SelectToRun(sql, params, tag, bound);
     if (!st) return false;
     sqlite3_stmt* stmt = SqliteStatementOf(st->query);
     if (!stmt) {
-        GiveBack(std::move(st));
-        return ReadRowsOfDataSet(sql, params, maxRows, tag, names, rows);
+        LastExecError = "Brak instrukcji bazy danych";
+        return false;
     }
     // The statement is left reset, as the driver leaves a finished one: its next run, here or
     // through the driver, binds it anew.
     auto fail = [&] {
-        LastExecError = ErrorText(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(SqliteHandleOf(db))),
-                                            QSqlError::StatementError));
+        const QString message = QString::fromUtf8(sqlite3_errmsg(SqliteHandleOf(DbOfTag(tag))));
+        LastExecError = ErrorText(QSqlError(QString(), message, QSqlError::StatementError));
         sqlite3_reset(stmt);
         return false;
     };
