@@ -1,6 +1,7 @@
 #include "bench/FirmData.h"
 
 #include <map>
+#include <algorithm>
 
 #include <benchmark/benchmark.h>
 
@@ -258,8 +259,8 @@ bool OpenBenchFirm(const BenchScale& scale, QString* error) {
 }
 
 namespace {
-// Counts the paint events the window or any of its widgets gets, and the events of its layout and
-// repaint that may post more (a layout request, the update request a change posts, a resize).
+// Counts the events of the window's paint and layout (of any of its widgets) that may post more: a
+// paint, a layout request, the update request a change posts, a resize.
 class PaintCounter final : public QObject {
   public:
     explicit PaintCounter(QWidget* window) : window_(window) {}
@@ -269,11 +270,9 @@ class PaintCounter final : public QObject {
              t == QEvent::Resize) &&
             o->isWidgetType() && (o == window_ || window_->isAncestorOf(static_cast<QWidget*>(o)))) {
             ++work;
-            if (t == QEvent::Paint) ++paints;
         }
         return false;
     }
-    int paints = 0;
     int work = 0;
 
   private:
@@ -447,6 +446,10 @@ void RunCursorMoves(benchmark::State& st, QWidget* window, QWidget* grid, int st
     ToFirstRow(grid);
     ProcessAndPaint(window);
     grid->setFocus();
+    // A list shorter than the steps turns at its last row: every key moves the cursor.
+    const auto* view = qobject_cast<QAbstractItemView*>(grid);
+    if (view && view->model() && !view->model()->canFetchMore({}))
+        steps = std::clamp(view->model()->rowCount() - 1, 1, steps);
     int step = 0;
     for (auto _ : st) {
         const bool down = (step++ / steps) % 2 == 0;
@@ -562,8 +565,39 @@ int TRecordedClicks::Run(int n, const QHash<QString, QString>& replaced) {
     return statements;
 }
 
+namespace {
+// The windows painted (any of their widgets) since the first ProcessAndPaint, by a repaint of a
+// click's own as well as by the event loop.
+class WindowPaints final : public QObject {
+  public:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint && o->isWidgetType()) {
+            QWidget* w = static_cast<QWidget*>(o)->window();
+            const auto it = painted.find(w);
+            if (it != painted.end()) {
+                ++*it;
+            } else {
+                painted.insert(w, 1);
+                connect(w, &QObject::destroyed, this, [this, w] { painted.remove(w); });
+            }
+        }
+        return false;
+    }
+    QHash<const QWidget*, qint64> painted;
+};
+WindowPaints& Paints() {
+    static WindowPaints* paints = [] {
+        auto* p = new WindowPaints;
+        qApp->installEventFilter(p);
+        return p;
+    }();
+    return *paints;
+}
+}  // namespace
+
 void ProcessAndPaint(QWidget* window) {
     if (!window) return QApplication::processEvents();
+    WindowPaints& paints = Paints();
     PaintCounter counter(window);
     qApp->installEventFilter(&counter);
     QApplication::processEvents();
@@ -574,7 +608,9 @@ void ProcessAndPaint(QWidget* window) {
         QApplication::processEvents();
     }
     qApp->removeEventFilter(&counter);
-    if (counter.paints == 0) window->repaint();
+    // A window never painted yet is painted whole; one that the click left as it was (a key at
+    // the end of its list) paints nothing, as on the screen.
+    if (!paints.painted.contains(window)) window->repaint();
 }
 
 namespace {

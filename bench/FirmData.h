@@ -145,8 +145,8 @@ void RunCheckedWindowOpens(benchmark::State& st, QWidget* window, const std::fun
 void RunTimedFirstOpens(benchmark::State& st, const std::function<std::unique_ptr<QWidget>()>& open,
                         const std::function<QString(QWidget*)>& wrong,
                         const std::function<void()>& prepare = {});
-// - the grid's cursor one row down (and back up after `steps` rows), the window painted; the
-//   counter "row" tells where it ended.
+// - the grid's cursor one row down (and back up after `steps` rows, or from the last row of a
+//   list shorter than that), the window painted; the counter "row" tells where it ended.
 void RunCursorMoves(benchmark::State& st, QWidget* window, QWidget* grid, int steps = 150);
 // - a list's search text typed into its box key by key, each key timed by hand from its event to
 //   the painted window (the benchmark uses manual time), the statements counted; before each
@@ -197,9 +197,9 @@ class TRecordedClicks {
 };
 
 // The event loop's pending work after a click or a key (what it scheduled, the paint it asked
-// for, and what that posted in turn, until a round finds nothing more of the window's to do), then
-// the window painted once if nothing of it was painted on the way: the click's painted result, one
-// paint, as the user sees it.
+// for, and what that posted in turn, until a round finds nothing more of the window's to do): the
+// click's painted result, as the user sees it. A window never painted before is painted whole; a
+// click that changed nothing on the screen paints nothing.
 void ProcessAndPaint(QWidget* window);
 
 // Binds the values in order to the prepared statement and runs it; a failure is told on stderr and

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <QAtomicInt>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -18,6 +19,7 @@
 #include <QUuid>
 
 #include "core/ColumnBounds.h"
+#include "core/QueryRows.h"
 #include "core/DbLocks.h"
 #include "core/DraftCommit.h"
 #include "core/SqliteFunctions.h"
@@ -656,22 +658,33 @@ QVariant NormaliseParam(const QVariant& v) {
 }
 }  // namespace
 
+namespace {
+// The statement of the text (its TOP rewritten) for a run of a SELECT on the tag's connection,
+// from the statement cache, its values made ready to bind in bound and the run recorded; nullptr
+// with the error text in LastExecError when the connection is not open, the test hook refuses it
+// or it cannot be prepared.
+std::unique_ptr<PooledStatement> SelectToRun(const QString& sql, const QVariantList& params,
+                                             int tag, QVariantList& bound) {
+    QSqlDatabase db = DbOfTag(tag);
+    if (!db.isOpen()) {
+        LastExecError = "Brak połączenia z bazą danych";
+        return nullptr;
+    }
+    if (InjectedFault()) return nullptr;
+    bound.reserve(params.size());
+    for (const QVariant& p : params) bound << NormaliseParam(p);
+    const SqlDialect d = DialectOfTag(tag);
+    const QString text = RewriteTopClause(sql, d);
+    if (tag != 2) Record(text, bound);
+    return TakeStatement(db, d, text, &LastExecError);
+}
+}  // namespace
+
 bool OpenQuery(TDataSet& ds, const QString& sql, const QVariantList& params) {
     ds.Close();
     if (AppClosing == "T") return false;
-    QSqlDatabase db = DbOfTag(ds.Tag);
-    if (!db.isOpen()) {
-        LastExecError = "Brak połączenia z bazą danych";
-        return false;
-    }
-    if (InjectedFault()) return false;
     QVariantList bound;
-    bound.reserve(params.size());
-    for (const QVariant& p : params) bound << NormaliseParam(p);
-    const SqlDialect d = DialectOfTag(ds.Tag);
-    const QString text = RewriteTopClause(sql, d);
-    if (ds.Tag != 2) Record(text, bound);
-    std::unique_ptr<PooledStatement> st = TakeStatement(db, d, text, &LastExecError);
+    std::unique_ptr<PooledStatement> st = SelectToRun(sql, params, ds.Tag, bound);
     if (!st) return false;
     QSqlQuery& q = st->query;
     Bind(q, bound);
@@ -682,6 +695,143 @@ bool OpenQuery(TDataSet& ds, const QString& sql, const QVariantList& params) {
     ds.query_ = QSqlQuery(new LentResult(std::move(st)));
     ds.active_ = true;
     ds.eof_ = !ds.query_.next();
+    LastExecError.clear();
+    return true;
+}
+
+namespace {
+// The engine's statement behind a prepared SQLite query; nullptr for another driver.
+sqlite3_stmt* SqliteStatementOf(const QSqlQuery& q) {
+    const QVariant v = q.result() ? q.result()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3_stmt*") != 0) return nullptr;
+    return *static_cast<sqlite3_stmt* const*>(v.constData());
+}
+
+// Binds the value to the mark as the Qt driver binds it: a null value (a null text among them)
+// as NULL, whole numbers and doubles as such, a date and time in ISO form with milliseconds,
+// anything else as its text.
+int BindSqliteValue(sqlite3_stmt* stmt, int mark, const QVariant& v) {
+    const int type = v.typeId();
+    if (v.isNull() || (type == QMetaType::QString && v.toString().isNull()) ||
+        (type == QMetaType::QByteArray && v.toByteArray().isNull()) ||
+        (type == QMetaType::QDate && !v.toDate().isValid()) ||
+        (type == QMetaType::QTime && !v.toTime().isValid()) ||
+        (type == QMetaType::QDateTime && !v.toDateTime().isValid()))
+        return sqlite3_bind_null(stmt, mark);
+    switch (type) {
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = v.toByteArray();
+            return sqlite3_bind_blob(stmt, mark, bytes.constData(), int(bytes.size()),
+                                     SQLITE_TRANSIENT);
+        }
+        case QMetaType::Int:
+        case QMetaType::Bool:
+            return sqlite3_bind_int(stmt, mark, v.toInt());
+        case QMetaType::Double:
+            return sqlite3_bind_double(stmt, mark, v.toDouble());
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+            return sqlite3_bind_int64(stmt, mark, v.toLongLong());
+        default: {
+            const QString text = type == QMetaType::QDateTime
+                                     ? v.toDateTime().toString(Qt::ISODateWithMs)
+                                 : type == QMetaType::QTime ? v.toTime().toString(u"hh:mm:ss.zzz")
+                                                            : v.toString();
+            const QByteArray utf8 = text.toUtf8();
+            return sqlite3_bind_text(stmt, mark, utf8.constData(), int(utf8.size()),
+                                     SQLITE_TRANSIENT);
+        }
+    }
+}
+
+// The column's value of the current row as the Qt driver makes it and a data set answers it:
+// whole numbers as 64-bit, reals as doubles, NULL as a null text, texts and blobs as texts.
+QVariant SqliteValue(sqlite3_stmt* stmt, int i) {
+    switch (sqlite3_column_type(stmt, i)) {
+        case SQLITE_INTEGER:
+            return QVariant(qint64(sqlite3_column_int64(stmt, i)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(stmt, i));
+        case SQLITE_NULL:
+            return QVariant(QMetaType::fromType<QString>());
+        case SQLITE_BLOB: {
+            const char* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, i));
+            return QString::fromUtf8(bytes, sqlite3_column_bytes(stmt, i));
+        }
+        default: {
+            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+            return QString::fromUtf8(text, sqlite3_column_bytes(stmt, i));
+        }
+    }
+}
+
+// The rows through a data set (the other engines).
+bool ReadRowsOfDataSet(const QString& sql, const QVariantList& params, int maxRows, int tag,
+                       QStringList* names, QList<QVector<QVariant>>& rows) {
+    TDataSet ds(tag);
+    if (!OpenQuery(ds, sql, params)) return false;
+    const QSqlRecord shape = ds.Record();
+    if (names)
+        for (int i = 0; i < shape.count(); ++i) *names << shape.fieldName(i);
+    const int fields = shape.count();
+    for (int k = 0; k < maxRows && !ds.Eof(); ++k, ds.Next()) {
+        QVector<QVariant>& row = rows.emplace_back();
+        row.reserve(fields);
+        for (int i = 0; i < fields; ++i) row.append(ds.Field(i));
+    }
+    return true;
+}
+}  // namespace
+
+bool ReadQueryRows(const QString& sql, const QVariantList& params, int maxRows, int tag,
+                   QStringList* names, QList<QVector<QVariant>>& rows) {
+    if (DialectOfTag(tag) != SqlDialect::SQLite || AppClosing == "T" ||
+        !SqliteHandleOf(DbOfTag(tag)))
+        return ReadRowsOfDataSet(sql, params, maxRows, tag, names, rows);
+    QVariantList bound;
+    std::unique_ptr<PooledStatement> st = SelectToRun(sql, params, tag, bound);
+    if (!st) return false;
+    sqlite3_stmt* stmt = SqliteStatementOf(st->query);
+    if (!stmt) {
+        LastExecError = "Brak instrukcji bazy danych";
+        return false;
+    }
+    // The statement is left reset, as the driver leaves a finished one: its next run, here or
+    // through the driver, binds it anew.
+    auto fail = [&] {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(SqliteHandleOf(DbOfTag(tag))));
+        LastExecError = ErrorText(QSqlError(QString(), message, QSqlError::StatementError));
+        sqlite3_reset(stmt);
+        return false;
+    };
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (sqlite3_bind_parameter_count(stmt) != bound.size()) {
+        sqlite3_reset(stmt);
+        LastExecError = ErrorText(QSqlError(QString(), "Parameter count mismatch",
+                                            QSqlError::StatementError));
+        return false;
+    }
+    for (int i = 0; i < bound.size(); ++i)
+        if (BindSqliteValue(stmt, i + 1, bound.at(i)) != SQLITE_OK) return fail();
+    const int fields = sqlite3_column_count(stmt);
+    const qsizetype before = rows.size();
+    for (int k = 0; k < maxRows; ++k) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) {
+            rows.resize(before);
+            return fail();
+        }
+        QVector<QVariant>& row = rows.emplace_back();
+        row.reserve(fields);
+        for (int i = 0; i < fields; ++i) row.append(SqliteValue(stmt, i));
+    }
+    if (names)
+        for (int i = 0; i < fields; ++i)
+            *names << QString::fromUtf8(sqlite3_column_name(stmt, i)).remove(u'"');
+    sqlite3_reset(stmt);
+    GiveBack(std::move(st));
     LastExecError.clear();
     return true;
 }

@@ -48,6 +48,26 @@ void PaintGridsWithKeptTexts(QWidget* window) {
             grid->setItemDelegate(new TPlainTextDelegate(grid));
     }
 }
+// The window's other grids over a row model (the lines below the list, read again at every move
+// of its cursor) take a new query's rows in place while nobody stands in them, instead of a reset
+// that lays their header out and paints it whole.
+void KeepOtherGridsRowsInPlace(QWidget* window, const QTableView* list) {
+    for (QTableView* grid : window->findChildren<QTableView*>())
+        if (auto* model = qobject_cast<TSqlRowModel*>(grid->model()); model && grid != list)
+            model->KeepRowsInPlaceIn(grid);
+}
+// The list grid's column header. It marks no section of the selected rows (its sections are not
+// highlighted), so a move of the cursor, which selects another row across every column, leaves it
+// as it is painted instead of repainting it whole.
+class TListHeader final : public QHeaderView {
+public:
+    using QHeaderView::QHeaderView;
+
+protected:
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override {
+        return highlightSections() ? QHeaderView::visualRegionForSelection(selection) : QRegion();
+    }
+};
 }  // namespace
 
 TListWindow::TListWindow(QWidget* parent) : QDialog(parent) {
@@ -68,6 +88,9 @@ TListWindow::TListWindow(QWidget* parent) : QDialog(parent) {
     auto* middle = new QHBoxLayout;
     DBG = new QTableView(this);
     DBG->setObjectName("DBG");
+    auto* header = new TListHeader(Qt::Horizontal, DBG);
+    header->setSectionsClickable(true);  // as the grid's own
+    DBG->setHorizontalHeader(header);
     Model = new TSqlRowModel(this);
     DBG->setModel(Model);
     DBG->setItemDelegate(new TPlainTextDelegate(DBG));
@@ -291,6 +314,7 @@ void TListWindow::showEvent(QShowEvent* event) {
     ChosenId.clear();
     Bwyb->setVisible(PickMode);
     PaintGridsWithKeptTexts(this);
+    KeepOtherGridsRowsInPlace(this, DBG);
     FormShow();
     DBG->setFocus();
     SettleLayouts();

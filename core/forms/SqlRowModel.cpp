@@ -2,7 +2,10 @@
 
 #include <set>
 
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSet>
 #include <QSqlRecord>
 #include <QTimer>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "core/Globals.h"
+#include "core/QueryRows.h"
 #include "core/WriteLog.h"
 #include "core/forms/CountedSelect.h"
 
@@ -971,44 +975,65 @@ void TSqlRowModel::ReadShape(const TDataSet& ds) {
     }
 }
 
+bool TSqlRowModel::ReadRows(const QString& select, const QVariantList& params, int n,
+                            QList<QVector<QVariant>>& out) {
+    out.reserve(out.size() + std::min(n, PageSize));
+    QStringList names;
+    const bool unshaped = shape_->names.isEmpty();
+    if (!ReadQueryRows(select, params, n, Tag, unshaped ? &names : nullptr, out)) return false;
+    if (unshaped) {
+        shape_->index.clear();
+        for (int i = 0; i < names.size(); ++i)
+            if (!shape_->index.contains(names[i].toUpper())) shape_->index.insert(names[i].toUpper(), i);
+        shape_->names = std::move(names);
+    }
+    return true;
+}
+
 bool TSqlRowModel::ReadPage(qint64 offset, int n, QList<QVector<QVariant>>& out) {
     const SqlDialect d = DialectOfTag(Tag);
     ++fetches_;
-    TDataSet* ds = nullptr;
-    TDataSet paged(Tag);
     if (SupportsPageClause(d)) {
         QVariantList params = params_;
-        const QString sql = PagedSelect(sql_, d, offset, n, params);
-        if (!OpenQuery(paged, sql, params)) return false;
-        ds = &paged;
-    } else {
-        // No page clause: one query stays open and is read on.
-        if (!cursor_ || cursor_->position != offset) {
-            cursor_ = std::make_unique<Cursor>(Tag);
-            if (!OpenQuery(cursor_->ds, sql_, params_)) {
-                cursor_.reset();
-                return false;
-            }
-            for (; cursor_->position < offset && !cursor_->ds.Eof(); ++cursor_->position)
-                cursor_->ds.Next();
-        }
-        ds = &cursor_->ds;
+        return ReadRows(PagedSelect(sql_, d, offset, n, params), params, n, out);
     }
-    if (shape_->names.isEmpty()) ReadShape(*ds);
+    // No page clause: one query stays open and is read on.
+    if (!cursor_ || cursor_->position != offset) {
+        cursor_ = std::make_unique<Cursor>(Tag);
+        if (!OpenQuery(cursor_->ds, sql_, params_)) {
+            cursor_.reset();
+            return false;
+        }
+        for (; cursor_->position < offset && !cursor_->ds.Eof(); ++cursor_->position)
+            cursor_->ds.Next();
+    }
+    TDataSet& ds = cursor_->ds;
+    if (shape_->names.isEmpty()) ReadShape(ds);
     const int fields = int(shape_->names.size());
     out.reserve(out.size() + std::min(n, PageSize));
-    for (int k = 0; k < n && !ds->Eof(); ++k) {
-        ReadRow(*ds, fields, out.emplace_back());
-        ds->Next();
-        if (cursor_ && ds == &cursor_->ds) ++cursor_->position;
+    for (int k = 0; k < n && !ds.Eof(); ++k, ++cursor_->position) {
+        ReadRow(ds, fields, out.emplace_back());
+        ds.Next();
     }
     return true;
+}
+
+void TSqlRowModel::KeepRowsInPlaceIn(QAbstractItemView* grid) { keptIn_ = grid; }
+
+bool TSqlRowModel::GridIdle() const {
+    const QAbstractItemView* grid = keptIn_.data();
+    if (!grid || grid->model() != this) return false;
+    const QItemSelectionModel* selection = grid->selectionModel();
+    return selection && !selection->currentIndex().isValid() && !selection->hasSelection() &&
+           grid->verticalScrollBar()->value() == 0;
 }
 
 bool TSqlRowModel::SetQuery(const QString& select, const QVariantList& params) {
     // In place: the old rows stay until the new ones are read, and only the rows the new result
     // has fewer or more are removed or inserted (no row count changed, no scroll bar either).
-    const bool inPlace = ReplaceRowsOnQuery && unread_ == 0;
+    // A grid kept in place while idle reads its rows as a reset does.
+    const bool idle = !ReplaceRowsOnQuery && !deferFirstPage_ && GridIdle();
+    const bool inPlace = (ReplaceRowsOnQuery && unread_ == 0) || idle;
     QList<QVector<QVariant>> old;
     if (inPlace)
         old = std::move(rows_);
@@ -1041,9 +1066,13 @@ bool TSqlRowModel::SetQuery(const QString& select, const QVariantList& params) {
         endResetModel();
         return active_;
     }
-    active_ = ReadPage(0, PageSize, page);
-    atEnd_ = !active_ || page.size() < PageSize;
-    if (atEnd_) cursor_.reset();
+    if (idle) {
+        ReadFirstPage(page);
+    } else {
+        active_ = ReadPage(0, PageSize, page);
+        atEnd_ = !active_ || page.size() < PageSize;
+        if (atEnd_) cursor_.reset();
+    }
     const int before = int(old.size());
     const int now = int(page.size());
     rows_ = std::move(old);
@@ -1486,13 +1515,7 @@ bool TSqlRowModel::ReadSelect(const QString& select, const QVariantList& params,
                               QList<QVector<QVariant>>& out) {
     ++fetches_;
     QVariantList bound = params;
-    TDataSet ds(Tag);
-    if (!OpenQuery(ds, PagedSelect(select, DialectOfTag(Tag), 0, n, bound), bound)) return false;
-    if (shape_->names.isEmpty()) ReadShape(ds);
-    const int fields = int(shape_->names.size());
-    out.reserve(out.size() + n);
-    for (int k = 0; k < n && !ds.Eof(); ++k, ds.Next()) ReadRow(ds, fields, out.emplace_back());
-    return true;
+    return ReadRows(PagedSelect(select, DialectOfTag(Tag), 0, n, bound), bound, n, out);
 }
 
 void TSqlRowModel::fetchMore(const QModelIndex& parent) {

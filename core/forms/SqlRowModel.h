@@ -14,6 +14,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QHash>
+#include <QPointer>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
@@ -21,6 +22,8 @@
 #include <memory>
 
 #include "core/Db.h"
+
+class QAbstractItemView;
 
 namespace trovela {
 
@@ -179,6 +182,12 @@ public:
     // painted (a reset lays every header out and paints it anew). For a grid whose current cell
     // nobody follows, read again at every move of another list (the lines below a document).
     bool ReplaceRowsOnQuery = false;
+    // The grid over the model whose rows a new query replaces in place, read as a reset reads
+    // them, while nobody stands in it: no current cell, no row selected, scrolled to its top (the
+    // current-row and selection signals are then none either way, and the header is not laid out
+    // and painted anew). Otherwise, and without a grid, the model is reset. The list window sets
+    // it for its other grids (the lines below the list).
+    void KeepRowsInPlaceIn(QAbstractItemView* grid);
     // The next SetQuery reads no page: its caller shows a far row next (ShowPosition,
     // ShowOrderedRow), and the rows from the first on are read when shown, as rows left unread
     // before a far row are. Undone by false, and by the SetQuery it applies to.
@@ -269,6 +278,10 @@ private:
     struct Cursor;
     // Reads up to n rows of the current query into out; answers false when the query failed.
     bool ReadPage(qint64 offset, int n, QList<QVector<QVariant>>& out);
+    // Reads up to n rows of the statement (a page of the query, or of a seek) into out, the
+    // result's field names taken when the model has none yet.
+    bool ReadRows(const QString& select, const QVariantList& params, int n,
+                  QList<QVector<QVariant>>& out);
     // Reads up to n rows of another SELECT of the same columns (a seek of the current query).
     bool ReadSelect(const QString& select, const QVariantList& params, int n,
                     QList<QVector<QVariant>>& out);
@@ -289,6 +302,8 @@ private:
     qint64 FirstPageCount() const;
     // Reads the unread rows around the row (rows left unread by ShowPosition are empty).
     void ReadGap(int row);
+    // Whether the grid of KeepRowsInPlaceIn is there with nobody standing in it.
+    bool GridIdle() const;
 
     QList<TColumn> columns_;
     std::shared_ptr<TRowShape> shape_;
@@ -304,6 +319,7 @@ private:
     int markedColumn_ = -1;
     bool deferFirstPage_ = false;
     std::unique_ptr<Cursor> cursor_;
+    QPointer<QAbstractItemView> keptIn_;
 };
 
 // --- Far rows of an ordered list ------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "core/Db.h"
+#include "core/QueryRows.h"
 #include "core/DbLocks.h"
 #include "core/DraftCommit.h"
 #include "core/WalCheckpoint.h"
@@ -434,6 +435,105 @@ TEST_P(DbEngineTest, CachedStatementsStayCorrect) {
     DM1->Close();
     ASSERT_TRUE(DM1->Open(settings));
     EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("probe") + " WHERE Nr >= ?", {0}).toInt(), 7);
+}
+
+// Rows read at once (the list windows' pages) hold what a data set reads from the same statement,
+// value for value (its type, null or not, its text) under the same field names: texts of every
+// kind, whole and real numbers, nulls, sums and counts, each kind of bound value, a TOP, a row
+// limit; a failing statement fails with its error and leaves the cached statements working, also
+// one read meanwhile by an open data set of the same text.
+TEST_P(DbEngineTest, RowsReadAtOnceHoldWhatADataSetReads) {
+    struct Line {
+        QVariant id, nazw, opis, kod, il, nr;
+    };
+    const QVariant null;
+    for (const Line& l : {Line{"A", "Żółć gęślą jaźń", kHostile.last(), "00123", 1.5, 7},
+                          Line{"B", "", "", null, 0.1, -5},
+                          Line{"C", null, null, null, null, null},
+                          Line{"D", "O'Brien", "wiersz 1\nwiersz 2", "12,50", 123456789.125, 2147483647},
+                          Line{"E", "12", "20260131", "-0", 1e-7, 0}})
+        ASSERT_EQ(1, InsertRow("probe", {{"ID", l.id}, {"Nazw", l.nazw}, {"Opis", l.opis},
+                                         {"Kod", l.kod}, {"Il", l.il}, {"Nr", l.nr}}))
+            << LastExecError.toStdString();
+    const QString probe = Tab("probe");
+    const auto dataSetRows = [](const QString& sql, const QVariantList& params, int max,
+                                QStringList& names) {
+        QList<QVector<QVariant>> rows;
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, sql, params)) << LastExecError.toStdString();
+        for (int i = 0; i < ds.FieldCount(); ++i) names << ds.FieldName(i);
+        for (int k = 0; k < max && !ds.Eof(); ++k, ds.Next()) {
+            QVector<QVariant>& row = rows.emplace_back();
+            for (int i = 0; i < ds.FieldCount(); ++i) row << ds.Field(i);
+        }
+        return rows;
+    };
+    const auto cells = [](const QList<QVector<QVariant>>& rows) {
+        QStringList t;
+        for (const QVector<QVariant>& row : rows) {
+            QStringList r;
+            for (const QVariant& v : row)
+                r << QString("%1:%2:%3").arg(v.metaType().name()).arg(v.isNull()).arg(v.toString());
+            t << r.join(" | ");
+        }
+        return t;
+    };
+    struct Case {
+        QString sql;
+        QVariantList params;
+        int max = 100;
+    };
+    const QList<Case> cases = {
+        {"SELECT * FROM " + probe + " ORDER BY ID"},
+        {"SELECT ID, Nazw AS Nazwa, Il * 2 AS Podw, Nr + 1 AS Nast, Opis FROM " + probe +
+             " WHERE Nazw >= ? OR Nazw IS NULL ORDER BY ID",
+         {QString("")}},
+        {"SELECT COUNT(*), SUM(Il), MAX(Nazw), MIN(Nr) FROM " + probe + " WHERE Nr > ?", {-10}},
+        {"SELECT ID, Kod FROM " + probe +
+             " WHERE Kod = ? OR Nr = ? OR Il = ? OR ID = ? OR Nazw = ? OR Nazw = ? OR Kod = ? OR "
+             "Nr = ? ORDER BY ID",
+         {QString("00123"), qint64(-5), 0.1, QString(), QVariant(), QString("Żółć gęślą jaźń"),
+          QString("12,50"), true}},
+        {"SELECT ID, Opis FROM " + probe + " WHERE Opis = ? OR Opis = ? ORDER BY ID",
+         {QDate(2026, 1, 31).toString("yyyyMMdd"), kHostile.last()}},
+        {"SELECT TOP 2 ID, Nr FROM " + probe + " ORDER BY ID DESC"},
+        {"SELECT ID, Il FROM " + probe + " ORDER BY ID", {}, 2},
+        {"SELECT ID FROM " + probe + " WHERE 1 = 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql.toStdString());
+        QStringList expectedNames, names;
+        const QList<QVector<QVariant>> expected = dataSetRows(c.sql, c.params, c.max, expectedNames);
+        QList<QVector<QVariant>> rows;
+        ASSERT_TRUE(ReadQueryRows(c.sql, c.params, c.max, 0, &names, rows))
+            << LastExecError.toStdString();
+        EXPECT_EQ(names, expectedNames);
+        EXPECT_EQ(cells(rows), cells(expected));
+        EXPECT_EQ(rows.size(), std::min<qsizetype>(c.max, expected.size()));
+    }
+
+    QList<QVector<QVariant>> rows;
+    EXPECT_FALSE(ReadQueryRows("SELECT NoSuchColumn FROM " + probe, {}, 10, 0, nullptr, rows));
+    EXPECT_FALSE(LastExecError.isEmpty());
+    EXPECT_TRUE(rows.isEmpty());
+    // Read at once while a data set of the same text is open, then in turn with data sets.
+    const Case& all = cases[1];
+    TDataSet open;
+    ASSERT_TRUE(OpenQuery(open, all.sql, all.params));
+    QStringList names;
+    const QList<QVector<QVariant>> expected = dataSetRows(all.sql, all.params, 100, names);
+    ASSERT_TRUE(ReadQueryRows(all.sql, all.params, 100, 0, nullptr, rows));
+    EXPECT_EQ(cells(rows), cells(expected));
+    QStringList ids;
+    for (; !open.Eof(); open.Next()) ids << open.Str("ID");
+    EXPECT_EQ(ids, QStringList({"A", "B", "C", "D", "E"}));
+    for (int turn = 0; turn < 2; ++turn) {
+        rows.clear();
+        ASSERT_TRUE(ReadQueryRows(all.sql, all.params, 100, 0, nullptr, rows));
+        EXPECT_EQ(cells(rows), cells(expected)) << turn;
+        names.clear();
+        EXPECT_EQ(cells(dataSetRows(all.sql, all.params, 100, names)), cells(expected)) << turn;
+    }
 }
 
 // ---- several workstations on one SQLite file ---------------------------------------------------

@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -1049,6 +1050,139 @@ TEST(ListWindowTest, ItsOtherGridsPaintTheirCellsAsTheStyleDoes) {
             ExpectTheStylesInk(painted, asTheStyle,
                                w.lines->visualRect(w.lines->model()->index(row, column)));
         }
+}
+
+// The lines of the list's current row below it, read again at every move of its cursor: the rows
+// from its ID on, as many as the row's place gives (a few, more than a screenful, none, ...).
+class TSampleListWithLines final : public TSampleList {
+public:
+    QTableView* lines = new QTableView(this);
+    TSqlRowModel* linesModel = new TSqlRowModel(this);
+    int resets = 0;     // of the lines' model
+    int selections = 0;  // signals of the lines grid's current row and selection
+
+    static QList<TColumn> LineColumns() {
+        return {{.field = "Nazw", .caption = "Nazwa"},
+                {.field = "Il", .caption = "Ilość", .align = Qt::AlignRight, .format = Decimal2}};
+    }
+    static QString LinesSql() {
+        return "SELECT ID, Nazw, Il FROM " + Tab("probe") + " WHERE ID >= ? AND ID < ? ORDER BY ID";
+    }
+    static QVariantList LinesOf(int row) {
+        static const int counts[] = {3, 60, 0, 12, 1, 55};
+        return {RowId(row + 1), RowId(row + 1 + counts[row % 6])};
+    }
+    TSampleListWithLines() {
+        linesModel->PageSize = 100;
+        linesModel->FarPageSize = 20;
+        linesModel->SetColumns(LineColumns());
+        lines->setModel(linesModel);
+        Body->insertWidget(Body->count() - 1, lines);
+        resize(700, 600);
+        connect(linesModel, &QAbstractItemModel::modelReset, this, [this] { ++resets; });
+        for (auto signal : {&QItemSelectionModel::currentChanged, &QItemSelectionModel::currentRowChanged})
+            connect(lines->selectionModel(), signal, this, [this] { ++selections; });
+        connect(lines->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                [this] { ++selections; });
+        connect(DBG->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [this](const QModelIndex& current) {
+                    if (current.isValid()) linesModel->SetQuery(LinesSql(), LinesOf(current.row()));
+                });
+    }
+};
+
+// The lines below a list show, after every move of its cursor, what a grid loaded afresh with
+// them shows: the rows, their texts, their number in the grid, a page's rest to read. While
+// nobody stands in the lines their rows are replaced in place (no reset, no signal of their
+// current row or selection, as a reset gives none); once the user stands in them or has scrolled
+// them, a move resets them as before (the current row gone, the grid at its top).
+TEST_P(FormKitEngineTest, TheLinesBelowAListShowWhatAFreshLoadShowsAtEveryMove) {
+    TSampleListWithLines w;
+    w.show();
+    w.DBG->setFocus();
+    QApplication::processEvents();
+    const auto texts = [](TSqlRowModel& m) {
+        QStringList t;
+        for (int r = 0; r < m.rowCount(); ++r)
+            t << m.Id(r) + "|" + m.data(m.index(r, 0)).toString() + "|" +
+                     m.data(m.index(r, 1)).toString();
+        return t;
+    };
+    const auto expectAFreshLoad = [&](const char* step) {
+        SCOPED_TRACE(step);
+        TSqlRowModel fresh;
+        fresh.PageSize = 100;
+        fresh.FarPageSize = 20;
+        fresh.SetColumns(TSampleListWithLines::LineColumns());
+        ASSERT_TRUE(fresh.SetQuery(TSampleListWithLines::LinesSql(),
+                                   TSampleListWithLines::LinesOf(w.CurrentRow())));
+        QApplication::processEvents();
+        EXPECT_EQ(w.lines->verticalHeader()->count(), fresh.rowCount()) << w.CurrentRow();
+        EXPECT_EQ(w.linesModel->AtEnd(), fresh.AtEnd()) << w.CurrentRow();
+        EXPECT_EQ(texts(*w.linesModel), texts(fresh)) << w.CurrentRow();
+    };
+    expectAFreshLoad("opened");
+    for (int move = 0; move < 8; ++move) {
+        PressKey(w.DBG, move == 6 ? Qt::Key_Up : Qt::Key_Down);
+        expectAFreshLoad("idle");
+    }
+    EXPECT_EQ(w.resets, 0);
+    EXPECT_EQ(w.selections, 0);
+
+    // The user stands in the lines, then has scrolled them: a reset.
+    ASSERT_GT(w.linesModel->rowCount(), 2);
+    w.lines->setCurrentIndex(w.linesModel->index(2, 0));
+    const int signalsThere = w.selections;
+    PressKey(w.DBG, Qt::Key_Down);
+    expectAFreshLoad("stood in");
+    EXPECT_EQ(w.resets, 1);
+    EXPECT_FALSE(w.lines->currentIndex().isValid());
+    EXPECT_EQ(w.selections, signalsThere);
+    while (w.linesModel->rowCount() < 40) PressKey(w.DBG, Qt::Key_Down);
+    w.lines->verticalScrollBar()->setValue(5);
+    PressKey(w.DBG, Qt::Key_Down);
+    expectAFreshLoad("scrolled");
+    EXPECT_EQ(w.resets, 2);
+    EXPECT_EQ(w.lines->verticalScrollBar()->value(), 0);
+}
+
+// The list's column header is painted as the grid's own header paints it, and a move of the
+// cursor (another row selected) leaves it as it is.
+TEST_P(FormKitEngineTest, TheListsHeaderIsTheGridsOwnAndStaysAsPaintedAtAMove) {
+    TSampleList w;
+    w.show();
+    w.DBG->setFocus();
+    QApplication::processEvents();
+    QTableView plain;
+    plain.setModel(w.Model);
+    plain.horizontalHeader()->setHighlightSections(false);
+    plain.verticalHeader()->hide();
+    plain.resize(w.DBG->size());
+    for (int c = 0; c < w.Model->columnCount(); ++c) plain.setColumnWidth(c, w.DBG->columnWidth(c));
+    plain.selectRow(0);
+    plain.show();
+    QApplication::processEvents();
+    QHeaderView* header = w.DBG->horizontalHeader();
+    EXPECT_TRUE(header->sectionsClickable());
+    EXPECT_EQ(header->grab().toImage(), plain.horizontalHeader()->grab().toImage());
+
+    class PaintCount final : public QObject {
+      public:
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } count;
+    QApplication::processEvents();  // what the grabs left to paint
+    header->viewport()->installEventFilter(&count);
+    for (int move = 0; move < 5; ++move) {
+        PressKey(w.DBG, Qt::Key_Down);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(w.CurrentRow(), 5);
+    EXPECT_EQ(count.paints, 0);
+    header->viewport()->removeEventFilter(&count);
 }
 
 TEST_P(FormKitEngineTest, ActionLinksAndKeysDispatchTheirCodeWithTheRowId) {
