@@ -621,12 +621,21 @@ void TFInw::LoadLines() {
         filtered = true;
     }
     sql += " AND Anul <> 'T' ORDER BY " + QString(CBidx->currentIndex() == 0 ? "Ark, Poz, ID" : CBidx->currentIndex() == 1 ? "Kod, ID" : "Nazw, ID");
+    // The header's kept count of the tab comes first: a tab it keeps empty (the surplus and the
+    // agreeing ones of a stocktaking being counted) is not looked for down the stocktaking's
+    // lines, which a page read would walk to their end to find none; nor is it under a filter.
+    const qint64 kept = KeptLineCount(id, tab, CBpok->isChecked());
+    if (kept == 0) {
+        LinesModel->Clear();
+        STi->setText("0");
+        return;
+    }
     LinesModel->SetQuery(sql, p);
     // A tab whose lines fit in the first page is counted by it; a longer one by the header's kept
     // counts of the tab, or by the database under a group or name filter (or a header that keeps
     // no counts).
     qint64 n = LinesModel->AtEnd() ? LinesModel->rowCount() : -1;
-    if (n < 0 && !filtered) n = KeptLineCount(id, tab, CBpok->isChecked());
+    if (n < 0 && !filtered) n = kept;
     STi->setText(QString::number(n < 0 ? LinesModel->TotalCount() : n));
 }
 

@@ -201,7 +201,8 @@ class StocktakingCounts : public StocktakingScreens {
             .toString();
     }
     // "Pozycji" of every tab with and without the counted lines, through pages of three, as the
-    // plain statements count the lines; the group filter's counted by the database.
+    // plain statements count the lines; the group filter's counted by the database; and the tab's
+    // lines, read to the end, those of the plain statement in the code order (an empty tab too).
     void ExpectCountsAsPlain(TFInw& f, const QString& id, const QString& step) {
         SCOPED_TRACE(S(step));
         const QStringList tabs{"1 = 1", "ROUND(Sp, 3) > ROUND(Ka, 3)", "ROUND(Sp, 3) < ROUND(Ka, 3)",
@@ -215,12 +216,19 @@ class StocktakingCounts : public StocktakingScreens {
                     f.CBgr->setCurrentIndex(f.CBgr->findText(group));
                     f.TabC->setCurrentIndex(tab);
                     f.LoadLines();
-                    const QVariant n = QueryValue(
-                        "SELECT COUNT(*) FROM " + Tab("inwent") + " WHERE DoID = ? AND ID <> DoID AND " + tabs[tab] +
-                            (counted ? "" : " AND (Wsk IS NULL OR Wsk <> 'T')") +
-                            (group.startsWith("-->") ? "" : " AND Gr = 'G2'") + " AND Anul <> 'T'",
-                        {id});
+                    const QString where = " WHERE DoID = ? AND ID <> DoID AND " + tabs[tab] +
+                                          (counted ? "" : " AND (Wsk IS NULL OR Wsk <> 'T')") +
+                                          (group.startsWith("-->") ? "" : " AND Gr = 'G2'") + " AND Anul <> 'T'";
+                    const QVariant n = QueryValue("SELECT COUNT(*) FROM " + Tab("inwent") + where, {id});
                     EXPECT_EQ(S(f.STi->text()), S(n.toString())) << tab << " " << counted << " " << S(group);
+                    QStringList plain;
+                    TDataSet ds;
+                    EXPECT_TRUE(OpenQuery(ds, "SELECT ID FROM " + Tab("inwent") + where + " ORDER BY Kod, ID", {id}));
+                    for (; !ds.Eof(); ds.Next()) plain << ds.Str("ID");
+                    while (f.LinesModel->canFetchMore({})) f.LinesModel->fetchMore({});
+                    QStringList listed;
+                    for (int r = 0; r < f.LinesModel->rowCount(); ++r) listed << f.LinesModel->Id(r);
+                    EXPECT_EQ(listed, plain) << tab << " " << counted << " " << S(group);
                 }
         f.CBpok->setChecked(true);
         f.CBgr->setCurrentIndex(0);
