@@ -49,7 +49,10 @@ TGoodsQuery GoodsPickerQuery(const QString& search, int column, const QString& w
         q.params << producer;
     }
     if (!search.isEmpty()) q.sql += " AND " + StartsWithCI(col, search, q.params, 0);
-    q.sql += " ORDER BY UPPER(" + col + "), ID";
+    // MariaDB's columns compare without regard to case, so its plain index gives the order
+    // (and the ID after it) a screenful at a time, where the expression would be sorted whole.
+    q.sql += DialectOfTag(0) == SqlDialect::MySql ? " ORDER BY " + col + ", ID"
+                                                  : " ORDER BY UPPER(" + col + "), ID";
     return q;
 }
 

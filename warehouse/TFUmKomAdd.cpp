@@ -23,6 +23,7 @@
 #include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/Texts.h"
+#include "database/Schema.h"
 #include "core/Ui.h"
 #include "core/Values.h"
 #include "core/forms/EntryDialog.h"
@@ -582,7 +583,9 @@ void TFUmKomAdd::BkonClick() {
         if (AskYesNoDefaultNo("Czy wyjść bez zapisu ?") != mrYes) return;
         // The goods of a contract that was never saved go with it.
         if (!QueryValue("SELECT ID FROM " + Tab("dok") + " WHERE ID = ?", {DocID}).isValid())
-            ExecSql("DELETE FROM " + Tab("towary") + " WHERE IDzam = ? AND TU = 'M' AND Wers = 0", {DocID});
+            ExecSql("DELETE FROM " + Tab("towary") + IndexedBy("towary", {"IDzam"}) +
+                        " WHERE IDzam = ? AND TU = 'M' AND Wers = 0",
+                    {DocID});
     }
     reject();
 }
@@ -591,7 +594,10 @@ void TFUmKomAdd::LoadItems() {
     SG->ClearRows();
     ContractValue = 0;
     TDataSet ds;
+    // Down the contract's index: SQLite's statistics take the mostly empty link for one that
+    // every card shares and would read every card in key order.
     if (OpenQuery(ds, "SELECT ID, Kod, Nazw, PZ, STAN, CB1, CzB, na1, na2 FROM " + Tab("towary") +
+                          IndexedBy("towary", {"IDzam"}) +
                           " WHERE IDzam = ? AND Anul <> 'T' ORDER BY ID",
                   {DocID})) {
         const QString links = ContractStatus <= 1 ? HtmlLink("Z", "zmień") + "  " + HtmlLink("U", "usuń") : QString();

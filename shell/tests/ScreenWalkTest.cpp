@@ -777,9 +777,6 @@ TEST_P(ScreenPlanWalk, NoScreenReadsAWholeDocumentTableToOpenOrTurnAPage) {
          "the shop's goods list reads its first 2000 cards at once, which the server reads and sorts whole"},
         {"TFtowarPS: ORDER BY Alias, ID LIMIT 2000",
          "the shop's clients list reads its first 2000 cards at once, which the server reads and sorts whole"},
-        // Statements of folders worked on elsewhere, reported with a mend.
-        {"TFdWZAdd: ORDER BY UPPER(Kod), ID LIMIT", "reported"},
-        {"TFUmKomAdd: FROM firmatowary WHERE IDzam = ? AND Anul <> 'T' ORDER BY ID", "reported"},
     };
     const bool plans = DM1->Dialect() != SqlDialect::Firebird;
     Watchdog watchdog;

@@ -700,6 +700,34 @@ TEST_P(WarehouseDbTest, ThePickerFindsCodesByTheirBeginningInAnyCase) {
     EXPECT_EQ(codes("US", "1", false), (QStringList{"USL/1"}));
 }
 
+// The picker's order (each of its columns) is the plain statement's: by the column in any case,
+// then by the card's ID, Polish letters as the engine orders them.
+TEST_P(WarehouseDbTest, ThePickerListsTheCardsInTheOrderOfItsColumnInAnyCase) {
+    for (const QString& kod : {"ab1", "AB2", "Ab3", "Ąk", "ała", "Łąka", "lampa", "b", "Z1", "źdźbło", "Żuk", "a-b", "a b"})
+        AddCard(kod, "1", 1);
+    AddCard("AB2", "2", 1);
+    AddCard("ab1", "3", 1);
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("towary") + " SET Kat = UPPER(Nazw) WHERE Mag = '1'"), 1);
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("towary") + " SET Kat = LOWER(Nazw) WHERE Mag <> '1'"), 1);
+    const auto ids = [](const QString& sql, const QVariantList& params) {
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, sql, params)) << S(sql) << S(LastExecError);
+        QStringList out;
+        for (; !ds.Eof(); ds.Next()) out << ds.Str("ID");
+        return out;
+    };
+    const char* const columns[] = {"Kod", "Nazw", "Kat"};
+    for (int column = 0; column < 3; ++column) {
+        SCOPED_TRACE(columns[column]);
+        const TGoodsQuery q = GoodsPickerQuery("", column, "", false);
+        const QStringList plain = ids("SELECT ID FROM " + Tab("towary") + " WHERE Anul <> 'T' ORDER BY UPPER(" +
+                                          columns[column] + "), ID",
+                                      {});
+        ASSERT_EQ(plain.size(), 15);
+        EXPECT_EQ(ids(q.sql, q.params), plain);
+    }
+}
+
 // ---- kits -----------------------------------------------------------------------------------
 
 TKitAssembly Kit() {
