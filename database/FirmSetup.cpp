@@ -285,6 +285,10 @@ const QList<DataStep>& DataSteps() {
              bool ready = false;
              return MakeDaySumsTriggers(t.chopped(QString("pulznaki").size()), tag, &ready, true);
          }},
+        // The payment calendar's sums kept beside the payments due: the sums are counted anew at
+        // their next reading.
+        {152, "pulznaki", "",
+         [](const QString& t, int tag) { return ExecSql("DELETE FROM " + t + " WHERE ID = ?", {"#"}, tag) != 0; }},
     };
     return steps;
 }

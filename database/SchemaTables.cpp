@@ -202,6 +202,8 @@ const QList<TableDef>& DeclaredTables() {
              Ix({"Akt", "UZ"}), Ix({"Alias"}), Ix({"Wers", "ID"}), Ix({"Rej", "Rok", "Mc", "Nr"}),
              // the desktop's payments due by date: the count runs in the index alone
              Ix({"Tpl", "Wart", "Zap", "Anul"}),
+             // the payment calendar's purchases of no paid amount, given 0 at each opening
+             Ix({"Zap"}),
              // the register's value search and its order by value: one entry per document
              // written, none per line
              Ix({"Wart"}),
@@ -314,11 +316,13 @@ const QList<TableDef>& DeclaredTables() {
         // purchases to pay, by their day the customer orders in progress. Triggers on the three
         // tables mark the days whose sums a write changed (Ro "W", "T", "S", "Z", "O" in that
         // order; Stan the reading that took the mark), a reading counts the marked days again;
-        // the mark "#" tells that the sums hold every day.
+        // the mark "#" tells that the sums hold every day. Beside the payments due the due days
+        // keep what the payment calendar sums: the count (DN) and the rest to pay (DS) of the
+        // unpaid documents, and of the purchases those paid up to a rounding difference (NU).
         Table("pulsumw", {T("ID", 20), I("N"), I("NZ"), I("NN"), I("NP"), F("WA"), F("ZA")}),
-        Table("pulsumt", {T("ID", 20), I("N")}),
+        Table("pulsumt", {T("ID", 20), I("N"), I("DN"), F("DS")}),
         Table("pulsums", {T("ID", 20), F("WA"), F("ZA")}),
-        Table("pulsumz", {T("ID", 20), I("N")}),
+        Table("pulsumz", {T("ID", 20), I("N"), I("DN"), F("DS"), I("NU")}),
         Table("pulsumo", {T("ID", 20), I("N")}),
         Table("pulznaki", {T("ID", 80), T("Ro", 1), T("Dz", 20), T("Stan", 40)},
               {Ix({"Stan", "Ro", "Dz"})}),

@@ -5,6 +5,7 @@
 #include "core/Dates.h"
 #include "core/Db.h"
 #include "core/Values.h"
+#include "shell/DesktopQueries.h"
 
 namespace trovela {
 
@@ -13,8 +14,41 @@ namespace {
 QString Day(const QDate& d) { return d.toString("yyyyMMdd"); }
 QString Short(const QDate& d) { return QLocale(QLocale::Polish).toString(d, "dd MMM"); }
 
+// The rows' first days as texts, made once for the days of a reading.
+struct RowBounds {
+    explicit RowBounds(const DuePeriods& p)
+        : afterNext(Day(p.mondayAfterNext)), next(Day(p.nextMonday)), previous(Day(p.previousMonday)) {
+        for (int row = 3; row <= 9; ++row) day[row] = Day(p.day[10 - row]);
+    }
+    int Row(const QString& tpl) const {
+        if (tpl >= afterNext) return 1;
+        if (tpl >= next) return 2;
+        for (int row = 3; row <= 9; ++row)
+            if (tpl == day[row]) return row;
+        if (tpl >= previous) return 10;
+        return 11;
+    }
+    QString afterNext, next, previous, day[10];
+};
+
+// Adds a due day's rest to pay to its row.
+void AddDay(const RowBounds& rows, const QString& tpl, double due, double* sums, bool* set) {
+    const int row = rows.Row(tpl);
+    sums[row] = VariantRound2(sums[row] + due);
+    set[row] = true;
+}
+
+void SumAll(double* sums, bool* set) {
+    for (int r = 1; r <= 11; ++r) {
+        sums[12] = VariantRound2(sums[12] + sums[r]);
+        set[12] = set[12] || set[r];
+    }
+}
+
+// The unpaid documents of the table summed per due day, of the days of `days` (a condition on
+// Tpl) or of all.
 bool SumSide(const QString& table, bool sales, const DuePeriods& periods, double* sums, bool* set,
-             int tag) {
+             const QString& days, int tag) {
     QString sql = "SELECT Tpl, SUM(ROUND(Wart, 2) - ROUND(COALESCE(Zap, 0), 2)) AS D FROM " +
                   Tab(table) + " WHERE Anul <> ? AND Wart > COALESCE(Zap, 0)";
     QVariantList p{QString("T")};
@@ -22,19 +56,47 @@ bool SumSide(const QString& table, bool sales, const DuePeriods& periods, double
         sql += " AND Typ <> ? AND Typ <> ? AND Typ <> ?";
         p << QString("PRO") << QString("VWE") << QString("VRR");
     }
-    sql += " GROUP BY Tpl";
+    sql += days + " GROUP BY Tpl";
     TDataSet ds(tag);
     if (!OpenQuery(ds, sql, p)) return false;
-    for (; !ds.Eof(); ds.Next()) {
-        const int row = periods.RowOfDue(ds.Str("Tpl"));
-        sums[row] = VariantRound2(sums[row] + ds.Float("D"));
-        set[row] = true;
-    }
-    for (int r = 1; r <= 11; ++r) {
-        sums[12] = VariantRound2(sums[12] + sums[r]);
-        set[12] = set[12] || set[r];
-    }
+    const RowBounds rows(periods);
+    for (; !ds.Eof(); ds.Next()) AddDay(rows, ds.Str("Tpl"), ds.Float("D"), sums, set);
     return true;
+}
+
+// The sums kept per due day (DesktopQueries), and those of the documents of no due day, which no
+// day keeps.
+bool KeptSide(const char* kept, const QString& table, bool sales, const DuePeriods& periods,
+              double* sums, bool* set, int tag) {
+    TDataSet ds(tag);
+    if (!OpenQuery(ds, "SELECT ID, DS FROM " + Tab(kept) + " WHERE DN > ? ORDER BY ID", {0}))
+        return false;
+    const RowBounds rows(periods);
+    for (; !ds.Eof(); ds.Next()) AddDay(rows, ds.Str("ID"), ds.Float("DS"), sums, set);
+    return SumSide(table, sales, periods, sums, set, " AND Tpl IS NULL", tag);
+}
+
+// A purchase with no paid amount gets 0, and one paid up to a rounding difference Zap := Wart:
+// with the sums kept, only the days whose sums count such a purchase are read.
+bool SettlePurchases(bool kept, int tag) {
+    const QString settle = "UPDATE " + Tab("zakupy") +
+                           " SET Zap = Wart WHERE Anul <> ? AND Wart > Zap AND "
+                           "ABS(ROUND(Wart, 2) - ROUND(Zap, 2)) < 0.001";
+    QStringList days;
+    if (kept) {
+        TDataSet ds(tag);
+        if (!OpenQuery(ds, "SELECT ID FROM " + Tab("pulsumz") + " WHERE NU > ?", {0})) return false;
+        for (; !ds.Eof(); ds.Next()) days << ds.Str("ID");
+    }
+    Transaction tx(tag);
+    if (!tx.Started() ||
+        !ExecSql("UPDATE " + Tab("zakupy") + " SET Zap = 0 WHERE Zap IS NULL", {}, tag))
+        return false;
+    if (!kept) return ExecSql(settle, {QString("T")}, tag) && tx.Commit();
+    if (!ExecSql(settle + " AND Tpl IS NULL", {QString("T")}, tag)) return false;
+    for (const QString& d : days)
+        if (!ExecSql(settle + " AND Tpl = ?", {QString("T"), d}, tag)) return false;
+    return tx.Commit();
 }
 
 }  // namespace
@@ -95,29 +157,24 @@ bool DuePeriods::Condition(int period, const QDate& from, const QDate& to, QStri
     return true;
 }
 
-int DuePeriods::RowOfDue(const QString& tpl) const {
-    if (tpl >= Day(mondayAfterNext)) return 1;
-    if (tpl >= Day(nextMonday)) return 2;
-    for (int row = 3; row <= 9; ++row)
-        if (tpl == Day(day[10 - row])) return row;
-    if (tpl >= Day(previousMonday)) return 10;
-    return 11;
-}
+int DuePeriods::RowOfDue(const QString& tpl) const { return RowBounds(*this).Row(tpl); }
 
 bool BuildDueSums(const DuePeriods& periods, DueSums* out, int tag) {
     *out = {};
-    if (!SumSide("faktury", true, periods, out->sales, out->salesSet, tag)) return false;
-    // Purchases: no paid amount is 0, and one paid up to a rounding difference is paid.
-    Transaction tx(tag);
-    if (!tx.Started() ||
-        !ExecSql("UPDATE " + Tab("zakupy") + " SET Zap = 0 WHERE Zap IS NULL", {}, tag) ||
-        !ExecSql("UPDATE " + Tab("zakupy") +
-                     " SET Zap = Wart WHERE Anul <> ? AND Wart > Zap AND "
-                     "ABS(ROUND(Wart, 2) - ROUND(Zap, 2)) < 0.001",
-                 {QString("T")}, tag) ||
-        !tx.Commit())
+    // The sums kept per due day, counted again where a write changed them; none are kept for a
+    // server user that may not make triggers, and the documents are then summed here.
+    const bool kept = UpdateDesktopSums(tag);
+    if (!SettlePurchases(kept, tag)) return false;
+    if (kept ? !UpdateDesktopSums(tag) ||
+                   !KeptSide("pulsumt", "faktury", true, periods, out->sales, out->salesSet, tag) ||
+                   !KeptSide("pulsumz", "zakupy", false, periods, out->purchases,
+                             out->purchasesSet, tag)
+             : !SumSide("faktury", true, periods, out->sales, out->salesSet, {}, tag) ||
+                   !SumSide("zakupy", false, periods, out->purchases, out->purchasesSet, {}, tag))
         return false;
-    return SumSide("zakupy", false, periods, out->purchases, out->purchasesSet, tag);
+    SumAll(out->sales, out->salesSet);
+    SumAll(out->purchases, out->purchasesSet);
+    return true;
 }
 
 bool ListDueDocuments(bool purchases, int period, const DuePeriods& periods, int status,

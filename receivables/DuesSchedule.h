@@ -1,7 +1,8 @@
 #pragma once
 // The weekly schedule of receipts and payments due: the unpaid sales and purchase documents
 // summed by the week of their due date around the week of a reference day, and the documents of
-// one period. Nothing of it is stored.
+// one period. The sums per due day are those the desktop keeps (DesktopQueries), where it keeps
+// them.
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -36,8 +37,9 @@ struct DueSums {
 };
 
 // Sums the amounts due per row: unpaid sales documents (none of "PRO", "VWE", "VRR") and unpaid
-// purchases, each summed per due date by the database. Before that, a purchase with no Zap gets
-// 0 and one paid up to a rounding difference gets Zap := Wart. False when a statement failed.
+// purchases, each summed per due date by the database (or as kept per due day). Before that, a
+// purchase with no Zap gets 0 and one paid up to a rounding difference gets Zap := Wart. False
+// when a statement failed.
 bool BuildDueSums(const DuePeriods& periods, DueSums* out, int tag = 0);
 
 // One listed document.

@@ -276,6 +276,15 @@ const QString SupplierDue = "Wart > (Zap + 0.01) AND Anul <> ?";
 const QVariantList SupplierDueParams{"T"};
 const QString OrderDue = "Ro = ? AND Stan = 1 AND Anul <> ?";
 const QVariantList OrderDueParams{"z", "T"};
+// The payment calendar's documents of a due day: those unpaid (the sums of the desktop's
+// payments due are kept among them), their count and the rest to pay, and of the purchases those
+// unpaid by less than a grosz, whose paid amounts the calendar settles.
+const QString DueCalendarSales = "Anul <> ? AND Wart > COALESCE(Zap, 0) AND Typ NOT IN (?, ?, ?)";
+const QVariantList DueCalendarSalesParams{"T", "PRO", "VWE", "VRR"};
+const QString DueCalendarPurchases = "Anul <> ? AND Wart > COALESCE(Zap, 0)";
+const QVariantList DueCalendarPurchasesParams{"T"};
+const QString DueCalendarSums = "COUNT(*), SUM(ROUND(Wart, 2) - ROUND(COALESCE(Zap, 0), 2))";
+const QString RoundingPaid = "ABS(ROUND(Wart, 2) - ROUND(COALESCE(Zap, 0), 2)) < 0.001";
 
 }  // namespace
 
@@ -728,10 +737,14 @@ bool UpdateDesktopSums(int tag) {
              totalled + " THEN Wart * " + k + " END), SUM(CASE WHEN " + totalled + " THEN Zap * " +
              k + " END)",
          "Anul <> ?", paid + unpaid + late + TotalledParams + TotalledParams + QVariantList{"T"}},
-        {"T", "pulsumt", "faktury", "Tpl", "N", "COUNT(*)", CustomerDue, CustomerDueParams},
+        {"T", "pulsumt", "faktury", "Tpl", "N, DN, DS", "COUNT(CASE WHEN Wart > (Zap + 0.01) THEN 1 END), " + DueCalendarSums,
+         DueCalendarSales, DueCalendarSalesParams},
         {"S", "pulsums", "faktury", "DSp", "WA, ZA",
          "SUM(Wart * " + k + "), SUM(Zap * " + k + ")", Charted, ChartedParams},
-        {"Z", "pulsumz", "zakupy", "Tpl", "N", "COUNT(*)", SupplierDue, SupplierDueParams},
+        {"Z", "pulsumz", "zakupy", "Tpl", "N, DN, DS, NU",
+         "COUNT(CASE WHEN Wart > (Zap + 0.01) THEN 1 END), " + DueCalendarSums + ", COUNT(CASE WHEN " +
+             RoundingPaid + " THEN 1 END)",
+         DueCalendarPurchases, DueCalendarPurchasesParams},
         {"O", "pulsumo", "zams", "Data", "N", "COUNT(*)", OrderDue, OrderDueParams},
     };
     for (const Kept& c : kept) {

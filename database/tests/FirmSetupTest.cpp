@@ -513,7 +513,8 @@ TEST_P(FirmSetupTest, TheUpgradeMakesTheDesktopSumsTriggersAgainAndKeepsTheirSum
     std::sort(now.begin(), now.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(now, expected);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM firmapulznaki WHERE ID = ?", {"#"}), 1) << "the sums kept";
+    // The step after it counts the sums anew for the payment calendar's (below).
+    EXPECT_TRUE(r.dataSteps.contains(152));
     // The sums' rows as the marks keep them and as a count of every day gives them.
     const auto sums = [] {
         QStringList rows;
@@ -542,6 +543,50 @@ TEST_P(FirmSetupTest, TheUpgradeMakesTheDesktopSumsTriggersAgainAndKeepsTheirSum
     ASSERT_EQ(1, ExecSql("UPDATE firmafaktury SET Anul = ?, Zap = ? WHERE ID = ?", {"N", 30.0, "F.3"}));
     ASSERT_EQ(1, ExecSql("DELETE FROM firmazakupy WHERE ID = ?", {"Z.1"}));
     expectCounted("writes after it");
+}
+
+// A firm of before the payment calendar's sums were kept beside the payments due: the upgrade
+// has them counted anew at the next reading, each due day's count and rest to pay of the
+// unpaid documents, and of the purchases those paid up to a rounding difference.
+TEST_P(FirmSetupTest, TheUpgradeHasTheCalendarsSumsCountedAtTheNextReading) {
+    ASSERT_TRUE(CreateDefaultFirm()) << S(LastExecError);
+    struct Doc {
+        const char* table;
+        const char* id;
+        const char* typ;
+        const char* tpl;
+        double wart, zap;
+    };
+    for (const Doc& d : {Doc{"faktury", "F.1", "VAT", "20261201", 100, 30}, Doc{"faktury", "F.2", "VAT", "20261201", 50.006, 0},
+                         Doc{"faktury", "F.3", "PRO", "20261201", 70, 0}, Doc{"faktury", "F.4", "VAT", "20261202", 20, 20},
+                         Doc{"zakupy", "Z.1", "", "20261203", 40, 39.999}, Doc{"zakupy", "Z.2", "", "20261203", 9, 0}}) {
+        Row r{{"ID", QString(d.id)}, {"Tpl", QString(d.tpl)}, {"Wart", d.wart}, {"Zap", d.zap}, {"Anul", QString("N")}};
+        if (QString(d.table) == "faktury") r << std::pair{QString("Typ"), QVariant(QString(d.typ))};
+        ASSERT_EQ(1, InsertRow(d.table, r)) << S(LastExecError);
+    }
+    ASSERT_TRUE(UpdateDesktopSums()) << S(LastExecError);
+    // As the firm of before kept them: the new columns empty beside the counts.
+    ASSERT_EQ(1, ExecSql("UPDATE firmapulsumt SET DN = NULL, DS = NULL"));
+    ASSERT_EQ(1, ExecSql("UPDATE firmapulsumz SET DN = NULL, DS = NULL, NU = NULL"));
+    ASSERT_EQ(1, ExecSql("UPDATE firmy SET WersBaza = 151"));
+    SchemaReport r;
+    ASSERT_TRUE(UpgradeFirmTables(151, "firma", 0, &r)) << S(LastExecError);
+    EXPECT_TRUE(r.failures.isEmpty()) << S(r.failures.join("; "));
+    EXPECT_EQ(r.dataSteps, QList<int>{152});
+    ASSERT_TRUE(UpdateDesktopSums()) << S(LastExecError);
+    const auto rows = [](const QString& sql) {
+        QStringList out;
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, sql)) << S(LastExecError);
+        for (; !ds.Eof(); ds.Next()) {
+            QStringList row{ds.Field(0).toString().trimmed()};
+            for (int i = 1; i < ds.FieldCount(); ++i) row << QString::number(ds.Field(i).toDouble(), 'f', 2);
+            out << row.join(" ");
+        }
+        return out;
+    };
+    EXPECT_EQ(rows("SELECT ID, N, DN, DS FROM firmapulsumt ORDER BY ID"), QStringList{"20261201 2.00 2.00 120.01"});
+    EXPECT_EQ(rows("SELECT ID, N, DN, DS, NU FROM firmapulsumz ORDER BY ID"), QStringList{"20261203 1.00 2.00 9.00 1.00"});
 }
 
 // An index is found only over its columns in their directions: the catalogue of each engine

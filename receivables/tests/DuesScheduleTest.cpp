@@ -98,7 +98,115 @@ TEST_P(DuesScheduleTest, SumsPerRowAndListsAPeriodByDueDate) {
     EXPECT_EQ(ids(), (QStringList{"S7"}));
 }
 
+// The firm with the desktop's kept sums: the calendar reads its sums per due day from them.
+class KeptDuesTest : public DuesScheduleTest {
+  protected:
+    void SetUp() override {
+        DuesScheduleTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        test::CreateFirmTestTables({"pulsumw", "pulsumt", "pulsums", "pulsumz", "pulsumo", "pulznaki", "zams"});
+    }
+    // Each row's sum of the documents listed unpaid for its period, as the period's condition
+    // selects them; 0 and unset when none.
+    void PlainSums(const DuePeriods& p, bool purchases, double* sums, bool* set) {
+        for (int row = 1; row <= 12; ++row) {
+            QString cond;
+            QVariantList params{QString("T")};
+            QVariantList more;
+            ASSERT_TRUE(p.Condition(row, {}, {}, &cond, &more));
+            QString sql = "SELECT COUNT(*), SUM(ROUND(Wart, 2) - ROUND(COALESCE(Zap, 0), 2)) FROM " +
+                          Tab(purchases ? "zakupy" : "faktury") + " WHERE Anul <> ? AND Wart > COALESCE(Zap, 0)";
+            if (!purchases) {
+                sql += " AND Typ NOT IN (?, ?, ?)";
+                params << QString("PRO") << QString("VWE") << QString("VRR");
+            }
+            TDataSet ds;
+            ASSERT_TRUE(OpenQuery(ds, sql + cond, params + more)) << S(LastExecError);
+            set[row] = ds.Field(0).toInt() > 0;
+            sums[row] = VariantRound2(ds.Field(1).toDouble());
+        }
+    }
+    void ExpectPlainSums(const DuePeriods& p, const char* after) {
+        SCOPED_TRACE(after);
+        DueSums kept;
+        ASSERT_TRUE(BuildDueSums(p, &kept)) << S(LastExecError);
+        EXPECT_EQ(Count("pulznaki", "ID = ?", {"#"}), 1) << "the sums are kept";
+        DueSums plain;
+        PlainSums(p, false, plain.sales, plain.salesSet);
+        PlainSums(p, true, plain.purchases, plain.purchasesSet);
+        for (int row = 1; row <= 12; ++row) {
+            SCOPED_TRACE(row);
+            EXPECT_EQ(kept.salesSet[row], plain.salesSet[row]);
+            EXPECT_NEAR(kept.sales[row], plain.sales[row], 0.0001);
+            EXPECT_EQ(kept.purchasesSet[row], plain.purchasesSet[row]);
+            EXPECT_NEAR(kept.purchases[row], plain.purchases[row], 0.0001);
+        }
+    }
+};
+
+// The calendar's twelve sums read from the kept days equal the plain sums of each period after
+// every kind of write, another station's among them, and the purchases it settles are settled.
+TEST_P(KeptDuesTest, TheKeptSumsOfEveryPeriodEqualThePlainOnesAfterEachWrite) {
+    AddClient("K1", "ABC");
+    // Wednesday's week 15..21 January: a document in each period, and of no due day.
+    const QList<std::pair<const char*, double>> days = {
+        {"20240205", 11.11}, {"20240124", 22.22}, {"20240121", 3.33}, {"20240117", 44.44},
+        {"20240115", 5.55},  {"20240110", 66.66}, {"20231220", 7.77}, {"", 8.88}};
+    int n = 0;
+    for (const auto& [day, value] : days) {
+        AddSale({.id = QString("S%1").arg(++n), .nrR = QString::number(n), .wart = value, .tpl = day});
+        AddPurchase({.id = QString("Z%1").arg(n), .nrR = QString::number(n), .wart = value * 2, .tpl = day});
+    }
+    const DuePeriods p = PeriodsAround(kWednesday);
+    ExpectPlainSums(p, "the first reading");
+    struct Write {
+        const char* what;
+        QString sql;
+        QVariantList params;
+    };
+    const auto sale = "INSERT INTO " + Tab("faktury") +
+                      " (ID, Typ, NrR, Wart, Zap, Tpl, Alias, Anul, Wers) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0)";
+    const auto purchase =
+        "INSERT INTO " + Tab("zakupy") + " (ID, NrR, Wart, Zap, Tpl, Alias, Anul, Wers) VALUES (?, ?, ?, ?, ?, ?, ?, 0)";
+    const QString fak = Tab("faktury"), zak = Tab("zakupy");
+    const QVariant none(QMetaType(QMetaType::QString));
+    const QList<Write> writes = {
+        {"a sale", sale, {"S9", "VAT", "9", 12.345, 0.0, "20240117", "ABC", "N"}},
+        {"a payment in part", "UPDATE " + fak + " SET Zap = ? WHERE ID = ?", {10.0, "S4"}},
+        {"a payment in full", "UPDATE " + fak + " SET Zap = Wart WHERE ID = ?", {"S2"}},
+        {"a payment of no due day", "UPDATE " + fak + " SET Zap = ? WHERE ID = ?", {1.0, "S8"}},
+        {"a cancellation", "UPDATE " + fak + " SET Anul = ? WHERE ID = ?", {"T", "S6"}},
+        {"a correction", sale, {"S10", "KOR", "10", -5.0, 0.0, "20240117", "ABC", "N"}},
+        {"a due day moved", "UPDATE " + fak + " SET Tpl = ? WHERE ID = ?", {"20240122", "S5"}},
+        {"a draft", sale, {"S11", "VAT", "11", 99.0, 0.0, "20240116", "ABC", "T"}},
+        {"the draft saved", "UPDATE " + fak + " SET Anul = ? WHERE ID = ?", {"N", "S11"}},
+        {"a pro-forma", sale, {"S12", "PRO", "12", 70.0, 0.0, "20240117", "ABC", "N"}},
+        {"a purchase of no paid amount", purchase, {"Z9", "9", 30.0, QVariant(QMetaType(QMetaType::Double)), "20240118", "ABC", "N"}},
+        {"a purchase paid within a grosz", purchase, {"Z10", "10", 40.0, 39.996, "20240119", "ABC", "N"}},
+        {"one of no due day paid within a grosz", "UPDATE " + zak + " SET Zap = ? WHERE ID = ?", {17.757, "Z8"}},
+        {"a sale of no due day", sale, {"S14", "VAT", "14", 6.0, 0.0, none, "ABC", "N"}},
+        {"a purchase of no due day paid within a grosz", purchase, {"Z11", "11", 9.0, 8.999, none, "ABC", "N"}},
+        {"a purchase deleted", "DELETE FROM " + zak + " WHERE ID = ?", {"Z3"}},
+    };
+    for (const Write& w : writes) {
+        ASSERT_EQ(ExecSql(w.sql, w.params), 1) << w.what << ": " << S(LastExecError);
+        ExpectPlainSums(p, w.what);
+    }
+    EXPECT_DOUBLE_EQ(Num("zakupy", "Zap", "Z9"), 0);
+    EXPECT_DOUBLE_EQ(Num("zakupy", "Zap", "Z10"), 40);
+    EXPECT_DOUBLE_EQ(Num("zakupy", "Zap", "Z8"), 17.76);
+    EXPECT_DOUBLE_EQ(Num("zakupy", "Zap", "Z11"), 9);
+    // Another station pays and sells; this one's calendar counts its writes.
+    QString error;
+    ASSERT_TRUE(DM1->OpenSecond(db_->Settings(), &error)) << S(error);
+    ASSERT_EQ(ExecSql("UPDATE " + fak + " SET Zap = ? WHERE ID = ?", {20.0, "S1"}, 2), 1) << S(LastExecError);
+    ASSERT_EQ(ExecSql(sale, {"S13", "VAT", "13", 5.5, 0.0, "20240108", "ABC", "N"}, 2), 1) << S(LastExecError);
+    DM1->CloseSecond();
+    ExpectPlainSums(p, "another station's writes");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, DuesScheduleTest, test::AllEngines(), test::EngineNamer());
+INSTANTIATE_TEST_SUITE_P(Engines, KeptDuesTest, test::AllEngines(), test::EngineNamer());
 
 }  // namespace
 }  // namespace trovela

@@ -748,11 +748,6 @@ TEST_P(ScreenPlanWalk, NoScreenReadsAWholeDocumentTableToOpenOrTurnAPage) {
         {"TFRoz: FROM firmafaktury", "the first count of the settlements reads every sales document once"},
         {"TFRoz: FROM firmazakupy", "the first count of the settlements reads every purchase once"},
         {"TFRoz: FROM firmaklienci ORDER BY ID", "the first count of the settlements reads every client once"},
-        {"TFZapl: FROM firmafaktury WHERE Anul <> ? AND Wart > COALESCE(Zap, 0)",
-         "the payment calendar sums every unpaid sales document by its due date"},
-        {"TFZapl: FROM firmazakupy WHERE Anul <> ? AND Wart > COALESCE(Zap, 0)",
-         "the payment calendar sums every unpaid purchase by its due date"},
-        {"TFZapl: UPDATE firmazakupy SET Zap", "the payment calendar settles the purchases' paid amounts first"},
         // The lists' counts of the rows of their filter, which their captions and scroll bars show.
         {"TFKontrah: SELECT COUNT(*) FROM (SELECT 1 AS n FROM firmaklienci", "the list counts the cards of its filter"},
         {"TFKontrahAdd: SELECT COUNT(*) FROM (SELECT 1 AS n FROM firmaklienci", "the caption counts the client cards"},
