@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "receivables/DuesSchedule.h"
+#include "core/tests/ServerUsers.h"
 #include "receivables/tests/ReceivablesTestBase.h"
 
 namespace trovela {
@@ -126,11 +127,12 @@ class KeptDuesTest : public DuesScheduleTest {
             sums[row] = VariantRound2(ds.Field(1).toDouble());
         }
     }
-    void ExpectPlainSums(const DuePeriods& p, const char* after) {
+    // The calendar's sums read on the connection of the tag, with the sums kept or not.
+    void ExpectPlainSums(const DuePeriods& p, const char* after, int tag = 0, bool keeps = true) {
         SCOPED_TRACE(after);
         DueSums kept;
-        ASSERT_TRUE(BuildDueSums(p, &kept)) << S(LastExecError);
-        EXPECT_EQ(Count("pulznaki", "ID = ?", {"#"}), 1) << "the sums are kept";
+        ASSERT_TRUE(BuildDueSums(p, &kept, tag)) << S(LastExecError);
+        EXPECT_EQ(Count("pulznaki", "ID = ?", {"#"}), keeps ? 1 : 0) << "the sums kept";
         DueSums plain;
         PlainSums(p, false, plain.sales, plain.salesSet);
         PlainSums(p, true, plain.purchases, plain.purchasesSet);
@@ -203,6 +205,24 @@ TEST_P(KeptDuesTest, TheKeptSumsOfEveryPeriodEqualThePlainOnesAfterEachWrite) {
     ASSERT_EQ(ExecSql(sale, {"S13", "VAT", "13", 5.5, 0.0, "20240108", "ABC", "N"}, 2), 1) << S(LastExecError);
     DM1->CloseSecond();
     ExpectPlainSums(p, "another station's writes");
+}
+
+// A server user that may not make triggers keeps no sums: the calendar sums the documents and
+// settles the purchases as they stand.
+TEST_P(KeptDuesTest, AUserWithoutTheTriggerRightSumsTheDocuments) {
+    if (engine() != test::Engine::MySql) GTEST_SKIP() << "a server's user rights";
+    const ConnectionSettings limited = test::UserWithoutTriggerRight(db_->Settings());
+    if (HasFailure()) return;
+    AddClient("K1", "ABC");
+    AddSale({.id = "S1", .nrR = "1", .wart = 100, .zap = 30, .tpl = "20240117"});
+    AddSale({.id = "S2", .nrR = "2", .wart = 40, .tpl = "20240105"});
+    AddPurchase({.id = "Z1", .nrR = "1", .wart = 25, .zap = 24.999, .tpl = "20240123"});
+    AddPurchase({.id = "Z2", .nrR = "2", .wart = 60, .tpl = "20240118"});
+    ASSERT_TRUE(DM1->OpenSecond(limited)) << S(LastExecError);
+    ExpectPlainSums(PeriodsAround(kWednesday), "the limited user's reading", 2, false);
+    DM1->CloseSecond();
+    test::DropUserWithoutTriggerRight();
+    EXPECT_DOUBLE_EQ(Num("zakupy", "Zap", "Z1"), 25);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DuesScheduleTest, test::AllEngines(), test::EngineNamer());
