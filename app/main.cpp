@@ -64,6 +64,7 @@
 int main(int argc, char** argv) {
     // Before the first thread: every thread allocates from the one heap.
     trovela::ShareOneHeap();
+    trovela::ReadLocalTimeZoneOnce();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Trovela");
     trovela::KeepPaintingOnOneThread();

@@ -23,6 +23,7 @@ void SkipOffscreenPlatformNotices(QtMsgType type, const QMessageLogContext& cont
 
 int main(int argc, char** argv) {
     trovela::ShareOneHeap();  // before the first thread, as the program does
+    trovela::ReadLocalTimeZoneOnce();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))

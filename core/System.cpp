@@ -34,6 +34,12 @@ void ShareOneHeap() {
 #endif
 }
 
+void ReadLocalTimeZoneOnce() {
+#if defined(__GLIBC__)
+    if (!qEnvironmentVariableIsSet("TZ")) qputenv("TZ", ":/etc/localtime");
+#endif
+}
+
 QString GetFileVersionText(const QString& fileName) {
     if (fileName.isEmpty() || !QCoreApplication::instance()) return {};
     const QString file = QFileInfo(fileName).canonicalFilePath();

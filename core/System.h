@@ -27,5 +27,10 @@ void ReturnFreedMemory();
 // by the windows, not kept beside them. Called by main before the first thread: a thread that
 // allocated before keeps its own heap, and later threads take turns between the heaps there are.
 void ShareOneHeap();
+// Lets the C library read the workstation's time zone once instead of at every local time the
+// program asks for (with no time zone named it looks at /etc/localtime's file each time): names
+// that same file as the time zone when none is named. A time zone named, even empty, is kept.
+// Called by main before the first thread.
+void ReadLocalTimeZoneOnce();
 
 }  // namespace trovela

@@ -1,9 +1,12 @@
-// Code pages of exchanged files, the DOS recoding of imports, and writing whole text files.
+// Code pages of exchanged files, the DOS recoding of imports, writing whole text files, and the
+// workstation's time zone.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include "core/CodePages.h"
 #include "core/System.h"
@@ -111,6 +114,37 @@ TEST(SystemFiles, SaveTextToFileReplacesTheWholeFile) {
     EXPECT_FALSE(SaveTextToFile(dir.filePath("no/such/folder/x.txt"), "x", CodePage::Utf8, &error));
     EXPECT_FALSE(error.isEmpty());
 }
+
+#if defined(__GLIBC__)
+// The time zone read once is the workstation's: the same zone and the same local times, summer's
+// and winter's; a zone already named (even an empty one, which the C library takes for UTC) is
+// left as it is.
+TEST(SystemFiles, TheTimeZoneReadOnceIsTheWorkstations) {
+    const bool wasSet = qEnvironmentVariableIsSet("TZ");
+    const QByteArray saved = qgetenv("TZ");
+    const auto offsets = [] {
+        return QList<int>{QDateTime(QDate(2026, 1, 15), QTime(12, 0), Qt::UTC).toLocalTime().offsetFromUtc(),
+                          QDateTime(QDate(2026, 7, 15), QTime(12, 0), Qt::UTC).toLocalTime().offsetFromUtc()};
+    };
+    qunsetenv("TZ");
+    const QByteArray zone = QTimeZone::systemTimeZoneId();
+    const QList<int> local = offsets();
+    ReadLocalTimeZoneOnce();
+    EXPECT_EQ(qgetenv("TZ"), ":/etc/localtime");
+    EXPECT_EQ(QTimeZone::systemTimeZoneId(), zone);
+    EXPECT_EQ(offsets(), local);
+    for (const char* named : {"Europe/Warsaw", ""}) {
+        qputenv("TZ", named);
+        ReadLocalTimeZoneOnce();
+        EXPECT_TRUE(qEnvironmentVariableIsSet("TZ"));
+        EXPECT_EQ(qgetenv("TZ"), QByteArray(named));
+    }
+    if (wasSet)
+        qputenv("TZ", saved);
+    else
+        qunsetenv("TZ");
+}
+#endif
 
 TEST(SystemFiles, VersionAndComputerName) {
     EXPECT_FALSE(GetComputerNameText().isEmpty());

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include "core/System.h"
 #include "core/forms/PaintingStyle.h"
 #include "core/tests/ScriptedUi.h"
 
@@ -24,6 +25,7 @@ ScriptedUi& TestUi() { return *g_ui; }
 }  // namespace trovela::test
 
 int main(int argc, char** argv) {
+    trovela::ReadLocalTimeZoneOnce();  // as the program does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
     qputenv("TROVELA_HOME", home.path().toUtf8());
