@@ -217,8 +217,9 @@ TFfaktAddL* OpenSalesEditor() {
     ed->CBstopN->setChecked(false);
     ed->CBstopC->setChecked(false);
     ed->CBstopI->setChecked(false);
-    ed->Ekod->setFocus();
-    Paint(ed);
+    // The active window, the keys' focus in the code field, whose list opens under it as the
+    // desktop shows a pop-up.
+    bench::ActivateForKeys(ed, ed->Ekod);
     return ed;
 }
 
