@@ -217,9 +217,22 @@ TFfaktAddL* OpenSalesEditor() {
     ed->CBstopN->setChecked(false);
     ed->CBstopC->setChecked(false);
     ed->CBstopI->setChecked(false);
-    ed->Ekod->setFocus();
-    Paint(ed);
+    // The active window, the keys' focus in the code field, whose list opens under it as the
+    // desktop shows a pop-up.
+    bench::ActivateForKeys(ed, ed->Ekod);
     return ed;
+}
+
+using bench::ClickCommit;
+
+// Recorded clicks run bare, each pass the next `perPass` of them (bench::TRecordedClicks).
+void RunBareRecordedClicks(benchmark::State& st, const QList<QList<TRecordedStatement>>& clicks,
+                           const QList<ClickCommit>& commits, int perPass) {
+    bench::TRecordedClicks bare(clicks, commits);
+    qint64 statements = 0;
+    for (auto _ : st) statements += bare.Run(perPass);
+    st.counters["statements"] =
+        benchmark::Counter(double(statements), benchmark::Counter::kAvgIterations);
 }
 
 // A line typed by its code (or barcode) and Enter, until it is in the grid and painted; every
@@ -262,69 +275,38 @@ BENCHMARK(BM_ClickSalesLineByCode)->Unit(benchmark::kMillisecond)->UseManualTime
 void BM_ClickSalesLineByBarcode(benchmark::State& st) { SalesLine(st, true); }
 BENCHMARK(BM_ClickSalesLineByBarcode)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-// The line's statements prepared once: the card by its code (by barcode: the code missed first,
-// then the barcode), the card's price list, the next position, the line, the card's stock, the
-// draft header's totals, one draft commit. Its drafts are discarded after the last pass.
+// The line's statements as the editor ran them (recorded from the lines after the first of an
+// invoice, which alone reads the next position and writes the draft header's own columns), each
+// prepared once, each line's ID made anew, one draft's commit each: the card by its code (by
+// barcode: the code missed first, then the barcode), its price list, the line, the card's stock,
+// the draft header's totals. The rows the passes added go after the last, outside the time, and
+// the invoice is saved with its own lines.
 void SalesLineBare(benchmark::State& st, bool byBarcode) {
     EditorClickFirm& f = Firm();
-    QSqlDatabase db = DM1->Db();
-    QSqlQuery byCode(db), byKK(db), prices(db), poz(db), line(db), stockCard(db), stock(db),
-        header(db);
-    for (QSqlQuery* q : {&byCode, &byKK, &prices, &poz, &stockCard}) q->setForwardOnly(true);
-    const QString columns =
-        "Kod, Nazw, JM, NVat, TU, Pkw, Kat, Gr, lokm, Mag, Vat, Cz, CzB, STAN, Waga, WagaB, CN1, "
-        "CN2, CN3, CN4, CB1, CB2, CB3, CB4";
-    byCode.prepare("SELECT " + columns + " FROM firmatowary WHERE Kod = ? AND Anul <> ? LIMIT 1");
-    byKK.prepare("SELECT " + columns + " FROM firmatowary WHERE KK = ? AND Anul <> ? LIMIT 1");
-    prices.prepare("SELECT alias, NB, c1, c2, c3 FROM firmacenniki WHERE Kod = ? AND anul <> ? AND "
-                   "(doid <> ? OR doid IS NULL) AND c1 <> 0 ORDER BY id");
-    poz.prepare("SELECT MAX(Poz) FROM firmaspec WHERE IDf = ?");
-    line.prepare("INSERT INTO firmaspec (ID, IDf, Poz, Typ, Kod, Nazw, il, CN, CB, VAT, NVat, Mag, "
-                 "TU, KA, UZ, Akt, Anul, Wers) VALUES (?, ?, ?, 'VAT', ?, 'Towar', 1, 10, 12.3, 23, "
-                 "'23%', '1', 'T', '3', 'bench', '$', 'N', 0)");
-    stockCard.prepare("SELECT ID, TU, OstR FROM firmatowary WHERE Kod = ? AND Anul <> ? LIMIT 1");
-    stock.prepare("UPDATE firmatowary SET RO = COALESCE(RO, 0) + ?, STAN = COALESCE(STAN, 0) + ?, "
-                  "OstR = ?, Akt = ? WHERE ID = ?");
-    header.prepare("UPDATE firmafaktury SET Alias = ?, IDk = ?, N2 = ?, V2 = ?, Wart = ?, Zap = ? "
-                   "WHERE ID = ?");
+    TFfaktAddL* ed = OpenSalesEditor();
     static int n = 0;
-    QString doc;
-    int lines = kLinesPerDocument;
-    for (auto _ : st) {
-        if (lines == kLinesPerDocument) {
-            doc = NewRecordId("BF");
-            InsertRow("faktury", {{"ID", doc}, {"Typ", QString("VAT")}, {"Akt", QString("$")},
-                                  {"Anul", QString("T")}, {"Wers", 0}, {"UZ", QString("bench")}});
-            lines = 0;
-        }
+    auto line = [&] {
         const int g = GoodsNumber(++n + 3, f.Scale().goods);
-        if (byBarcode) {
-            Run(byCode, {Barcode(g), "T"});
-            Run(byKK, {Barcode(g), "T"});
-        } else {
-            Run(byCode, {Code(g), "T"});
-        }
-        Run(prices, {Code(g), "T", "x"});
-        DraftTransaction tx;
-        poz.bindValue(0, doc);
-        poz.exec();
-        const int p = poz.next() ? poz.value(0).toInt() + 1 : 1;
-        poz.finish();
-        Run(line, {NewRecordId("S"), doc, p, Code(g)});
-        stockCard.bindValue(0, Code(g));
-        stockCard.bindValue(1, QString("T"));
-        stockCard.exec();
-        stockCard.next();
-        const QString card = stockCard.value(0).toString();
-        stockCard.finish();
-        Run(stock, {1.0, -1.0, 0.0, QString("T"), card});
-        ++lines;
-        Run(header, {"KLIENT1", "K.1", 10.0 * lines, 2.3 * lines, 12.3 * lines, 0.0, doc});
-        tx.Commit();
+        Type(ed->Ekod, byBarcode ? Barcode(g) : Code(g));
+        Enter(ed->Ekod);
+    };
+    line();
+    Paint(ed);
+    QList<std::function<void()>> lines;
+    for (int i = 1; i < kLinesPerDocument; ++i) lines << line;
+    const QList<QList<TRecordedStatement>> recorded = bench::StatementsOfClicks(ed, lines);
+    if (ed->Lines->rowCount() != kLinesPerDocument) {
+        st.SkipWithError(qPrintable("lines not added: " + g_ui->lastNotice));
+        return;
     }
-    // The drafts go with their stock as a closed editor's do, outside the time: left behind, they
-    // would be the leftover drafts the next editor's opening removes, in a case not theirs.
-    if (!Fkontrol->DiscardUnsavedDocuments(false, "faktury").ok) st.SkipWithError("drafts kept");
+    RunBareRecordedClicks(st, recorded, QList<ClickCommit>(recorded.size(), ClickCommit::Draft),
+                          1);
+    // Each pass's line: the recorded line's ID with a suffix.
+    for (const TSalesLine& l : ed->Lines->Lines())
+        ExecSql("DELETE FROM " + Tab("spec") + " WHERE ID > ? AND ID < ?", {l.ID + ".", l.ID + "/"});
+    ed->Bzap->click();
+    Paint(ed);
+    if (ed->isVisible()) st.SkipWithError(qPrintable("not saved: " + g_ui->lastNotice));
 }
 void BM_BareSalesLineByCode(benchmark::State& st) { SalesLineBare(st, false); }
 BENCHMARK(BM_BareSalesLineByCode)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -467,18 +449,6 @@ void BM_ClickPurchase20LinesThenSave(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_ClickPurchase20LinesThenSave)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-using bench::ClickCommit;
-
-// Recorded clicks run bare, each pass the next `perPass` of them (bench::TRecordedClicks).
-void RunBareRecordedClicks(benchmark::State& st, const QList<QList<TRecordedStatement>>& clicks,
-                           const QList<ClickCommit>& commits, int perPass) {
-    bench::TRecordedClicks bare(clicks, commits);
-    qint64 statements = 0;
-    for (auto _ : st) statements += bare.Run(perPass);
-    st.counters["statements"] =
-        benchmark::Counter(double(statements), benchmark::Counter::kAvgIterations);
-}
 
 // The statements of a purchase's clicks as the editor ran them (recorded from a purchase entered
 // after one before it, so that its supplier's card and the editor's lists are there), with the

@@ -7,6 +7,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QTableView>
 #include <QCoreApplication>
 #include <QDate>
@@ -24,6 +25,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <optional>
 
@@ -745,6 +747,12 @@ void ExecPreparedOrAbort(QSqlQuery& q, const QVariantList& values) {
     std::abort();
 }
 
+qint64 ThreadCpuNs() {
+    timespec t{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) return 0;
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 double ResidentMegabytes() {
     QFile f("/proc/self/status");
     if (!f.open(QIODevice::ReadOnly)) return 0;
@@ -883,6 +891,48 @@ void PressKey(QWidget* w, int key) {
 void TypeKey(QWidget* w, const QString& key) {
     QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
     QApplication::sendEvent(w, &press);
+}
+
+namespace {
+// Counts the showings of the pop-up it watches.
+class ShowCounter final : public QObject {
+  public:
+    explicit ShowCounter(QObject* parent) : QObject(parent), shown(std::make_shared<int>(0)) {
+        setObjectName(kName);
+    }
+    static constexpr const char* kName = "trovelaBenchShowCounter";
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Show) ++*shown;
+        return false;
+    }
+    std::shared_ptr<int> shown;
+};
+}  // namespace
+
+std::shared_ptr<int> ActivateForKeys(QWidget* window, QLineEdit* field) {
+    QApplication::setActiveWindow(window);
+    field->setFocus();
+    QCompleter* completer = field->completer();
+    if (!completer) {
+        ProcessAndPaint(window);
+        return std::make_shared<int>(0);
+    }
+    QAbstractItemView* list = completer->popup();
+    auto* counter = static_cast<ShowCounter*>(
+        list->findChild<QObject*>(ShowCounter::kName, Qt::FindDirectChildrenOnly));
+    if (!counter) {
+        counter = new ShowCounter(list);
+        list->installEventFilter(counter);
+    }
+    if (!list->isVisible()) {
+        completer->setCompletionPrefix(field->text());
+        completer->complete();
+        ProcessAndPaint(window);  // the list's activation, handled while it is open
+        list->hide();
+    }
+    ProcessAndPaint(window);
+    *counter->shown = 0;
+    return counter->shown;
 }
 
 int AnswerLineEditor(QDialog* d, const QString& quantity) {

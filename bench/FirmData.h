@@ -13,6 +13,7 @@
 #include <QVariantList>
 
 class QDialog;
+class QLineEdit;
 class QSqlQuery;
 class QWidget;
 #include <functional>
@@ -206,6 +207,10 @@ void ProcessAndPaint(QWidget* window);
 // ends the run (the data a benchmark makes for itself must be complete).
 void ExecPreparedOrAbort(QSqlQuery& q, const QVariantList& values);
 
+// The CPU time the calling thread has used, in nanoseconds (a timed part's own work, without
+// what other threads and the machine's other programs took meanwhile).
+qint64 ThreadCpuNs();
+
 // The process's resident memory in megabytes (0 where the system does not tell).
 double ResidentMegabytes();
 
@@ -297,6 +302,18 @@ void PressEnter(QWidget* w);
 // A key without text (an arrow, a page key) pressed in the widget, and one typed character.
 void PressKey(QWidget* w, int key);
 void TypeKey(QWidget* w, const QString& key);
+// The window made ready for the user's keys in the field as the desktop's platform leaves it: the
+// active window, the keyboard focus in the field, and the completion list, when it opens under the
+// field, a pop-up that takes the keys but not the window's activation. The offscreen platform
+// activates every window it shows, a pop-up too, and the activation is handled when the events
+// are next processed: after a list had closed at a line's Enter it made the hidden list the active
+// window, and when the next list closed none was left, so that from then on the field was without
+// the focus and its list closed at every other key and opened again at the next. Here the field's
+// list is opened once, before the keys, and its activation handled while it is open (QApplication
+// ignores a pop-up's activation then, the window stays active): the platform's focus window is the
+// list from then on, and its next showings ask for an activation it has already, nothing that the
+// keys run. Returns the number of times the list is shown from then on (the keys' own showings).
+std::shared_ptr<int> ActivateForKeys(QWidget* window, QLineEdit* field);
 // The line editor of a stock document answered as the user does: shown and painted, the
 // quantity typed over the proposed one, F12; its answer. Any other dialog: 0, not shown.
 int AnswerLineEditor(QDialog* d, const QString& quantity);

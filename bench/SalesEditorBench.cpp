@@ -81,12 +81,18 @@ EditorFirm& Firm() {
     return firm;
 }
 
-void BM_OpenNewDocumentForBuyer(benchmark::State& st) {
-    Firm();
+// A new VAT invoice for the buyer with 10,000 documents.
+TOpenRequest NewDocumentForBuyer() {
     TOpenRequest rq;
     rq.OpenMode = "N";
     rq.DocKind = "VAT";
     rq.ClientID = "K.0";
+    return rq;
+}
+
+void BM_OpenNewDocumentForBuyer(benchmark::State& st) {
+    Firm();
+    const TOpenRequest rq = NewDocumentForBuyer();
     for (auto _ : st) {
         TSalesDraft draft;
         const TOpenedDocument o = OpenSalesDocument(rq, draft);
@@ -97,36 +103,32 @@ void BM_OpenNewDocumentForBuyer(benchmark::State& st) {
 }
 BENCHMARK(BM_OpenNewDocumentForBuyer)->Unit(benchmark::kMillisecond);
 
-// The statements of that opening: the user's drafts of both tables, the buyer, the next number,
-// the draft header written and deleted, each a draft's commit.
+// The statements of that opening and of its discard as they ran them (recorded from one of each),
+// each prepared once, each a draft's commit as the opening's and the discard's are: the user's
+// other session, edit journal and drafts of both tables looked for, the buyer, the register's
+// next number, the draft header's stored columns and the header written; the draft's lines and
+// those made from them looked for, the header and its register entries removed. Each pass writes
+// and removes a header of its own (the recorded one's ID with a suffix).
 void BM_BareOpenNewDocument(benchmark::State& st) {
     Firm();
-    // Each statement prepared once, as the program's statement cache keeps them.
-    bench::TPreparedStatements statements;
-    auto run = [&](const QString& sql, const QVariantList& params) { statements.Run(sql, params); };
-    for (auto _ : st) {
-        run("SELECT ID, NrR FROM firmafaktury WHERE UZ = ? AND Akt >= ? AND Akt <= ?",
-            {"bench", "$", "$"});
-        run("SELECT ID, Kod, Mag, Typ, PR, il, ilzr, KA FROM firmaspec WHERE UZ = ? AND Akt >= ? "
-            "AND Akt <= ?",
-            {"bench", "$", "$"});
-        run("SELECT * FROM firmaklienci WHERE ID = ?", {"K.0"});
-        // A cancelled document keeps its number: the register's top counts it.
-        run("SELECT Nr FROM firmafaktury WHERE Rej = ? AND Rok = ? AND Mc = ? AND Akt <> ? ORDER BY "
-            "Nr DESC LIMIT 1",
-            {"FV", QDate::currentDate().toString("yyyy"), QDate::currentDate().toString("MM"), "$"});
-        // The draft header written and removed, each a draft's commit as the opening's and the
-        // discard's are.
-        {
-            DraftTransaction tx;
-            run("INSERT INTO firmafaktury (ID, Typ, Akt, Anul, Wers, UZ) VALUES (?, ?, ?, ?, ?, ?)",
-                {"BARE", "VAT", "$", "T", 0, "bench"});
-            tx.Commit();
-        }
-        DraftTransaction tx;
-        run("DELETE FROM firmafaktury WHERE ID = ?", {"BARE"});
-        tx.Commit();
+    const TOpenRequest rq = NewDocumentForBuyer();
+    QList<QList<TRecordedStatement>> recorded;
+    TSalesDraft draft;
+    RecordStatementRuns(true);
+    const bool opened = OpenSalesDocument(rq, draft).ok;
+    recorded << RecordedStatementRuns();
+    RecordStatementRuns(true);
+    draft.Discard();
+    recorded << RecordedStatementRuns();
+    RecordStatementRuns(false);
+    if (!opened) {
+        st.SkipWithError(qPrintable(LastExecError));
+        return;
     }
+    bench::TRecordedClicks bare(recorded, {bench::ClickCommit::Draft, bench::ClickCommit::Draft});
+    int statements = 0;
+    for (auto _ : st) statements = bare.Run(2);
+    st.counters["statements"] = statements;
 }
 BENCHMARK(BM_BareOpenNewDocument)->Unit(benchmark::kMillisecond);
 

@@ -69,6 +69,8 @@ class CashierUi final : public bench::TNobodyUi {
     }
 };
 CashierUi* g_ui = nullptr;
+// The code list's showings since the window was made ready for the keys.
+std::shared_ptr<int> g_listShown;
 
 QString Code(int g) { return QString("%1").arg(g + 1, 6, 10, QChar('0')); }
 // A goods card of the data set (every tenth is a service).
@@ -176,10 +178,11 @@ TFfaktAddL* OpenCashInvoice() {
     ed->CBstopN->setChecked(false);
     ed->CBstopC->setChecked(false);
     ed->CBstopI->setChecked(false);
-    ed->Ekod->setFocus();
     // The window as the user finds it before the first key: laid out to the end (each round of
-    // layout requests posts the next one up the widget tree; the paint waits for them) and painted.
-    Paint(ed);
+    // layout requests posts the next one up the widget tree; the paint waits for them), painted,
+    // and the active window with the keyboard focus in the code field, whose list opens under it
+    // as the desktop shows a pop-up (without taking the window's activation).
+    g_listShown = bench::ActivateForKeys(ed, ed->Ekod);
     return ed;
 }
 
@@ -187,10 +190,12 @@ void BM_SaveInvoice20LinesCash(benchmark::State& st) {
     SaveFirm& f = Firm();
     bool dump = !qEnvironmentVariableIsEmpty("TROVELA_BENCH_SQL");
     static int n = 0;  // the benchmark runs this function more than once
+    qint64 listShown = 0, cpu = 0;
     for (auto _ : st) {
         TFfaktAddL* ed = OpenCashInvoice();
         if (dump) RecordStatements(true);
         QElapsedTimer click;
+        const qint64 cpuFrom = bench::ThreadCpuNs();
         click.start();
         for (int i = 0; i < kLines; ++i) {
             Type(ed->Ekod, Code(GoodsNumber(++n, f.Scale().goods)));
@@ -201,6 +206,8 @@ void BM_SaveInvoice20LinesCash(benchmark::State& st) {
         ed->Bzap->click();
         Paint(ed);
         st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        cpu += bench::ThreadCpuNs() - cpuFrom;
+        listShown += *g_listShown;
         if (dump) {
             const QList<TRecordedStatement> all = RecordedStatements();
             RecordStatements(false);
@@ -215,6 +222,10 @@ void BM_SaveInvoice20LinesCash(benchmark::State& st) {
             break;
         }
     }
+    // As on the desktop, the code list opens once a line, at its first key, and closes at Enter.
+    st.counters["lists"] = double(listShown) / double(qMax<qint64>(1, st.iterations()));
+    // The window thread's CPU of the timed part, ms a pass (less shaken by a loaded machine).
+    st.counters["cpu_ms"] = double(cpu) / 1e6 / double(qMax<qint64>(1, st.iterations()));
 }
 BENCHMARK(BM_SaveInvoice20LinesCash)->Unit(benchmark::kMillisecond)->UseManualTime();
 

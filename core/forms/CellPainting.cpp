@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyle>
+#include <optional>
 
 namespace trovela {
 
@@ -74,8 +75,7 @@ void TPlainTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     QRect r;
     const Laid* laid = nullptr;
     if (!text.isEmpty()) {
-        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
-        r = TextRect(style, opt, w).adjusted(margin, 0, -margin, 0);
+        r = TextRect(style, opt, w);
         laid = &LaidOut(text, opt, r.width());
         // A text wrapped to the cell's width takes more lines where it is wider than the cell.
         if (laid->cut && (opt.features & QStyleOptionViewItem::WrapText)) {
@@ -93,15 +93,28 @@ void TPlainTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         DrawsPlainCellsBare(style)) {
         DrawCellPanel(painter, opt);
         if (!laid) return;
-        const QPen pen = painter->pen();
-        const QFont font = painter->font();
-        painter->setPen(ink);
-        painter->setFont(opt.font);
+        // A grid's cells mostly share the painter's pen and font: what the painter holds already
+        // is neither set nor given back (each setting makes the painter resolve it anew).
+        const QPen& held = painter->pen();
+        const bool penHeld = held.color() == ink && held.style() == Qt::SolidLine &&
+                             held.brush().style() == Qt::SolidPattern && held.widthF() == 1.0 &&
+                             !held.isCosmetic();
+        const bool fontHeld = painter->font() == opt.font;
+        std::optional<QPen> pen;
+        std::optional<QFont> font;
+        if (!penHeld) {
+            pen = painter->pen();
+            painter->setPen(ink);
+        }
+        if (!fontHeld) {
+            font = painter->font();
+            painter->setFont(opt.font);
+        }
         const QRect at = QStyle::alignedRect(opt.direction, opt.displayAlignment,
                                              laid->text.size().toSize(), r);
         painter->drawStaticText(at.topLeft(), laid->text);
-        painter->setPen(pen);
-        painter->setFont(font);
+        if (pen) painter->setPen(*pen);
+        if (font) painter->setFont(*font);
         return;
     }
     painter->save();
@@ -118,23 +131,28 @@ void TPlainTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->restore();
 }
 
-// The rectangle of a text-only cell's text as the style places it. With the text beside where an
-// icon would stand, the style places it by the cell's rectangle alone, yet lays the text out to do
-// so: the rectangle is asked of the style once per cell size, font and direction and moved to each
-// cell of that size.
+// The rectangle of a text-only cell's text as the style places it, within the margins the style
+// keeps beside a focus frame. With the text beside where an icon would stand, the style places it
+// by the cell's rectangle alone, yet lays the text out to do so: the rectangle and the margins are
+// asked of the style once per cell size, font and direction and moved to each cell of that size.
 QRect TPlainTextDelegate::TextRect(const QStyle* style, const QStyleOptionViewItem& opt,
                                    const QWidget* w) const {
+    auto withinMargins = [&](const QRect& r) {
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
+        return r.adjusted(margin, 0, -margin, 0);
+    };
     if (opt.decorationPosition != QStyleOptionViewItem::Left &&
         opt.decorationPosition != QStyleOptionViewItem::Right)
-        return style->subElementRect(QStyle::SE_ItemViewItemText, &opt, w);
+        return withinMargins(style->subElementRect(QStyle::SE_ItemViewItemText, &opt, w));
     const bool wrap = opt.features & QStyleOptionViewItem::WrapText;
     for (const Placed& p : placed_)
-        if (p.style == style && p.size == opt.rect.size() && p.direction == opt.direction &&
-            p.position == opt.decorationPosition && p.wrap == wrap && p.font == opt.font)
+        if (p.style == style && p.widget == w && p.size == opt.rect.size() &&
+            p.direction == opt.direction && p.position == opt.decorationPosition &&
+            p.wrap == wrap && p.font == opt.font)
             return p.text.translated(opt.rect.topLeft());
     if (placed_.size() >= kPlacedKept) placed_.clear();
-    const QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, w);
-    placed_.push_back({style, opt.rect.size(), opt.direction, opt.decorationPosition, wrap,
+    const QRect r = withinMargins(style->subElementRect(QStyle::SE_ItemViewItemText, &opt, w));
+    placed_.push_back({style, w, opt.rect.size(), opt.direction, opt.decorationPosition, wrap,
                        opt.font, r.translated(-opt.rect.topLeft())});
     return r;
 }

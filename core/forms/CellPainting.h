@@ -32,12 +32,13 @@ class TPlainTextDelegate : public QStyledItemDelegate {
     QRect TextRect(const QStyle* style, const QStyleOptionViewItem& opt, const QWidget* w) const;
     struct Placed {
         const QStyle* style;
+        const QWidget* widget;
         QSize size;
         Qt::LayoutDirection direction;
         QStyleOptionViewItem::Position position;
         bool wrap;
         QFont font;
-        QRect text;  // relative to the cell's top left corner
+        QRect text;  // within the margins, relative to the cell's top left corner
     };
     static constexpr size_t kPlacedKept = 64;
     mutable std::vector<Placed> placed_;

@@ -10,6 +10,7 @@
 #include <QStyleOption>
 #include <QThread>
 #include <QWidget>
+#include <charconv>
 #include <cmath>
 
 namespace trovela {
@@ -96,6 +97,38 @@ QLatin1String WidgetKey(const QWidget* w) {
     return w ? QLatin1String(w->metaObject()->className()) : QLatin1String("-");
 }
 
+// The text of a kept part's key, its fields one after another, each after a "/", written in one
+// pass (a chain of arg() looks through and copies the whole text again for each field, at every
+// repaint of a field or a bar).
+class KeyText {
+  public:
+    explicit KeyText(QLatin1String head) {
+        text_.reserve(160);
+        text_ += head;
+    }
+    KeyText& operator<<(qint64 v) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+        text_ += u'/';
+        text_ += QLatin1String(digits, int(end - digits));
+        return *this;
+    }
+    KeyText& operator<<(QStringView s) {
+        text_ += u'/';
+        text_ += s;
+        return *this;
+    }
+    KeyText& operator<<(QLatin1String s) {
+        text_ += u'/';
+        text_ += s;
+        return *this;
+    }
+    QString Take() { return std::move(text_); }
+
+  private:
+    QString text_;
+};
+
 // The pictures of the parts last drawn whole by DrawPictureInBands, by what the style draws each
 // from (a grid's scroll bar is repainted at each reading of its rows, mostly as it was: the lines
 // below a list of documents of as many lines; its column titles at each scroll).
@@ -121,49 +154,32 @@ QString PaletteKey(const QPalette& palette) {
 }
 
 // What the style draws any part from.
-QString OptionKey(const char* part, const QStyle* base, const QStyleOption* o,
+KeyText OptionKey(const char* part, const QStyle* base, const QStyleOption* o,
                   const QPainter* painter, const QWidget* widget) {
-    return QStringLiteral("%1/%2/%3x%4/%5/%6/%7/%8/%9")
-        .arg(QLatin1String(part))
-        .arg(base->name())
-        .arg(o->rect.width())
-        .arg(o->rect.height())
-        .arg(uint(o->state))
-        .arg(int(o->direction))
-        .arg(PaletteKey(o->palette))
-        .arg(int(painter->renderHints()))
-        .arg(WidgetKey(widget));
+    KeyText key{QLatin1String(part)};
+    key << base->name() << o->rect.width() << o->rect.height() << qint64(uint(o->state))
+        << int(o->direction) << PaletteKey(o->palette) << int(painter->renderHints())
+        << WidgetKey(widget);
+    return key;
 }
 QString BarKey(const QStyle* base, const QStyleOptionSlider* bar, const QPainter* painter,
                const QWidget* widget) {
-    return OptionKey("bar", base, bar, painter, widget) +
-           QStringLiteral("/%1/%2/%3/%4/%5/%6/%7/%8/%9/%10")
-               .arg(int(bar->orientation))
-               .arg(bar->minimum)
-               .arg(bar->maximum)
-               .arg(bar->sliderPosition)
-               .arg(bar->sliderValue)
-               .arg(bar->singleStep)
-               .arg(bar->pageStep)
-               .arg(int(bar->upsideDown))
-               .arg(uint(bar->subControls))
-               .arg(uint(bar->activeSubControls));
+    KeyText key = OptionKey("bar", base, bar, painter, widget);
+    key << int(bar->orientation) << bar->minimum << bar->maximum << bar->sliderPosition
+        << bar->sliderValue << bar->singleStep << bar->pageStep << int(bar->upsideDown)
+        << qint64(uint(bar->subControls)) << qint64(uint(bar->activeSubControls));
+    return key.Take();
 }
 QString HeaderKey(const QStyle* base, const QStyleOptionHeader* h, const QPainter* painter,
                   const QWidget* widget) {
     const auto* v2 = qstyleoption_cast<const QStyleOptionHeaderV2*>(h);
-    return OptionKey("header", base, h, painter, widget) +
-           QStringLiteral("/%1/%2/%3/%4/%5/%6/%7/%8/%9/")
-               .arg(int(h->orientation))
-               .arg(int(h->position))
-               .arg(int(h->selectedPosition))
-               .arg(int(h->sortIndicator))
-               .arg(uint(h->textAlignment))
-               .arg(uint(h->iconAlignment))
-               .arg(h->icon.cacheKey())
-               .arg(v2 ? int(v2->isSectionDragTarget) : -1)
-               .arg(v2 ? int(v2->textElideMode) : -1) +
-           h->text;
+    KeyText key = OptionKey("header", base, h, painter, widget);
+    key << int(h->orientation) << int(h->position) << int(h->selectedPosition)
+        << int(h->sortIndicator) << qint64(uint(h->textAlignment))
+        << qint64(uint(h->iconAlignment)) << h->icon.cacheKey()
+        << (v2 ? int(v2->isSectionDragTarget) : -1) << (v2 ? int(v2->textElideMode) : -1)
+        << h->text;
+    return key.Take();
 }
 
 // Every pixel of the picture within the rectangle covered (nothing under it shows through).
@@ -288,20 +304,12 @@ bool TPaintingStyle::DrawKept(PrimitiveElement element, const QStyleOption* opti
         return false;
     if (QThread::currentThread() != qApp->thread())
         return false;  // the cache is the window thread's
-    const QString key = QStringLiteral("trovela-frame/%1/%2/%3x%4/%5/%6/%7/%8.%9.%10/%11/%12/%13")
-                            .arg(baseStyle()->name())
-                            .arg(int(element))
-                            .arg(frame->rect.width())
-                            .arg(frame->rect.height())
-                            .arg(uint(frame->state))
-                            .arg(int(frame->direction))
-                            .arg(frame->palette.cacheKey())
-                            .arg(frame->lineWidth)
-                            .arg(frame->midLineWidth)
-                            .arg(int(frame->features))
-                            .arg(int(painter->renderHints()))
-                            .arg(frame->fontMetrics.height())
-                            .arg(WidgetKey(widget));
+    KeyText text{QLatin1String("trovela-frame")};
+    text << baseStyle()->name() << int(element) << frame->rect.width() << frame->rect.height()
+         << qint64(uint(frame->state)) << int(frame->direction) << frame->palette.cacheKey()
+         << frame->lineWidth << frame->midLineWidth << int(frame->features)
+         << int(painter->renderHints()) << frame->fontMetrics.height() << WidgetKey(widget);
+    const QString key = text.Take();
     QPixmap kept;
     if (!QPixmapCache::find(key, &kept)) {
         kept = QPixmap(frame->rect.size());

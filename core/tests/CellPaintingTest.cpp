@@ -1,0 +1,182 @@
+// A grid's plain-text cells drawn from their kept texts paint each cell as it paints alone, and
+// in the colour, font and place the style's own delegate gives it: what the painter holds from the
+// cell painted before it (another colour, a bold or larger font, a selected row's colour, a text
+// cut and held to its cell) never reaches the next.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFont>
+#include <QHeaderView>
+#include <QImage>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <cstdlib>
+
+#include "core/forms/CellPainting.h"
+
+namespace trovela {
+namespace {
+
+// A cell's ink: the box of the pixels that differ from its ground (its grid lines left out), and
+// whether any of them is red.
+struct Ink {
+    QRect box;
+    bool red = false;
+};
+Ink InkOf(const QImage& image, const QRect& cell) {
+    const QRect inner = cell.adjusted(0, 0, -1, -1);
+    const QRgb ground = image.pixel(inner.topLeft());
+    Ink ink;
+    for (int y = inner.top(); y <= inner.bottom(); ++y)
+        for (int x = inner.left(); x <= inner.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (p == ground) continue;
+            ink.box |= QRect(x, y, 1, 1);
+            if (qRed(p) - qGreen(p) > 80) ink.red = true;
+        }
+    return ink;
+}
+
+struct Cell {
+    int row, column;
+    QString text;
+    enum Look { Plain, Red, Bold, Large, Right } look = Plain;
+};
+
+// Rows of cells whose looks change from one cell to the next, the third row selected.
+struct Grid {
+    QTableWidget grid{5, 4};
+    explicit Grid(const QList<Cell>& cells) {
+        grid.setItemDelegate(new TPlainTextDelegate(&grid));
+        grid.verticalHeader()->hide();
+        for (const Cell& c : cells) {
+            auto* item = new QTableWidgetItem(c.text);
+            QFont font = grid.font();
+            switch (c.look) {
+                case Cell::Plain: break;
+                case Cell::Red: item->setForeground(QColor(200, 0, 0)); break;
+                case Cell::Bold: font.setBold(true), item->setFont(font); break;
+                case Cell::Large: font.setPointSizeF(font.pointSizeF() * 1.5), item->setFont(font); break;
+                case Cell::Right: item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter); break;
+            }
+            grid.setItem(c.row, c.column, item);
+        }
+        grid.setColumnWidth(0, 60);  // the long texts of the first column cut
+        for (int column = 1; column < 4; ++column) grid.setColumnWidth(column, 110);
+        grid.resize(500, 220);
+        grid.show();
+        grid.selectRow(2);
+        grid.clearFocus();
+        QApplication::processEvents();
+    }
+    // Each cell painted alone (only its rectangle repainted, with a painter of its own) against
+    // the same cell of the grid painted whole.
+    void ExpectEachCellAsAlone() {
+        const QImage whole = grid.viewport()->grab().toImage();
+        for (int row = 0; row < grid.rowCount(); ++row)
+            for (int column = 0; column < grid.columnCount(); ++column) {
+                SCOPED_TRACE(QString("%1,%2").arg(row).arg(column).toStdString());
+                const QRect cell = grid.visualRect(grid.model()->index(row, column));
+                const QImage alone = grid.viewport()->grab(cell).toImage();
+                ASSERT_EQ(alone.size(), cell.size());
+                int differing = 0;
+                for (int y = 0; y < cell.height(); ++y)
+                    for (int x = 0; x < cell.width(); ++x)
+                        if (alone.pixel(x, y) != whole.pixel(cell.x() + x, cell.y() + y)) ++differing;
+                EXPECT_EQ(differing, 0);
+            }
+    }
+    // Each cell's ink within a pixel of the style's own delegate's on every side, red where the
+    // style's is.
+    void ExpectTheStylesInk() {
+        const QImage own = grid.viewport()->grab().toImage();
+        QAbstractItemDelegate* kept = grid.itemDelegate();
+        QStyledItemDelegate style;
+        grid.setItemDelegate(&style);
+        const QImage styles = grid.viewport()->grab().toImage();
+        grid.setItemDelegate(kept);
+        for (int row = 0; row < grid.rowCount(); ++row)
+            for (int column = 0; column < grid.columnCount(); ++column) {
+                SCOPED_TRACE(QString("%1,%2").arg(row).arg(column).toStdString());
+                const QRect cell = grid.visualRect(grid.model()->index(row, column));
+                const Ink a = InkOf(own, cell), b = InkOf(styles, cell);
+                EXPECT_EQ(a.box.isEmpty(), b.box.isEmpty());
+                EXPECT_EQ(a.red, b.red);
+                if (a.box.isEmpty() || b.box.isEmpty()) continue;
+                EXPECT_LE(std::abs(a.box.left() - b.box.left()), 1);
+                EXPECT_LE(std::abs(a.box.right() - b.box.right()), 1);
+                EXPECT_LE(std::abs(a.box.top() - b.box.top()), 1);
+                EXPECT_LE(std::abs(a.box.bottom() - b.box.bottom()), 1);
+            }
+    }
+};
+
+TEST(CellPaintingTest, EachCellPaintsAsItDoesAloneWhateverTheCellBeforeIt) {
+    const QString longText = "Śruba ocynkowana M8 x 40 z nakrętką";
+    Grid g({{0, 0, "Kod 1"},          {0, 1, "Czerwona", Cell::Red}, {0, 2, "Zwykła"},
+            {0, 3, "Gruba", Cell::Bold},
+            {1, 0, "Duża", Cell::Large},  {1, 1, "Zwykła"},          {1, 2, "12,50", Cell::Right},
+            {1, 3, "Czerwona", Cell::Red},
+            {2, 0, longText},             {2, 1, "Zaznaczona"},      {2, 2, "Gruba", Cell::Bold},
+            {2, 3, "Zwykła"},
+            {3, 0, longText, Cell::Bold}, {3, 1, "Zwykła"},          {3, 2, "Duża", Cell::Large},
+            {3, 3, "Zwykła"},
+            {4, 0, "Zwykła"},             {4, 1, ""},                {4, 2, "Czerwona", Cell::Red},
+            {4, 3, "7", Cell::Right}});
+    g.ExpectEachCellAsAlone();
+    g.ExpectTheStylesInk();
+    // The same grid again once every text is kept, and with the current cell's focus frame.
+    g.ExpectEachCellAsAlone();
+    g.grid.setCurrentCell(1, 1);
+    g.grid.setFocus();
+    QApplication::processEvents();
+    g.ExpectEachCellAsAlone();
+    g.ExpectTheStylesInk();
+}
+
+// The text's margins are the style's: a style that keeps wider margins beside the focus frame moves
+// the texts of a grid painted before under another style.
+TEST(CellPaintingTest, TheTextsKeepTheMarginsOfTheGridsStyle) {
+    class WideMargins final : public QProxyStyle {
+      public:
+        using QProxyStyle::QProxyStyle;
+        int pixelMetric(PixelMetric m, const QStyleOption* o, const QWidget* w) const override {
+            return m == PM_FocusFrameHMargin ? 9 : QProxyStyle::pixelMetric(m, o, w);
+        }
+    };
+    WideMargins wide(QStyleFactory::create("Fusion"));  // outlives the grid that uses it
+    Grid g({{0, 1, "Zwykła"}, {1, 1, "12,50", Cell::Right}, {2, 1, "Zaznaczona"}});
+    auto inkLeft = [&](int row) {
+        const QImage image = g.grid.viewport()->grab().toImage();
+        const QRect cell = g.grid.visualRect(g.grid.model()->index(row, 1));
+        const QRgb ground = image.pixel(cell.right() - 1, cell.top() + 1);
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                if (image.pixel(x, y) != ground) return x - cell.left();
+        return -1;
+    };
+    auto inkRight = [&](int row) {
+        const QImage image = g.grid.viewport()->grab().toImage();
+        const QRect cell = g.grid.visualRect(g.grid.model()->index(row, 1));
+        const QRgb ground = image.pixel(cell.left() + 1, cell.top() + 1);
+        for (int x = cell.right(); x >= cell.left(); --x)
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                if (image.pixel(x, y) != ground) return cell.right() - x;
+        return -1;
+    };
+    const int left = inkLeft(0), right = inkRight(1);
+    ASSERT_GE(left, 0);
+    ASSERT_GE(right, 0);
+    g.grid.setStyle(&wide);
+    QApplication::processEvents();
+    const int margin = QApplication::style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr,
+                                                          &g.grid);
+    EXPECT_EQ(inkLeft(0) - left, 9 - margin);
+    EXPECT_EQ(inkRight(1) - right, 9 - margin);
+    g.ExpectEachCellAsAlone();
+}
+
+}  // namespace
+}  // namespace trovela
