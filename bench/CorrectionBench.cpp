@@ -343,16 +343,6 @@ void Operation(TFfaktAddK* ed, int row, const QString& code) {
     ed->APoperacje->Click(code);
 }
 
-// Recorded clicks run bare, each pass the next `perPass` of them.
-void RunBareRecorded(benchmark::State& st, const QList<QList<TRecordedStatement>>& clicks,
-                     const QList<ClickCommit>& commits, int perPass) {
-    bench::TRecordedClicks bare(clicks, commits);
-    qint64 statements = 0;
-    for (auto _ : st) statements += bare.Run(perPass);
-    st.counters["statements"] =
-        benchmark::Counter(double(statements), benchmark::Counter::kAvgIterations);
-}
-
 int g_opened = 0;  // corrections opened by any case, each of an invoice after the last one's
 
 // A new correction of an invoice of 20 lines opened, to its painted window (the provisional
@@ -387,7 +377,7 @@ void BM_BareCorrectionOpening20Lines(benchmark::State& st) {
         ed, {[] { ShowNewCorrection(CorrectionFirm::Invoice20(++g_opened), "VAT"); }});
     ed->reject();
     Paint(ed);
-    RunBareRecorded(st, recorded, {ClickCommit::Draft}, 1);
+    bench::RunBareRecordedClicks(st, recorded, {ClickCommit::Draft}, 1);
 }
 BENCHMARK(BM_BareCorrectionOpening20Lines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -555,8 +545,9 @@ void BM_BareCorrectionOfACorrection(benchmark::State& st) {
     const auto recorded =
         bench::StatementsOfClicks(EnsureForm<TFfaktAddK>(), CorrectionOfCorrectionClicks(&fault));
     if (!fault.isEmpty()) return st.SkipWithError(qPrintable(fault));
-    RunBareRecorded(st, recorded, {ClickCommit::Draft, ClickCommit::Draft, ClickCommit::Save},
-                    int(recorded.size()));
+    bench::RunBareRecordedClicks(st, recorded,
+                                 {ClickCommit::Draft, ClickCommit::Draft, ClickCommit::Save},
+                                 int(recorded.size()));
 }
 BENCHMARK(BM_BareCorrectionOfACorrection)->Unit(benchmark::kMillisecond)->UseRealTime();
 

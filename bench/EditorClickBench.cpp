@@ -470,15 +470,7 @@ BENCHMARK(BM_ClickPurchase20LinesThenSave)->Unit(benchmark::kMillisecond)->UseRe
 
 using bench::ClickCommit;
 
-// Recorded clicks run bare, each pass the next `perPass` of them (bench::TRecordedClicks).
-void RunBareRecordedClicks(benchmark::State& st, const QList<QList<TRecordedStatement>>& clicks,
-                           const QList<ClickCommit>& commits, int perPass) {
-    bench::TRecordedClicks bare(clicks, commits);
-    qint64 statements = 0;
-    for (auto _ : st) statements += bare.Run(perPass);
-    st.counters["statements"] =
-        benchmark::Counter(double(statements), benchmark::Counter::kAvgIterations);
-}
+using bench::RunBareRecordedClicks;
 
 // The statements of a purchase's clicks as the editor ran them (recorded from a purchase entered
 // after one before it, so that its supplier's card and the editor's lists are there), with the
