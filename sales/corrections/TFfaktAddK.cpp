@@ -834,7 +834,11 @@ int TFfaktAddK::ProposeNextNumber() {
 
 TSalesHeader TFfaktAddK::FromScreen(bool* stored, bool* readFailed) const {
     TSalesHeader h;
-    const bool found = LoadSalesHeader("faktury", DocID, h, readFailed);
+    if (readFailed) *readFailed = false;
+    // a new correction's header is not stored before its first write (its identifier was made
+    // at the opening)
+    const bool found = (OpenMode != "N" || headerWritten_) &&
+                       LoadSalesHeader("faktury", DocID, h, readFailed);
     if (stored) *stored = found;
     h.ID = DocID;
     h.Typ = DocKind;
