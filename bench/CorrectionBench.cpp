@@ -2,32 +2,81 @@
 // each beside the bare SQL it needs: reading a correction's 200 pairs back in pair order with
 // their totals (what the editor does after every change), rewriting the stored header's sums,
 // adding the 201st pair (two rows, their stock, the sums), returning all 200 lines at once, and
-// reading the corrected document's lines by its identifier.
+// reading the corrected document's lines by its identifier. Then the editor's clicks through its
+// window, each from the click to the painted or committed result beside its statements run bare
+// (recorded from the window, bench::TRecordedClicks): a correction of a 20-line invoice opened, a
+// line returned ("Zwrot"), a line's quantity corrected through the pair dialog ("Koryguj"), and a
+// correction of a saved correction opened, every line returned and saved.
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QSqlQuery>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "bench/FirmData.h"
 #include "core/Db.h"
 #include "core/Globals.h"
+#include "core/Ids.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
+#include "core/forms/LinkLabel.h"
 #include "database/FirmSetup.h"
+#include "purchases/TFKorPoz.h"
 #include "sales/corrections/CorrectionEditor.h"
 #include "sales/corrections/CorrectionRecord.h"
+#include "sales/corrections/Register.h"
+#include "sales/corrections/TFfaktAddK.h"
+#include "shell/FormFactory.h"
+#include "shell/Tdane.h"
 
 namespace trovela {
 namespace {
 
 constexpr int kPairs = 200;
+constexpr int kInvoiceLines = 20;
+constexpr int kInvoices20 = 40;
+
+// Nobody at the screen: questions answered "No" but the save's about the issue date against the
+// register's neighbours ("Yes": the firm's register holds documents dated after today); the pair
+// dialog ("Koryguj") answered as the user does: shown and painted, its "should be" quantity typed
+// over (quantityTyped), F12.
+class CorrectionUi final : public bench::TNobodyUi {
+  public:
+    QString quantityTyped;
+
+  protected:
+    int Answer(const QString& text) override {
+        return text.startsWith("Data wystawienia jest ") ? mrYes : mrNo;
+    }
+    int ModalResult(QDialog* d) override {
+        auto* pair = qobject_cast<purchasing::TFKorPoz*>(d);
+        if (!pair) return 0;
+        pair->setResult(0);
+        pair->show();
+        bench::ProcessAndPaint(pair);
+        pair->Eil2->setFocus();
+        pair->Eil2->selectAll();
+        bench::TypeKeys(pair->Eil2, quantityTyped);
+        pair->Bzap->click();
+        const int answer = pair->result();
+        pair->hide();
+        return answer;
+    }
+};
+CorrectionUi* g_ui = nullptr;
 
 // A private copy of the firm (the benchmarks write pairs), a corrected invoice of 200 lines and
-// a provisional correction with a pair for each.
+// a provisional correction with a pair for each; for the window's clicks a session, the editor's
+// screens and invoices of 20 lines (each two of the firm's invoices' lines under one header, the
+// buyer's particulars as a saved invoice has them, its client the first one's).
 class CorrectionFirm {
   public:
     CorrectionFirm() {
@@ -44,9 +93,22 @@ class CorrectionFirm {
         }
         Settings().Clear();
         CurrentUserAlias = "bench";
+        CurrentUserLevel = 5;
         WarehouseEnabled = "T";
+        MultiWarehouse = "N";
+        RightS3 = "T";
+        auto ui = std::make_unique<CorrectionUi>();
+        g_ui = ui.get();
+        SetUiBackend(std::move(ui));
         kontrol_ = std::make_unique<TFkontrol>();
         Fkontrol = kontrol_.get();
+        kontrol_->ComputerName = "BENCH";
+        RegisterCorrectionScreens();
+        if (!IsFormRegistered("TFKorPoz")) RegisterForm<purchasing::TFKorPoz>();
+        AddInvoicesOf20Lines();
+        session_ = std::make_unique<Tdane>();
+        dane = session_.get();
+        session_->LoadSettings();
         for (int i = 0; i < kPairs; ++i) {
             TSalesLine l = Line(i);
             l.ID = QString("BENCHV.L%1").arg(i, 4, 10, QChar('0'));
@@ -66,9 +128,12 @@ class CorrectionFirm {
             if (!AddSalesCorrectionPair(header, PairInputFromLine(corrected[i], "N", "zw"), "N").ok)
                 std::abort();
         bench::AtBenchEnd([this] {
+            DestroyForms();
             kontrol_->DiscardUnsavedDocuments(false, "faktury");
             Fkontrol = nullptr;
             kontrol_.reset();
+            dane = nullptr;
+            session_.reset();
             dm_.Close();
             if (DM1 == &dm_) DM1 = nullptr;
         });
@@ -86,13 +151,51 @@ class CorrectionFirm {
         l.NVat = "23%";
         return l;
     }
+    // The n-th invoice of 20 lines (round and round).
+    static QString Invoice20(int n) { return QString("B20.%1").arg(n % kInvoices20); }
     TSalesHeader header;
     QList<TSalesLine> corrected;
 
   private:
+    // Invoice B20.n: the header of the firm's invoice F.(2n), the lines of F.(2n) and F.(2n+1).
+    void AddInvoicesOf20Lines() {
+        Transaction tx;
+        for (int n = 0; n < kInvoices20; ++n) {
+            TSalesHeader h;
+            if (!LoadSalesHeader("faktury", QString("F.%1").arg(2 * n), h)) {
+                std::fprintf(stderr, "no invoice F.%d: %s\n", 2 * n, qPrintable(LastExecError));
+                std::abort();
+            }
+            h.ID = Invoice20(n);
+            h.NrR = QString("FV/B20/%1").arg(n);
+            h.NIP = "5260250274";
+            h.Nazw = "Firma Handlowa Sp. z o.o.";
+            h.KodP = "00-001";
+            h.Mias = "Warszawa";
+            h.Ulic = "Długa 1";
+            h.Fp = "przelew";
+            Row row{{"ID", h.ID}, {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}};
+            row << SalesHeaderRow(h, true, true);
+            if (InsertRow("faktury", row) != 1) std::abort();
+            int line = 0;
+            for (int part = 0; part < 2; ++part) {
+                QList<TSalesLine> lines;
+                if (!LoadCorrectedLines(QString("F.%1").arg(2 * n + part), {}, lines)) std::abort();
+                for (TSalesLine l : lines) {
+                    l.ID = QString("%1.L%2").arg(h.ID).arg(line++, 2, 10, QChar('0'));
+                    l.IDf = h.ID;
+                    l.NrR = h.NrR;
+                    if (InsertRow("spec", SalesLineRow(l)) != 1) std::abort();
+                }
+            }
+            if (line != kInvoiceLines) std::abort();
+        }
+        if (!tx.Commit()) std::abort();
+    }
     QTemporaryDir dir_;
     TDM1 dm_;
     std::unique_ptr<TFkontrol> kontrol_;
+    std::unique_ptr<Tdane> session_;
 };
 
 CorrectionFirm& Firm() {
@@ -216,6 +319,237 @@ void BM_BareLoadCorrectedLines(benchmark::State& st) {
     RunBare(st, "SELECT * FROM firmaspec WHERE IDf = ? AND Anul <> 'T' ORDER BY ID", {"BENCHV"});
 }
 BENCHMARK(BM_BareLoadCorrectedLines)->Unit(benchmark::kMillisecond);
+
+// ---- the editor's clicks -------------------------------------------------------------------
+
+using bench::ClickCommit;
+
+// The editor opened for a new correction of the document, shown (to its paint by the caller).
+TFfaktAddK* ShowNewCorrection(const QString& corrected, const QString& kind) {
+    auto* ed = EnsureForm<TFfaktAddK>();
+    ed->OpenMode = "N";
+    ed->CorrectedID = corrected;
+    ed->CorrectedKind = kind;
+    ed->DocKind.clear();
+    ed->show();
+    return ed;
+}
+void Paint(QWidget* w) { bench::ProcessAndPaint(w); }
+
+// The corrected line's row chosen and an operation of the panel clicked.
+void Operation(TFfaktAddK* ed, int row, const QString& code) {
+    ed->PageC->setCurrentIndex(1);
+    ed->SGp->setCurrentCell(row, 1);
+    ed->APoperacje->Click(code);
+}
+
+int g_opened = 0;  // corrections opened by any case, each of an invoice after the last one's
+
+// A new correction of an invoice of 20 lines opened, to its painted window (the provisional
+// header written, the corrected lines listed); its closing, which discards it, is not timed.
+void BM_ClickCorrectionOpening20Lines(benchmark::State& st) {
+    Firm();
+    for (auto _ : st) {
+        QElapsedTimer click;
+        click.start();
+        TFfaktAddK* ed = ShowNewCorrection(CorrectionFirm::Invoice20(++g_opened), "VAT");
+        Paint(ed);
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        const int lines = ed->SGp->rowCount();
+        ed->reject();
+        Paint(ed);
+        if (lines != kInvoiceLines) {
+            st.SkipWithError(qPrintable(QString("%1 lines listed").arg(lines)));
+            break;
+        }
+    }
+}
+BENCHMARK(BM_ClickCorrectionOpening20Lines)->Unit(benchmark::kMillisecond)->UseManualTime();
+// Its statements, recorded from an opening after one before it; the provisional header's write
+// is a draft's commit.
+void BM_BareCorrectionOpening20Lines(benchmark::State& st) {
+    Firm();
+    ShowNewCorrection(CorrectionFirm::Invoice20(++g_opened), "VAT");
+    TFfaktAddK* ed = EnsureForm<TFfaktAddK>();
+    Paint(ed);
+    ed->reject();
+    const auto recorded = bench::StatementsOfClicks(
+        ed, {[] { ShowNewCorrection(CorrectionFirm::Invoice20(++g_opened), "VAT"); }});
+    ed->reject();
+    Paint(ed);
+    bench::RunBareRecordedClicks(st, recorded, {ClickCommit::Draft}, 1);
+}
+BENCHMARK(BM_BareCorrectionOpening20Lines)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The lines of a correction of a 20-line invoice, one a click, each "Zwrot" (returned whole) or
+// "Koryguj" (its quantity lowered by one in the pair dialog), to the painted pairs; after the
+// 20th line the correction is closed (discarded) and the next invoice's opened, outside the time.
+void PairClicks(benchmark::State& st, const QString& code) {
+    Firm();
+    TFfaktAddK* ed = nullptr;
+    int row = kInvoiceLines;
+    for (auto _ : st) {
+        if (row == kInvoiceLines) {
+            if (ed) ed->reject();
+            ed = ShowNewCorrection(CorrectionFirm::Invoice20(++g_opened), "VAT");
+            Paint(ed);
+            ed->PageC->setCurrentIndex(1);
+            Paint(ed);
+            row = 0;
+        }
+        const TSalesLine& line = ed->CorrectedLines().value(row);
+        g_ui->quantityTyped = QString::number(qint64(line.il) - 1);
+        const int pairs = ed->SG->rowCount();
+        QElapsedTimer click;
+        click.start();
+        Operation(ed, row++, code);
+        Paint(ed);
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        if (ed->SG->rowCount() != pairs + 2) {
+            st.SkipWithError(qPrintable("no pair added: " + g_ui->lastNotice));
+            break;
+        }
+    }
+    if (ed) {
+        ed->reject();
+        Paint(ed);
+    }
+}
+void BM_ClickCorrectionLineReturned(benchmark::State& st) { PairClicks(st, "Z"); }
+BENCHMARK(BM_ClickCorrectionLineReturned)->Unit(benchmark::kMillisecond)->UseManualTime();
+void BM_ClickCorrectionQuantityChanged(benchmark::State& st) { PairClicks(st, "W"); }
+BENCHMARK(BM_ClickCorrectionQuantityChanged)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// Their statements: those of the lines after the first of a correction, each a draft's commit,
+// each round of them into a provisional correction of its own (written as the recorded one was
+// before them, outside the time): on the recorded one the rows of every round would pile up.
+void PairClicksBare(benchmark::State& st, const QString& code) {
+    Firm();
+    TFfaktAddK* ed = ShowNewCorrection(CorrectionFirm::Invoice20(++g_opened), "VAT");
+    Paint(ed);
+    Operation(ed, 0, code);
+    Paint(ed);
+    QList<std::function<void()>> clicks;
+    for (int row = 1; row < kInvoiceLines; ++row)
+        clicks << [ed, row, code] {
+            g_ui->quantityTyped =
+                QString::number(qint64(ed->CorrectedLines().value(row).il) - 1);
+            Operation(ed, row, code);
+        };
+    const QString recordedId = ed->DocID;
+    TSalesHeader header;
+    TCorrectedRef ref;
+    const bool read = LoadSalesHeader("faktury", recordedId, header) &&
+                      LoadCorrectedRef(recordedId, ref);
+    const auto recorded = bench::StatementsOfClicks(ed, clicks);
+    const bool added = ed->SG->rowCount() == 2 * kInvoiceLines;
+    ed->reject();
+    Paint(ed);
+    if (!read || !added) {
+        st.SkipWithError(qPrintable("pairs not added: " + g_ui->lastNotice));
+        return;
+    }
+    QList<ClickCommit> commits;
+    for (int i = 0; i < recorded.size(); ++i) commits << ClickCommit::Draft;
+    bench::TRecordedClicks bare(recorded, commits);
+    qint64 statements = 0;
+    int round = 0;
+    QHash<QString, QString> replaced;
+    for (auto _ : st) {
+        if (round++ % bare.Count() == 0) {
+            header.ID = NewRecordId("K");
+            if (!WriteCorrectionHeader(header, ref, true)) {
+                st.SkipWithError(qPrintable(LastExecError));
+                break;
+            }
+            replaced[recordedId] = header.ID;
+        }
+        QElapsedTimer click;
+        click.start();
+        statements += bare.Run(1, replaced);
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+    }
+    st.counters["statements"] =
+        benchmark::Counter(double(statements), benchmark::Counter::kAvgIterations);
+    Fkontrol->DiscardUnsavedDocuments(false, "faktury");
+}
+void BM_BareCorrectionLineReturned(benchmark::State& st) { PairClicksBare(st, "Z"); }
+BENCHMARK(BM_BareCorrectionLineReturned)->Unit(benchmark::kMillisecond)->UseManualTime();
+void BM_BareCorrectionQuantityChanged(benchmark::State& st) { PairClicksBare(st, "W"); }
+BENCHMARK(BM_BareCorrectionQuantityChanged)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// A correction of a 20-line invoice saved once, its quantities lowered by one (Koryguj): the
+// document the correction of a correction corrects.
+QString SavedCorrection() {
+    static const QString id = [] {
+        TFfaktAddK* ed = ShowNewCorrection(CorrectionFirm::Invoice20(++g_opened), "VAT");
+        Paint(ed);
+        for (int row = 0; row < kInvoiceLines; ++row) {
+            g_ui->quantityTyped = QString::number(qint64(ed->CorrectedLines().value(row).il) - 1);
+            Operation(ed, row, "W");
+        }
+        const QString made = ed->DocID;
+        const bool saved = ed->SG->rowCount() == 2 * kInvoiceLines && ed->BzapClick();
+        if (saved) ed->accept();
+        else ed->reject();
+        Paint(ed);
+        return saved ? made : QString();
+    }();
+    return id;
+}
+
+// A correction of the saved correction: opened, every line returned ("Zwrot wszystkich"),
+// Zapisz; from the first click to the committed save.
+QList<std::function<void()>> CorrectionOfCorrectionClicks(QString* fault) {
+    return {[] { ShowNewCorrection(SavedCorrection(), "KOR"); },
+            [] { Operation(EnsureForm<TFfaktAddK>(), 0, "ZWRX"); },
+            [fault] {
+                TFfaktAddK* ed = EnsureForm<TFfaktAddK>();
+                g_ui->lastNotice.clear();
+                if (ed->SG->rowCount() != 4 * kInvoiceLines)
+                    *fault = QString("%1 rows of pairs").arg(ed->SG->rowCount());
+                if (!ed->BzapClick()) {
+                    *fault = "not saved: " + g_ui->lastNotice;
+                    ed->reject();
+                    return;
+                }
+                ed->accept();
+            }};
+}
+void BM_ClickCorrectionOfACorrection(benchmark::State& st) {
+    Firm();
+    if (SavedCorrection().isEmpty()) return st.SkipWithError("no correction saved");
+    QString fault;
+    for (auto _ : st) {
+        for (const std::function<void()>& click : CorrectionOfCorrectionClicks(&fault)) {
+            click();
+            Paint(EnsureForm<TFfaktAddK>());
+        }
+        if (!fault.isEmpty()) {
+            st.SkipWithError(qPrintable(fault));
+            break;
+        }
+    }
+}
+BENCHMARK(BM_ClickCorrectionOfACorrection)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Its statements as the editor ran them (after one before it): the opening's draft header, the
+// pairs as a draft, Zapisz one commit.
+void BM_BareCorrectionOfACorrection(benchmark::State& st) {
+    Firm();
+    if (SavedCorrection().isEmpty()) return st.SkipWithError("no correction saved");
+    QString fault;
+    for (const std::function<void()>& click : CorrectionOfCorrectionClicks(&fault)) {
+        click();
+        Paint(EnsureForm<TFfaktAddK>());
+    }
+    const auto recorded =
+        bench::StatementsOfClicks(EnsureForm<TFfaktAddK>(), CorrectionOfCorrectionClicks(&fault));
+    if (!fault.isEmpty()) return st.SkipWithError(qPrintable(fault));
+    bench::RunBareRecordedClicks(st, recorded,
+                                 {ClickCommit::Draft, ClickCommit::Draft, ClickCommit::Save},
+                                 int(recorded.size()));
+}
+BENCHMARK(BM_BareCorrectionOfACorrection)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace trovela

@@ -224,16 +224,7 @@ TFfaktAddL* OpenSalesEditor() {
 }
 
 using bench::ClickCommit;
-
-// Recorded clicks run bare, each pass the next `perPass` of them (bench::TRecordedClicks).
-void RunBareRecordedClicks(benchmark::State& st, const QList<QList<TRecordedStatement>>& clicks,
-                           const QList<ClickCommit>& commits, int perPass) {
-    bench::TRecordedClicks bare(clicks, commits);
-    qint64 statements = 0;
-    for (auto _ : st) statements += bare.Run(perPass);
-    st.counters["statements"] =
-        benchmark::Counter(double(statements), benchmark::Counter::kAvgIterations);
-}
+using bench::RunBareRecordedClicks;
 
 // A line typed by its code (or barcode) and Enter, until it is in the grid and painted; every
 // 20 lines the invoice is saved with F-12 and a new one opened (those clicks are not this one's:

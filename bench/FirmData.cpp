@@ -567,6 +567,15 @@ int TRecordedClicks::Run(int n, const QHash<QString, QString>& replaced) {
     return statements;
 }
 
+void RunBareRecordedClicks(benchmark::State& st, const QList<QList<TRecordedStatement>>& clicks,
+                           const QList<ClickCommit>& commits, int perPass) {
+    TRecordedClicks bare(clicks, commits);
+    qint64 statements = 0;
+    for (auto _ : st) statements += bare.Run(perPass);
+    st.counters["statements"] =
+        benchmark::Counter(double(statements), benchmark::Counter::kAvgIterations);
+}
+
 namespace {
 // The windows painted (any of their widgets) since the first ProcessAndPaint, by a repaint of a
 // click's own as well as by the event loop.

@@ -197,6 +197,11 @@ class TRecordedClicks {
     bool listed_;
 };
 
+// Recorded clicks run bare (TRecordedClicks), each pass the next perPass of them; the counter
+// "statements" tells how many a pass runs.
+void RunBareRecordedClicks(benchmark::State& st, const QList<QList<TRecordedStatement>>& clicks,
+                           const QList<ClickCommit>& commits, int perPass);
+
 // The event loop's pending work after a click or a key (what it scheduled, the paint it asked
 // for, and what that posted in turn, until a round finds nothing more of the window's to do): the
 // click's painted result, as the user sees it. A window never painted before is painted whole; a

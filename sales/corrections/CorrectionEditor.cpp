@@ -233,9 +233,31 @@ bool CheckCorrectionQuantities(const QString& correctionId, const QList<TSalesLi
     if (!ExecSql("UPDATE " + Tab("faktury") + " SET Akt = Akt WHERE ID = ?", {correctedId}, tag))
         return false;
     TCorrectionQuantities q;
-    QList<TSalesLine> lines;
-    if (!LoadCorrectedLines(correctedId, {}, lines, tag, &correctedKind)) return false;
-    for (const TSalesLine& l : lines) q.Hold(l.Kod, l.Nazw, l.il);
+    // The corrected lines' goods and quantities alone, the rows LoadCorrectedLines reads (a
+    // receipt's by IDpar as well) in its order of ID (the first name of a goods is the one told).
+    struct Held {
+        QString id, kod, nazw;
+        double il;
+    };
+    QList<Held> byIdf, byIdpar;
+    const auto readHeld = [&](const QString& where, const QVariantList& p, QList<Held>& out) {
+        if (!OpenQuery(ds, "SELECT ID, Kod, Nazw, il FROM " + Tab("spec") + " WHERE " + where +
+                               " AND Anul <> 'T' ORDER BY ID",
+                       p))
+            return false;
+        for (; !ds.Eof(); ds.Next())
+            out << Held{ds.Str("ID"), ds.Str("Kod"), ds.Str("Nazw"), ds.Float("il")};
+        ds.Close();
+        return true;
+    };
+    if (!readHeld("IDf = ?", {correctedId}, byIdf)) return false;
+    if (correctedKind == "PAR" &&
+        !readHeld("IDpar = ? AND (IDf IS NULL OR IDf <> ?)", {correctedId, correctedId}, byIdpar))
+        return false;
+    QList<Held> held;
+    std::merge(byIdf.begin(), byIdf.end(), byIdpar.begin(), byIdpar.end(), std::back_inserter(held),
+               [](const Held& a, const Held& b) { return a.id < b.id; });
+    for (const Held& l : held) q.Hold(l.kod, l.nazw, l.il);
     // the saved corrections of the same document, then this one's own pairs; the corrections
     // are sought by a closed range on the corrected number, which its index serves whatever the
     // statistics say (nearly every document has no corrected number: they make a plain equality

@@ -91,13 +91,10 @@ void SetCell(QTableWidget* g, int row, int col, const QString& text, bool right 
     g->setItem(row, col, item);
 }
 
-// Whether the grid's row shows exactly these texts in its first columns.
-bool SameRowTexts(const QTableWidget* g, int row, const QStringList& texts) {
-    for (int c = 0; c < texts.size(); ++c) {
-        const QTableWidgetItem* item = g->item(row, c);
-        if (!item || item->text() != texts[c]) return false;
-    }
-    return true;
+// A line edit's text set only when it differs: setting the same text again would still reset
+// its cursor and repaint it.
+void SetIfChanged(QLineEdit* e, const QString& text) {
+    if (e->text() != text) e->setText(text);
 }
 
 void SelectText(QComboBox* c, const QString& text) {
@@ -646,6 +643,7 @@ void TFfaktAddK::FormShow() {
     if (DocKind.isEmpty()) DocKind = "KOR";
     PageC->setCurrentIndex(0);
     SG->setRowCount(0);
+    shownPairs_.clear();
     SGp->setRowCount(0);
     SGww->setRowCount(0);
     SGh->setRowCount(0);
@@ -813,7 +811,9 @@ void TFfaktAddK::FormShow() {
             LoadCorrectedLinesGrid();
         }
     }
-    RefreshTotals();
+    // a new correction's identifier was made just now: it has no pairs to read
+    if (OpenMode == "N") ShowPairs();
+    else RefreshTotals();
     LoadPayments();
     LoadClientHistory();
     Ealias->setFocus();
@@ -834,7 +834,11 @@ int TFfaktAddK::ProposeNextNumber() {
 
 TSalesHeader TFfaktAddK::FromScreen(bool* stored, bool* readFailed) const {
     TSalesHeader h;
-    const bool found = LoadSalesHeader("faktury", DocID, h, readFailed);
+    if (readFailed) *readFailed = false;
+    // a new correction's header is not stored before its first write (its identifier was made
+    // at the opening)
+    const bool found = (OpenMode != "N" || headerWritten_) &&
+                       LoadSalesHeader("faktury", DocID, h, readFailed);
     if (stored) *stored = found;
     h.ID = DocID;
     h.Typ = DocKind;
@@ -1123,8 +1127,13 @@ void TFfaktAddK::CreateCorrectionPair(const QString& mode, int row, double perce
     const bool outside = mode == "dod";
     if (!outside && (row < 0 || row >= corrected_.size())) return;
     if (!CheckNumberFields({Ezap, Ekur})) return;
-    // the header exists before its lines
-    if (OpenMode == "N" && !WriteHeaderRow()) return;
+    // the header exists before its lines; the pair carries it as written
+    TSalesHeader h;
+    if (OpenMode == "N") {
+        if (!WriteHeaderRow(&h)) return;
+    } else {
+        h = FromScreen();
+    }
     TCorrectionPairInput in;
     if (!outside) in = PairInputFromLine(corrected_[row], PriceMode, mode, percent);
     else {
@@ -1183,7 +1192,6 @@ void TFfaktAddK::CreateCorrectionPair(const QString& mode, int row, double perce
         if (d->CBm && d->CBm->isVisible()) in.Mag = d->CBm->currentText();
         if (in.Mag.isEmpty()) in.Mag = "1";
     }
-    const TSalesHeader h = FromScreen();
     const TPairResult r = AddSalesCorrectionPair(h, in, PriceMode);
     if (!r.ok) ShowErrorBox("Błąd", r.message);
     PairsChanged(r);
@@ -1236,6 +1244,7 @@ void TFfaktAddK::ShowPairs() {
     // fills and measures only its own two rows.
     const int kept = std::min(SG->rowCount(), int(pairs_.size()));
     SG->setRowCount(int(pairs_.size()));
+    shownPairs_.resize(pairs_.size());
     QList<int> filled;
     for (int i = 0; i < pairs_.size(); ++i) {
         const TSalesLine& l = pairs_[i];
@@ -1259,7 +1268,8 @@ void TFfaktAddK::ShowPairs() {
             l.Typ,
             l.Kat,
             l.TU};
-        if (i < kept && SameRowTexts(SG, i, cells)) continue;
+        if (i < kept && shownPairs_[i] == cells) continue;
+        shownPairs_[i] = cells;
         // the row's colour follows its kind, one of its texts
         const QColor colour = l.Typ == "KSP" ? QColor(0xCC, 0xFF, 0xCC) : QColor(0xFF, 0xCC, 0xCC);
         for (int c = 0; c < cells.size(); ++c) {
@@ -1287,10 +1297,10 @@ void TFfaktAddK::PaymentDaysRule() {
     if (OpenMode != "N") return;
     if (Edni->value() == 0) {
         CBKP->setChecked(true);
-        Ezap->setText(STb->text());
+        SetIfChanged(Ezap, STb->text());
     } else {
         CBKP->setChecked(false);
-        Ezap->setText(FormatAmount(0.0));
+        SetIfChanged(Ezap, FormatAmount(0.0));
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "sales/corrections/CorrectionEditor.h"
 #include "sales/corrections/CorrectionRecord.h"
@@ -153,6 +154,8 @@ class TFfaktAddK : public QDialog {
     void NotYet(const QString& what);
 
     QList<TSalesLine> corrected_, pairs_;
+    // The texts of each row of the pairs' grid as ShowPairs last set them.
+    QList<QStringList> shownPairs_;
     QList<TDocPayment> payments_;
     THistory history_;
     double paid_ = 0;

@@ -261,6 +261,51 @@ TEST_P(CorrectionEditorTest, TableOfCorrectionsThroughTheSave) {
     EXPECT_EQ(QueryValue("SELECT MAX(Nr) FROM " + Tab("faktury") + " WHERE Rej = 'FK'").toInt(), 7);
 }
 
+// What a retail return may take back of a receipt: the lines the return lists, those kept by
+// IDpar and those kept by IDf alike, summed per goods code (2 of A by IDpar, 3 of A by IDf); each
+// case the lines of A returned in turn into one correction and whether its last return is taken.
+TEST_P(CorrectionEditorTest, AReceiptsLinesByBothLinksBoundWhatItsReturnTakesBack) {
+    ASSERT_NO_FATAL_FAILURE(AddDocument("R1", "PAR", "B", {{"A", 2, 12.30, "23%", 23, 2}}));
+    QList<TSalesLine> lines;
+    ASSERT_TRUE(LoadCorrectedLines("R1", {}, lines));
+    ASSERT_EQ(lines.size(), 1);
+    TSalesLine byIdf = lines[0];
+    byIdf.ID = "R1.L2";
+    byIdf.IDf = "R1";
+    byIdf.IDpar.clear();
+    byIdf.il = 3;
+    ASSERT_EQ(InsertRow("spec", SalesLineRow(byIdf)), 1) << S(LastExecError);
+    ASSERT_TRUE(LoadCorrectedLines("R1", {}, lines));
+    ASSERT_EQ(lines.size(), 2);
+    struct Case {
+        const char* name;
+        QList<int> returned;  // the receipt's lines returned whole, in order
+        bool allowed;
+        double left;  // refused: what the refusal tells was left to take back
+    };
+    const Case cases[] = {
+        {"each line once", {0, 1}, true, 0},
+        {"the line kept by IDpar twice", {0, 0}, true, 0},
+        {"the line kept by IDf twice", {1, 1}, false, 2},
+        {"the line kept by IDpar three times", {0, 0, 0}, false, 1},
+        {"both lines, then one again", {0, 1, 0}, false, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double before = Stan("A");
+        const TSalesHeader h = Prepare("R1", "RZ" + QString::number(++n), {});
+        TPairResult last;
+        for (int i : c.returned)
+            last = AddSalesCorrectionPair(h, PairInputFromLine(lines[i], "B", "zw"), "B");
+        EXPECT_EQ(last.ok, c.allowed) << S(last.message);
+        if (!c.allowed)
+            EXPECT_EQ(S(last.message), S(ReturnAboveSoldText + "A " + FormatQuantity(c.left)));
+        kontrol_->DiscardUnsavedDocuments(false, "faktury");
+        EXPECT_DOUBLE_EQ(Stan("A"), before);
+    }
+}
+
 TEST_P(CorrectionEditorTest, ACurrencyCorrectionKeepsTheUnitsOfTheCorrectedRate) {
     // A forint invoice at 1.0366 for 100 forints, a euro one at 4.3210 and an old one written
     // before the units were kept (0): the correction and its pairs take the invoice's units.

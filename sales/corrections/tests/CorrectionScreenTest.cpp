@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -114,24 +115,29 @@ class CorrectionScreenTest : public test::EngineTest {
             double il, cn;
         } lines[] = {{"A", 5, 10}, {"B", 2, 100}};
         int n = 0;
-        for (const auto& x : lines) {
-            TSalesLine l;
-            l.ID = "V1.L" + QString::number(++n);
-            l.IDf = "V1";
-            l.NrR = "FV/1/2024/05";
-            l.Typ = "VAT";
-            l.Kod = x.kod;
-            l.Nazw = QString("Towar ") + x.kod;
-            l.JM = "szt";
-            l.il = x.il;
-            l.CN = x.cn;
-            l.CB = GrossFromNet2(x.cn, 23);
-            l.NVat = "23%";
-            l.Vat = 23;
-            l.stVAT = 2;
-            l.Akt = "T";
-            ASSERT_EQ(InsertRow("spec", SalesLineRow(l)), 1) << S(LastExecError);
-        }
+        for (const auto& x : lines)
+            ASSERT_NO_FATAL_FAILURE(AddInvoiceLine("V1", "FV/1/2024/05", ++n, x.kod,
+                                                   QString("Towar ") + x.kod, x.il, x.cn));
+    }
+    // A saved invoice's line at 23% VAT: ID "<invoice>.L<n>".
+    void AddInvoiceLine(const QString& invoice, const QString& nrR, int n, const QString& kod,
+                        const QString& nazw, double il, double cn) {
+        TSalesLine l;
+        l.ID = invoice + ".L" + QString::number(n);
+        l.IDf = invoice;
+        l.NrR = nrR;
+        l.Typ = "VAT";
+        l.Kod = kod;
+        l.Nazw = nazw;
+        l.JM = "szt";
+        l.il = il;
+        l.CN = cn;
+        l.CB = GrossFromNet2(cn, 23);
+        l.NVat = "23%";
+        l.Vat = 23;
+        l.stVAT = 2;
+        l.Akt = "T";
+        ASSERT_EQ(InsertRow("spec", SalesLineRow(l)), 1) << S(LastExecError);
     }
     void TearDown() override {
         UnregisterForm("TFfaktAddK");
@@ -158,6 +164,45 @@ class CorrectionScreenTest : public test::EngineTest {
         ed->CorrectedKind = "VAT";
         ed->DocKind = "KPA";  // left over from an earlier use
         return ed;
+    }
+    // What the pairs' grid shows: every cell's text (the hidden ones too) and every row's height.
+    struct PairsShown {
+        QList<QStringList> cells;
+        QList<int> heights;
+    };
+    static PairsShown Shown(const TFfaktAddK* ed) {
+        PairsShown shown;
+        for (int i = 0; i < ed->SG->rowCount(); ++i) {
+            QStringList row;
+            for (int c = 0; c < ed->SG->columnCount(); ++c) row << ed->SG->item(i, c)->text();
+            shown.cells << row;
+            shown.heights << ed->SG->rowHeight(i);
+        }
+        return shown;
+    }
+    // The saved correction opened again (its grid filled whole, on the pairs' page when asked)
+    // shows the same.
+    void ExpectReopenedShows(TFfaktAddK* ed, const QString& id, const PairsShown& shown,
+                             bool onPairsPage) {
+        ed->OpenMode = "E";
+        ed->DocKind = "KOR";
+        ed->DocID = id;
+        test::TestUi().modalHandlers["TFfaktAddK"] = [&](QDialog*) {
+            if (onPairsPage) {
+                ed->PageC->setCurrentIndex(1);
+                QApplication::processEvents();
+            }
+            const PairsShown again = Shown(ed);
+            EXPECT_EQ(again.cells.size(), shown.cells.size());
+            for (int i = 0; i < again.cells.size() && i < shown.cells.size(); ++i) {
+                for (int c = 0; c < again.cells[i].size(); ++c)
+                    EXPECT_EQ(S(again.cells[i][c]), S(shown.cells[i].value(c))) << i << " " << c;
+                EXPECT_EQ(again.heights[i], shown.heights[i]) << i;
+            }
+            ed->reject();
+            return int(QDialog::Rejected);
+        };
+        ShowModal(ed);
     }
     std::unique_ptr<TFkontrol> kontrol_;
 };
@@ -582,8 +627,7 @@ TEST_P(CorrectionScreenTest, PairsGridAfterReturningEverythingShowsWhatTheSavedC
         EXPECT_EQ(shown, expected);
     };
     QString id;
-    QList<QStringList> cells;
-    QList<int> heights;
+    PairsShown shown;
     ui.modalHandlers["TFfaktAddK"] = [&](QDialog*) {
         id = ed->DocID;
         ed->SGp->setCurrentCell(0, 1);
@@ -610,12 +654,7 @@ TEST_P(CorrectionScreenTest, PairsGridAfterReturningEverythingShowsWhatTheSavedC
         expectPairs({{aWas, aNone}, {bWas, bNone}});
         EXPECT_EQ(S(ed->STn->text()), S(FormatAmount(-250.0)));
         EXPECT_EQ(S(ed->STb->text()), S(FormatAmount(-307.50)));
-        for (int i = 0; i < ed->SG->rowCount(); ++i) {
-            QStringList row;
-            for (int c = 0; c < ed->SG->columnCount(); ++c) row << ed->SG->item(i, c)->text();
-            cells << row;
-            heights << ed->SG->rowHeight(i);
-        }
+        shown = Shown(ed);
         ui.Answer({mrNo});
         EXPECT_TRUE(ed->BzapClick()) << S(ui.LastNotice());
         ed->accept();
@@ -632,20 +671,90 @@ TEST_P(CorrectionScreenTest, PairsGridAfterReturningEverythingShowsWhatTheSavedC
     EXPECT_DOUBLE_EQ(Stan("A"), 105);
     EXPECT_DOUBLE_EQ(Stan("B"), 102);
 
-    ed->OpenMode = "E";
-    ed->DocKind = "KOR";
-    ed->DocID = id;
-    ui.modalHandlers["TFfaktAddK"] = [&](QDialog*) {
-        EXPECT_EQ(ed->SG->rowCount(), cells.size());
-        for (int i = 0; i < ed->SG->rowCount() && i < cells.size(); ++i) {
-            for (int c = 0; c < ed->SG->columnCount(); ++c)
-                EXPECT_EQ(S(ed->SG->item(i, c)->text()), S(cells[i][c])) << i << " " << c;
-            EXPECT_EQ(ed->SG->rowHeight(i), heights[i]) << i;
+    ExpectReopenedShows(ed, id, shown, false);
+}
+
+// The pairs' grid's rows as the user reads them when the goods' names are long (wrapped over
+// several lines at the column's width) and short: after each line returned (only the new pair's
+// rows are measured), after a pair deleted (the pairs after it numbered anew) and in the saved
+// correction opened again (the grid filled whole), every row as high as the grid measures it
+// afresh.
+TEST_P(CorrectionScreenTest, PairsOfLongAndShortNamesAreAsHighAsAFreshFill) {
+    const QString longName =
+        "Zestaw narzędzi warsztatowych z walizką transportową, kluczami nasadowymi, grzechotką "
+        "odwracalną, przedłużkami, bitami do wkrętarki oraz instrukcją obsługi w języku polskim "
+        "i angielskim, gwarancja producenta dwadzieścia cztery miesiące od dnia zakupu towaru";
+    const struct {
+        const char* kod;
+        QString nazw;
+    } goods[] = {{"A", "Towar A"}, {"B", longName}, {"A", "Śruba\ndruga linia nazwy"},
+                 {"B", longName + " " + longName}, {"", "Usługa"}};
+    ASSERT_EQ(InsertRow("faktury", {{"ID", QString("V2")}, {"Typ", QString("VAT")},
+                                    {"Rej", QString("FV")}, {"Nr", 2}, {"Rok", QString("2024")},
+                                    {"Mc", QString("05")}, {"NrR", QString("FV/2/2024/05")},
+                                    {"Dwy", QString("20240510")}, {"Alias", QString("ABC")},
+                                    {"IDk", QString("K1")}, {"NB", QString("N")},
+                                    {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    int n = 0;
+    for (const auto& g : goods) {
+        ++n;
+        ASSERT_NO_FATAL_FAILURE(AddInvoiceLine("V2", "FV/2/2024/05", n, g.kod, g.nazw, n, 10.0 * n));
+    }
+    TFfaktAddK* ed = Editor();
+    ASSERT_TRUE(ed);
+    ed->CorrectedID = "V2";
+    auto& ui = test::TestUi();
+    // Each row's height against the grid's own measure of it afresh; the long names must wrap.
+    auto expectFreshHeights = [&](const char* when, bool longAndShort) {
+        SCOPED_TRACE(when);
+        QList<int> shown, fresh;
+        for (int i = 0; i < ed->SG->rowCount(); ++i) shown << ed->SG->rowHeight(i);
+        ed->SG->resizeRowsToContents();
+        for (int i = 0; i < ed->SG->rowCount(); ++i) fresh << ed->SG->rowHeight(i);
+        EXPECT_EQ(shown, fresh);
+        int shortest = INT_MAX, tallest = 0;
+        for (int h : fresh) {
+            shortest = std::min(shortest, h);
+            tallest = std::max(tallest, h);
         }
-        ed->reject();
-        return int(QDialog::Rejected);
+        if (longAndShort) EXPECT_GT(tallest, shortest);
     };
-    ShowModal(ed);
+    QString id;
+    PairsShown shown;
+    ui.modalHandlers["TFfaktAddK"] = [&](QDialog*) {
+        id = ed->DocID;
+        ed->PageC->setCurrentIndex(1);
+        QApplication::processEvents();
+        EXPECT_EQ(ed->SGp->rowCount(), 5);
+        for (int row : {1, 0, 3, 4, 2}) {
+            ed->SGp->setCurrentCell(row, 1);
+            ed->APoperacje->Click("Z");
+            expectFreshHeights("a line returned", ed->SG->rowCount() > 2);
+        }
+        EXPECT_EQ(ed->SG->rowCount(), 10);
+        ui.Answer({mrYes});
+        ed->DeletePair(2);
+        EXPECT_EQ(ed->SG->rowCount(), 8);
+        expectFreshHeights("a pair deleted", true);
+        ed->SGp->setCurrentCell(0, 1);
+        ed->APoperacje->Click("Z");
+        expectFreshHeights("its line returned again", true);
+        shown = Shown(ed);
+        ed->Enipx->setText("PL");
+        ed->ENIP->setText("5260250274");
+        ed->Ekp->setText("00-001");
+        ed->Emi->setText("Łódź");
+        ed->Eul->setText("Polna 1");
+        ed->En1->setPlainText("ABC sp. z o.o.");
+        ed->CBfp->setEditText("gotówka");
+        ui.Answer({mrNo});
+        EXPECT_TRUE(ed->BzapClick()) << S(ui.LastNotice()) << S(ui.LastHint());
+        ed->accept();
+        return int(QDialog::Accepted);
+    };
+    ASSERT_EQ(ShowModal(ed), QDialog::Accepted);
+    ExpectReopenedShows(ed, id, shown, true);
 }
 
 // A retail return opened for a receipt lists the receipt's lines kept by IDpar as well as those
