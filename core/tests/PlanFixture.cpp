@@ -97,6 +97,18 @@ void FillRows() {
         }
     }
     {
+        RowBatch rows("zakupy");
+        for (int d = 0; d < 200; ++d) {
+            const QString month = QString("%1").arg(1 + d % 12, 2, 10, QChar('0'));
+            const QString year = QString::number(2020 + d % 7);
+            ASSERT_TRUE(rows.Add({{"ID", QString("Z.%1").arg(d)}, {"Typ", "ZAK"}, {"Rej", "ZK"}, {"Nr", d + 1},
+                                  {"DWy", year + month + "05"}, {"Tpl", year + month + "19"}, {"Wart", 100.0},
+                                  {"Zap", 0.0}, {"Alias", QString("KLIENT%1").arg(d % 200)}, {"UZ", "admin"},
+                                  {"Akt", "T"}, {"Anul", "N"}, {"Wers", 0}}))
+                << S(LastExecError);
+        }
+    }
+    {
         RowBatch rows("dok");
         for (int d = 0; d < 100; ++d)
             ASSERT_TRUE(rows.Add({{"ID", QString("D.%1").arg(d)}, {"Typ", d % 2 ? "PW" : "RW"},
@@ -136,6 +148,22 @@ void FillWorkingFirm() {
         QSqlQuery q(DM1->Db());
         for (const QString& t : WatchedTables())
             if (!q.exec("ANALYZE TABLE " + t)) ADD_FAILURE() << S(q.lastError().text());
+    } else if (DM1->Dialect() == SqlDialect::Firebird) {
+        // Firebird keeps each index's selectivity as it was when the index was made (on the empty
+        // table) until it is counted anew.
+        QStringList indexes;
+        {
+            QSqlQuery q(DM1->Db());
+            ASSERT_TRUE(q.prepare("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME "
+                                  "STARTING WITH ? AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+            q.addBindValue(QString("FIRMA"));
+            ASSERT_TRUE(q.exec()) << S(q.lastError().text());
+            while (q.next()) indexes << q.value(0).toString();
+        }
+        ASSERT_FALSE(indexes.isEmpty());
+        QSqlQuery q(DM1->Db());
+        for (const QString& i : indexes)
+            if (!q.exec("SET STATISTICS INDEX \"" + i + "\"")) ADD_FAILURE() << S(i + ": " + q.lastError().text());
     }
 }
 
