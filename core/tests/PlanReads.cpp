@@ -2,7 +2,6 @@
 
 #include <ibase.h>
 
-#include <QHash>
 #include <QRegularExpression>
 #include <QSqlResult>
 #include <QSqlDriver>
@@ -78,17 +77,14 @@ std::optional<FirebirdPlanTexts> FirebirdPlan(const QString& sql) {
     return out;
 }
 
-// The table an index of the open firm belongs to (its name in capitals, as Firebird keeps it).
+// The table an index of the open database belongs to (its name in capitals, as Firebird keeps
+// it). Asked of each database anew: the keys' indexes are numbered in the order of their tables'
+// making (RDB$PRIMARY5).
 QString FirebirdIndexTable(const QString& index) {
-    static QHash<QString, QString> known;
-    if (const auto it = known.constFind(index); it != known.constEnd()) return *it;
     QSqlQuery q(DM1->Db());
     q.prepare("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$INDICES WHERE RDB$INDEX_NAME = ?");
     q.addBindValue(index);
-    const QString table = q.exec() && q.next() ? q.value(0).toString() : QString();
-    // Firms of other tests name their indexes alike: only a found table is kept.
-    if (!table.isEmpty()) known.insert(index, table);
-    return table;
+    return q.exec() && q.next() ? q.value(0).toString() : QString();
 }
 
 // The whole reads of watched tables in Firebird's detailed plan: a table's "Full Scan" reads every
