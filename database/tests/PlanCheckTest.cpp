@@ -37,6 +37,7 @@
 #include "goods/TFtowar.h"
 #include "registers/ledger/Ledger.h"
 #include "registers/ledger/LedgerRecording.h"
+#include "registers/ledger/LumpSum.h"
 #include "sales/corrections/CorrectionEditor.h"
 #include "sales/editor/SalesOpening.h"
 #include "sales/editor/SalesRecord.h"
@@ -247,6 +248,11 @@ class PlanCheckTest : public test::EngineTest {
             EXPECT_TRUE(LoadLedgerMonth("202603")) << S(LastExecError);
             QString error;
             EXPECT_TRUE(DeleteLedgerMonth("202603", &error)) << S(error);
+            // The lump-sum register of a month by the goods' rates.
+            TLumpSumFilter lumpSum;
+            lumpSum.date = QDate(2026, 3, 10);
+            lumpSum.byGoods = true;
+            EXPECT_TRUE(LoadLumpSumRegister(lumpSum)) << S(LastExecError);
         }
         {
             auto list = std::make_unique<TFfaktury>();
@@ -285,7 +291,7 @@ TEST_P(PlanCheckTest, NoStatementOfTheMainScreensAndSavesReadsAWholeDocumentTabl
     for (const char* part : {"IDwz >= ? AND IDwz <= ? ORDER BY ID",
                              "IDwz >= ? AND IDwz <= ? AND (Anul <> 'T' OR Typ = 'WZK')",
                              "AND ((Typ = ? AND Anul <> ?) OR Typ = ?) ORDER BY ID",
-                             "s.Typ IN ('KSP', 'KSM')"})
+                             "s.Typ IN ('KSP', 'KSM')", "t ON t.Kod = s.Kod"})
         EXPECT_TRUE(std::any_of(statements.begin(), statements.end(),
                                 [&](const TRecordedStatement& r) { return r.sql.contains(part); }))
             << "not walked: " << part;
