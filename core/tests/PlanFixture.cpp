@@ -4,6 +4,8 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <optional>
+#include <utility>
 
 #include "core/Db.h"
 #include "core/Globals.h"
@@ -16,7 +18,8 @@ namespace {
 std::string S(const QString& s) { return s.toStdString(); }
 
 // Rows of one table with the same columns, written a hundred to a statement where the engine
-// takes several rows in one (Firebird takes one).
+// takes several rows in one; Firebird takes one, by a statement prepared once (its connection
+// keeps no prepared statement of the program's).
 class RowBatch {
   public:
     explicit RowBatch(const char* table) : table_(table) {}
@@ -30,6 +33,7 @@ class RowBatch {
     }
     bool Flush() {
         if (rows_ == 0) return true;
+        if (DM1->Dialect() == SqlDialect::Firebird) return FlushPrepared();
         QStringList marks(columns_.size(), "?");
         QStringList values(rows_, "(" + marks.join(", ") + ")");
         const bool ok = ExecSql("INSERT INTO " + Tab(table_) + " (" + columns_.join(", ") + ") VALUES " +
@@ -41,10 +45,29 @@ class RowBatch {
     }
 
   private:
+    bool FlushPrepared() {
+        const QVariantList params = std::exchange(params_, {});
+        rows_ = 0;
+        if (!prepared_) {
+            prepared_.emplace(DM1->Db());
+            const QStringList marks(columns_.size(), "?");
+            if (!prepared_->prepare("INSERT INTO " + Tab(table_) + " (" + columns_.join(", ") + ") VALUES (" +
+                                    marks.join(", ") + ")")) {
+                LastExecError = prepared_->lastError().text();
+                return false;
+            }
+        }
+        for (int i = 0; i < params.size(); ++i) prepared_->bindValue(i, params[i]);
+        if (prepared_->exec()) return true;
+        LastExecError = prepared_->lastError().text();
+        return false;
+    }
+
     QString table_;
     QStringList columns_;
     QVariantList params_;
     int rows_ = 0;
+    std::optional<QSqlQuery> prepared_;
 };
 
 void FillRows() {
