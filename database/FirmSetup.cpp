@@ -289,6 +289,19 @@ const QList<DataStep>& DataSteps() {
         // their next reading.
         {152, "pulznaki", "",
          [](const QString& t, int tag) { return ExecSql("DELETE FROM " + t + " WHERE ID = ?", {"#"}, tag) != 0; }},
+        // The goods' and the clients' one-column indexes, which ones ending with the ID, in the
+        // lists' orders, replace (MariaDB keeps those of a search form's column: they are its
+        // search forms' indexes).
+        {153, "towary", "",
+         [](const QString& t, int tag) {
+             if (DialectOfTag(tag) == SqlDialect::MySql) return true;
+             return DropIndexesOn(t, tag, {{"Nazw"}, {"Kat"}});
+         }},
+        {153, "klienci", "",
+         [](const QString& t, int tag) {
+             if (DialectOfTag(tag) == SqlDialect::MySql) return true;
+             return DropIndexesOn(t, tag, {{"Mias"}, {"NIP"}, {"Ulic"}});
+         }},
     };
     return steps;
 }

@@ -13,7 +13,7 @@
 
 namespace trovela {
 
-const int CurrentSchemaVersion = 152;
+const int CurrentSchemaVersion = 153;
 
 namespace {
 

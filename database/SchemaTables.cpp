@@ -63,8 +63,12 @@ const QList<TableDef>& DeclaredTables() {
                F("Obr"),       T("Op1", 50),  T("Wa1", 50),   T("Op2", 50),   T("Wa2", 50),
                T("NB", 1),     T("UZ", 50),   I("nID"),       T("DataL", 50), T("Alias", 50),
                T("Akt", 1),    T("Anul", 1),  I("Wers")},
-              {Uq({"Kod", "Mag"}), Ix({"IDzam"}), Ix({"Nazw"}), Ix({"Kat"}), Ix({"TU"}), Ix({"KK"}),
-               Ix({"iNET"}), Ix({"Wers", "ID"}), Ix({"Akt"}),
+              {Uq({"Kod", "Mag"}), Ix({"IDzam"}), Ix({"TU"}), Ix({"KK"}), Ix({"iNET"}), Ix({"Wers", "ID"}),
+               Ix({"Akt"}),
+               // the lists by code, name and catalogue code, read down them a screenful at a time,
+               // and a code's first card (Firebird, whose indexes carry no key after their
+               // columns, sorted every card or walked the key's index)
+               Ix({"Kod", "ID"}), Ix({"Nazw", "ID"}), Ix({"Kat", "ID"}),
                // the goods lists: a kind by name or code, a group by name, the count of a kind
                Ix({"TU", "Nazw"}), Ix({"TU", "Kod"}), Ix({"Gr", "Nazw"}), Ix({"TU", "Anul", "NA"}),
                // searches as the user types: "begins with" on the search forms; the rows of the
@@ -284,7 +288,9 @@ const QList<TableDef>& DeclaredTables() {
              I("Wers"),      T("Atry", 1),    T("keys", 50),
              // the overdue part of the purchases (Zal holds that of the sales)
              F("ZaZal")},
-            {Ix({"Mias"}), Ix({"NIP"}), Ix({"Ulic"}), Ix({"ksk"}),
+            {// the lists by city, tax number and street, read down them a screenful at a time
+             // (Firebird, whose indexes carry no key after their columns, sorted every card)
+             Ix({"Mias", "ID"}), Ix({"NIP", "ID"}), Ix({"Ulic", "ID"}), Ix({"ksk"}),
              Ix({"OW"}), Ix({"IDz"}), Ix({"Wers", "ID"}), Ix({"Akt"}), Ix({"nID"}), Ix({"iNET"}),
              // the lists by name, and searches as the user types on the search forms; the names'
              // indexes end with the ID, as the lists' orders do, so that a list's first page is

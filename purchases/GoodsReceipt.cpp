@@ -19,6 +19,9 @@ const QString kT = QStringLiteral("T");
 // statistics make a plain equality look like a read of every line: a closed range on the same
 // value is looked up in its index.
 const QString kReceiptLines = QStringLiteral("IDwz >= ? AND IDwz <= ?");
+// Their order, the ID's within the one link: Firebird, given the ID's order alone, walks every
+// entry of the lines' key index in that order, taking the receipt's lines from the link's index.
+const QString kReceiptLinesOrder = QStringLiteral(" ORDER BY IDwz, ID");
 
 bool Monthly() { return Settings().Text("UKREJZ", "R") == "M"; }
 
@@ -147,7 +150,7 @@ TReceiptLink ReadReceiptLink(const QString& receiptId) {
     link.NrK = ds.Str("NrK");
     TDataSet ls;
     if (OpenQuery(ls, "SELECT IDf, IDpar FROM " + Tab("spec") +
-                          " WHERE " + kReceiptLines + " AND Anul <> ? ORDER BY ID",
+                          " WHERE " + kReceiptLines + " AND Anul <> ?" + kReceiptLinesOrder,
                   {receiptId, receiptId, kT}))
         for (; !ls.Eof(); ls.Next()) {
             link.lineOwners << ls.Str("IDf");
@@ -192,7 +195,7 @@ bool LoadReceiptHeader(const QString& id, TReceiptHeader& h) {
 bool LoadReceiptLines(const QString& id, QList<TPurchaseLine>& lines) {
     lines.clear();
     TDataSet ds;
-    if (!OpenQuery(ds, "SELECT * FROM " + Tab("spec") + " WHERE " + kReceiptLines + " AND Anul <> ? ORDER BY ID",
+    if (!OpenQuery(ds, "SELECT * FROM " + Tab("spec") + " WHERE " + kReceiptLines + " AND Anul <> ?" + kReceiptLinesOrder,
                    {id, id, kT}))
         return false;
     for (; !ds.Eof(); ds.Next()) lines << SalesLineFromRow(ds);

@@ -117,7 +117,7 @@ QString SubAccountOrder(const TSubAccountFilter& f) {
 }
 
 TDistinctValues LiveClientTowns() {
-    return DistinctValues("klienci", "Mias", {"Mias"}, "Anul <> 'T'", {});
+    return DistinctValues("klienci", "Mias", {"Mias", "ID"}, "Anul <> 'T'", {});
 }
 
 qint64 HighestClientNumber() {

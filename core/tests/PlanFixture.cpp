@@ -4,6 +4,8 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <optional>
+#include <utility>
 
 #include "core/Db.h"
 #include "core/Globals.h"
@@ -16,7 +18,8 @@ namespace {
 std::string S(const QString& s) { return s.toStdString(); }
 
 // Rows of one table with the same columns, written a hundred to a statement where the engine
-// takes several rows in one (Firebird takes one).
+// takes several rows in one; Firebird takes one, by a statement prepared once (its connection
+// keeps no prepared statement of the program's).
 class RowBatch {
   public:
     explicit RowBatch(const char* table) : table_(table) {}
@@ -30,6 +33,7 @@ class RowBatch {
     }
     bool Flush() {
         if (rows_ == 0) return true;
+        if (DM1->Dialect() == SqlDialect::Firebird) return FlushPrepared();
         QStringList marks(columns_.size(), "?");
         QStringList values(rows_, "(" + marks.join(", ") + ")");
         const bool ok = ExecSql("INSERT INTO " + Tab(table_) + " (" + columns_.join(", ") + ") VALUES " +
@@ -41,10 +45,29 @@ class RowBatch {
     }
 
   private:
+    bool FlushPrepared() {
+        const QVariantList params = std::exchange(params_, {});
+        rows_ = 0;
+        if (!prepared_) {
+            prepared_.emplace(DM1->Db());
+            const QStringList marks(columns_.size(), "?");
+            if (!prepared_->prepare("INSERT INTO " + Tab(table_) + " (" + columns_.join(", ") + ") VALUES (" +
+                                    marks.join(", ") + ")")) {
+                LastExecError = prepared_->lastError().text();
+                return false;
+            }
+        }
+        for (int i = 0; i < params.size(); ++i) prepared_->bindValue(i, params[i]);
+        if (prepared_->exec()) return true;
+        LastExecError = prepared_->lastError().text();
+        return false;
+    }
+
     QString table_;
     QStringList columns_;
     QVariantList params_;
     int rows_ = 0;
+    std::optional<QSqlQuery> prepared_;
 };
 
 void FillRows() {
@@ -97,6 +120,18 @@ void FillRows() {
         }
     }
     {
+        RowBatch rows("zakupy");
+        for (int d = 0; d < 200; ++d) {
+            const QString month = QString("%1").arg(1 + d % 12, 2, 10, QChar('0'));
+            const QString year = QString::number(2020 + d % 7);
+            ASSERT_TRUE(rows.Add({{"ID", QString("Z.%1").arg(d)}, {"Typ", "ZAK"}, {"Rej", "ZK"}, {"Nr", d + 1},
+                                  {"DWy", year + month + "05"}, {"Tpl", year + month + "19"}, {"Wart", 100.0},
+                                  {"Zap", 0.0}, {"Alias", QString("KLIENT%1").arg(d % 200)}, {"UZ", "admin"},
+                                  {"Akt", "T"}, {"Anul", "N"}, {"Wers", 0}}))
+                << S(LastExecError);
+        }
+    }
+    {
         RowBatch rows("dok");
         for (int d = 0; d < 100; ++d)
             ASSERT_TRUE(rows.Add({{"ID", QString("D.%1").arg(d)}, {"Typ", d % 2 ? "PW" : "RW"},
@@ -136,6 +171,22 @@ void FillWorkingFirm() {
         QSqlQuery q(DM1->Db());
         for (const QString& t : WatchedTables())
             if (!q.exec("ANALYZE TABLE " + t)) ADD_FAILURE() << S(q.lastError().text());
+    } else if (DM1->Dialect() == SqlDialect::Firebird) {
+        // Firebird keeps each index's selectivity as it was when the index was made (on the empty
+        // table) until it is counted anew.
+        QStringList indexes;
+        {
+            QSqlQuery q(DM1->Db());
+            ASSERT_TRUE(q.prepare("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME "
+                                  "STARTING WITH ? AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+            q.addBindValue(QString("FIRMA"));
+            ASSERT_TRUE(q.exec()) << S(q.lastError().text());
+            while (q.next()) indexes << q.value(0).toString();
+        }
+        ASSERT_FALSE(indexes.isEmpty());
+        QSqlQuery q(DM1->Db());
+        for (const QString& i : indexes)
+            if (!q.exec("SET STATISTICS INDEX \"" + i + "\"")) ADD_FAILURE() << S(i + ": " + q.lastError().text());
     }
 }
 

@@ -8,10 +8,10 @@
 namespace trovela::test {
 
 // Fills the open firm (prefix "firma") in one transaction and gathers its statistics, failing the
-// test fatally where a row is refused: 12000 goods "T.0".. (code PlanFirmCode), 8000 clients
+// test fatally where a row is refused: 12000 goods "T.0".. (code PlanFirmCode), 20000 clients
 // "K.0".. (alias "KLIENT0"..), 400 VAT invoices "F.0".. over 2020-2026 with 10 lines each, of the
-// first 200 clients, 100 warehouse documents of March 2026, 200 cash payments of 10 March 2026,
-// each paying one invoice.
+// first 200 clients, 200 purchases "Z.0".. over 2020-2026 with no lines, 100 warehouse documents
+// of March 2026, 200 cash payments of 10 March 2026, each paying one invoice.
 void FillWorkingFirm();
 
 // The code of the fill's goods number g (from 0).

@@ -1,6 +1,9 @@
 #include "core/tests/PlanReads.h"
 
+#include <ibase.h>
+
 #include <QRegularExpression>
+#include <QSqlResult>
 #include <QSqlDriver>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -41,6 +44,72 @@ QString WithValues(const QString& sql, const QVariantList& params) {
     return out;
 }
 
+// Firebird's two texts of a prepared statement's plan: the short one ("PLAN JOIN (S INDEX (X),
+// T NATURAL)", a PLAN for each query of the statement) and the detailed one, a line for each step
+// ("-> Table "FIRMASPEC" as "S" Full Scan", "-> Index "X" Range Scan (partial match: 1/2)").
+// Firebird explains no statement: both are read from the handle of the statement as prepared.
+struct FirebirdPlanTexts {
+    QString plan;
+    QString detail;
+};
+
+std::optional<FirebirdPlanTexts> FirebirdPlan(const QString& sql) {
+    QSqlQuery q(DM1->Db());
+    if (!q.prepare(sql)) return std::nullopt;
+    const QVariant h = q.result()->handle();
+    if (!h.isValid() || h.metaType().sizeOf() != int(sizeof(isc_stmt_handle))) return std::nullopt;
+    isc_stmt_handle stmt = *static_cast<const isc_stmt_handle*>(h.constData());
+    const char items[] = {isc_info_sql_get_plan, isc_info_sql_explain_plan};
+    QByteArray buffer(32000, '\0');
+    ISC_STATUS_ARRAY status;
+    if (isc_dsql_sql_info(status, &stmt, sizeof items, items, short(buffer.size()), buffer.data()))
+        return std::nullopt;
+    FirebirdPlanTexts out;
+    for (int at = 0; at + 3 <= buffer.size() && buffer[at] != isc_info_end;) {
+        const char item = buffer[at];
+        const int length = int(isc_vax_integer(buffer.constData() + at + 1, 2));
+        if (item != isc_info_sql_get_plan && item != isc_info_sql_explain_plan) return std::nullopt;
+        if (at + 3 + length > buffer.size()) return std::nullopt;
+        const QString text = QString::fromUtf8(buffer.constData() + at + 3, length).trimmed();
+        (item == isc_info_sql_get_plan ? out.plan : out.detail) = text;
+        at += 3 + length;
+    }
+    return out;
+}
+
+// The table an index of the open database belongs to (its name in capitals, as Firebird keeps
+// it). Asked of each database anew: the keys' indexes are numbered in the order of their tables'
+// making (RDB$PRIMARY5).
+QString FirebirdIndexTable(const QString& index) {
+    QSqlQuery q(DM1->Db());
+    q.prepare("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$INDICES WHERE RDB$INDEX_NAME = ?");
+    q.addBindValue(index);
+    return q.exec() && q.next() ? q.value(0).toString() : QString();
+}
+
+// The whole reads of watched tables in Firebird's detailed plan: a table's "Full Scan" reads every
+// row; an index's "Full Scan" walks every entry of the index in its order (also where a bitmap of
+// another index picks the rows it fetches), which only a row limit of the statement ends early.
+// The short plan shows neither apart: "T ORDER X" is a walk of the whole index X as well as of a
+// range of it.
+QStringList FirebirdWholeReads(const FirebirdPlanTexts& texts, bool limited) {
+    static const QRegularExpression table("Table \"([^\"]+)\"(?: as \"[^\"]+\")? Full Scan");
+    static const QRegularExpression index("Index \"([^\"]+)\" Full Scan");
+    auto watched = [](const QString& t) {
+        return WatchedTables().contains(t, Qt::CaseInsensitive) ? t.toLower() : QString();
+    };
+    QStringList out;
+    for (const QString& line : texts.detail.split('\n')) {
+        QString t;
+        if (const auto m = table.match(line); m.hasMatch())
+            t = watched(m.captured(1));
+        else if (const auto i = index.match(line); i.hasMatch() && !limited)
+            t = watched(FirebirdIndexTable(i.captured(1)));
+        if (!t.isEmpty()) out << t + ": " + line.trimmed() + " in " + texts.plan.simplified();
+    }
+    return out;
+}
+
 }  // namespace
 
 const QStringList& WatchedTables() {
@@ -50,7 +119,12 @@ const QStringList& WatchedTables() {
 }
 
 std::optional<QStringList> WholeTableReads(const TRecordedStatement& r) {
-    static const QRegularExpression limit("\\b(?:LIMIT|TOP|FIRST)\\b", QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression limit("\\b(?:LIMIT|TOP|FIRST|ROWS)\\b", QRegularExpression::CaseInsensitiveOption);
+    if (DM1->Dialect() == SqlDialect::Firebird) {
+        const std::optional<FirebirdPlanTexts> plan = FirebirdPlan(r.sql);
+        if (!plan) return std::nullopt;
+        return FirebirdWholeReads(*plan, limit.match(r.sql).hasMatch());
+    }
     QSqlQuery q(DM1->Db());
     const bool sqlite = DM1->Dialect() == SqlDialect::SQLite;
     const QString explain = sqlite ? "EXPLAIN QUERY PLAN " : "EXPLAIN ";

@@ -13,8 +13,10 @@ namespace trovela::test {
 // The tables whose whole reading a user waits for (their firm names).
 const QStringList& WatchedTables();
 
-// The plan's whole reads of watched tables on the current connection (SQLite or MariaDB), as
-// "table: plan" lines; empty when none, nothing when the statement could not be explained.
+// The plan's whole reads of watched tables on the current connection (SQLite, MariaDB or
+// Firebird), as "table: plan" lines; empty when none, nothing when the statement could not be
+// explained. A read of every row fails; so does a walk of every entry of an index, unless the
+// statement's row limit ends it early.
 std::optional<QStringList> WholeTableReads(const TRecordedStatement& r);
 
 }  // namespace trovela::test

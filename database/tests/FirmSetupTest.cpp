@@ -373,7 +373,8 @@ TEST_P(FirmSetupTest, UpgradeCompletesAnOlderSchemaWithoutLosingRows) {
 // one in the report lists' order replaces; the sales documents' due-date index, which one carrying
 // the issue day replaces, and the easy list's order index, which one carrying the payment columns
 // replaces; the stocktaking lines' sheet and name order indexes, which ones carrying the tabs'
-// columns replace), keeps the rows and makes the new ones, and a
+// columns replace; the goods' and the clients' one-column indexes, which ones ending with the ID
+// replace), keeps the rows and makes the new ones, and a
 // firm made new, which replays every step, has none of them to drop.
 TEST_P(FirmSetupTest, TheUpgradeDropsTheIndexesThatWiderOnesReplace) {
     struct Case {
@@ -401,7 +402,11 @@ TEST_P(FirmSetupTest, TheUpgradeDropsTheIndexesThatWiderOnesReplace) {
          {"Tpl", "Wart", "Zap", "Typ", "Anul", "DWy"}},
     };
     // MariaDB's name indexes are its search forms' too: they stay.
-    if (dialect() != SqlDialect::MySql) cases.append({"klienci", 148, {{"Alias"}, {"Nazw"}}, {"Alias", "ID"}});
+    if (dialect() != SqlDialect::MySql) {
+        cases.append({"klienci", 148, {{"Alias"}, {"Nazw"}}, {"Alias", "ID"}});
+        for (const char* column : {"Nazw", "Kat"}) cases.append({"towary", 153, {{column}}, {column, "ID"}});
+        for (const char* column : {"Mias", "NIP", "Ulic"}) cases.append({"klienci", 153, {{column}}, {column, "ID"}});
+    }
     ASSERT_TRUE(CreateDefaultFirm()) << S(LastExecError);
     for (const Case& c : cases) {
         const TableDef* t = FindTable(c.table);
@@ -572,7 +577,7 @@ TEST_P(FirmSetupTest, TheUpgradeHasTheCalendarsSumsCountedAtTheNextReading) {
     SchemaReport r;
     ASSERT_TRUE(UpgradeFirmTables(151, "firma", 0, &r)) << S(LastExecError);
     EXPECT_TRUE(r.failures.isEmpty()) << S(r.failures.join("; "));
-    EXPECT_EQ(r.dataSteps, QList<int>{152});
+    EXPECT_EQ(r.dataSteps, (QList<int>{152, 153, 153}));
     ASSERT_TRUE(UpdateDesktopSums()) << S(LastExecError);
     const auto rows = [](const QString& sql) {
         QStringList out;

@@ -1,4 +1,4 @@
-// The plans of the statements the program runs, on SQLite and MariaDB: a firm with the spread of
+// The plans of the statements the program runs, on every engine: a firm with the spread of
 // a working one (most lines link no receipt, goods issue or purchase; one operator; nearly every
 // row saved), its statistics gathered, then a walk through the main screens and saves with every
 // statement recorded. Each recorded statement is explained with the values of its first run; one
@@ -37,6 +37,7 @@
 #include "goods/TFtowar.h"
 #include "registers/ledger/Ledger.h"
 #include "registers/ledger/LedgerRecording.h"
+#include "registers/ledger/LumpSum.h"
 #include "sales/corrections/CorrectionEditor.h"
 #include "sales/editor/SalesOpening.h"
 #include "sales/editor/SalesRecord.h"
@@ -67,9 +68,24 @@ const Allowed kAllowed[] = {
      "read of the index"},
 };
 
+// Statements whose Firebird plan walks every entry of an index, with what they wait for.
+const Allowed kFirebirdAllowed[] = {
+    {"FROM firmaspec WHERE IDwz >= ? AND IDwz <= ? AND Typ = 'WZ' AND Anul <> ? ORDER BY ID",
+     "Firebird walks the lines' key index in its order, taking the goods issue's lines from a bitmap of the "
+     "link's index: the order is to be the link's and the ID's (ORDER BY IDwz, ID), as the receipt's lines "
+     "read, which Firebird sorts from the issue's lines alone"},
+    {"FROM firmaspec WHERE IDwz >= ? AND IDwz <= ? AND ((Typ = ? AND Anul <> ?) OR Typ = ?) ORDER BY ID",
+     "as the goods issue's lines above"},
+    {"FROM firmaspec WHERE IDwz >= ? AND IDwz <= ? AND Typ = ? AND Anul <> ? ORDER BY ID",
+     "as the goods issue's lines above"},
+};
+
 bool IsAllowed(const QString& sql) {
     for (const Allowed& a : kAllowed)
         if (sql.contains(QLatin1String(a.part), Qt::CaseInsensitive)) return true;
+    if (DM1->Dialect() == SqlDialect::Firebird)
+        for (const Allowed& a : kFirebirdAllowed)
+            if (sql.contains(QLatin1String(a.part), Qt::CaseInsensitive)) return true;
     return false;
 }
 
@@ -232,6 +248,11 @@ class PlanCheckTest : public test::EngineTest {
             EXPECT_TRUE(LoadLedgerMonth("202603")) << S(LastExecError);
             QString error;
             EXPECT_TRUE(DeleteLedgerMonth("202603", &error)) << S(error);
+            // The lump-sum register of a month by the goods' rates.
+            TLumpSumFilter lumpSum;
+            lumpSum.date = QDate(2026, 3, 10);
+            lumpSum.byGoods = true;
+            EXPECT_TRUE(LoadLumpSumRegister(lumpSum)) << S(LastExecError);
         }
         {
             auto list = std::make_unique<TFfaktury>();
@@ -270,7 +291,7 @@ TEST_P(PlanCheckTest, NoStatementOfTheMainScreensAndSavesReadsAWholeDocumentTabl
     for (const char* part : {"IDwz >= ? AND IDwz <= ? ORDER BY ID",
                              "IDwz >= ? AND IDwz <= ? AND (Anul <> 'T' OR Typ = 'WZK')",
                              "AND ((Typ = ? AND Anul <> ?) OR Typ = ?) ORDER BY ID",
-                             "s.Typ IN ('KSP', 'KSM')"})
+                             "s.Typ IN ('KSP', 'KSM')", "t ON t.Kod = s.Kod"})
         EXPECT_TRUE(std::any_of(statements.begin(), statements.end(),
                                 [&](const TRecordedStatement& r) { return r.sql.contains(part); }))
             << "not walked: " << part;
@@ -294,8 +315,39 @@ TEST_P(PlanCheckTest, NoStatementOfTheMainScreensAndSavesReadsAWholeDocumentTabl
                                   << S(report.join("\n\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, PlanCheckTest, ::testing::Values(Engine::SQLite, Engine::MySql),
-                         test::EngineNamer());
+// The plan check's own reading of plans, the same on every engine: a read of every row fails, and
+// so does a walk of every entry of an index unless a row limit ends it; a lookup or a range of an
+// index passes, also where the index gives the order (which Firebird's short plan shows as a walk
+// of the index). Nothing a statement would change is changed.
+TEST_P(PlanCheckTest, AStatementReadsAWholeTableByTheEnginesPlanAsItsFormTells) {
+    struct Case {
+        const char* sql;
+        QVariantList params;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"SELECT * FROM firmaspec WHERE IDf = ?", {"F.1"}, false},
+        {"SELECT ID FROM firmaspec WHERE IDf = ? ORDER BY ID", {"F.1"}, false},
+        {"SELECT s.ID FROM firmafaktury f JOIN firmaspec s ON s.IDf = f.ID WHERE f.ID = ?", {"F.1"}, false},
+        {"SELECT * FROM firmatowary WHERE Nazw LIKE ?", {"%5%"}, true},
+        {"SELECT COUNT(*) FROM (SELECT 1 AS n FROM firmaklienci WHERE Nazw LIKE ?) q", {"%5%"}, true},
+        {"SELECT ID FROM firmatowary ORDER BY Kod, ID", {}, true},
+        {"SELECT TOP 10 ID FROM firmatowary ORDER BY Kod, ID", {}, false},
+        {"UPDATE firmatowary SET Nazw = ? WHERE Nazw LIKE ?", {"zmieniona", "%5%"}, true},
+        {"DELETE FROM firmatowary WHERE ID = ?", {"T.5"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const TRecordedStatement r{RewriteTopClause(c.sql, DM1->Dialect()), c.params};
+        const std::optional<QStringList> reads = test::WholeTableReads(r);
+        ASSERT_TRUE(reads);
+        EXPECT_EQ(!reads->isEmpty(), c.whole) << S(reads->join("\n"));
+    }
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM firmatowary WHERE Nazw = ? OR ID = ?", {"zmieniona", "T.5"}).toInt(),
+              1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PlanCheckTest, test::AllEngines(), test::EngineNamer());
 
 }  // namespace
 }  // namespace trovela

@@ -291,6 +291,49 @@ TEST_P(ReceiptsDbTest, DeletingAPurchaseReturnsItsReceiptsAndOnlyItsOwnStock) {
     EXPECT_EQ(link.lineOwners, QStringList{"R1"});
 }
 
+// A receipt's lines, as its editor and its link read them: those of the plain statement, in the
+// ID's order, whatever the lines of other receipts, the cancelled ones and the order of writing.
+TEST_P(ReceiptsDbTest, AReceiptsLinesAreThoseOfThePlainStatementInTheirIdsOrder) {
+    struct LineRow {
+        const char *id, *receipt, *owner, *anul;
+    };
+    const LineRow rows[] = {{"L.9", "R1", "P1", "N"}, {"L.10", "R1", "P2", "N"}, {"L.2", "R2", "P1", "N"},
+                            {"L.1", "R1", "P3", "N"}, {"L.5", "R1", "P4", "T"}, {"L.3", "R10", "P5", "N"},
+                            {"L.4", "", "P6", "N"},   {"L.11", "R1", "", "N"}};
+    for (const LineRow& r : rows)
+        ASSERT_EQ(InsertRow("spec", {{"ID", QString(r.id)}, {"IDwz", QString(r.receipt)}, {"IDf", QString(r.owner)},
+                                     {"IDpar", QString("M") + r.id}, {"Kod", QString("A")}, {"il", 1.0},
+                                     {"Anul", QString(r.anul)}, {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    for (const char* receipt : {"R1", "R2", "R10", "R3"}) {
+        SCOPED_TRACE(receipt);
+        ASSERT_EQ(InsertRow("dok", {{"ID", QString(receipt)}, {"Typ", QString("PZ")}, {"Anul", QString("N")},
+                                    {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+        QStringList plain, owners, marks;
+        TDataSet ds;
+        ASSERT_TRUE(OpenQuery(ds, "SELECT ID, IDf, IDpar FROM " + Tab("spec") + " WHERE IDwz = ? AND Anul <> ? ORDER BY ID",
+                              {QString(receipt), QString("T")}))
+            << S(LastExecError);
+        for (; !ds.Eof(); ds.Next()) {
+            plain << ds.Str("ID");
+            owners << ds.Str("IDf");
+            marks << ds.Str("IDpar");
+        }
+        if (QString(receipt) == "R1") EXPECT_EQ(plain, (QStringList{"L.1", "L.10", "L.11", "L.9"}));
+        QList<TPurchaseLine> lines;
+        ASSERT_TRUE(LoadReceiptLines(receipt, lines)) << S(LastExecError);
+        QStringList read;
+        for (const TPurchaseLine& l : lines) read << l.ID;
+        EXPECT_EQ(read, plain);
+        const TReceiptLink link = ReadReceiptLink(receipt);
+        EXPECT_EQ(link.lineOwners, owners);
+        EXPECT_EQ(link.lineMarks, marks);
+    }
+}
+
 TEST_P(ReceiptsDbTest, DiscardingAPurchaseEditorLetsItsNewReceiptsGo) {
     AddCard("A");
     MakeReceipt("R1", 1, {Line("A", 5, 10)});

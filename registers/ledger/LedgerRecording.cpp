@@ -242,13 +242,17 @@ bool RecordPurchases(const QString& month, TLedgerRecording& r) {
     const QString inMonth = StoredMonthSql("DWy", month, monthParams);
     QHash<QString, TFoundEntry> found;
     if (!LoadFoundEntries("zakupy", month, found)) return false;
-    // The cost lines of the month's purchases, each product rounded as the purchase shows it.
+    // The cost lines of the month's purchases, each product rounded as the purchase shows it: the
+    // lines joined to the purchases, read down the purchases' date index and the lines' index of
+    // their document (Firebird reads the lines of an IN (SELECT ...) whole, testing each).
     QHash<QString, double> costLines;
     TDataSet ds;
-    if (!OpenQuery(ds, "SELECT IDf, il, cn FROM " + Tab("spec") + " WHERE Anul <> 'T' AND TU IN "
-                       "('I', 'K') AND IDf IN (SELECT ID FROM " + Tab("zakupy") +
-                           " WHERE " + inMonth + ")",
-                   monthParams))
+    QVariantList joinedParams;
+    const QString joinedMonth = StoredMonthSql("z.DWy", month, joinedParams);
+    if (!OpenQuery(ds, "SELECT s.IDf, s.il, s.cn FROM " + Tab("zakupy") + " z JOIN " + Tab("spec") +
+                           " s ON s.IDf = z.ID WHERE " + joinedMonth +
+                           " AND s.Anul <> 'T' AND s.TU IN ('I', 'K')",
+                   joinedParams))
         return false;
     for (; !ds.Eof(); ds.Next())
         costLines[StrAt(ds, 0)] += RoundTo(2, RoundTo(3, FloatAt(ds, 1)) * RoundTo(2, FloatAt(ds, 2)));

@@ -21,17 +21,18 @@ const char* const kTags[] = {"20", "17", "8", "5", "3"};
 
 qint64 Grosze(double v) { return qint64(std::llround(RoundTo(2, v) * 100.0)); }
 
-QString Where(const TLumpSumFilter& f, QVariantList& params) {
-    QString w = " WHERE Typ NOT IN (?, ?, ?) AND NOT (COALESCE(RejPAR, '') <> '' AND Typ <> 'PAR') AND "
-                "Anul <> 'T'";
+// The register's documents; `a` is the documents' alias in a join ("f."), or empty.
+QString Where(const TLumpSumFilter& f, QVariantList& params, const QString& a = {}) {
+    QString w = " WHERE " + a + "Typ NOT IN (?, ?, ?) AND NOT (COALESCE(" + a + "RejPAR, '') <> '' AND " + a +
+                "Typ <> 'PAR') AND " + a + "Anul <> 'T'";
     params << QString("PRO") << QString("VWE") << QString("VZA");
     if (f.byDay) {
-        w += " AND DWy = ?";
+        w += " AND " + a + "DWy = ?";
         params << DateToStoredText(f.date);
     } else {
-        w += " AND " + StoredMonthSql("DWy", f.date.toString("yyyyMM"), params);
+        w += " AND " + StoredMonthSql(a + "DWy", f.date.toString("yyyyMM"), params);
     }
-    if (f.receiptsOnly) w += " AND Typ = 'PAR'";
+    if (f.receiptsOnly) w += " AND " + a + "Typ = 'PAR'";
     return w;
 }
 
@@ -101,22 +102,27 @@ std::optional<TLumpSumRegister> LoadLumpSumRegister(const TLumpSumFilter& f) {
     }
     ds.Close();
     if (f.byGoods && !r.rows.isEmpty()) {
-        // The goods' rates of the codes sold in the period, then the lines, each once.
+        // The goods' rates of the codes sold in the period, then the lines, each once: the lines
+        // joined to the period's documents, read down the documents' date index and the lines'
+        // index of their document (Firebird walked every entry of the goods' code index and of
+        // the lines' document index in order, testing each against an IN (SELECT ...)).
+        QVariantList joinedParams;
+        const QString joinedWhere = Where(f, joinedParams, "f.");
+        const QString lines = Tab("faktury") + " f JOIN " + Tab("spec") + " s ON s.IDf = f.ID";
         QHash<QString, QString> goodsRate;
-        if (!OpenQuery(ds, "SELECT Kod, NRy FROM " + Tab("towary") +
-                               " WHERE Anul <> 'T' AND NRy IS NOT NULL AND NRy <> '' AND Kod IN (SELECT Kod FROM " +
-                               Tab("spec") + " WHERE Anul <> 'T' AND IDf IN (SELECT ID FROM " + Tab("faktury") +
-                               where + ")) ORDER BY Kod, ID",
-                       params))
+        if (!OpenQuery(ds, "SELECT DISTINCT t.Kod, t.NRy, t.ID FROM " + lines + " JOIN " + Tab("towary") +
+                               " t ON t.Kod = s.Kod" + joinedWhere +
+                               " AND s.Anul <> 'T' AND t.Anul <> 'T' AND t.NRy IS NOT NULL AND t.NRy <> '' "
+                               "ORDER BY t.Kod, t.ID",
+                       joinedParams))
             return std::nullopt;
         for (; !ds.Eof(); ds.Next())
             if (!goodsRate.contains(ds.Str("Kod"))) goodsRate.insert(ds.Str("Kod"), ds.Str("NRy"));
         ds.Close();
         std::vector<std::array<double, 5>> sums(r.rows.size()), taxes(r.rows.size());
-        if (!OpenQuery(ds, "SELECT IDf, Kod, CN, CB, il FROM " + Tab("spec") +
-                               " WHERE Anul <> 'T' AND IDf IN (SELECT ID FROM " + Tab("faktury") + where +
-                               ") ORDER BY IDf, ID",
-                       params))
+        if (!OpenQuery(ds, "SELECT s.IDf, s.Kod, s.CN, s.CB, s.il FROM " + lines + joinedWhere +
+                               " AND s.Anul <> 'T' ORDER BY s.IDf, s.ID",
+                       joinedParams))
             return std::nullopt;
         for (; !ds.Eof(); ds.Next()) {
             const auto it = rowOf.constFind(ds.Str("IDf"));

@@ -879,9 +879,15 @@ TVatFinalStatements FinalStatementSql(const QDate& from, const QDate& to, const 
     where += " AND Anul <> ?";
     params << kT;
     TVatFinalStatements out;
-    out.lines = {"SELECT IDf, il, CB FROM " + Tab("spec") + " WHERE Anul <> ? AND IDf IN (SELECT ID FROM " +
-                     Tab("faktury") + " WHERE " + where + ")",
-                 QVariantList{kT} + params};
+    // The lines joined to their invoices, read down the invoices' date index and the lines' index
+    // of their document (Firebird reads the lines of an IN (SELECT ...) whole, testing each).
+    QString invoiceWhere = "f.Typ = ? AND f.DWy >= ? AND f.DWy <= ?";
+    QVariantList lineParams{kT, QString("VKO"), Stored(from), Stored(to)};
+    AddEquals(invoiceWhere, lineParams, "f.Alias", alias);
+    lineParams << kT;
+    out.lines = {"SELECT s.IDf, s.il, s.CB FROM " + Tab("faktury") + " f JOIN " + Tab("spec") +
+                     " s ON s.IDf = f.ID WHERE s.Anul <> ? AND " + invoiceWhere + " AND f.Anul <> ?",
+                 lineParams};
     out.advances = {"SELECT RejVKO, NrR FROM " + Tab("faktury") + " WHERE Typ = ? AND Anul <> ? AND RejVKO IN "
                         "(SELECT NrR FROM " + Tab("faktury") + " WHERE " + where + ") ORDER BY Rej, Nr, ID",
                     QVariantList{QString("VZA"), kT} + params};

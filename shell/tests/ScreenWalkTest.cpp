@@ -712,13 +712,12 @@ TEST_P(ScreenWalk, EveryScreenFitsTheScreenWithEachOfItsPages) {
 }
 
 // The walk of every screen on a firm with the spread of a working one, its statistics gathered:
-// its cards stand for the one card of each file the walk's firm has. Firebird, whose plans the
-// walk does not read, walks the one card of each file.
+// its cards stand for the one card of each file the walk's firm has.
 class ScreenPlanWalk : public ScreenWalk {
   protected:
     void SetUp() override {
         ScreenWalk::SetUp();
-        if (IsSkipped() || HasFatalFailure() || DM1->Dialect() == SqlDialect::Firebird) return;
+        if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_GE(ExecSql("DELETE FROM " + Tab("klienci")), 0) << S(LastExecError);
         ASSERT_GE(ExecSql("DELETE FROM " + Tab("towary")), 0) << S(LastExecError);
         test::FillWorkingFirm();
@@ -727,8 +726,7 @@ class ScreenPlanWalk : public ScreenWalk {
 
 // Every screen opened and each page of its tabs shown: no statement it runs reads a whole
 // document, goods, client or payment table by its plan, unless it is listed with its reason, and
-// every statement it runs is explained. The plans are read on SQLite and MariaDB; Firebird walks
-// the screens with their plans unread (its plan is no result of a statement).
+// every statement it runs is explained, on every engine.
 TEST_P(ScreenPlanWalk, NoScreenReadsAWholeDocumentTableToOpenOrTurnAPage) {
     // Screens that rightly read a whole table, by "class: part of the statement", with the reason.
     static const std::map<QString, const char*> allowed = {
@@ -772,8 +770,28 @@ TEST_P(ScreenPlanWalk, NoScreenReadsAWholeDocumentTableToOpenOrTurnAPage) {
          "the shop's goods list reads its first 2000 cards at once, which the server reads and sorts whole"},
         {"TFtowarPS: ORDER BY Alias, ID LIMIT 2000",
          "the shop's clients list reads its first 2000 cards at once, which the server reads and sorts whole"},
+        // The session's auto-complete lists, which hold every card.
+        {"TFslowniki: SELECT ID, Alias, NIP, mail FROM firmaklienci WHERE Anul <> ? OR Anul IS NULL ORDER BY Alias",
+         "the auto-complete lists hold every client card"},
+        {"TFslowniki: SELECT Kod, Nazw, Kat FROM firmatowary WHERE Anul <> ? OR Anul IS NULL ORDER BY Kod",
+         "the auto-complete lists hold every goods card"},
+        {"TFtowarAdd: SELECT Alias, NIP FROM firmaklienci WHERE Anul <> ? ORDER BY Alias",
+         "the auto-complete lists hold every client card"},
+        {"TFtowarAdd: SELECT Kod, Nazw, Kat FROM firmatowary WHERE Anul <> ? ORDER BY Kod",
+         "the auto-complete lists hold every goods card"},
+        {"TFtowarN: SELECT COUNT(*) FROM firmatowary WHERE", "the list counts the cards of its kind"},
+        {"TFkontrahSub: SELECT DISTINCT Mias FROM firmaklienci", "the city drop-down offers every client's city"},
     };
-    const bool plans = DM1->Dialect() != SqlDialect::Firebird;
+    // Statements whose Firebird plan walks every entry of an index, with what they wait for.
+    static const std::map<QString, const char*> firebirdAllowed = {
+        {"TFdWZAdd: ORDER BY UPPER(Kod), ID ROWS",
+         "Firebird indexes one expression per index, so no index holds the order of the capitals and the ID: "
+         "the order is to be the code's plain index's (Kod, ID), as the goods lists read"},
+        {"TFUmKomAdd: WHERE IDzam = ? AND Anul <> 'T' ORDER BY ID",
+         "Firebird walks the goods' key index in its order, taking the contract's goods from a bitmap of the "
+         "contract's index: the order is to be the contract's and the ID's (ORDER BY IDzam, ID), which Firebird "
+         "sorts from the contract's goods alone"},
+    };
     Watchdog watchdog;
     QStringList report, unexplained;
     for (const QString& cls : Screens()) {
@@ -806,13 +824,16 @@ TEST_P(ScreenPlanWalk, NoScreenReadsAWholeDocumentTableToOpenOrTurnAPage) {
         f->hide();
         for (const TRecordedStatement& r : statements) {
             const QString first = r.sql.trimmed().section(' ', 0, 0).toUpper();
-            if (!plans || (first != "SELECT" && first != "WITH" && first != "UPDATE" && first != "DELETE")) continue;
+            if (first != "SELECT" && first != "WITH" && first != "UPDATE" && first != "DELETE") continue;
             const std::optional<QStringList> reads = test::WholeTableReads(r);
             if (!reads) unexplained << cls + ": " + r.sql;
             if (!reads || reads->isEmpty()) continue;
-            const bool listed = std::any_of(allowed.begin(), allowed.end(), [&](const auto& a) {
+            const auto names = [&](const auto& a) {
                 return a.first.section(": ", 0, 0) == cls && r.sql.contains(a.first.section(": ", 1));
-            });
+            };
+            const bool listed = std::any_of(allowed.begin(), allowed.end(), names) ||
+                                (DM1->Dialect() == SqlDialect::Firebird &&
+                                 std::any_of(firebirdAllowed.begin(), firebirdAllowed.end(), names));
             // A statement of many values is cut short in the report.
             const QString sql = r.sql.size() > 600 ? r.sql.left(600) + " ..." : r.sql;
             if (!listed) report << cls + ": " + sql + "\n    " + reads->join("\n    ");

@@ -242,6 +242,43 @@ class LedgerTest : public test::EngineTest {
     std::unique_ptr<TFkontrol> kontrol_;
 };
 
+// The cost lines a purchase's entry takes: those the plain statement gives for the month's
+// purchases (their cost and other-cost lines not cancelled), not those of a purchase of the days
+// either side of the month, nor a sales document's.
+TEST_P(LedgerTest, RecordingTakesTheCostLinesOfThePlainStatementForTheMonthsPurchases) {
+    Purchase("Z1", "20240301", 1, 1000, "", "");
+    Purchase("Z2", "20240331", 2, 1000, "", "");
+    Purchase("Z3", "20240401", 3, 1000, "", "");
+    Purchase("Z4", "20240229", 4, 1000, "", "");
+    Sale("F1", "VAT", "20240305", 1, 1000);
+    Line("L1", "Z1", "K", 2, 50.004);
+    Line("L2", "Z1", "I", 1, 10);
+    Line("L3", "Z1", "T", 3, 300);
+    Line("L4", "Z1", "K", 1, 7, "T");
+    Line("L5", "Z2", "K", 1, 20);
+    Line("L6", "Z3", "K", 1, 30);
+    Line("L7", "Z4", "K", 1, 40);
+    Line("L8", "F1", "K", 1, 70);
+    QHash<QString, double> plain;
+    TDataSet ds;
+    ASSERT_TRUE(OpenQuery(ds, "SELECT IDf, il, cn FROM " + Tab("spec") + " WHERE Anul <> 'T' AND TU IN ('I', 'K') "
+                              "AND IDf IN (SELECT ID FROM " + Tab("zakupy") + " WHERE DWy LIKE ?)",
+                          {QString("202403%")}))
+        << S(LastExecError);
+    for (; !ds.Eof(); ds.Next())
+        plain[ds.Str("IDf")] += RoundTo(2, RoundTo(3, ds.Float("il")) * RoundTo(2, ds.Float("cn")));
+    ds.Close();
+    EXPECT_EQ(plain.keys().size(), 2);
+    ASSERT_TRUE(RecordLedgerMonth("202403").ok);
+    QStringList costs, expected;
+    for (const Stored& e : Entries())
+        if (e.fakt.startsWith("D/")) costs << e.fakt + " " + e.str4;
+    for (const auto& [id, fakt] : {std::pair{"Z1", "D/1"}, std::pair{"Z2", "D/2"}})
+        expected << QString(fakt) + " " + QString::number(plain.value(id), 'f', 2);
+    EXPECT_EQ(costs, expected);
+    EXPECT_EQ(costs, (QStringList{"D/1 110.00", "D/2 20.00"}));
+}
+
 TEST_P(LedgerTest, RecordingTakesTheMonthsDocumentsOnceInLedgerOrder) {
     March();
     // Counted: F1, F2, F7 and the three purchases (the one marked KPN too).

@@ -534,6 +534,61 @@ TEST_P(VatRegisters, AdvanceAndFinalStatementsCountEveryQuantityBySign) {
     EXPECT_EQ(S(a.rows[0].nrR), "FZ/2");
 }
 
+// The final invoices' lines as the statement reads them: those of the plain statement (the lines
+// of the period's final invoices of the client), for each period and client, whatever the lines
+// of other kinds, periods, clients and cancelled ones.
+TEST_P(VatRegisters, TheFinalInvoicesLinesAreThoseOfThePlainStatement) {
+    Doc("K1", "VKO", 1, "20110310", 100);
+    Doc("K2", "VKO", 2, "20110331", 100, {{"Alias", QString("INNY")}});
+    Doc("K3", "VKO", 3, "20110401", 100);
+    Doc("K4", "VKO", 4, "20110315", 100, {{"Anul", QString("T")}});
+    Doc("F1", "VAT", 1, "20110310", 100);
+    Line("IDf", "K1", 1, "23%", 23, 1, 10, 12.3, "20110310");
+    Line("IDf", "K1", 2, "23%", 23, -2, 5, 6.15, "20110310");
+    Line("IDf", "K1", 3, "23%", 23, 1, 7, 8.61, "20110310", "T");
+    Line("IDf", "K2", 1, "8%", 8, 3, 1, 1.08, "20110331");
+    Line("IDf", "K3", 1, "23%", 23, 4, 1, 1.23, "20110401");
+    Line("IDf", "K4", 1, "23%", 23, 5, 1, 1.23, "20110315");
+    Line("IDf", "F1", 1, "23%", 23, 6, 1, 1.23, "20110310");
+    const auto rows = [](const QString& sql, const QVariantList& params) {
+        QStringList out;
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, sql, params)) << S(LastExecError);
+        for (; !ds.Eof(); ds.Next())
+            out << ds.Field(0).toString() + " " + QString::number(ds.Field(1).toDouble()) + " " +
+                       QString::number(ds.Field(2).toDouble());
+        out.sort();
+        return out;
+    };
+    struct Case {
+        QDate from, to;
+        const char* alias;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {QDate(2011, 3, 1), QDate(2011, 3, 31), "", {"K1 -2 6.15", "K1 1 12.3", "K2 3 1.08"}},
+        {QDate(2011, 3, 1), QDate(2011, 3, 31), "KLIENT", {"K1 -2 6.15", "K1 1 12.3"}},
+        {QDate(2011, 3, 31), QDate(2011, 4, 30), "", {"K2 3 1.08", "K3 4 1.23"}},
+        {QDate(2011, 5, 1), QDate(2011, 5, 31), "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(S(c.from.toString(Qt::ISODate) + " " + c.alias));
+        QString where = "Typ = ? AND DWy >= ? AND DWy <= ?";
+        QVariantList params{QString("T"), QString("VKO"), c.from.toString("yyyyMMdd"), c.to.toString("yyyyMMdd")};
+        if (*c.alias) {
+            where += " AND Alias = ?";
+            params << QString(c.alias);
+        }
+        params << QString("T");
+        const QStringList plain = rows("SELECT IDf, il, CB FROM " + Tab("spec") + " WHERE Anul <> ? AND IDf IN "
+                                       "(SELECT ID FROM " + Tab("faktury") + " WHERE " + where + " AND Anul <> ?)",
+                                       params);
+        EXPECT_EQ(plain, c.expected);
+        const TRegisterSql lines = FinalStatementSql(c.from, c.to, c.alias).lines;
+        EXPECT_EQ(rows(lines.sql, lines.params), plain);
+    }
+}
+
 TEST_P(VatRegisters, TheSalesSummariesPrintTheirRowsAndTotals) {
     PrintSalesSummary({MakeTag("01.03.2011", "dw") + MakeTag("01.03.2011", "dwp") + MakeTag("FV/1", "fak") +
                        MakeTag("100,00", "w20") + MakeTag("0,00", "w17") + MakeTag("0,00", "w8") +
