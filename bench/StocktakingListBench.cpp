@@ -9,6 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTableView>
@@ -73,6 +75,13 @@ class StocktakingFirm : public bench::TListBenchFirm {
                          "Mag, Kod, Nazw, Gr, JM, STAN, Cz FROM " + t + " WHERE Mag = ? AND TU = "
                          "'T') g",
                      {id, id, closed ? "T" : "", date, closed ? 1 : 0, QString::number(mag)});
+                // The one being counted has a few lines counted over their stock, far apart down
+                // its sheets: its surplus tab holds those few among the warehouse's lines.
+                const int goods = bench::BenchScale::FromEnv().goods;
+                if (!closed)
+                    ExecOrAbort("UPDATE " + inw + " SET Sp = Ka + 2, Wsk = 'T' WHERE DoID = ? AND ID IN (?, ?, ?)",
+                                {id, "I." + id + ".7", "I." + id + "." + QString::number(goods / 2),
+                                 "I." + id + "." + QString::number(goods * 4 / 5)});
                 // The header's counts of its lines, as the start and the counting keep them.
                 if (!RecountStocktakingLines(id)) std::abort();
             }
@@ -126,6 +135,46 @@ void BM_BareStocktakingListTab(benchmark::State& st) {
     bench::RunBareClicks(st, bench::StatementsOfClicks(w, tabs));
 }
 BENCHMARK(BM_BareStocktakingListTab)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The surplus tab of the stocktaking being counted (the list's first), which holds a few lines
+// among the warehouse's: the tab's lines read, their count, the paint, from the click on the tab
+// (the way back to every line is the next click's start, outside the time).
+TFInw* OnCounted() {
+    TFInw* w = Shown<TFInw>();
+    if (w->CurrentRow() != 0) {
+        w->SelectRow(0);
+        bench::ProcessAndPaint(w);
+    }
+    w->TabC->setCurrentIndex(0);
+    bench::ProcessAndPaint(w);
+    return w;
+}
+constexpr int kSurplusTab = 1;
+
+void BM_ClickStocktakingListSparseTab(benchmark::State& st) {
+    TFInw* w = OnCounted();
+    QString shown;
+    for (auto _ : st) {
+        QElapsedTimer click;
+        click.start();
+        w->TabC->setCurrentIndex(kSurplusTab);
+        bench::ProcessAndPaint(w);
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        shown = w->STi->text();
+        w->TabC->setCurrentIndex(0);
+        bench::ProcessAndPaint(w);
+    }
+    st.SetLabel(shown.toStdString() + " lines");
+}
+BENCHMARK(BM_ClickStocktakingListSparseTab)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_BareStocktakingListSparseTab(benchmark::State& st) {
+    TFInw* w = OnCounted();
+    bench::RunBareClicks(st, bench::StatementsOfClicks(w, {[w] { w->TabC->setCurrentIndex(kSurplusTab); }}));
+    w->TabC->setCurrentIndex(0);
+    bench::ProcessAndPaint(w);
+}
+BENCHMARK(BM_BareStocktakingListSparseTab)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The lines' order, round its three (sheet, goods code, goods name).
 void BM_ClickStocktakingListOrder(benchmark::State& st) {

@@ -7,7 +7,7 @@
 
 namespace trovela {
 
-TLinkTable::TLinkTable(QWidget* parent) : QTableWidget(parent) {
+TLinkTable::TLinkTable(QWidget* parent) : TLineItemGrid(parent) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -15,7 +15,6 @@ TLinkTable::TLinkTable(QWidget* parent) : QTableWidget(parent) {
     verticalHeader()->hide();
     horizontalHeader()->setStretchLastSection(false);
     setMouseTracking(true);
-    setItemDelegate(new TPlainTextDelegate(this));
     delegate_ = new TLinkDelegate(this);
     connect(delegate_, &TLinkDelegate::LinkClicked, this,
             [this](const QString& code, const QModelIndex& index) { Click(code, index.row()); });

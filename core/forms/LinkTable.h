@@ -1,13 +1,18 @@
 #pragma once
 // A small list over rows held in memory (a session cache, a few rows read at once): a read-only,
 // row-select table whose HTML columns carry action links, with hidden columns for the row's keys.
-// The lists over whole tables use TListWindow and its paged model instead.
+// The lists over whole tables use TListWindow and its paged model instead. A row added at the end
+// repaints its own row only, as the editors' line grids do; any other change of the rows repaints
+// the table whole.
 //
 //   LVjm->SetColumns({{"Nazwa JM", 250}, {"AKCJA", 260, true}, {"ID", 0}});
 //   LVjm->AddRow({e.Nazw, ActionHtml, e.ID});
 //   connect(LVjm, &TLinkTable::LinkClicked, this, [this](const QString& code, int row) { ... });
 #include <QStringList>
 #include <QTableWidget>
+
+// The editors' line grids' repaint of the rows added at the end (a header of core/forms and Qt only).
+#include "sales/editor/LineGrid.h"
 
 namespace trovela {
 
@@ -19,10 +24,12 @@ struct TLinkColumn {
     bool html = false; // the cell is HTML with links (HtmlLink, LinkLabel.h)
 };
 
-class TLinkTable : public QTableWidget {
+class TLinkTable : public TLineItemGrid {
     Q_OBJECT
 public:
     explicit TLinkTable(QWidget* parent = nullptr);
+    // The grid's forwarding constructor would pass for a move one.
+    Q_DISABLE_COPY_MOVE(TLinkTable)
 
     void SetColumns(const QList<TLinkColumn>& columns);
     // Removes every row (the columns stay).
