@@ -23,7 +23,7 @@
 #include <bit>
 
 #include "clients/ClientRecord.h"
-#include "sales/editor/LineGrid.h"
+#include "core/forms/LineGrid.h"
 #include "sales/editor/SalesRecord.h"
 #include "core/Dates.h"
 #include "core/DraftCommit.h"

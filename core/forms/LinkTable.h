@@ -11,8 +11,7 @@
 #include <QStringList>
 #include <QTableWidget>
 
-// The editors' line grids' repaint of the rows added at the end (a header of core/forms and Qt only).
-#include "sales/editor/LineGrid.h"
+#include "core/forms/LineGrid.h"
 
 namespace trovela {
 

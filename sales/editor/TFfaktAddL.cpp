@@ -52,7 +52,7 @@
 #include "core/forms/EntryDialog.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/NamedWidgets.h"
-#include "sales/editor/LineGrid.h"
+#include "core/forms/LineGrid.h"
 #include "core/forms/NumberField.h"
 #include "core/forms/ScrollBarGround.h"
 #include "clients/ClientRecord.h"

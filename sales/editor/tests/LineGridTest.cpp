@@ -14,7 +14,7 @@
 #include <QTableWidgetItem>
 #include <functional>
 
-#include "sales/editor/LineGrid.h"
+#include "core/forms/LineGrid.h"
 #include "sales/editor/SalesLineModel.h"
 
 namespace trovela {
