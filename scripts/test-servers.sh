@@ -12,6 +12,13 @@ case "$cmd" in
       echo "mariadbd not installed" >&2; exit 1
     fi
     MARIADBD=$(command -v mariadbd || echo /usr/sbin/mariadbd)
+    # A server already running in the folder is the one to use: its port, not a new one.
+    if [ -f "$dir/pid" ] && [ -f "$dir/port" ] && kill -0 "$(cat "$dir/pid")" 2>/dev/null &&
+       mariadb --no-defaults --socket="$dir/sock" -uroot -e 'SELECT 1' >/dev/null 2>&1; then
+      echo "export TROVELA_TEST_MYSQL_SOCKET='$dir/sock' TROVELA_TEST_MYSQL_PORT='$(cat "$dir/port")' TROVELA_TEST_MYSQL_USER=root"
+      exit 0
+    fi
+    rm -rf "$dir/data"
     port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')
     mariadb-install-db --no-defaults --datadir="$dir/data" --auth-root-authentication-method=normal \
       --skip-test-db --user=root >"$dir/install.log" 2>&1
@@ -26,6 +33,7 @@ case "$cmd" in
     done
     mariadb --no-defaults --socket="$dir/sock" -uroot -e 'SELECT 1' >/dev/null 2>&1 || {
       echo "MariaDB did not start; see $dir/server.log" >&2; exit 1; }
+    echo "$port" >"$dir/port"
     echo "export TROVELA_TEST_MYSQL_SOCKET='$dir/sock' TROVELA_TEST_MYSQL_PORT='$port' TROVELA_TEST_MYSQL_USER=root"
     ;;
   stop)
@@ -34,5 +42,6 @@ case "$cmd" in
       for _ in $(seq 1 60); do kill -0 "$pid" 2>/dev/null || break; sleep 0.5; done
       kill -9 "$pid" 2>/dev/null || true
     fi
+    rm -f "$dir/port"
     ;;
 esac
