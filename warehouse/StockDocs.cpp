@@ -83,6 +83,9 @@ bool WithinSettled(const QString& lineId, bool removed, QString& error) {
 // The goods-issue link is empty in most lines of a firm, so its statistics make a plain equality
 // look like a read of every line; a closed range on the same value is looked up in its index.
 const QString kIssueLines = QStringLiteral("IDwz >= ? AND IDwz <= ?");
+// The issue's lines in their order (all of one link, so by ID): by the link first, so that an
+// engine sorts the issue's lines found down the link's index instead of walking every line's key.
+const QString kIssueLinesOrder = QStringLiteral(" ORDER BY IDwz, ID");
 
 // The lines of a document as its header counts them, with the document's values for the marks.
 QString LinesWhere(const QString& docKind) {
@@ -845,7 +848,7 @@ TStockResult DeleteStockDocument(const QString& id) {
         if (!OpenQuery(ds,
                        "SELECT ID, Typ, Mag, Kod, il, Cz, TU FROM " + Tab("spec") + " WHERE " +
                            (wz ? kIssueLines + " AND Typ = 'WZ'" : QString("IDf = ?")) +
-                           " AND Anul <> ? ORDER BY ID",
+                           " AND Anul <> ?" + (wz ? kIssueLinesOrder : QString(" ORDER BY ID")),
                        LinesParams(doc.Typ, id) + QVariantList{kT}))
             return Fail(error);
         struct L { QString typ, mag, kod; double il, cz; bool service; };

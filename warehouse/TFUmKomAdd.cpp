@@ -595,10 +595,12 @@ void TFUmKomAdd::LoadItems() {
     ContractValue = 0;
     TDataSet ds;
     // Down the contract's index: SQLite's statistics take the mostly empty link for one that
-    // every card shares and would read every card in key order.
+    // every card shares and would read every card in key order; ordered by the contract first
+    // (all of one, so by ID), so that Firebird sorts the contract's goods instead of walking
+    // every card's key.
     if (OpenQuery(ds, "SELECT ID, Kod, Nazw, PZ, STAN, CB1, CzB, na1, na2 FROM " + Tab("towary") +
                           IndexedBy("towary", {"IDzam"}) +
-                          " WHERE IDzam = ? AND Anul <> 'T' ORDER BY ID",
+                          " WHERE IDzam = ? AND Anul <> 'T' ORDER BY IDzam, ID",
                   {DocID})) {
         const QString links = ContractStatus <= 1 ? HtmlLink("Z", "zmień") + "  " + HtmlLink("U", "usuń") : QString();
         for (; !ds.Eof(); ds.Next()) {

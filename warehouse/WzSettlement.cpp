@@ -21,6 +21,9 @@ constexpr double kQtyEps = 0.0005;
 // The goods-issue link is empty in most lines of a firm, so its statistics make a plain equality
 // look like a read of every line; a closed range on the same value is looked up in its index.
 const QString kIssueLines = QStringLiteral("IDwz >= ? AND IDwz <= ?");
+// The issue's lines in their order (all of one link, so by ID): by the link first, so that an
+// engine sorts the issue's lines found down the link's index instead of walking every line's key.
+const QString kIssueLinesOrder = QStringLiteral(" ORDER BY IDwz, ID");
 
 bool Fail(QString& error) {
     if (error.isEmpty()) error = LastExecError;
@@ -257,7 +260,7 @@ TWzResult DeleteSettlement(const QString& id) {
         TDataSet ds;
         if (!OpenQuery(ds,
                        "SELECT ID, Mag, Kod, il, Cz, IDpz FROM " + Tab("spec") +
-                           " WHERE " + kIssueLines + " AND Typ = ? AND Anul <> ? ORDER BY ID",
+                           " WHERE " + kIssueLines + " AND Typ = ? AND Anul <> ?" + kIssueLinesOrder,
                        {id, id, QString("ZWZ"), kT}))
             return Fail(error);
         struct L {
@@ -439,7 +442,7 @@ TWzQuery IssueLinesQuery(const QString& kind, const QString& id) {
     q.sql = "SELECT ID, Typ, Mag, Kod, Nazw, JM, il, Cz, CN, CB, PrRab, NVat, VAT, Gr, Kat, PKW, "
             "rejpz, Ro FROM " +
             Tab("spec") +
-            " WHERE " + kIssueLines + " AND ((Typ = ? AND Anul <> ?) OR Typ = ?) ORDER BY ID";
+            " WHERE " + kIssueLines + " AND ((Typ = ? AND Anul <> ?) OR Typ = ?)" + kIssueLinesOrder;
     q.params << id << id << kind << kT << QString("WZK");
     return q;
 }

@@ -68,24 +68,9 @@ const Allowed kAllowed[] = {
      "read of the index"},
 };
 
-// Statements whose Firebird plan walks every entry of an index, with what they wait for.
-const Allowed kFirebirdAllowed[] = {
-    {"FROM firmaspec WHERE IDwz >= ? AND IDwz <= ? AND Typ = 'WZ' AND Anul <> ? ORDER BY ID",
-     "Firebird walks the lines' key index in its order, taking the goods issue's lines from a bitmap of the "
-     "link's index: the order is to be the link's and the ID's (ORDER BY IDwz, ID), as the receipt's lines "
-     "read, which Firebird sorts from the issue's lines alone"},
-    {"FROM firmaspec WHERE IDwz >= ? AND IDwz <= ? AND ((Typ = ? AND Anul <> ?) OR Typ = ?) ORDER BY ID",
-     "as the goods issue's lines above"},
-    {"FROM firmaspec WHERE IDwz >= ? AND IDwz <= ? AND Typ = ? AND Anul <> ? ORDER BY ID",
-     "as the goods issue's lines above"},
-};
-
 bool IsAllowed(const QString& sql) {
     for (const Allowed& a : kAllowed)
         if (sql.contains(QLatin1String(a.part), Qt::CaseInsensitive)) return true;
-    if (DM1->Dialect() == SqlDialect::Firebird)
-        for (const Allowed& a : kFirebirdAllowed)
-            if (sql.contains(QLatin1String(a.part), Qt::CaseInsensitive)) return true;
     return false;
 }
 

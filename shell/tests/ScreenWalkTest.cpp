@@ -787,10 +787,6 @@ TEST_P(ScreenPlanWalk, NoScreenReadsAWholeDocumentTableToOpenOrTurnAPage) {
         {"TFdWZAdd: ORDER BY UPPER(Kod), ID ROWS",
          "Firebird indexes one expression per index, so no index holds the order of the capitals and the ID: "
          "the order is to be the code's plain index's (Kod, ID), as the goods lists read"},
-        {"TFUmKomAdd: WHERE IDzam = ? AND Anul <> 'T' ORDER BY ID",
-         "Firebird walks the goods' key index in its order, taking the contract's goods from a bitmap of the "
-         "contract's index: the order is to be the contract's and the ID's (ORDER BY IDzam, ID), which Firebird "
-         "sorts from the contract's goods alone"},
     };
     Watchdog watchdog;
     QStringList report, unexplained;
