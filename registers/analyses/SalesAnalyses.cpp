@@ -657,10 +657,12 @@ TSqlJob ClientGoodsLinesJob(const TClientGoodsFilter& f, const QString& key) {
     QVariantList p;
     const QString where = ClientGoodsWhere(f, p);
     p.prepend(key);
+    // The client's documents of the period joined to their lines, found down the lines' document
+    // index (an IN of them has Firebird test every line of the firm against the documents).
     return {"SELECT Typ, Kod, Nazw, il, CN, CB, Kurs, NrR, Data FROM " + Tab("spec") +
-                " WHERE IDf IN (SELECT ID FROM " + Tab(f.purchases ? "zakupy" : "faktury") +
+                " JOIN (SELECT ID AS DocID FROM " + Tab(f.purchases ? "zakupy" : "faktury") +
                 " WHERE " + (f.byName ? "Nazw" : "Alias") + " = ? AND " + where +
-                ") AND Anul <> 'T' ORDER BY ID",
+                ") d ON IDf = d.DocID WHERE Anul <> 'T' ORDER BY ID",
             p};
 }
 

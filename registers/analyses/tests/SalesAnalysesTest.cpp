@@ -219,6 +219,51 @@ TEST_P(SalesAnalysesTest, SalesAndPurchasesByClientAndGoods) {
     EXPECT_DOUBLE_EQ(z.lines[0].quantity, 10);
 }
 
+// A client's lines of the period are the lines of the plain statement (the lines whose document
+// is among the client's), in the same order, for sales and purchases, by alias and by name, with
+// a group and an agent, and for a client or a period with none.
+TEST_P(SalesAnalysesTest, ClientGoodsLinesAreThoseOfThePlainStatement) {
+    ASSERT_GE(ExecSql("UPDATE " + Tab("faktury") + " SET OW = 'AG1' WHERE Alias = 'KOWAL'"), 1);
+    struct Case {
+        bool purchases, byName;
+        QString key, group, agent;
+        QDate from, to;
+    };
+    const Case cases[] = {
+        {false, false, "KOWAL", {}, {}, kMarch1, kMarch31},
+        {false, true, "Anna Nowak", {}, {}, kMarch1, kMarch31},
+        {false, false, "KOWAL", "HURT", {}, kMarch1, kMarch31},
+        {false, false, "KOWAL", {}, "AG1", kMarch1, kMarch31},
+        {false, false, "KOWAL", {}, "AG2", kMarch1, kMarch31},
+        {false, false, "NIKT", {}, {}, kMarch1, kMarch31},
+        {false, false, "KOWAL", {}, {}, QDate(2023, 1, 1), QDate(2023, 1, 31)},
+        {true, false, "DOST", {}, {}, kMarch1, kMarch31},
+        {true, true, "DOST", {}, {}, kMarch1, kMarch31},
+    };
+    int nonEmpty = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(S(c.key + " " + c.group + " " + c.agent) + (c.purchases ? " purchases" : ""));
+        TClientGoodsFilter f;
+        f.from = c.from;
+        f.to = c.to;
+        f.purchases = c.purchases;
+        f.byName = c.byName;
+        f.group = c.group;
+        f.agent = c.agent;
+        const TSqlJob job = ClientGoodsLinesJob(f, c.key);
+        TSqlJob plain = job;
+        const QString documents = Tab(c.purchases ? "zakupy" : "faktury");
+        plain.sql.replace(" JOIN (SELECT ID AS DocID FROM " + documents,
+                          " WHERE IDf IN (SELECT ID FROM " + documents);
+        plain.sql.replace(") d ON IDf = d.DocID WHERE Anul <> 'T'", ") AND Anul <> 'T'");
+        ASSERT_NE(plain.sql, job.sql);
+        const TSqlRows rows = Rows(job);
+        EXPECT_EQ(rows, Rows(plain));
+        if (!rows.isEmpty()) ++nonEmpty;
+    }
+    EXPECT_GE(nonEmpty, 4);
+}
+
 TEST_P(SalesAnalysesTest, DailySalesByDayAndByItem) {
     TAnalysisGrid g = SalesByDayFrom(Rows(SalesByDayJob(kMarch1, kMarch31, {}, true)));
     // The days in date order: 5th, 10th (the receipt only), 20th, 31st.
