@@ -1312,6 +1312,157 @@ TEST_P(FormKitEngineTest, RefreshAtAFarRowReadsTwoPagesNotEveryPageUpToIt) {
     SetFarRowLocator(&w, {});
 }
 
+// A list with a detail panel of its current row: the reloads of one replace its rows in place and
+// its panel follows the window's signals, those of the other reset its grid and the panel follows
+// the grid's current row and the model's reset, as the windows did before.
+class TSampleListWithDetail final : public TSampleList {
+public:
+    QLabel* detail = new QLabel(this);
+    int shows = 0;   // the panel shown anew
+    int resets = 0;  // of the list's model
+
+    explicit TSampleListWithDetail(bool inPlace) {
+        Body->insertWidget(Body->count() - 1, detail);
+        ReloadInPlace = inPlace;
+        if (inPlace) {
+            connect(this, &TListWindow::CurrentRowMoved, this, [this] { ShowDetail(); });
+            connect(this, &TListWindow::RowsReplaced, this, [this] { ShowDetail(); });
+        } else {
+            connect(DBG->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                    [this] { ShowDetail(); });
+            connect(Model, &QAbstractItemModel::modelReset, this, [this] { ShowDetail(); });
+        }
+        connect(Model, &QAbstractItemModel::modelReset, this, [this] { ++resets; });
+    }
+    void ShowDetail() {
+        ++shows;
+        const int row = CurrentRow();
+        detail->setText(row < 0 ? QString("-") : Model->Id(row) + " " + Model->Row(row).Str("Nazw"));
+    }
+    // What the user sees of the list: the rows read, the current one, the selected ones, the
+    // panel, the grid's rows and its scroll.
+    QStringList Seen() const {
+        QStringList ids;
+        for (int r = 0; r < std::min(Model->rowCount(), 120); ++r) ids << Model->Id(r);
+        return {ids.join(','),
+                QString::number(Model->rowCount()),
+                QString::number(CurrentRow()) + " " + CurrentId(),
+                SelectedIds().join(','),
+                detail->text(),
+                QString::number(DBG->verticalHeader()->count()),
+                QString::number(DBG->verticalScrollBar()->value())};
+    }
+};
+
+// A reload replacing the list's rows in place leaves the user what a reset leaves: the rows, their
+// order, the current row and its details, the selection, the scroll, after a key, a refresh after
+// another station's write (a row added before the current one, the current one removed), a far
+// row and a list that lost rows; the grid is not reset (but for the far row, whose first page it
+// does not read), and the panel is shown once a reload.
+TEST_P(FormKitEngineTest, AReloadInPlaceLeavesWhatAResetLeaves) {
+    TSampleListWithDetail kept(true), reset(false);
+    for (TSampleListWithDetail* w : {&kept, &reset}) {
+        w->show();
+        w->DBG->setFocus();
+    }
+    QApplication::processEvents();
+    ASSERT_EQ(kept.Seen(), reset.Seen());
+    const auto search = [](const QString& text) {
+        return [text](TSampleListWithDetail& w) {
+            w.Esz->setText(text);
+            w.ApplySearch();
+        };
+    };
+    const auto refresh = [](TSampleListWithDetail& w) { w.Refresh(); };
+    const auto at = [](int row, std::function<void(TSampleListWithDetail&)> then) {
+        return [row, then](TSampleListWithDetail& w) {
+            w.SelectRow(row);
+            then(w);
+        };
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> write;  // once, before the windows reload
+        std::function<void(TSampleListWithDetail&)> act;
+        int shows;            // by the in-place list: once a move, once a reload
+        bool resets = false;  // the in-place list is reset too
+    };
+    const QList<Step> steps = {
+        {"a key", {}, search("Śruba 1"), 1},
+        {"the cursor down, another key", {}, at(5, search("Śruba 12")), 2},
+        {"one row left", {}, search("Towar 4999"), 1},
+        {"no row", {}, search("Nic"), 1},
+        {"the search cleared", {}, search(""), 1},
+        {"the cursor down, a reload", {}, at(57, refresh), 2},
+        {"several rows selected, a reload",
+         {},
+         [](TSampleListWithDetail& w) {
+             w.SelectRow(3);
+             w.DBG->selectionModel()->select(
+                 w.Model->index(6, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+             w.Refresh();
+         },
+         2},
+        {"a row added before the current one",
+         [] { ASSERT_EQ(1, InsertRow("probe", {{"ID", "R00000"}, {"Nazw", "Nowy"}, {"Il", 0}})); },
+         at(20, refresh), 2},
+        {"the current row removed",
+         [] { ASSERT_EQ(1, ExecSql("DELETE FROM " + Tab("probe") + " WHERE ID = ?", {"R00020"})); },
+         refresh, 1},
+        {"the current row beyond the rows left", {}, at(90, search("Śruba 10")), 2},
+        {"scrolled down, then a key",
+         {},
+         [](TSampleListWithDetail& w) {
+             w.Esz->clear();
+             w.ApplySearch();
+             ASSERT_TRUE(w.SelectId("R00250"));
+             w.Esz->setText("Towar 2");
+             w.ApplySearch();
+         },
+         3},
+        {"a far row, a reload",
+         {},
+         [](TSampleListWithDetail& w) {
+             w.Esz->clear();
+             w.ApplySearch();
+             ASSERT_TRUE(w.SelectId("R04000"));
+             w.Refresh();
+         },
+         3},
+        {"a far row found by its locator",
+         [] { ASSERT_EQ(1, ExecSql("DELETE FROM " + Tab("probe") + " WHERE ID < ?", {"R00100"})); },
+         [](TSampleListWithDetail& w) {
+             SetFarRowLocator(&w, [&w](const QString& id) {
+                 const qint64 before =
+                     QueryValue("SELECT COUNT(*) FROM " + Tab("probe") + " WHERE ID < ?", {id})
+                         .toLongLong();
+                 return w.Model->ShowPosition(before) >= 0 && w.Model->Id(int(before)) == id
+                            ? int(before)
+                            : -1;
+             });
+             w.Refresh();
+             SetFarRowLocator(&w, {});
+         },
+         1, true},
+        {"back to the first page", {}, search("Towar 1"), 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.write) step.write();
+        if (HasFatalFailure()) return;
+        kept.resets = kept.shows = reset.shows = 0;
+        for (TSampleListWithDetail* w : {&kept, &reset}) {
+            step.act(*w);
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(kept.Seen(), reset.Seen());
+        EXPECT_EQ(kept.resets, step.resets ? 1 : 0);
+        EXPECT_EQ(kept.shows, step.shows);
+        EXPECT_LE(kept.shows, reset.shows);
+    }
+}
+
+
 TEST_P(FormKitEngineTest, ExportTakesEveryRowOfTheQueryAsShown) {
     TSampleList w;
     w.show();
