@@ -10,12 +10,14 @@
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -25,6 +27,7 @@
 #include <QTableWidget>
 #include <QTextDocument>
 #include <QThread>
+#include <QVBoxLayout>
 
 #include "core/Db.h"
 #include "core/Globals.h"
@@ -455,6 +458,84 @@ TEST(LinkLabelTest, WrappedPanelTakesThePlainLabelsHeightAfterEveryChange) {
     panel.setWordWrap(false);
     plain.setWordWrap(false);
     same("no wrap");
+}
+
+// A panel's size, laid out once for an unwrapped text, is a plain label's after every change: the
+// texts of the list windows' panels (a client's lines, a table of invoices, a note, Polish
+// letters, links, bold and coloured text), each font, margin, contents margins, alignment and
+// minimum size, and a wrapped, framed or indented label as the label answers; the panel and a
+// plain label in a window laid out alike.
+TEST(LinkLabelTest, UnwrappedPanelTakesThePlainLabelsSizeAfterEveryChange) {
+    const QString client = "<b><font color=\"#0000FF\">ŻÓŁW sp. j.</font></b><br>Firma Handlowa"
+                           "<br><a href=\"mailto:biuro@zolw.pl\">biuro@zolw.pl</a><br><b>601 200 300"
+                           "</b><br>Płatność <b>przelew(14 dni)</b> <br>Rabat <b>2,50</b> %";
+    const QString invoices = "<table><tr><td>Rodzaj</td><td>Faktura</td><td align=right>Wartość"
+                             "</td><td>AKCJA</td></tr><tr><td>F</td><td>FV/12/2024</td><td "
+                             "align=right>1 234,56</td><td>  " + HtmlLink("U:7", "Usuń") +
+                             "</td></tr></table>";
+    const QString note = "<b> Notatka</b><br>Pilne<br>zadzwonić &lt;przed&gt; 10:00";
+    const QStringList texts = {client, invoices, note, HtmlLink("KP", "KASA  ( KP KW )"), "x",
+                               "<b>" + QString(80, QChar(0x0104)) + "</b>", client, ""};
+    struct Setting {
+        const char* what;
+        std::function<void(QLabel&)> set;
+    };
+    QFont big = QApplication::font();
+    big.setPointSize(big.pointSize() + 5);
+    big.setBold(true);
+    const QList<Setting> settings = {
+        {"as made", [](QLabel&) {}},
+        {"another font", [&](QLabel& l) { l.setFont(big); }},
+        {"a margin", [](QLabel& l) { l.setMargin(3); }},
+        {"contents margins", [](QLabel& l) { l.setContentsMargins(7, 2, 5, 4); }},
+        {"aligned right and down", [](QLabel& l) { l.setAlignment(Qt::AlignRight | Qt::AlignBottom); }},
+        {"a minimum size", [](QLabel& l) { l.setMinimumSize(120, 30); }},
+        {"no indent", [](QLabel& l) { l.setIndent(0); }},
+        {"indented", [](QLabel& l) { l.setIndent(12); }},
+        {"framed", [](QLabel& l) { l.setFrameStyle(QFrame::Box | QFrame::Plain); }},
+        {"wrapped", [](QLabel& l) { l.setWordWrap(true); }},
+    };
+    for (const Setting& setting : settings) {
+        TLinkLabel panel;
+        QLabel plain;
+        plain.setTextFormat(Qt::RichText);
+        plain.setTextInteractionFlags(panel.textInteractionFlags());
+        plain.setAlignment(panel.alignment());
+        for (QLabel* l : {static_cast<QLabel*>(&panel), &plain}) setting.set(*l);
+        for (const QString& text : texts) {
+            for (QLabel* l : {static_cast<QLabel*>(&panel), &plain}) l->setText(text);
+            EXPECT_EQ(panel.sizeHint(), plain.sizeHint()) << setting.what << " " << text.toStdString();
+            EXPECT_EQ(panel.minimumSizeHint(), plain.minimumSizeHint()) << setting.what << " " << text.toStdString();
+        }
+    }
+
+    // In a window: the panels beside a grid, below them another, laid out after each text.
+    const auto window = [](QLabel* label) {
+        auto* w = new QWidget;
+        auto* body = new QVBoxLayout(w);
+        body->addWidget(new QTableView(w), 1);
+        auto* lower = new QHBoxLayout;
+        label->setParent(w);
+        lower->addWidget(label, 1);
+        lower->addWidget(new QPlainTextEdit(w), 1);
+        body->addLayout(lower);
+        w->resize(600, 400);
+        w->show();
+        return std::unique_ptr<QWidget>(w);
+    };
+    auto* panel = new TLinkLabel;
+    auto* plain = new QLabel;
+    plain->setTextFormat(Qt::RichText);
+    plain->setAlignment(panel->alignment());
+    const auto a = window(panel), b = window(plain);
+    for (const QString& text : texts) {
+        panel->setText(text);
+        plain->setText(text);
+        QApplication::processEvents();
+        EXPECT_EQ(panel->geometry(), plain->geometry()) << text.toStdString();
+        EXPECT_EQ(a->findChild<QTableView*>()->geometry(), b->findChild<QTableView*>()->geometry())
+            << text.toStdString();
+    }
 }
 
 // --- Page clauses ------------------------------------------------------------------------------
