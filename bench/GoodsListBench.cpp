@@ -8,7 +8,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTabBar>
-#include <functional>
 
 #include "bench/FirmData.h"
 #include "bench/ListClicks.h"
@@ -249,27 +248,7 @@ TROVELA_LIST_WINDOW_CLICKS(GoodsWindow, TFtowarN, 150)
 TROVELA_LIST_WINDOW_ORDERS(GoodsWindow, TFtowarN)
 
 // The kinds' tabs ("Wszystkie", "Towary", "Usługi", "Koszty", "Komis") clicked in turn.
-void BM_ClickGoodsWindowTab(benchmark::State& st) {
-    TFtowarN* w = Shown<TFtowarN>();
-    for (auto _ : st) {
-        w->TCtu->setCurrentIndex((w->TCtu->currentIndex() + 1) % w->TCtu->count());
-        bench::ProcessAndPaint(w);
-    }
-    w->TCtu->setCurrentIndex(0);
-    bench::ProcessAndPaint(w);
-}
-BENCHMARK(BM_ClickGoodsWindowTab)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_BareGoodsWindowTab(benchmark::State& st) {
-    TFtowarN* w = Shown<TFtowarN>();
-    w->TCtu->setCurrentIndex(0);
-    bench::ProcessAndPaint(w);
-    QList<std::function<void()>> tabs;
-    for (int t = 1; t <= w->TCtu->count(); ++t)
-        tabs << [w, t] { w->TCtu->setCurrentIndex(t % w->TCtu->count()); };
-    bench::RunBareClicks(st, bench::StatementsOfClicks(w, tabs));
-}
-BENCHMARK(BM_BareGoodsWindowTab)->Unit(benchmark::kMillisecond)->UseRealTime();
+TROVELA_LIST_WINDOW_TABS(GoodsWindow, TFtowarN, TCtu)
 
 }  // namespace
 }  // namespace trovela
