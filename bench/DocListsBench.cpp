@@ -139,26 +139,7 @@ TROVELA_LIST_WINDOW_SEARCH(ExportList, TFfakturyEx, 2, "Alias")
 
 // The definitions' detail tab switched between their lines and the invoices issued from them
 // (of the two months before and the month after today): the page's rows read, the paint.
-void BM_ClickRecurringListTab(benchmark::State& st) {
-    TFCyklF* w = Shown<TFCyklF>();
-    for (auto _ : st) {
-        w->PageC->setCurrentIndex(1 - w->PageC->currentIndex());
-        bench::ProcessAndPaint(w);
-    }
-    w->PageC->setCurrentIndex(0);
-    bench::ProcessAndPaint(w);
-}
-BENCHMARK(BM_ClickRecurringListTab)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_BareRecurringListTab(benchmark::State& st) {
-    TFCyklF* w = Shown<TFCyklF>();
-    w->PageC->setCurrentIndex(0);
-    bench::ProcessAndPaint(w);
-    const auto recorded = bench::StatementsOfClicks(
-        w, {[w] { w->PageC->setCurrentIndex(1); }, [w] { w->PageC->setCurrentIndex(0); }});
-    bench::RunBareClicks(st, recorded);
-}
-BENCHMARK(BM_BareRecurringListTab)->Unit(benchmark::kMillisecond)->UseRealTime();
+TROVELA_LIST_WINDOW_TABS(RecurringList, TFCyklF, PageC)
 
 // The cursor one row down on the issued invoices' tab: the invoices of each definition read.
 void BM_ClickRecurringListIssuedCursorDown(benchmark::State& st) {

@@ -1,17 +1,21 @@
 // The goods and services list on a real firm's catalogue (50,000 goods in 3 warehouses;
 // TROVELA_BENCH_SCALE shrinks it): the first page of the list's paged model for the filters a
 // user sets most, and the quick locate of a row far down the list, each beside the bare SQL of
-// the same page measured in the same run.
+// the same page measured in the same run; then the goods window's clicks (TFtowarN).
 #include <benchmark/benchmark.h>
 
+#include <QComboBox>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTabBar>
 
 #include "bench/FirmData.h"
+#include "bench/ListClicks.h"
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/forms/SqlRowModel.h"
 #include "goods/GoodsListQuery.h"
+#include "goods/TFtowarN.h"
 
 namespace trovela {
 namespace {
@@ -221,6 +225,30 @@ BENCHMARK(BM_BareLocateFar)->Unit(benchmark::kMillisecond);
 // match counted from a known position (half a step of positions before it).
 void BM_BareLocateFarFromPosition(benchmark::State& st) { BareLocateFar(st, true); }
 BENCHMARK(BM_BareLocateFarFromPosition)->Unit(benchmark::kMillisecond);
+
+// The goods window as the user clicks it, on the firm's private copy (a session of its user): the
+// opening (and the run's first, the window made too), the cursor one row down, each search mode
+// of its combo (the list read in its order) and each kind's tab, the current row's prices and
+// documents below, the paint; each beside the statements it ran, bare. Registered last: the
+// copy, once opened, stays the firm of the run.
+class GoodsWindowFirm : public bench::TListBenchFirm {
+  public:
+    GoodsWindowFirm() { StartSession(); }
+};
+
+void Firm() { bench::FirmOnce<GoodsWindowFirm>(); }
+
+template <class Window>
+Window* Shown() {
+    Firm();
+    return bench::KeptListWindow<Window>();
+}
+
+TROVELA_LIST_WINDOW_CLICKS(GoodsWindow, TFtowarN, 150)
+TROVELA_LIST_WINDOW_ORDERS(GoodsWindow, TFtowarN)
+
+// The kinds' tabs ("Wszystkie", "Towary", "Usługi", "Koszty", "Komis") clicked in turn.
+TROVELA_LIST_WINDOW_TABS(GoodsWindow, TFtowarN, TCtu)
 
 }  // namespace
 }  // namespace trovela

@@ -124,6 +124,28 @@ void RunBareSearchKeys(benchmark::State& st, Window* w, int order, const QString
     InSearchOrder(w, 0);
 }
 
+// A tab bar's (or a tab widget's) tabs clicked in turn from the one shown: what the tab reads,
+// the paint; back to the first at the end.
+template <class Window, class Tabs>
+void RunTabClicks(benchmark::State& st, Window* w, Tabs* tabs) {
+    for (auto _ : st) {
+        tabs->setCurrentIndex((tabs->currentIndex() + 1) % tabs->count());
+        ProcessAndPaint(w);
+    }
+    tabs->setCurrentIndex(0);
+    ProcessAndPaint(w);
+}
+// Their bare side: the statements of a round of the tabs from the first.
+template <class Window, class Tabs>
+void RunBareTabClicks(benchmark::State& st, Window* w, Tabs* tabs) {
+    tabs->setCurrentIndex(0);
+    ProcessAndPaint(w);
+    QList<std::function<void()>> clicks;
+    for (int t = 1; t <= tabs->count(); ++t)
+        clicks << [tabs, t] { tabs->setCurrentIndex(t % tabs->count()); };
+    RunBareClicks(st, StatementsOfClicks(w, clicks));
+}
+
 }  // namespace trovela::bench
 
 // The opening again (the window made once for the run: shown, its first page, the current row's
@@ -183,3 +205,16 @@ void RunBareSearchKeys(benchmark::State& st, Window* w, int order, const QString
         bench::RunBareSearchKeys(st, Shown<Window>(), order, field);                               \
     }                                                                                              \
     BENCHMARK(BM_Bare##Name##Keystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The tabs of the window's tab bar (its member `tabs`) clicked in turn, beside the bare SQL.
+#define TROVELA_LIST_WINDOW_TABS(Name, Window, tabs)                                               \
+    void BM_Click##Name##Tab(benchmark::State& st) {                                               \
+        Window* w = Shown<Window>();                                                               \
+        bench::RunTabClicks(st, w, w->tabs);                                                       \
+    }                                                                                              \
+    BENCHMARK(BM_Click##Name##Tab)->Unit(benchmark::kMillisecond)->UseRealTime();                  \
+    void BM_Bare##Name##Tab(benchmark::State& st) {                                                \
+        Window* w = Shown<Window>();                                                               \
+        bench::RunBareTabClicks(st, w, w->tabs);                                                   \
+    }                                                                                              \
+    BENCHMARK(BM_Bare##Name##Tab)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -25,6 +25,7 @@
 #include <memory>
 
 #include "bench/FirmData.h"
+#include "bench/ListClicks.h"
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Kontrol.h"
@@ -285,27 +286,13 @@ void BareCursorDown(benchmark::State& st) {
 template <class Window>
 void ClickTab(benchmark::State& st) {
     Window* w = Shown<Window>();
-    int tab = w->TabC->currentIndex();
-    for (auto _ : st) {
-        tab = (tab + 1) % w->TabC->count();
-        w->TabC->setCurrentIndex(tab);
-        bench::ProcessAndPaint(w);
-        benchmark::DoNotOptimize(w->DBGs->rowCount());
-    }
-    w->TabC->setCurrentIndex(0);
-    bench::ProcessAndPaint(w);
+    bench::RunTabClicks(st, w, w->TabC);
 }
 
 template <class Window>
 void BareTab(benchmark::State& st) {
     Window* w = Shown<Window>();
-    w->TabC->setCurrentIndex(0);
-    bench::ProcessAndPaint(w);
-    QList<std::function<void()>> tabs;
-    for (int t = 1; t <= w->TabC->count(); ++t)
-        tabs << [w, t] { w->TabC->setCurrentIndex(t % w->TabC->count()); };
-    const auto recorded = bench::StatementsOfClicks(w, tabs);
-    bench::RunBareClicks(st, recorded);
+    bench::RunBareTabClicks(st, w, w->TabC);
 }
 
 // The typed search of each list, key by key: the search as the pause after the key ends (the

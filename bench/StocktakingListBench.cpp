@@ -116,23 +116,13 @@ TFInw* OnClosed() {
 // the tab read, their count, the paint.
 void BM_ClickStocktakingListTab(benchmark::State& st) {
     TFInw* w = OnClosed();
-    for (auto _ : st) {
-        w->TabC->setCurrentIndex((w->TabC->currentIndex() + 1) % w->TabC->count());
-        bench::ProcessAndPaint(w);
-    }
-    w->TabC->setCurrentIndex(0);
-    bench::ProcessAndPaint(w);
+    bench::RunTabClicks(st, w, w->TabC);
 }
 BENCHMARK(BM_ClickStocktakingListTab)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BareStocktakingListTab(benchmark::State& st) {
     TFInw* w = OnClosed();
-    w->TabC->setCurrentIndex(0);
-    bench::ProcessAndPaint(w);
-    QList<std::function<void()>> tabs;
-    for (int t = 1; t <= w->TabC->count(); ++t)
-        tabs << [w, t] { w->TabC->setCurrentIndex(t % w->TabC->count()); };
-    bench::RunBareClicks(st, bench::StatementsOfClicks(w, tabs));
+    bench::RunBareTabClicks(st, w, w->TabC);
 }
 BENCHMARK(BM_BareStocktakingListTab)->Unit(benchmark::kMillisecond)->UseRealTime();
 

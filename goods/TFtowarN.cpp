@@ -420,9 +420,9 @@ TFtowarN::TFtowarN(QWidget* parent) : TListWindow(parent) {
     connect(DBG, &QAbstractItemView::doubleClicked, this, [this] {
         if (!Esz->text().isEmpty()) Esz->clear();
     });
-    connect(DBG->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { CurrentRowChanged(); });
-    connect(Model, &QAbstractItemModel::modelReset, this, [this] { CurrentRowChanged(); });
+    ReloadInPlace = true;
+    connect(this, &TListWindow::CurrentRowMoved, this, [this] { CurrentRowChanged(); });
+    connect(this, &TListWindow::RowsReplaced, this, [this] { CurrentRowChanged(); });
     connect(PClow, &QTabWidget::currentChanged, this, [this] {
         if (isVisible()) LoadLowerPanel();
     });

@@ -331,9 +331,9 @@ TOrderListBase::TOrderListBase(OrderKind kind, QWidget* parent) : TListWindow(pa
     });
     connect(Bzalpr, &QPushButton::clicked, this, [this] { IssueAdvanceInvoice("P"); });
     connect(Bzalkw, &QPushButton::clicked, this, [this] { IssueAdvanceInvoice("K"); });
-    connect(DBG->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { LoadLines(); });
-    connect(Model, &QAbstractItemModel::modelReset, this, [this] { LoadLines(); });
+    ReloadInPlace = true;
+    connect(this, &TListWindow::CurrentRowMoved, this, [this] { LoadLines(); });
+    connect(this, &TListWindow::RowsReplaced, this, [this] { LoadLines(); });
     connect(PageC, &QTabWidget::currentChanged, this, [this] { LoadLines(); });
     connect(HLB, &QLabel::linkActivated, this, [this](const QString& link) {
         OperationClick(link.section(':', 0, 0));

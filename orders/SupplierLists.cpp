@@ -182,8 +182,9 @@ TFzamz::TFzamz(QWidget* parent) : TPeriodListWindow("CBOKOF", 5, true, parent) {
     // The search moves the cursor as the text changes; Enter reloads the list (and seeks again).
     SearchOnEnter = true;
     connect(Esz, &QLineEdit::textChanged, this, [this] { LocateSearchText(); });
-    connect(DBG->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { LoadLines(); });
-    connect(Model, &QAbstractItemModel::modelReset, this, [this] { LoadLines(); });
+    ReloadInPlace = true;
+    connect(this, &TListWindow::CurrentRowMoved, this, [this] { LoadLines(); });
+    connect(this, &TListWindow::RowsReplaced, this, [this] { LoadLines(); });
 }
 
 void TFzamz::FormShow() {
@@ -432,8 +433,9 @@ TFWys::TFWys(QWidget* parent) : TPeriodListWindow("CBOK", 3, false, parent) {
         Esz->clear();
         Refresh();
     });
-    connect(DBG->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { LoadOrders(); });
-    connect(Model, &QAbstractItemModel::modelReset, this, [this] { LoadOrders(); });
+    ReloadInPlace = true;
+    connect(this, &TListWindow::CurrentRowMoved, this, [this] { LoadOrders(); });
+    connect(this, &TListWindow::RowsReplaced, this, [this] { LoadOrders(); });
 }
 
 void TFWys::LoadList() {

@@ -457,9 +457,10 @@ TFRapK::TFRapK(QWidget* parent, const QString& channel) : TListWindow(parent), C
         });
         connect(TabC, &QTabBar::currentChanged, this, [this] { ShowItems(); });
     }
-    connect(Model, &QAbstractItemModel::modelReset, this, [this] { ShowItems(); });
+    ReloadInPlace = true;
+    connect(this, &TListWindow::RowsReplaced, this, [this] { ShowItems(); });
     // The payments outside reports belong to no report: a move between reports keeps them.
-    connect(DBG->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+    connect(this, &TListWindow::CurrentRowMoved, this, [this] {
         if (!TabC || TabC->currentIndex() == 0) ShowItems();
     });
 }

@@ -363,9 +363,9 @@ TFplatn::TFplatn(QWidget* parent) : TListWindow(parent) {
         if (c.startsWith("U:")) RemoveAllocation(c.mid(2));
     });
     connect(HLB, &TLinkLabel::LinkClicked, this, [](const QString&) {});
-    connect(Model, &QAbstractItemModel::modelReset, this, [this] { RowChanged(); });
-    connect(DBG->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { RowChanged(); });
+    ReloadInPlace = true;
+    connect(this, &TListWindow::RowsReplaced, this, [this] { RowChanged(); });
+    connect(this, &TListWindow::CurrentRowMoved, this, [this] { RowChanged(); });
 }
 
 void TFplatn::FormShow() { Refresh(); }
@@ -415,9 +415,10 @@ void TFplatn::SearchChanged() {
 }
 
 void TFplatn::RowChanged() {
-    HLB->clear();
+    // Each panel's text is set once, and only when it changed: a new text lays the window out.
     const int row = CurrentRow();
     if (row < 0 || CurrentId().isEmpty()) {
+        HLB->clear();
         M1->clear();
         LV->clear();
         return;
@@ -446,15 +447,15 @@ void TFplatn::RowChanged() {
 
 void TFplatn::ShowAllocations() {
     const int row = CurrentRow();
-    LV->clear();
-    if (row < 0) return;
-    M1->setPlainText(Model->Row(row).Str("Opis"));
+    if (row < 0) return LV->clear();
+    if (const QString note = Model->Row(row).Str("Opis"); note != M1->toPlainText())
+        M1->setPlainText(note);
     TDataSet ds;
     if (!OpenQuery(ds,
                    "SELECT ID, RFp, RejD, Wart FROM " + Tab("platny") +
                        " WHERE IDp = ? AND Anul <> ? ORDER BY ID",
                    {CurrentId(), QString("T")}))
-        return;
+        return LV->clear();
     QString html = "<table><tr><td>Rodzaj</td><td>Faktura</td><td align=right>Wartość</td>"
                    "<td>AKCJA</td></tr>";
     for (; !ds.Eof(); ds.Next())

@@ -135,9 +135,9 @@ TFUzyt::TFUzyt(QWidget* parent) : TListWindow(parent) {
     });
     connect(CBlog, &QCheckBox::clicked, this, [this] { CBlogClick(); });
     connect(HLB, &TLinkLabel::LinkClicked, this, [](const QString& code) { LStart(code); });
-    connect(Model, &QAbstractItemModel::modelReset, this, [this] { DS1DataChange(); });
-    connect(DBG->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { DS1DataChange(); });
+    ReloadInPlace = true;
+    connect(this, &TListWindow::RowsReplaced, this, [this] { DS1DataChange(); });
+    connect(this, &TListWindow::CurrentRowMoved, this, [this] { DS1DataChange(); });
     connect(DBG->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         if (column > 1) return;
         CBidx->setCurrentIndex(column);

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QStaticText>
 #include <QTextDocument>
+#include <QTextOption>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -409,6 +410,42 @@ int TLinkLabel::heightForWidth(int width) const {
     const int h = QLabel::heightForWidth(width);
     heights_.insert(width, h);
     return h;
+}
+
+QSize TLinkLabel::UnwrappedSize() const {
+    // An unwrapped rich text takes the size of its document at no width, whatever width it is
+    // asked for: laid out once, as the label lays it out (no document margin, no wrapping).
+    if (wordWrap() || textFormat() != Qt::RichText || text().isEmpty() || frameWidth() != 0 ||
+        indent() > 0)
+        return {};
+    ensurePolished();
+    const SizeKey key{text(), font(), contentsMargins(), margin(), minimumSize(), alignment()};
+    if (key == sizeKey_ && size_.isValid()) return size_;
+    QTextDocument doc;
+    doc.setDefaultFont(font());
+    doc.setDocumentMargin(0);
+    QTextOption option(alignment() & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask));
+    option.setWrapMode(QTextOption::ManualWrap);
+    doc.setDefaultTextOption(option);
+    doc.setHtml(text());
+    doc.setTextWidth(-1);
+    const QSizeF laid = doc.size();
+    const QMargins m = contentsMargins();
+    const QSize size(int(std::ceil(laid.width())) + 2 * margin() + m.left() + m.right(),
+                     int(std::ceil(laid.height())) + 2 * margin() + m.top() + m.bottom());
+    sizeKey_ = key;
+    size_ = size.expandedTo(minimumSize());
+    return size_;
+}
+
+QSize TLinkLabel::sizeHint() const {
+    const QSize size = UnwrappedSize();
+    return size.isValid() ? size : QLabel::sizeHint();
+}
+
+QSize TLinkLabel::minimumSizeHint() const {
+    const QSize size = UnwrappedSize();
+    return size.isValid() ? size : QLabel::minimumSizeHint();
 }
 
 // --- TLinkDelegate -------------------------------------------------------------------------------

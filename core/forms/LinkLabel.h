@@ -39,6 +39,12 @@ public:
     // layout pass asks for several widths, and the label's own answer lays its text out anew each
     // time (twice: once more for the width it is painted at).
     int heightForWidth(int width) const override;
+    // The size of an unwrapped text laid out once per text, font and margins: the label's own
+    // answer lays its text out three times (for no width, the widest and the narrowest, the same
+    // unwrapped), each twice (at no width and again at the width it is painted at), whenever a
+    // new text lays the window out. A wrapped, framed or indented label answers as a label does.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 signals:
     void LinkClicked(const QString& code);
@@ -54,6 +60,19 @@ private:
     };
     mutable HeightKey heightKey_;
     mutable QHash<int, int> heights_;
+    struct SizeKey {
+        QString text;
+        QFont font;
+        QMargins margins;
+        int margin = 0;
+        QSize minimum;
+        Qt::Alignment align;
+        bool operator==(const SizeKey&) const = default;
+    };
+    // The unwrapped size, or an invalid one where the label's own answer is taken.
+    QSize UnwrappedSize() const;
+    mutable SizeKey sizeKey_;
+    mutable QSize size_;
 };
 
 // Draws an HTML cell (TColumn::html) with its links and reports a click on one of them.

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "core/Globals.h"
@@ -141,6 +142,8 @@ TListWindow::TListWindow(QWidget* parent) : QDialog(parent) {
     connect(Bwyb, &QPushButton::clicked, this, &TListWindow::Choose);
     connect(Bkon, &QPushButton::clicked, this, &QDialog::reject);
 
+    FollowListModel();
+
     searchTimer_.setSingleShot(true);
     connect(&searchTimer_, &QTimer::timeout, this, &TListWindow::ApplySearch);
     connect(Esz, &QLineEdit::textChanged, this, &TListWindow::SearchTextChanged);
@@ -148,6 +151,30 @@ TListWindow::TListWindow(QWidget* parent) : QDialog(parent) {
 }
 
 TListWindow::~TListWindow() = default;
+
+void TListWindow::FollowListModel() {
+    // A window may set a model of its own on the grid after this one's constructor.
+    if (followedSelection_ == DBG->selectionModel() && followedModel_ == Model) return;
+    for (const QMetaObject::Connection& c : followed_) disconnect(c);
+    followed_.clear();
+    followedSelection_ = DBG->selectionModel();
+    followedModel_ = Model;
+    if (followedSelection_)
+        followed_ << connect(followedSelection_, &QItemSelectionModel::currentRowChanged, this,
+                             [this] {
+                                 if (reloading_ > 0)
+                                     movedMeanwhile_ = true;
+                                 else
+                                     emit CurrentRowMoved();
+                             });
+    if (followedModel_)
+        followed_ << connect(followedModel_, &TSqlRowModel::RowsReplaced, this, [this] {
+            if (reloading_ > 0)
+                replacedMeanwhile_ = true;
+            else
+                emit RowsReplaced();
+        });
+}
 
 void TListWindow::SetColumns(const QList<TColumn>& columns) {
     Model->SetColumns(columns);
@@ -221,6 +248,20 @@ void SetFarRowLocator(TListWindow* window, std::function<int(const QString& id)>
 }
 
 void TListWindow::Refresh() {
+    FollowListModel();
+    if (reloading_ == 0) movedMeanwhile_ = replacedMeanwhile_ = false;
+    ++reloading_;
+    Reload();
+    if (--reloading_ > 0) return;
+    if (std::exchange(replacedMeanwhile_, false)) {
+        movedMeanwhile_ = false;
+        emit RowsReplaced();
+    } else if (std::exchange(movedMeanwhile_, false)) {
+        emit CurrentRowMoved();
+    }
+}
+
+void TListWindow::Reload() {
     const QString id = CurrentId();
     const int row = CurrentRow();
     const int page = Model->PageSize;
@@ -230,8 +271,10 @@ void TListWindow::Refresh() {
     const auto locator = FarRowLocators().constFind(this);
     const bool far = !id.isEmpty() && row >= 2 * page && locator != FarRowLocators().cend();
     Model->DeferFirstPage(far);
+    Model->ReplaceRowsOfNextQuery(ReloadInPlace && !far);
     LoadList();
     Model->DeferFirstPage(false);
+    Model->ReplaceRowsOfNextQuery(false);
     if (!far && Model->rowCount() == 0) return;
     int r = -1;
     if (!id.isEmpty() && row < 2 * page) {
@@ -313,6 +356,7 @@ void TListWindow::showEvent(QShowEvent* event) {
     if (event->spontaneous()) return;
     ChosenId.clear();
     Bwyb->setVisible(PickMode);
+    FollowListModel();
     PaintGridsWithKeptTexts(this);
     KeepOtherGridsRowsInPlace(this, DBG);
     FormShow();

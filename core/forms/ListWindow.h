@@ -26,6 +26,8 @@
 // once and moves to the grid; Esc closes.
 #include <QColor>
 #include <QDialog>
+#include <QItemSelectionModel>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <functional>
@@ -71,6 +73,12 @@ public:
     QColor SearchEmptyColour;
     // File name the export proposes.
     QString ExportFileName;
+    // A reload (Refresh: a key of the search box, an order, a tab, a filter) replaces the list's
+    // rows in place instead of resetting the grid (TSqlRowModel::ReplaceRowsOfNextQuery), so
+    // that the grid keeps its header and painted rows; the current row is set again as after a
+    // reset. A reload that keeps the current row moves no cursor, so a window that sets it
+    // follows RowsReplaced and CurrentRowMoved for its details, not the grid's own signals.
+    bool ReloadInPlace = false;
 
     // Components.
     QVBoxLayout* Body = nullptr;
@@ -110,6 +118,13 @@ public:
 
     void done(int result) override;
 
+signals:
+    // The list's current row moved (a key, a click, a row chosen), outside a reload.
+    void CurrentRowMoved();
+    // The list's rows were read anew (a reload, or a query the window sets itself, or the list
+    // cleared): once for a reload, after its current row is set (no CurrentRowMoved then).
+    void RowsReplaced();
+
 protected:
     // Builds the SELECT from the filters and SearchText() and sets it on Model.
     virtual void LoadList() = 0;
@@ -138,8 +153,19 @@ protected:
 private:
     void SearchTextChanged(const QString& text);
     void ApplyColumnLayout();
+    // Runs the reload with the list's signals held until its current row is set.
+    void Reload();
+    // Connects the grid's current row and the model's rows to CurrentRowMoved and RowsReplaced
+    // (again when the window has set another model on the grid).
+    void FollowListModel();
+    QPointer<QItemSelectionModel> followedSelection_;
+    QPointer<TSqlRowModel> followedModel_;
+    QList<QMetaObject::Connection> followed_;
     QTimer searchTimer_;
     TLinkDelegate* linkDelegate_ = nullptr;
+    int reloading_ = 0;  // reloads under way (a detail panel may reload the list)
+    bool movedMeanwhile_ = false;
+    bool replacedMeanwhile_ = false;
 };
 
 }  // namespace trovela

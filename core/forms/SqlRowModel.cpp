@@ -14,6 +14,7 @@
 #include <functional>
 #include <list>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "core/Globals.h"
@@ -1029,10 +1030,18 @@ bool TSqlRowModel::GridIdle() const {
 }
 
 bool TSqlRowModel::SetQuery(const QString& select, const QVariantList& params) {
+    const bool ok = SetRows(select, params);
+    emit RowsReplaced();
+    return ok;
+}
+
+bool TSqlRowModel::SetRows(const QString& select, const QVariantList& params) {
     // In place: the old rows stay until the new ones are read, and only the rows the new result
     // has fewer or more are removed or inserted (no row count changed, no scroll bar either).
-    // A grid kept in place while idle reads its rows as a reset does.
-    const bool idle = !ReplaceRowsOnQuery && !deferFirstPage_ && GridIdle();
+    // A grid kept in place while idle, or a list replaced for its reload, reads its rows as a
+    // reset does.
+    const bool replace = std::exchange(replaceNext_, false) && !deferFirstPage_;
+    const bool idle = !ReplaceRowsOnQuery && !deferFirstPage_ && (replace || GridIdle());
     const bool inPlace = (ReplaceRowsOnQuery && unread_ == 0) || idle;
     QList<QVector<QVariant>> old;
     if (inPlace)
@@ -1205,7 +1214,9 @@ void TSqlRowModel::Clear() {
     atEnd_ = true;
     fetches_ = 0;
     deferFirstPage_ = false;
+    replaceNext_ = false;
     endResetModel();
+    emit RowsReplaced();
 }
 
 TSqlRow TSqlRowModel::Row(int row) const {

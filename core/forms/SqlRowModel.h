@@ -188,6 +188,13 @@ public:
     // and painted anew). Otherwise, and without a grid, the model is reset. The list window sets
     // it for its other grids (the lines below the list).
     void KeepRowsInPlaceIn(QAbstractItemView* grid);
+    // The next SetQuery replaces the rows in place, reading them as a reset reads them, whoever
+    // stands in the grid: the rows the result has fewer or more are removed or inserted at the
+    // end and the others changed, so that a grid keeps its header, scroll bar and current row
+    // (moved up by the rows removed as the selection model moves it). The list window sets it
+    // for a reload that sets the current row again afterwards. Undone by false, and by the
+    // SetQuery it applies to; a deferred first page (DeferFirstPage) resets the model instead.
+    void ReplaceRowsOfNextQuery(bool replace = true) { replaceNext_ = replace; }
     // The next SetQuery reads no page: its caller shows a far row next (ShowPosition,
     // ShowOrderedRow), and the rows from the first on are read when shown, as rows left unread
     // before a far row are. Undone by false, and by the SetQuery it applies to.
@@ -274,8 +281,15 @@ public:
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
 
+signals:
+    // The rows of a new query are in the model (SetQuery, Refresh, Clear), whether it was reset
+    // or its rows replaced in place: what follows the list's rows (a detail panel) shows them.
+    void RowsReplaced();
+
 private:
     struct Cursor;
+    // SetQuery without its signal.
+    bool SetRows(const QString& select, const QVariantList& params);
     // Reads up to n rows of the current query into out; answers false when the query failed.
     bool ReadPage(qint64 offset, int n, QList<QVector<QVariant>>& out);
     // Reads up to n rows of the statement (a page of the query, or of a seek) into out, the
@@ -318,6 +332,7 @@ private:
     int fetches_ = 0;
     int markedColumn_ = -1;
     bool deferFirstPage_ = false;
+    bool replaceNext_ = false;
     std::unique_ptr<Cursor> cursor_;
     QPointer<QAbstractItemView> keptIn_;
 };

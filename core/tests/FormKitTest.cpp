@@ -10,12 +10,14 @@
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -25,6 +27,7 @@
 #include <QTableWidget>
 #include <QTextDocument>
 #include <QThread>
+#include <QVBoxLayout>
 
 #include "core/Db.h"
 #include "core/Globals.h"
@@ -455,6 +458,84 @@ TEST(LinkLabelTest, WrappedPanelTakesThePlainLabelsHeightAfterEveryChange) {
     panel.setWordWrap(false);
     plain.setWordWrap(false);
     same("no wrap");
+}
+
+// A panel's size, laid out once for an unwrapped text, is a plain label's after every change: the
+// texts of the list windows' panels (a client's lines, a table of invoices, a note, Polish
+// letters, links, bold and coloured text), each font, margin, contents margins, alignment and
+// minimum size, and a wrapped, framed or indented label as the label answers; the panel and a
+// plain label in a window laid out alike.
+TEST(LinkLabelTest, UnwrappedPanelTakesThePlainLabelsSizeAfterEveryChange) {
+    const QString client = "<b><font color=\"#0000FF\">ŻÓŁW sp. j.</font></b><br>Firma Handlowa"
+                           "<br><a href=\"mailto:biuro@zolw.pl\">biuro@zolw.pl</a><br><b>601 200 300"
+                           "</b><br>Płatność <b>przelew(14 dni)</b> <br>Rabat <b>2,50</b> %";
+    const QString invoices = "<table><tr><td>Rodzaj</td><td>Faktura</td><td align=right>Wartość"
+                             "</td><td>AKCJA</td></tr><tr><td>F</td><td>FV/12/2024</td><td "
+                             "align=right>1 234,56</td><td>  " + HtmlLink("U:7", "Usuń") +
+                             "</td></tr></table>";
+    const QString note = "<b> Notatka</b><br>Pilne<br>zadzwonić &lt;przed&gt; 10:00";
+    const QStringList texts = {client, invoices, note, HtmlLink("KP", "KASA  ( KP KW )"), "x",
+                               "<b>" + QString(80, QChar(0x0104)) + "</b>", client, ""};
+    struct Setting {
+        const char* what;
+        std::function<void(QLabel&)> set;
+    };
+    QFont big = QApplication::font();
+    big.setPointSize(big.pointSize() + 5);
+    big.setBold(true);
+    const QList<Setting> settings = {
+        {"as made", [](QLabel&) {}},
+        {"another font", [&](QLabel& l) { l.setFont(big); }},
+        {"a margin", [](QLabel& l) { l.setMargin(3); }},
+        {"contents margins", [](QLabel& l) { l.setContentsMargins(7, 2, 5, 4); }},
+        {"aligned right and down", [](QLabel& l) { l.setAlignment(Qt::AlignRight | Qt::AlignBottom); }},
+        {"a minimum size", [](QLabel& l) { l.setMinimumSize(120, 30); }},
+        {"no indent", [](QLabel& l) { l.setIndent(0); }},
+        {"indented", [](QLabel& l) { l.setIndent(12); }},
+        {"framed", [](QLabel& l) { l.setFrameStyle(QFrame::Box | QFrame::Plain); }},
+        {"wrapped", [](QLabel& l) { l.setWordWrap(true); }},
+    };
+    for (const Setting& setting : settings) {
+        TLinkLabel panel;
+        QLabel plain;
+        plain.setTextFormat(Qt::RichText);
+        plain.setTextInteractionFlags(panel.textInteractionFlags());
+        plain.setAlignment(panel.alignment());
+        for (QLabel* l : {static_cast<QLabel*>(&panel), &plain}) setting.set(*l);
+        for (const QString& text : texts) {
+            for (QLabel* l : {static_cast<QLabel*>(&panel), &plain}) l->setText(text);
+            EXPECT_EQ(panel.sizeHint(), plain.sizeHint()) << setting.what << " " << text.toStdString();
+            EXPECT_EQ(panel.minimumSizeHint(), plain.minimumSizeHint()) << setting.what << " " << text.toStdString();
+        }
+    }
+
+    // In a window: the panels beside a grid, below them another, laid out after each text.
+    const auto window = [](QLabel* label) {
+        auto* w = new QWidget;
+        auto* body = new QVBoxLayout(w);
+        body->addWidget(new QTableView(w), 1);
+        auto* lower = new QHBoxLayout;
+        label->setParent(w);
+        lower->addWidget(label, 1);
+        lower->addWidget(new QPlainTextEdit(w), 1);
+        body->addLayout(lower);
+        w->resize(600, 400);
+        w->show();
+        return std::unique_ptr<QWidget>(w);
+    };
+    auto* panel = new TLinkLabel;
+    auto* plain = new QLabel;
+    plain->setTextFormat(Qt::RichText);
+    plain->setAlignment(panel->alignment());
+    const auto a = window(panel), b = window(plain);
+    for (const QString& text : texts) {
+        panel->setText(text);
+        plain->setText(text);
+        QApplication::processEvents();
+        EXPECT_EQ(panel->geometry(), plain->geometry()) << text.toStdString();
+        EXPECT_EQ(a->findChild<QTableView*>()->geometry(), b->findChild<QTableView*>()->geometry())
+            << text.toStdString();
+    }
 }
 
 // --- Page clauses ------------------------------------------------------------------------------
@@ -1311,6 +1392,157 @@ TEST_P(FormKitEngineTest, RefreshAtAFarRowReadsTwoPagesNotEveryPageUpToIt) {
     EXPECT_LE(w.Model->FetchCount(), 2);
     SetFarRowLocator(&w, {});
 }
+
+// A list with a detail panel of its current row: the reloads of one replace its rows in place and
+// its panel follows the window's signals, those of the other reset its grid and the panel follows
+// the grid's current row and the model's reset, as the windows did before.
+class TSampleListWithDetail final : public TSampleList {
+public:
+    QLabel* detail = new QLabel(this);
+    int shows = 0;   // the panel shown anew
+    int resets = 0;  // of the list's model
+
+    explicit TSampleListWithDetail(bool inPlace) {
+        Body->insertWidget(Body->count() - 1, detail);
+        ReloadInPlace = inPlace;
+        if (inPlace) {
+            connect(this, &TListWindow::CurrentRowMoved, this, [this] { ShowDetail(); });
+            connect(this, &TListWindow::RowsReplaced, this, [this] { ShowDetail(); });
+        } else {
+            connect(DBG->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                    [this] { ShowDetail(); });
+            connect(Model, &QAbstractItemModel::modelReset, this, [this] { ShowDetail(); });
+        }
+        connect(Model, &QAbstractItemModel::modelReset, this, [this] { ++resets; });
+    }
+    void ShowDetail() {
+        ++shows;
+        const int row = CurrentRow();
+        detail->setText(row < 0 ? QString("-") : Model->Id(row) + " " + Model->Row(row).Str("Nazw"));
+    }
+    // What the user sees of the list: the rows read, the current one, the selected ones, the
+    // panel, the grid's rows and its scroll.
+    QStringList Seen() const {
+        QStringList ids;
+        for (int r = 0; r < std::min(Model->rowCount(), 120); ++r) ids << Model->Id(r);
+        return {ids.join(','),
+                QString::number(Model->rowCount()),
+                QString::number(CurrentRow()) + " " + CurrentId(),
+                SelectedIds().join(','),
+                detail->text(),
+                QString::number(DBG->verticalHeader()->count()),
+                QString::number(DBG->verticalScrollBar()->value())};
+    }
+};
+
+// A reload replacing the list's rows in place leaves the user what a reset leaves: the rows, their
+// order, the current row and its details, the selection, the scroll, after a key, a refresh after
+// another station's write (a row added before the current one, the current one removed), a far
+// row and a list that lost rows; the grid is not reset (but for the far row, whose first page it
+// does not read), and the panel is shown once a reload.
+TEST_P(FormKitEngineTest, AReloadInPlaceLeavesWhatAResetLeaves) {
+    TSampleListWithDetail kept(true), reset(false);
+    for (TSampleListWithDetail* w : {&kept, &reset}) {
+        w->show();
+        w->DBG->setFocus();
+    }
+    QApplication::processEvents();
+    ASSERT_EQ(kept.Seen(), reset.Seen());
+    const auto search = [](const QString& text) {
+        return [text](TSampleListWithDetail& w) {
+            w.Esz->setText(text);
+            w.ApplySearch();
+        };
+    };
+    const auto refresh = [](TSampleListWithDetail& w) { w.Refresh(); };
+    const auto at = [](int row, std::function<void(TSampleListWithDetail&)> then) {
+        return [row, then](TSampleListWithDetail& w) {
+            w.SelectRow(row);
+            then(w);
+        };
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> write;  // once, before the windows reload
+        std::function<void(TSampleListWithDetail&)> act;
+        int shows;            // by the in-place list: once a move, once a reload
+        bool resets = false;  // the in-place list is reset too
+    };
+    const QList<Step> steps = {
+        {"a key", {}, search("Śruba 1"), 1},
+        {"the cursor down, another key", {}, at(5, search("Śruba 12")), 2},
+        {"one row left", {}, search("Towar 4999"), 1},
+        {"no row", {}, search("Nic"), 1},
+        {"the search cleared", {}, search(""), 1},
+        {"the cursor down, a reload", {}, at(57, refresh), 2},
+        {"several rows selected, a reload",
+         {},
+         [](TSampleListWithDetail& w) {
+             w.SelectRow(3);
+             w.DBG->selectionModel()->select(
+                 w.Model->index(6, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+             w.Refresh();
+         },
+         2},
+        {"a row added before the current one",
+         [] { ASSERT_EQ(1, InsertRow("probe", {{"ID", "R00000"}, {"Nazw", "Nowy"}, {"Il", 0}})); },
+         at(20, refresh), 2},
+        {"the current row removed",
+         [] { ASSERT_EQ(1, ExecSql("DELETE FROM " + Tab("probe") + " WHERE ID = ?", {"R00020"})); },
+         refresh, 1},
+        {"the current row beyond the rows left", {}, at(90, search("Śruba 10")), 2},
+        {"scrolled down, then a key",
+         {},
+         [](TSampleListWithDetail& w) {
+             w.Esz->clear();
+             w.ApplySearch();
+             ASSERT_TRUE(w.SelectId("R00250"));
+             w.Esz->setText("Towar 2");
+             w.ApplySearch();
+         },
+         3},
+        {"a far row, a reload",
+         {},
+         [](TSampleListWithDetail& w) {
+             w.Esz->clear();
+             w.ApplySearch();
+             ASSERT_TRUE(w.SelectId("R04000"));
+             w.Refresh();
+         },
+         3},
+        {"a far row found by its locator",
+         [] { ASSERT_EQ(1, ExecSql("DELETE FROM " + Tab("probe") + " WHERE ID < ?", {"R00100"})); },
+         [](TSampleListWithDetail& w) {
+             SetFarRowLocator(&w, [&w](const QString& id) {
+                 const qint64 before =
+                     QueryValue("SELECT COUNT(*) FROM " + Tab("probe") + " WHERE ID < ?", {id})
+                         .toLongLong();
+                 return w.Model->ShowPosition(before) >= 0 && w.Model->Id(int(before)) == id
+                            ? int(before)
+                            : -1;
+             });
+             w.Refresh();
+             SetFarRowLocator(&w, {});
+         },
+         1, true},
+        {"back to the first page", {}, search("Towar 1"), 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.write) step.write();
+        if (HasFatalFailure()) return;
+        kept.resets = kept.shows = reset.shows = 0;
+        for (TSampleListWithDetail* w : {&kept, &reset}) {
+            step.act(*w);
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(kept.Seen(), reset.Seen());
+        EXPECT_EQ(kept.resets, step.resets ? 1 : 0);
+        EXPECT_EQ(kept.shows, step.shows);
+        EXPECT_LE(kept.shows, reset.shows);
+    }
+}
+
 
 TEST_P(FormKitEngineTest, ExportTakesEveryRowOfTheQueryAsShown) {
     TSampleList w;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <functional>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
+#include "core/tests/ListReloads.h"
 #include "orders/OrderListOps.h"
 #include "orders/OrderLists.h"
 #include "orders/Register.h"
@@ -260,6 +262,62 @@ TEST_P(OrderListScreens, DetailsShowTheCurrentOrdersNote) {
     EXPECT_EQ(S(list->HLB->text()), "");
 }
 
+// The list's reloads replace its rows in place and show the current order's note and lines once,
+// after its row is set: the user sees what a list reset at each reload shows, at each state's
+// tab, each order, after another station changed the current order's note, added an order,
+// refused the current one.
+class OrderListReloads : public OrderListScreens {};
+
+TEST_P(OrderListReloads, AReloadInPlaceShowsWhatAResetShows) {
+    for (int i = 1; i <= 12; ++i) Saved(QString("ZS.%1").arg(i), i % 3 ? "ALFA" : "BETA", i % 2 ? "A" : "B");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(ExecSql("UPDATE " + Tab("zams") + " SET Notk = ? WHERE ID = ?", {"Pilne", "ZS.4"}));
+    TFzams kept, reset;
+    reset.ReloadInPlace = false;
+    int resets = 0;
+    QObject::connect(kept.Model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    for (TFzams* w : {&kept, &reset}) w->show();
+    QApplication::processEvents();
+    const auto seen = [](TFzams& w) {
+        QStringList ids, lines;
+        for (int r = 0; r < w.Model->rowCount(); ++r) ids << w.Model->Id(r);
+        for (int r = 0; r < w.DBGs->rowCount(); ++r)
+            for (int c = 0; c < w.DBGs->columnCount(); ++c)
+                lines << (w.DBGs->item(r, c) ? w.DBGs->item(r, c)->text() : QString());
+        return S(QStringList{ids.join(' '), QString::number(w.CurrentRow()) + " " + w.CurrentId(),
+                             w.SelectedIds().join(' '), w.HLB->text(), lines.join('|')}
+                     .join('\n'));
+    };
+    const auto tab = [](int t) { return [t](TFzams& w) { w.TabC->setCurrentIndex(t); }; };
+    test::ExpectReloadsAlike<TFzams>(kept, reset, seen, {
+        {"the cursor down, a reload", {},
+         [](TFzams& w) {
+             w.SelectRow(3);
+             w.Refresh();
+         }},
+        {"every order's tab", {}, tab(3)},
+        {"another order", {},
+         [](TFzams& w) {
+             w.CBidx->setCurrentIndex((w.CBidx->currentIndex() + 1) % w.CBidx->count());
+             emit w.CBidx->activated(w.CBidx->currentIndex());
+         }},
+        {"the note changed by another station",
+         [] { ASSERT_TRUE(ExecSql("UPDATE " + Tab("zams") + " SET Notk = ? WHERE ID = ?", {"Jutro", "ZS.4"})); },
+         [](TFzams& w) {
+             ASSERT_TRUE(w.SelectId("ZS.4"));
+             w.Refresh();
+         }},
+        {"an order added", [this] { Saved("ZS.0", "ALFA"); }, [](TFzams& w) { w.Refresh(); }},
+        {"the current order refused",
+         [] { ASSERT_TRUE(ExecSql("UPDATE " + Tab("zams") + " SET Stan = ? WHERE ID = ?", {4, "ZS.4"})); },
+         [](TFzams& w) { w.Refresh(); }},
+        {"the refused tab", {}, tab(2)},
+        {"the tab in progress", {}, tab(0)},
+    });
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(resets, 0) << "no reload reset the grid";
+}
+
 TEST_P(OrderListScreens, SupplierOrderPrintsItsLinesAndLeavesPricesOutWhenAsked) {
     TSupplierOrderSave s;
     s.header.ID = "Z.P";
@@ -305,6 +363,7 @@ TEST_P(OrderListScreens, SupplierOrderPrintsItsLinesAndLeavesPricesOutWhenAsked)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, OrderListScreens, ::testing::Values(Engine::SQLite), EngineNamer());
+INSTANTIATE_TEST_SUITE_P(Engines, OrderListReloads, AllEngines(), EngineNamer());
 
 // The search of both lists on every engine, over pages of two rows: it moves to the first row in
 // the list's own order (several columns, descending ones, empty values) whose column begins with

@@ -1,9 +1,18 @@
 // The payments list read on by seeks: for every order, with equal dates and numbers, empty
 // numbers and a filter, the pages hold exactly the rows of the whole query in its order; the
 // search moves to the first matching row, counted and read by a seek, and never narrows the list.
+#include <QApplication>
 #include <QDate>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <functional>
 
 #include "core/StatementLog.h"
+#include "core/tests/ListReloads.h"
+#include "core/forms/LinkLabel.h"
 #include "core/forms/SqlRowModel.h"
 
 #include "payments/TFplatn.h"
@@ -253,6 +262,111 @@ TEST_P(PaymentsListTest, ClientSearchFindsTheListsRowCountingFromTheNearestKnown
                                   {"Wers", 0}}),
               1);
     for (const char* text : {"KL0301", "KL0002", "KL0369"}) expectRow(text, "after a payment");
+}
+
+// The window's reloads replace its rows in place and show its panels once, after the current row
+// is set: what the user sees (the rows, the current row, the client, the note and the invoices of
+// the payment, the selection) is what a window reset at each reload shows, after a key of the
+// search, each order's tab, a filter, a refresh after another station's write (the current
+// payment's note and invoices changed, a payment added before it, the current one cancelled),
+// a far row found by the search.
+TEST_P(PaymentsListTest, AReloadInPlaceShowsWhatAResetShows) {
+    AddPayments();
+    ASSERT_TRUE(ExecSql("UPDATE " + Tab("platn") + " SET IDk = ? WHERE Alias = ?", {"K1", "ABC"}));
+    ASSERT_TRUE(ExecSql("UPDATE " + Tab("platn") + " SET Opis = ? WHERE KB = ?", {"z banku", "B"}));
+    TFplatn kept, reset;
+    reset.ReloadInPlace = false;
+    int resets = 0;
+    QObject::connect(kept.Model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    for (TFplatn* w : {&kept, &reset}) {
+        w->Model->PageSize = 8;
+        w->Model->FarPageSize = 3;
+        w->DTod->setDate(QDate(2024, 1, 1));
+        w->DTdo->setDate(QDate(2024, 12, 31));
+        w->show();
+    }
+    const auto seen = [](TFplatn& w) {
+        QStringList ids;
+        for (int r = 0; r < std::min(w.Model->rowCount(), 30); ++r) ids << w.Model->Id(r);
+        return S(QStringList{ids.join(' '), QString::number(w.Model->rowCount()),
+                             QString::number(w.CurrentRow()) + " " + w.CurrentId(),
+                             w.SelectedIds().join(' '), w.HLB->text(), w.M1->toPlainText(),
+                             w.LV->text()}
+                     .join('\n'));
+    };
+    const auto page = [](int p) { return [p](TFplatn& w) { w.PageSz->setCurrentIndex(p); }; };
+    const auto refreshAt = [](int row) {
+        return [row](TFplatn& w) {
+            w.SelectRow(row);
+            w.Refresh();
+        };
+    };
+    const QString current = "P010";
+    test::ExpectReloadsAlike<TFplatn>(kept, reset, seen, {
+        {"the cursor down, a reload", {}, refreshAt(5)},
+        {"the number's tab", {}, page(1)},
+        {"the client's tab, a key", {},
+         [](TFplatn& w) {
+             w.PageSz->setCurrentIndex(3);
+             w.Esz->setText("X");
+         }},
+        {"a far row by the search, a reload", {},
+         [](TFplatn& w) {
+             w.Esz->setText("XYZ");
+             w.SelectRow(w.CurrentRow() + 20);
+             w.Refresh();
+         }},
+        {"the date's tab", {}, page(0)},
+        {"the current payment's note and invoices changed by another station",
+         [&] {
+             ASSERT_EQ(ExecSql("UPDATE " + Tab("platn") + " SET Opis = ? WHERE ID = ?",
+                               {"poprawiona", current}),
+                       1);
+             ASSERT_EQ(InsertRow("platny", {{"ID", QString("Y1")}, {"IDp", current},
+                                            {"RFp", QString("F")}, {"RejD", QString("FV/7")},
+                                            {"Wart", 12.5}, {"Anul", QString("N")},
+                                            {"Wers", 0}}),
+                       1);
+         },
+         [&](TFplatn& w) {
+             ASSERT_TRUE(w.SelectId(current));
+             w.Refresh();
+         }},
+        {"a payment added before it",
+         [] {
+             ASSERT_EQ(InsertRow("platn", {{"ID", QString("P000A")}, {"KB", QString("K")},
+                                           {"Ki", QString("i")}, {"Data", QString("20240101")},
+                                           {"Alias", QString("ABC")}, {"IDk", QString("K1")},
+                                           {"Anul", QString("N")}, {"Wers", 0}}),
+                       1);
+         },
+         [](TFplatn& w) { w.Refresh(); }},
+        {"the current payment cancelled",
+         [&] {
+             ASSERT_EQ(ExecSql("UPDATE " + Tab("platn") + " SET Anul = ? WHERE ID = ?",
+                               {"T", current}),
+                       1);
+         },
+         [](TFplatn& w) { w.Refresh(); }},
+        {"a filter of one client", {},
+         [](TFplatn& w) {
+             w.EAlias->setText("ABC");
+             w.Bflt->click();
+         }},
+        {"a filter of nobody", {},
+         [](TFplatn& w) {
+             w.EAlias->setText("NIKT");
+             w.Bflt->click();
+         }},
+        {"the filter cleared", {},
+         [](TFplatn& w) {
+             w.EAlias->clear();
+             w.Bflt->click();
+         }},
+    });
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(kept.LV->text().isEmpty() || !kept.CurrentId().isEmpty());
+    EXPECT_EQ(resets, 0) << "no reload reset the grid";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PaymentsListTest, test::AllEngines(), test::EngineNamer());

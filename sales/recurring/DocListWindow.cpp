@@ -125,9 +125,9 @@ TDocListWindow::TDocListWindow(const QString& name, const QString& title, QWidge
         CBidx->setCurrentIndex(order);
         Refresh();
     });
-    connect(DBG->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { ShowRow(); });
-    connect(Model, &QAbstractItemModel::modelReset, this, [this] { ShowRow(); });
+    ReloadInPlace = true;
+    connect(this, &TListWindow::CurrentRowMoved, this, [this] { ShowRow(); });
+    connect(this, &TListWindow::RowsReplaced, this, [this] { ShowRow(); });
     connect(Esz, &QLineEdit::textChanged, this, [this] { SearchChanged(); });
     clients->BeforePopup = [this] {
         if (CBkl->count() > 1) return;
@@ -191,8 +191,9 @@ void TDocListWindow::ShowRow() {
         M1->clear();
         return;
     }
-    if (ShowsNote) M1->setPlainText(RowText("Notk"));
-    else ShowClient();
+    // A panel's text set only when it changed: a new text lays the window out.
+    if (!ShowsNote) ShowClient();
+    else if (const QString note = RowText("Notk"); note != M1->toPlainText()) M1->setPlainText(note);
     const TDocListQuery q = DocumentLinesSql(id, LinesByIdfOnly);
     ModelP->SetQuery(q.sql, q.params);
 }

@@ -249,9 +249,9 @@ TFCyklF::TFCyklF(QWidget* parent) : TListWindow(parent) {
         CBidx->setCurrentIndex(order);
         Refresh();
     });
-    connect(DBG->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { ShowDefinition(); });
-    connect(Model, &QAbstractItemModel::modelReset, this, [this] { ShowDefinition(); });
+    ReloadInPlace = true;
+    connect(this, &TListWindow::CurrentRowMoved, this, [this] { ShowDefinition(); });
+    connect(this, &TListWindow::RowsReplaced, this, [this] { ShowDefinition(); });
     connect(LVk, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
         if (!item) return;
         Lpoz->setText("Pozycje na fakturze");
@@ -314,11 +314,13 @@ void TFCyklF::ShowDefinition() {
     const bool individual = row >= 0 && Model->Value(row, "N0").toInt() > 0;
     if (row >= 0) LVk->addItems(SplitRecipients(Model->Value(row, "Inf").toString()));
     Lodb->setText("Odbiorcy (" + QString::number(LVk->count()) + ")");
-    Lpoz->setText("Pozycje na fakturze");
+    // Set once: a label's new text lays the window out.
+    QString lines = "Pozycje na fakturze";
     if (individual && LVk->count() > 0) {
         LVk->setCurrentRow(0);
-        Lpoz->setText("Pozycje na fakturze [ " + LVk->item(0)->text() + " ]");
+        lines += " [ " + LVk->item(0)->text() + " ]";
     }
+    Lpoz->setText(lines);
     Bzmiil->setVisible(individual);
     Bzmice->setVisible(individual);
     RefreshDefinitionDetails();
