@@ -3,7 +3,8 @@
 // against the bare statements a posting needs, measured in the same run by the wall clock, the
 // commit included; and the payment editors (cash, bank, card) opened for a new payment of an
 // unpaid invoice, as the payment calendar and the invoice lists open them, and for a payment of
-// no document, each timed from the show to the painted window beside its statements bare.
+// no document, their client box's first key, and the transfer order's editor opened, each timed
+// from the event to the painted window beside its statements bare.
 #include <benchmark/benchmark.h>
 
 #include <QComboBox>
@@ -21,6 +22,7 @@
 #include "core/Settings.h"
 #include "payments/PaymentPosting.h"
 #include "payments/TFPlatnAdd.h"
+#include "printing/builders/TransferPrints.h"
 #include "shell/Rights.h"
 
 namespace trovela {
@@ -351,6 +353,20 @@ void BM_BareCashPaymentAliasFirstKey(benchmark::State& st) {
     e->hide();
 }
 BENCHMARK(BM_BareCashPaymentAliasFirstKey)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The transfer order's editor opened for a new transfer, as the transfers list opens it.
+void BM_ClickTransferEditorOpen(benchmark::State& st) {
+    TFprzelew* e = KeptEditor<TFprzelew>();
+    bench::RunCheckedWindowOpens(st, e, [e] { e->show(); }, [](QWidget* w) {
+        return w->isVisible() ? QString() : QString("the editor is not shown");
+    });
+}
+BENCHMARK(BM_ClickTransferEditorOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareTransferEditorOpen(benchmark::State& st) {
+    bench::RunBareWindowOpens(st, KeptEditor<TFprzelew>());
+}
+BENCHMARK(BM_BareTransferEditorOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace trovela
