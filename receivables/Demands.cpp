@@ -44,11 +44,16 @@ DueDocument ReadDoc(const TDataSet& ds) {
 }
 
 // Days of delay and interest up to the paid date, or today when the document is not paid.
-void Accrue(DueDocument& d, const QString& kind, const QList<DictionaryEntry>& rates,
-            const QDate& today) {
+// The days and the interest of the document, from the rate periods of its kind (RatePeriodsOf,
+// taken once for a list of documents: as CalcInterest counts them).
+void Accrue(DueDocument& d, const QList<RatePeriod>& periods, const QDate& today) {
     const QString end = d.dpl.isEmpty() ? DayText(today) : d.dpl;
     d.days = DaysAfterDue(d.tpl, end).toInt();
-    d.interest = CalcInterest(rates, kind, d.tpl, end, d.principal, today);
+    d.interest = 0;
+    if (periods.isEmpty()) return;
+    QList<RatePeriod> counted = periods;
+    CountPeriodDays(counted, InterestDate(d.tpl, today), InterestDate(end, today));
+    d.interest = InterestOfPeriods(counted, d.principal);
 }
 
 QString PolishDate(const QString& stored) {
@@ -145,10 +150,11 @@ bool LoadDemandDocuments(const QString& alias, const QString& rateKind,
                    {QString("T"), alias, DayText(today), QString("VZA"), QString("PRO"),
                     QString("VWE")}))
         return false;
+    const QList<RatePeriod> periods = RatePeriodsOf(rates, rateKind);
     for (; !ds.Eof(); ds.Next()) {
         DueDocument d = ReadDoc(ds);
         d.principal = d.Remaining();
-        Accrue(d, rateKind, rates, today);
+        Accrue(d, periods, today);
         out->append(d);
     }
     return true;
@@ -177,10 +183,11 @@ bool LoadInterestNoteDocuments(const QString& clientId, const QString& rateKind,
     p << QString("n") << QString("x") << QString("T");
     TDataSet ds(tag);
     if (!OpenQuery(ds, sql, p)) return false;
+    const QList<RatePeriod> periods = RatePeriodsOf(rates, rateKind);
     for (; !ds.Eof(); ds.Next()) {
         DueDocument d = ReadDoc(ds);
         d.principal = NotePrincipal(d.wart, d.zap);
-        Accrue(d, rateKind, rates, today);
+        Accrue(d, periods, today);
         if (d.interest > 0) out->append(d);
     }
     return true;
