@@ -499,11 +499,14 @@ bool CalcSettlementInterest(const SettlementOptions& o, const QString& clientCon
     QHash<QString, QList<RatePeriod>> spans;
     if (!OpenQuery(ds, sql, p)) return false;
     if (!periods.isEmpty()) {
+        // The values by their place in the select: K, Wart, Zap, Kurs, przel, Tpl, Dpl.
         for (; !ds.Eof(); ds.Next()) {
-            const double amount = (VariantRound2(ds.Float("Wart")) - VariantRound2(ds.Float("Zap"))) *
-                                  RatePerUnit(VariantRound4(ds.Float("Kurs")), ds.Float("przel"));
-            const QString tpl = ds.Str("Tpl");
-            const QString upTo = ds.Str("Dpl").size() == 8 ? ds.Str("Dpl") : today;
+            const double amount =
+                (VariantRound2(ds.Field(1).toDouble()) - VariantRound2(ds.Field(2).toDouble())) *
+                RatePerUnit(VariantRound4(ds.Field(3).toDouble()), ds.Field(4).toDouble());
+            const QString tpl = ds.Field(5).toString();
+            const QString dpl = ds.Field(6).toString();
+            const QString upTo = dpl.size() == 8 ? dpl : today;
             const QString key = tpl + "|" + upTo;
             auto it = spans.find(key);
             if (it == spans.end()) {
@@ -511,7 +514,7 @@ bool CalcSettlementInterest(const SettlementOptions& o, const QString& clientCon
                 CountPeriodDays(counted, InterestDate(tpl, todayDate), InterestDate(upTo, todayDate));
                 it = spans.insert(key, counted);
             }
-            sums[ds.Str("K")] += InterestOfPeriods(*it, amount);
+            sums[ds.Field(0).toString()] += InterestOfPeriods(*it, amount);
         }
     }
     ds.Close();
