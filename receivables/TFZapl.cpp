@@ -151,12 +151,18 @@ void TFZapl::BuildSchedule() {
                               QColor(255, 204, 204),
                               QColor(255, 187, 187),
                               QColor(166, 202, 240)};
+    // The labels, and the rows' heights fitted to them, only when the week is another.
+    QStringList labels;
+    for (int row = 1; row <= 12; ++row) labels << StripHtmlTags(Periods.Label(row)).trimmed();
+    const bool relabel = labels != shownLabels_;
     for (int row = 1; row <= 12; ++row) {
-        auto* label = new QTableWidgetItem(StripHtmlTags(Periods.Label(row)).trimmed());
-        QFont bold = label->font();
-        bold.setBold(true);
-        label->setFont(bold);
-        SG->setItem(row - 1, 0, label);
+        if (relabel) {
+            auto* label = new QTableWidgetItem(labels[row - 1]);
+            QFont bold = label->font();
+            bold.setBold(true);
+            label->setFont(bold);
+            SG->setItem(row - 1, 0, label);
+        }
         for (int c = 1; c <= 2; ++c) {
             const bool set = c == 1 ? s.salesSet[row] : s.purchasesSet[row];
             auto* it = new QTableWidgetItem(set ? FormatAmount(c == 1 ? s.sales[row] : s.purchases[row])
@@ -169,7 +175,10 @@ void TFZapl::BuildSchedule() {
             SG->setItem(row - 1, c, it);
         }
     }
-    SG->resizeRowsToContents();
+    if (relabel) {
+        SG->resizeRowsToContents();
+        shownLabels_ = labels;
+    }
     for (int row = 1; row <= 11; ++row)
         if (s.salesSet[row]) {
             SG->setCurrentCell(row - 1, 1);

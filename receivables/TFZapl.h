@@ -54,6 +54,7 @@ class TFZapl : public QDialog {
 
   private:
     void CellClicked(int row, int column);
+    QStringList shownLabels_;  // the week grid's labels as shown
 };
 
 }  // namespace trovela

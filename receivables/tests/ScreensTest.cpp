@@ -233,6 +233,12 @@ TEST_P(ReceivableScreens, ScheduleTakesItsWeekAtEveryOpening) {
     f.show();
     EXPECT_EQ(f.Periods.day[1], QDate(2024, 1, 22));
     EXPECT_EQ(f.SG->item(9, 1)->text(), FormatAmount(10));  // row 10: the previous week
+    // The labels are the new week's; the amounts of the rows without documents are emptied.
+    for (int row = 1; row <= 12; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(f.SG->item(row - 1, 0)->text(), StripHtmlTags(f.Periods.Label(row)).trimmed());
+        if (row != 10 && row != 12) EXPECT_EQ(f.SG->item(row - 1, 1)->text(), "");
+    }
 }
 
 TEST_P(ReceivableScreens, NoteListKeepsTheNoteTextsThatItsPrintoutsUse) {
