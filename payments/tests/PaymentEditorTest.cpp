@@ -331,28 +331,17 @@ INSTANTIATE_TEST_SUITE_P(Engines, PaymentEditorTest, testing::Values(test::Engin
 // order of the plain statement, the typed text kept and completed from the whole list at the
 // first key; read again at the next opening, with a card added meanwhile; the client typed and
 // the payment saved writes that client.
-class ClientAliasBoxTest : public test::PaymentDbTest {
+class ClientAliasBoxTest : public PaymentEditorTest {
   protected:
     void SetUp() override {
-        PaymentDbTest::SetUp();
+        PaymentEditorTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        RightKA2 = RightKA3 = "T";
-        AddReport("R5", "K", "RK/5/2024", "20240101", "20241231");
-        ASSERT_EQ(InsertRow("defs", {{"ID", QString("RFKP")}, {"Pole", QString("RF")},
-                                     {"Nazw", QString("KP")}, {"Nazw2", QString("KP")}, {"N1", 0},
-                                     {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}}),
-                  1);
         // Cases and Polish letters, digits, a cancelled card.
         int n = 1;
         for (const char* a : {"abd", "Abc", "ŁÓDŹ", "Lodz", "zeta", "Zet", "1 firma", "łasica", "BBB"})
             AddClient(QString("K%1").arg(++n), QString::fromUtf8(a), "Firma ", a);
         AddClient("KX", "ANULOWANY", "Firma ", "x");
         ASSERT_EQ(ExecSql("UPDATE " + Tab("klienci") + " SET Anul = ? WHERE ID = ?", {"T", "KX"}), 1);
-        RightKA2 = RightKA3 = "T";
-    }
-    void TearDown() override {
-        RightKA2 = RightKA3 = "";
-        PaymentDbTest::TearDown();
     }
     QStringList Plain() {
         TDataSet ds;
