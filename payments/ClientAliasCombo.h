@@ -4,7 +4,8 @@
 // comes to the list (it drops down, a key is typed into the box, the wheel turns over it), not
 // at every opening of the window: a firm of 20,000 clients read them all at each opening, most
 // of it spent on a list nobody opened. Typed and chosen texts are the same as with the list read
-// at once: the box's completion and its list work on the whole list from the first key.
+// at once: the box's completion and its list work on the whole list from the first key typed or
+// moving along the list (keys that only leave the box or call a picker read nothing).
 //
 //   Ealias = AddRow("Klient", new TClientAliasCombo);
 //   Ealias->Forget();        // at each opening: read again at the next use, the text kept
@@ -64,9 +65,23 @@ class TClientAliasCombo : public QComboBox {
         QComboBox::showPopup();
     }
 
+    // A key that types into the box (its completion needs the list) or moves along the list;
+    // F3, F4, Enter, Tab and the like leave the list unread.
+    static bool UsesList(const QKeyEvent* e) {
+        switch (e->key()) {
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+                return true;
+            default:
+                return !e->text().isEmpty() && e->text().at(0).isPrint();
+        }
+    }
+
   protected:
     void keyPressEvent(QKeyEvent* e) override {
-        EnsureRead();
+        if (UsesList(e)) EnsureRead();
         QComboBox::keyPressEvent(e);
     }
     void wheelEvent(QWheelEvent* e) override {
@@ -77,7 +92,8 @@ class TClientAliasCombo : public QComboBox {
     // taken, for its completion.
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == lineEdit() &&
-            (event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod))
+            ((event->type() == QEvent::KeyPress && UsesList(static_cast<QKeyEvent*>(event))) ||
+             event->type() == QEvent::InputMethod))
             EnsureRead();
         return QComboBox::eventFilter(watched, event);
     }

@@ -376,12 +376,23 @@ TEST_P(ClientAliasBoxTest, ReadsEveryLiveAliasInOrderAtItsFirstUseOfEachOpening)
     const QList<Use> uses = {
         {"the list dropped down", [](QComboBox* c) { c->showPopup(); c->hidePopup(); }},
         {"a key typed", [](QComboBox* c) { Key(c->lineEdit(), Qt::Key_Z, "z"); }},
+        {"the cursor moved down the list", [](QComboBox* c) { Key(c->lineEdit(), Qt::Key_Down); }},
         {"the wheel", [](QComboBox* c) {
              QWheelEvent wheel(QPointF(5, 5), c->mapToGlobal(QPointF(5, 5)), {}, QPoint(0, -120),
                                Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
              QApplication::sendEvent(c, &wheel);
          }},
     };
+    // Keys that leave the box or ask for a picker read nothing.
+    cash.OpenMode = "N";
+    cash.show();
+    QApplication::processEvents();
+    for (const Qt::Key k : {Qt::Key_Tab, Qt::Key_Return, Qt::Key_F3, Qt::Key_Escape, Qt::Key_Left}) {
+        Key(cash.Ealias->lineEdit(), k);
+        EXPECT_FALSE(cash.Ealias->Read()) << k;
+        cash.show();
+    }
+    cash.hide();
     int added = 0;
     for (TFPlatnAdd* f : std::initializer_list<TFPlatnAdd*>{&cash, &bank, &card})
         for (const Use& u : uses) {
