@@ -1,12 +1,16 @@
 // Direct payment posting on a real firm's data set (TROVELA_BENCH_SCALE shrinks it) with a year of
 // payments already in the register: one cash receipt and one bank receipt for an invoice, each
 // against the bare statements a posting needs, measured in the same run by the wall clock, the
-// commit included.
+// commit included; and the payment editors (cash, bank, card) opened for a new payment of an
+// unpaid invoice, as the payment calendar and the invoice lists open them, and for a payment of
+// no document, their client box's first key, and the transfer order's editor opened, each timed
+// from the event to the painted window beside its statements bare.
 #include <benchmark/benchmark.h>
 
+#include <QComboBox>
 #include <QDate>
+#include <QLineEdit>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <random>
 
@@ -17,6 +21,9 @@
 #include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "payments/PaymentPosting.h"
+#include "payments/TFPlatnAdd.h"
+#include "printing/builders/TransferPrints.h"
+#include "shell/Rights.h"
 
 namespace trovela {
 namespace {
@@ -25,30 +32,25 @@ constexpr int kYear = 2026;
 
 // The data set copied to a private file, with one payment per sales document of the year (cash,
 // bank and card in turn, each with its allocation) and a cash and a bank report per month.
+// The session of a user with every right, as the editors' drop-downs and checks read it.
 class PaymentsFirm {
   public:
     PaymentsFirm() : scale_(bench::BenchScale::FromEnv()) {
-        QString error;
-        const QString copy = bench::CopyBenchFirmTo(dir_.path());
-        ConnectionSettings s;
-        s.database = copy;
-        if (!dm_.Open(s, &error)) {
-            std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(copy), qPrintable(error));
-            std::abort();
-        }
-        DM1 = &dm_;
-        SetSessionFirmPrefix("firma");
         Settings().Clear();
-        CurrentUserAlias = "bench";
-        kontrol_ = std::make_unique<TFkontrol>();
-        Fkontrol = kontrol_.get();
         Seed();
-        bench::AtBenchEnd([this] {
-            kontrol_.reset();
-            dm_.Close();
-            if (DM1 == &dm_) DM1 = nullptr;
-        });
+        copy_.StartSession();
+        GrantAllRights();
+        TDataSet unpaid;
+        if (!OpenQuery(unpaid,
+                       "SELECT ID, NrR FROM " + Tab("faktury") +
+                           " WHERE Wart > Zap + 1 AND Anul <> ? AND Typ = ? ORDER BY ID",
+                       {QString("T"), QString("VAT")}) ||
+            unpaid.Eof())
+            std::abort();
+        unpaidId = unpaid.Str("ID");
+        unpaidNr = unpaid.Str("NrR");
     }
+    QString unpaidId, unpaidNr;
     const bench::BenchScale& scale() const { return scale_; }
     QString ClientAlias(std::mt19937& rnd) const {
         return QString("KLIENT%1").arg(rnd() % scale_.clients);
@@ -127,15 +129,17 @@ class PaymentsFirm {
         db.commit();
     }
 
+    bench::TBenchFirmCopy copy_;
     bench::BenchScale scale_;
-    QTemporaryDir dir_;
-    TDM1 dm_;
-    std::unique_ptr<TFkontrol> kontrol_;
 };
 
 PaymentsFirm& Firm() {
-    static PaymentsFirm firm;
-    return firm;
+    static PaymentsFirm* firm = [] {
+        auto* f = new PaymentsFirm;
+        bench::AtBenchEnd([f] { delete f; });
+        return f;
+    }();
+    return *firm;
 }
 
 DirectPayment Payment(PaymentsFirm& f, std::mt19937& rnd) {
@@ -253,6 +257,116 @@ void BM_BareCashReceipt(benchmark::State& st) { BareReceipt(st, "K", "KP", 1); }
 BENCHMARK(BM_BareCashReceipt)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_BareBankReceipt(benchmark::State& st) { BareReceipt(st, "B", "BP", 2); }
 BENCHMARK(BM_BareBankReceipt)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- The payment editors' openings -----------------------------------------------------------
+
+// Each editor made once for the run and opened once before.
+template <class Editor>
+Editor* KeptEditor() {
+    static Editor* e = [] {
+        Firm();
+        auto* made = new Editor;
+        bench::AtBenchEnd([made] { delete made; });
+        made->show();
+        bench::ProcessAndPaint(made);
+        made->hide();
+        return made;
+    }();
+    return e;
+}
+
+// The editor opened for a new payment of the unpaid invoice (kind "KP", "BP" or "VP"), or of no
+// document when `ofDocument` is false.
+template <class Editor>
+std::function<void()> OpenEditor(const QString& kind, bool ofDocument) {
+    Editor* e = KeptEditor<Editor>();
+    return [e, kind, ofDocument] {
+        e->OpenMode = "N";
+        e->PaymentKind = kind;
+        e->DocFamily = ofDocument ? "SP" : "";
+        e->DocID = ofDocument ? Firm().unpaidId : QString();
+        e->DocNrR = ofDocument ? Firm().unpaidNr : QString();
+        e->show();
+    };
+}
+
+// The editor shows the invoice's client, or none for a payment of no document.
+template <class Editor>
+std::function<QString(QWidget*)> ShowsClient(bool ofDocument) {
+    return [ofDocument](QWidget* w) {
+        const bool shown = !static_cast<Editor*>(w)->Ealias->currentText().isEmpty();
+        return shown == ofDocument ? QString() : QString("the client's alias is not as opened");
+    };
+}
+
+#define TROVELA_PAYMENT_EDITOR_OPEN(Name, Editor, Kind, OfDocument)                               \
+    void BM_Click##Name##Open(benchmark::State& st) {                                             \
+        Editor* e = KeptEditor<Editor>();                                                         \
+        bench::RunCheckedWindowOpens(st, e, OpenEditor<Editor>(Kind, OfDocument),                 \
+                                     ShowsClient<Editor>(OfDocument));                            \
+    }                                                                                             \
+    BENCHMARK(BM_Click##Name##Open)->Unit(benchmark::kMillisecond)->UseRealTime();                \
+    void BM_Bare##Name##Open(benchmark::State& st) {                                              \
+        Editor* e = KeptEditor<Editor>();                                                         \
+        const std::function<void()> open = OpenEditor<Editor>(Kind, OfDocument);                  \
+        open();                                                                                   \
+        bench::ProcessAndPaint(e);                                                                \
+        const auto clicks = bench::StatementsOfClicks(e, {[e, open] {                             \
+                                                          e->hide();                              \
+                                                          open();                                 \
+                                                      }});                                        \
+        e->hide();                                                                                \
+        bench::RunBareClicks(st, clicks);                                                         \
+    }                                                                                             \
+    BENCHMARK(BM_Bare##Name##Open)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+TROVELA_PAYMENT_EDITOR_OPEN(CashPaymentOfInvoice, TFPlatnAdd, "KP", true)
+TROVELA_PAYMENT_EDITOR_OPEN(CashPaymentOfNoDocument, TFPlatnAdd, "KP", false)
+TROVELA_PAYMENT_EDITOR_OPEN(BankPaymentOfInvoice, TFPlatnBAdd, "BP", true)
+TROVELA_PAYMENT_EDITOR_OPEN(CardPaymentOfInvoice, TFPlatnVAdd, "VP", true)
+
+// The first key typed into the client box of a payment of no document (the box's first use at
+// that opening: the aliases read, the text completed from them), each key timed from its event
+// to the painted window; the opening before each is not the key's.
+void BM_ClickCashPaymentAliasFirstKey(benchmark::State& st) {
+    TFPlatnAdd* e = KeptEditor<TFPlatnAdd>();
+    const std::function<void()> open = OpenEditor<TFPlatnAdd>("KP", false);
+    const auto reset = [e, open] {
+        e->hide();
+        open();
+        bench::ProcessAndPaint(e);
+    };
+    bench::RunTypedKeys(st, e, e->Ealias->lineEdit(), "K", reset, [e] { return e->Ealias->currentText(); },
+                        [e] { return e->Ealias->count(); });
+    e->hide();
+}
+BENCHMARK(BM_ClickCashPaymentAliasFirstKey)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_BareCashPaymentAliasFirstKey(benchmark::State& st) {
+    TFPlatnAdd* e = KeptEditor<TFPlatnAdd>();
+    const std::function<void()> open = OpenEditor<TFPlatnAdd>("KP", false);
+    bench::RunBareTypedKeys(st, e, e->Ealias->lineEdit(), "K", [e, open] {
+        e->hide();
+        open();
+        bench::ProcessAndPaint(e);
+    });
+    e->hide();
+}
+BENCHMARK(BM_BareCashPaymentAliasFirstKey)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The transfer order's editor opened for a new transfer, as the transfers list opens it.
+void BM_ClickTransferEditorOpen(benchmark::State& st) {
+    TFprzelew* e = KeptEditor<TFprzelew>();
+    bench::RunCheckedWindowOpens(st, e, [e] { e->show(); }, [](QWidget* w) {
+        return w->isVisible() ? QString() : QString("the editor is not shown");
+    });
+}
+BENCHMARK(BM_ClickTransferEditorOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareTransferEditorOpen(benchmark::State& st) {
+    bench::RunBareWindowOpens(st, KeptEditor<TFprzelew>());
+}
+BENCHMARK(BM_BareTransferEditorOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace trovela

@@ -83,7 +83,7 @@ TFPlatnAdd::TFPlatnAdd(QWidget* parent) : TEntryDialog(parent) {
     auto* right = new QFormLayout;
     right->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     SetForm(right);
-    Ealias = AddCombo("Klient", true);
+    Ealias = AddRow("Klient", new TClientAliasCombo);
     Ealias->setObjectName("Ealias");
     Bszkli = AddRow({}, new QPushButton("F3 - Szukaj"));
     Bszkli->setObjectName("Bszkli");
@@ -335,20 +335,8 @@ void TFPlatnAdd::ClearControls() {
 void TFPlatnAdd::FormShow() {
     Saved = false;
     ClearControls();
-    // Aliases of the client cards and the currencies.
-    {
-        const QSignalBlocker b(Ealias);
-        Ealias->clear();
-        // Added as one list: item by item, the combo's model grows and signals 20,000 times.
-        TDataSet ds;
-        QStringList aliases;
-        if (OpenQuery(ds, "SELECT Alias FROM " + Tab("klienci") +
-                              " WHERE Anul <> ? ORDER BY Alias",
-                      {QString("T")}))
-            for (; !ds.Eof(); ds.Next()) aliases << ds.Str("Alias");
-        Ealias->addItems(aliases);
-        Ealias->setEditText({});
-    }
+    // The client cards' aliases are read at the box's first use; the currencies now.
+    Ealias->Forget();
     if (CBwal->count() == 0) {
         if (dane) dane->FillDictionaryCombo(CBwal, "SW");
         if (CBwal->findText("PLN") < 0) CBwal->insertItem(0, "PLN");

@@ -11,6 +11,7 @@
 
 #include "core/forms/EntryDialog.h"
 #include "payments/CashPayments.h"
+#include "payments/ClientAliasCombo.h"
 
 class QCheckBox;
 class QComboBox;
@@ -55,7 +56,7 @@ class TFPlatnAdd : public TEntryDialog {
     QComboBox* CBr;
     QSpinBox* Enr;
     QDateEdit* DTwy;
-    QComboBox* Ealias;
+    TClientAliasCombo* Ealias;
     QPushButton* Bszkli;
     QPlainTextEdit* En1;
     QLineEdit *Ekp, *Emi, *Eul, *Eko;

@@ -1,11 +1,13 @@
 #include "receivables/Demands.h"
 
 #include <QLocale>
+#include <limits>
 
 #include "core/Dates.h"
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
+#include "core/QueryRows.h"
 #include "core/Texts.h"
 #include "core/Values.h"
 #include "dictionaries/Interest.h"
@@ -23,32 +25,43 @@ const char* kDocColumns =
     "ID, NrR, Alias, Dwy, Tpl, Dpl, Wal, Wart, COALESCE(Zap, 0) AS Zap, iWez, Nazw, Nazw2, Mias, "
     "Ulic, Kodp";
 
-DueDocument ReadDoc(const TDataSet& ds) {
+// A document of a read of kDocColumns, its values by their place there.
+DueDocument ReadDoc(const QVector<QVariant>& v) {
     DueDocument d;
-    d.id = ds.Str("ID");
-    d.nrR = ds.Str("NrR");
-    d.alias = ds.Str("Alias");
-    d.dwy = ds.Str("Dwy");
-    d.tpl = ds.Str("Tpl");
-    d.dpl = ds.Str("Dpl");
-    d.currency = ds.Str("Wal");
-    d.wart = ds.Float("Wart");
-    d.zap = ds.Float("Zap");
-    d.iWez = int(ds.Int("iWez"));
-    d.nazw = ds.Str("Nazw");
-    d.nazw2 = ds.Str("Nazw2");
-    d.mias = ds.Str("Mias");
-    d.ulic = ds.Str("Ulic");
-    d.kodp = ds.Str("Kodp");
+    d.id = v[0].toString();
+    d.nrR = v[1].toString();
+    d.alias = v[2].toString();
+    d.dwy = v[3].toString();
+    d.tpl = v[4].toString();
+    d.dpl = v[5].toString();
+    d.currency = v[6].toString();
+    d.wart = v[7].toDouble();
+    d.zap = v[8].toDouble();
+    d.iWez = v[9].toInt();
+    d.nazw = v[10].toString();
+    d.nazw2 = v[11].toString();
+    d.mias = v[12].toString();
+    d.ulic = v[13].toString();
+    d.kodp = v[14].toString();
     return d;
 }
 
-// Days of delay and interest up to the paid date, or today when the document is not paid.
-void Accrue(DueDocument& d, const QString& kind, const QList<DictionaryEntry>& rates,
-            const QDate& today) {
+// The documents of the statement read at once (on SQLite straight from the engine's statement).
+bool ReadDocs(const QString& sql, const QVariantList& params, QList<QVector<QVariant>>* rows,
+              int tag) {
+    return ReadQueryRows(sql, params, std::numeric_limits<int>::max(), tag, nullptr, *rows);
+}
+
+// Days of delay and interest up to the paid date, or today when the document is not paid, from
+// the rate periods of its kind (RatePeriodsOf, taken once for a list: as CalcInterest counts).
+void Accrue(DueDocument& d, const QList<RatePeriod>& periods, const QDate& today) {
     const QString end = d.dpl.isEmpty() ? DayText(today) : d.dpl;
     d.days = DaysAfterDue(d.tpl, end).toInt();
-    d.interest = CalcInterest(rates, kind, d.tpl, end, d.principal, today);
+    d.interest = 0;
+    if (periods.isEmpty()) return;
+    QList<RatePeriod> counted = periods;
+    CountPeriodDays(counted, InterestDate(d.tpl, today), InterestDate(end, today));
+    d.interest = InterestOfPeriods(counted, d.principal);
 }
 
 QString PolishDate(const QString& stored) {
@@ -137,18 +150,19 @@ bool LoadDemandDocuments(const QString& alias, const QString& rateKind,
                          const QList<DictionaryEntry>& rates, const QDate& today,
                          QList<DueDocument>* out, int tag) {
     out->clear();
-    TDataSet ds(tag);
-    if (!OpenQuery(ds,
-                   QString("SELECT ") + kDocColumns + " FROM " + Tab("faktury") +
-                       " WHERE Anul <> ? AND Alias = ? AND Wart > COALESCE(Zap, 0) AND "
-                       "COALESCE(Tpl, '') < ? AND Typ <> ? AND Typ <> ? AND Typ <> ? ORDER BY ID DESC",
-                   {QString("T"), alias, DayText(today), QString("VZA"), QString("PRO"),
-                    QString("VWE")}))
+    QList<QVector<QVariant>> rows;
+    if (!ReadDocs(QString("SELECT ") + kDocColumns + " FROM " + Tab("faktury") +
+                      " WHERE Anul <> ? AND Alias = ? AND Wart > COALESCE(Zap, 0) AND "
+                      "COALESCE(Tpl, '') < ? AND Typ <> ? AND Typ <> ? AND Typ <> ? ORDER BY ID DESC",
+                  {QString("T"), alias, DayText(today), QString("VZA"), QString("PRO"),
+                   QString("VWE")},
+                  &rows, tag))
         return false;
-    for (; !ds.Eof(); ds.Next()) {
-        DueDocument d = ReadDoc(ds);
+    const QList<RatePeriod> periods = RatePeriodsOf(rates, rateKind);
+    for (const QVector<QVariant>& v : rows) {
+        DueDocument d = ReadDoc(v);
         d.principal = d.Remaining();
-        Accrue(d, rateKind, rates, today);
+        Accrue(d, periods, today);
         out->append(d);
     }
     return true;
@@ -175,12 +189,13 @@ bool LoadInterestNoteDocuments(const QString& clientId, const QString& rateKind,
     sql += " AND NOT EXISTS (SELECT 1 FROM " + Tab("wind") +
            " w WHERE w.IDf = f.ID AND w.Ro = ? AND w.DoID <> ? AND w.Anul <> ?) ORDER BY ID DESC";
     p << QString("n") << QString("x") << QString("T");
-    TDataSet ds(tag);
-    if (!OpenQuery(ds, sql, p)) return false;
-    for (; !ds.Eof(); ds.Next()) {
-        DueDocument d = ReadDoc(ds);
+    QList<QVector<QVariant>> rows;
+    if (!ReadDocs(sql, p, &rows, tag)) return false;
+    const QList<RatePeriod> periods = RatePeriodsOf(rates, rateKind);
+    for (const QVector<QVariant>& v : rows) {
+        DueDocument d = ReadDoc(v);
         d.principal = NotePrincipal(d.wart, d.zap);
-        Accrue(d, rateKind, rates, today);
+        Accrue(d, periods, today);
         if (d.interest > 0) out->append(d);
     }
     return true;

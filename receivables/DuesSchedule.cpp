@@ -1,9 +1,11 @@
 #include "receivables/DuesSchedule.h"
 
 #include <QLocale>
+#include <limits>
 
 #include "core/Dates.h"
 #include "core/Db.h"
+#include "core/QueryRows.h"
 #include "core/Values.h"
 #include "shell/DesktopQueries.h"
 
@@ -38,6 +40,16 @@ void AddDay(const RowBounds& rows, const QString& tpl, double due, double* sums,
     set[row] = true;
 }
 
+// Adds the rest to pay of each day the statement reads (its due day, its rest) to the day's row.
+bool AddDays(const QString& sql, const QVariantList& params, const DuePeriods& periods,
+             double* sums, bool* set, int tag) {
+    QList<QVector<QVariant>> days;
+    if (!ReadQueryRows(sql, params, std::numeric_limits<int>::max(), tag, nullptr, days)) return false;
+    const RowBounds rows(periods);
+    for (const QVector<QVariant>& d : days) AddDay(rows, d[0].toString(), d[1].toDouble(), sums, set);
+    return true;
+}
+
 void SumAll(double* sums, bool* set) {
     for (int r = 1; r <= 11; ++r) {
         sums[12] = VariantRound2(sums[12] + sums[r]);
@@ -57,22 +69,16 @@ bool SumSide(const QString& table, bool sales, const DuePeriods& periods, double
         p << QString("PRO") << QString("VWE") << QString("VRR");
     }
     sql += days + " GROUP BY Tpl";
-    TDataSet ds(tag);
-    if (!OpenQuery(ds, sql, p)) return false;
-    const RowBounds rows(periods);
-    for (; !ds.Eof(); ds.Next()) AddDay(rows, ds.Str("Tpl"), ds.Float("D"), sums, set);
-    return true;
+    return AddDays(sql, p, periods, sums, set, tag);
 }
 
 // The sums kept per due day (DesktopQueries), and those of the documents of no due day, which no
 // day keeps.
 bool KeptSide(const char* kept, const QString& table, bool sales, const DuePeriods& periods,
               double* sums, bool* set, int tag) {
-    TDataSet ds(tag);
-    if (!OpenQuery(ds, "SELECT ID, DS FROM " + Tab(kept) + " WHERE DN > ? ORDER BY ID", {0}))
+    if (!AddDays("SELECT ID, DS FROM " + Tab(kept) + " WHERE DN > ? ORDER BY ID", {0}, periods,
+                 sums, set, tag))
         return false;
-    const RowBounds rows(periods);
-    for (; !ds.Eof(); ds.Next()) AddDay(rows, ds.Str("ID"), ds.Float("DS"), sums, set);
     return SumSide(table, sales, periods, sums, set, " AND Tpl IS NULL", tag);
 }
 
@@ -206,27 +212,29 @@ bool ListDueDocuments(bool purchases, int period, const DuePeriods& periods, int
     sql += order == 0   ? " ORDER BY " + t + ".Dwy, " + t + ".ID"
            : order == 2 ? " ORDER BY " + t + ".Tpl, " + t + ".Alias, " + t + ".ID"
                         : " ORDER BY " + t + ".Alias, " + t + ".Dwy, " + t + ".ID";
-    TDataSet ds(tag);
-    if (!OpenQuery(ds, sql, all)) return false;
-    for (; !ds.Eof(); ds.Next()) {
+    // Read at once, the values by their place in the select above.
+    QList<QVector<QVariant>> rows;
+    if (!ReadQueryRows(sql, all, std::numeric_limits<int>::max(), tag, nullptr, rows)) return false;
+    out->reserve(rows.size());
+    for (const QVector<QVariant>& v : rows) {
         DueListRow r;
-        r.id = ds.Str("ID");
-        r.dwy = ds.Str("Dwy");
-        r.number = ds.Str("Nr");
-        r.alias = ds.Str("Alias");
-        r.wart = ds.Float("Wart");
-        r.due = VariantRound2(ds.Float("Wart")) - VariantRound2(ds.Float("Zap"));
-        r.tpl = ds.Str("Tpl");
-        r.dpl = ds.Str("Dpl");
-        r.payForm = ds.Str("Fp");
-        r.clientId = ds.Str("IDk");
-        r.nazw = ds.Str("Nazw");
-        r.ulic = ds.Str("Ulic");
-        r.place = ds.Str("Kodp") + " " + ds.Str("Mias");
-        r.currency = ds.Str("Wal");
-        r.bankN = ds.Str("BankN") + " ";
-        r.bank = ds.Str("Bank");
-        out->append(r);
+        r.id = v[0].toString();
+        r.dwy = v[1].toString();
+        r.number = v[2].toString();
+        r.alias = v[3].toString();
+        r.wart = v[4].toDouble();
+        r.due = VariantRound2(v[4].toDouble()) - VariantRound2(v[5].toDouble());
+        r.tpl = v[6].toString();
+        r.dpl = v[7].toString();
+        r.payForm = v[8].toString();
+        r.clientId = v[9].toString();
+        r.nazw = v[10].toString();
+        r.ulic = v[11].toString();
+        r.place = v[12].toString() + " " + v[13].toString();
+        r.currency = v[14].toString();
+        r.bankN = v[15].toString() + " ";
+        r.bank = v[16].toString();
+        out->append(std::move(r));
     }
     return true;
 }

@@ -454,14 +454,37 @@ bool CalcSettlementInterest(const SettlementOptions& o, const QString& clientCon
         RatePeriodsOf(LoadInterestRateCache(tag), StatutoryRateKind);
     const bool sup = o.suppliers;
     const QString cond = clientCondition.trimmed().isEmpty() ? QString("1 = 1") : clientCondition;
-    // Every unpaid document of the listed clients in one read.
+    // The listed clients, each to get its sum, 0 when it has none, with the sum they hold.
+    TDataSet ds(tag);
+    if (!OpenQuery(ds,
+                   QString("SELECT ID, ") + (sup ? "ID" : "UPPER(Alias)") + " AS K, ObSp FROM " +
+                       Tab("klienci") + " WHERE Anul <> 'T' AND (" + cond + ") ORDER BY ID",
+                   params))
+        return false;
+    QList<QString> listed, keys;
+    QList<QVariant> held;
+    for (; !ds.Eof(); ds.Next()) {
+        listed << ds.Str("ID");
+        keys << ds.Str("K");
+        held << ds.Field("ObSp");
+    }
+    ds.Close();
+    // Every unpaid document of the listed clients in one read. SQLite seeks each listed client's
+    // documents down the names' index, reading the row of each apart; for many clients it reads
+    // the table through instead, every client's documents summed and the listed ones' sums taken
+    // (5,000 clients' seeks take about as long as the 200,000 documents' reading; every client
+    // of 20,000: 1 s -> 0.3 s).
+    const bool through = DialectOfTag(tag) == SqlDialect::SQLite && listed.size() >= InterestReadsEveryDocumentFrom;
     QString sql = QString("SELECT ") + (sup ? "IDk" : "UPPER(Alias)") +
                   " AS K, Wart, COALESCE(Zap, 0) AS Zap, Kurs, przel, Tpl, Dpl FROM " +
-                  Tab(sup ? "zakupy" : "faktury") + " WHERE " + (sup ? "IDk" : "UPPER(Alias)") +
-                  " IN (SELECT " + (sup ? "ID" : "UPPER(Alias)") + " FROM " + Tab("klienci") +
-                  " WHERE Anul <> 'T' AND (" + cond + ")) AND Anul <> ?" +
-                  " AND COALESCE(IDno, '') = '' AND ROUND(Wart, 2) <> ROUND(COALESCE(Zap, 0), 2)";
-    QVariantList p = params;
+                  Tab(sup ? "zakupy" : "faktury") + (through ? " NOT INDEXED WHERE " : " WHERE ");
+    QVariantList p;
+    if (!through) {
+        sql += QString(sup ? "IDk" : "UPPER(Alias)") + " IN (SELECT " + (sup ? "ID" : "UPPER(Alias)") +
+               " FROM " + Tab("klienci") + " WHERE Anul <> 'T' AND (" + cond + ")) AND ";
+        p = params;
+    }
+    sql += "Anul <> ? AND COALESCE(IDno, '') = '' AND ROUND(Wart, 2) <> ROUND(COALESCE(Zap, 0), 2)";
     p << QString("T");
     if (!sup) {
         sql += " AND Typ <> ? AND Typ <> ? AND Typ <> ?";
@@ -474,14 +497,16 @@ bool CalcSettlementInterest(const SettlementOptions& o, const QString& clientCon
     QHash<QString, double> sums;
     // The periods' days of a span are the same for every document with the same dates.
     QHash<QString, QList<RatePeriod>> spans;
-    TDataSet ds(tag);
     if (!OpenQuery(ds, sql, p)) return false;
     if (!periods.isEmpty()) {
+        // The values by their place in the select: K, Wart, Zap, Kurs, przel, Tpl, Dpl.
         for (; !ds.Eof(); ds.Next()) {
-            const double amount = (VariantRound2(ds.Float("Wart")) - VariantRound2(ds.Float("Zap"))) *
-                                  RatePerUnit(VariantRound4(ds.Float("Kurs")), ds.Float("przel"));
-            const QString tpl = ds.Str("Tpl");
-            const QString upTo = ds.Str("Dpl").size() == 8 ? ds.Str("Dpl") : today;
+            const double amount =
+                (VariantRound2(ds.Field(1).toDouble()) - VariantRound2(ds.Field(2).toDouble())) *
+                RatePerUnit(VariantRound4(ds.Field(3).toDouble()), ds.Field(4).toDouble());
+            const QString tpl = ds.Field(5).toString();
+            const QString dpl = ds.Field(6).toString();
+            const QString upTo = dpl.size() == 8 ? dpl : today;
             const QString key = tpl + "|" + upTo;
             auto it = spans.find(key);
             if (it == spans.end()) {
@@ -489,25 +514,22 @@ bool CalcSettlementInterest(const SettlementOptions& o, const QString& clientCon
                 CountPeriodDays(counted, InterestDate(tpl, todayDate), InterestDate(upTo, todayDate));
                 it = spans.insert(key, counted);
             }
-            sums[ds.Str("K")] += InterestOfPeriods(*it, amount);
+            sums[ds.Field(0).toString()] += InterestOfPeriods(*it, amount);
         }
     }
     ds.Close();
-    // Every listed client gets its sum, 0 when it has none.
-    if (!OpenQuery(ds,
-                   QString("SELECT ID, ") + (sup ? "ID" : "UPPER(Alias)") + " AS K FROM " +
-                       Tab("klienci") + " WHERE Anul <> 'T' AND (" + cond + ") ORDER BY ID",
-                   params))
-        return false;
+    // Written where the sum differs from the one the card holds (none held: 0 written).
     QList<QString> ids;
     QList<QList<double>> values;
-    for (; !ds.Eof(); ds.Next()) {
-        const double v = VariantRound2(sums.value(ds.Str("K")));
-        ids << ds.Str("ID");
-        values << QList<double>{v};
+    for (int i = 0; i < keys.size(); ++i) {
+        const double v = VariantRound2(sums.value(keys[i]));
         *total += v;
+        if (!held[i].isNull() && VariantRound2(held[i].toDouble()) == v) continue;
+        ids << listed[i];
+        values << QList<double>{v};
     }
-    ds.Close();
+    // A stop asked for before anything is written, as the batches' steps ask.
+    if (ids.isEmpty() && progress && !progress(0, 0)) return false;
     Transaction tx(tag);
     if (!tx.Started() || !WriteClients({"ObSp"}, ids, values, progress, 0, int(ids.size()), tag)) {
         tx.Rollback();

@@ -44,6 +44,10 @@ using SettlementProgress = std::function<bool(int done, int total)>;
 bool RefreshSettlementBalances(const SettlementOptions& options, SettlementTotals* totals,
                                const SettlementProgress& progress = {}, int tag = 0);
 
+// From this many listed clients on, SQLite's interest pass reads every document instead of each
+// listed client's down the names' index (a test lowers it to read a few clients so).
+inline qsizetype InterestReadsEveryDocumentFrom = 5000;
+
 // Interest due (ObSp) of the clients the list condition selects ("1 = 1" for all; the condition
 // is on `klienci` columns with its values bound): the statutory interest on every unpaid
 // document's remaining amount (PLN) from its due date to its paid date or today; documents with

@@ -9,8 +9,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/Dates.h"
 #include "core/Db.h"
@@ -19,9 +21,10 @@
 #include "core/Texts.h"
 #include "core/Ui.h"
 #include "core/Values.h"
+#include "core/forms/CellPainting.h"
 #include "core/forms/LinkLabel.h"
-#include "core/forms/LinkTable.h"
 #include "core/forms/ListWindow.h"
+#include "receivables/DueListModel.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
 
@@ -80,13 +83,28 @@ TFZapl::TFZapl(QWidget* parent) : QDialog(parent) {
     SG->setColumnWidth(2, 110);
     SG->setEditTriggers(QAbstractItemView::NoEditTriggers);
     SG->setMinimumWidth(390);
+    // The amounts are one line each; the labels' two lines are drawn by the style.
+    auto* amounts = new TPlainTextDelegate(SG);
+    SG->setItemDelegateForColumn(1, amounts);
+    SG->setItemDelegateForColumn(2, amounts);
     grids->addWidget(SG);
-    SGf = new TLinkTable(this);
+    SGf = new QTableView(this);
     SGf->setObjectName("SGf");
-    SGf->SetColumns({{"Data", 90}, {"Nr Faktury", 110}, {"Klient", 100}, {"Wartość", 90},
-                     {"Do zapłaty", 90}, {"Termin płat.", 90}, {"Zwłoka", 50},
-                     {"ZAPŁATA", 100, true}, {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0},
-                     {"", 0}, {"Wal", 0}, {"", 0}, {"", 0}});
+    SGfRows = new TDueListModel(SGf);
+    SGf->setModel(SGfRows);
+    SGf->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SGf->setSelectionBehavior(QAbstractItemView::SelectRows);
+    SGf->setSelectionMode(QAbstractItemView::SingleSelection);
+    SGf->verticalHeader()->hide();
+    SGf->horizontalHeader()->setStretchLastSection(false);
+    SGf->setMouseTracking(true);
+    SGf->setItemDelegate(new TPlainTextDelegate(SGf));
+    auto* links = new TLinkDelegate(SGf);
+    SGf->setItemDelegateForColumn(TDueListModel::kLinkColumn, links);
+    for (int c = 0; c < TDueListModel::kColumns; ++c) {
+        SGf->setColumnHidden(c, TDueListModel::Width(c) == 0);
+        if (TDueListModel::Width(c) > 0) SGf->setColumnWidth(c, TDueListModel::Width(c));
+    }
     grids->addWidget(SGf, 1);
     top->addLayout(grids, 1);
     resize(1200, 640);
@@ -109,8 +127,11 @@ TFZapl::TFZapl(QWidget* parent) : QDialog(parent) {
     });
     connect(Ealias, &QLineEdit::textChanged, this, [this] { ApplyClientFilter(); });
     connect(Bex, &QPushButton::clicked, this, [this] { Export(); });
-    connect(SGf, &TLinkTable::LinkClicked, this,
-            [this](const QString& code, int row) { Pay(row, code); });
+    connect(links, &TLinkDelegate::LinkClicked, this,
+            [this](const QString& code, const QModelIndex& index) {
+                SGf->selectRow(index.row());
+                Pay(index.row(), code);
+            });
 }
 
 void TFZapl::showEvent(QShowEvent* e) {
@@ -130,12 +151,18 @@ void TFZapl::BuildSchedule() {
                               QColor(255, 204, 204),
                               QColor(255, 187, 187),
                               QColor(166, 202, 240)};
+    // The labels, and the rows' heights fitted to them, only when the week is another.
+    QStringList labels;
+    for (int row = 1; row <= 12; ++row) labels << StripHtmlTags(Periods.Label(row)).trimmed();
+    const bool relabel = labels != shownLabels_;
     for (int row = 1; row <= 12; ++row) {
-        auto* label = new QTableWidgetItem(StripHtmlTags(Periods.Label(row)).trimmed());
-        QFont bold = label->font();
-        bold.setBold(true);
-        label->setFont(bold);
-        SG->setItem(row - 1, 0, label);
+        if (relabel) {
+            auto* label = new QTableWidgetItem(labels[row - 1]);
+            QFont bold = label->font();
+            bold.setBold(true);
+            label->setFont(bold);
+            SG->setItem(row - 1, 0, label);
+        }
         for (int c = 1; c <= 2; ++c) {
             const bool set = c == 1 ? s.salesSet[row] : s.purchasesSet[row];
             auto* it = new QTableWidgetItem(set ? FormatAmount(c == 1 ? s.sales[row] : s.purchases[row])
@@ -148,7 +175,10 @@ void TFZapl::BuildSchedule() {
             SG->setItem(row - 1, c, it);
         }
     }
-    SG->resizeRowsToContents();
+    if (relabel) {
+        SG->resizeRowsToContents();
+        shownLabels_ = labels;
+    }
     for (int row = 1; row <= 11; ++row)
         if (s.salesSet[row]) {
             SG->setCurrentCell(row - 1, 1);
@@ -166,29 +196,25 @@ void TFZapl::ListDue(bool purchases, int period) {
     BusyCursor busy;
     CurrentFamily = purchases ? "ZA" : "SP";
     CurrentPeriod = period;
-    SGf->ClearRows();
     if (!ListDueDocuments(purchases, period, Periods, CBst->currentIndex(), CBwg->currentIndex(),
                           DTod->date(), DTdo->date(), &Rows))
         ShowNotice(LastExecError);
-    bool foreign = false;
-    const QString links = purchases ? HtmlLink("KW", "Kasa") + "   " + HtmlLink("BW", "Bank")
-                                    : HtmlLink("KP", "Kasa") + "   " + HtmlLink("BP", "Bank");
-    for (const DueListRow& r : Rows) {
-        SGf->AddRow({StoredDateToLongText(r.dwy), r.number, r.alias, FormatAmount(r.wart),
-                     FormatAmount(r.due), StoredDateToLongText(r.tpl), DaysAfterDue(r.tpl, r.dpl),
-                     links, r.id, r.payForm, r.clientId, r.nazw, r.ulic, r.place, r.currency,
-                     r.bankN, r.bank});
-        foreign = foreign || r.currency != DomesticCurrency;
-    }
-    SGf->setColumnHidden(14, !foreign);
-    if (foreign) SGf->setColumnWidth(14, 40);
+    SGfRows->SetRows(Rows, purchases);
+    const bool foreign = std::any_of(Rows.cbegin(), Rows.cend(), [](const DueListRow& r) {
+        return r.currency != DomesticCurrency;
+    });
+    SGf->setColumnHidden(TDueListModel::kCurrencyColumn, !foreign);
+    if (foreign) SGf->setColumnWidth(TDueListModel::kCurrencyColumn, 40);
     ApplyClientFilter();
 }
 
 void TFZapl::ApplyClientFilter() {
+    // Hidden rows stay in the list (the export writes them).
     const QString alias = Ealias->text();
-    for (int r = 0; r < SGf->rowCount(); ++r)
-        SGf->setRowHidden(r, !alias.isEmpty() && SGf->Cell(r, 2) != alias);
+    for (int r = 0; r < Rows.size(); ++r) {
+        const bool hide = !alias.isEmpty() && Rows[r].alias != alias;
+        if (SGf->isRowHidden(r) != hide) SGf->setRowHidden(r, hide);
+    }
 }
 
 void TFZapl::Pay(int row, const QString& kind) {

@@ -11,11 +11,12 @@ class QComboBox;
 class QDateEdit;
 class QLineEdit;
 class QPushButton;
+class QTableView;
 class QTableWidget;
 
 namespace trovela {
 
-class TLinkTable;
+class TDueListModel;
 
 class TFZapl : public QDialog {
     Q_OBJECT
@@ -31,7 +32,8 @@ class TFZapl : public QDialog {
     QList<DueListRow> Rows;
 
     QTableWidget* SG = nullptr;  // the weeks: "Data", "Sprzedaż", "Zakup"
-    TLinkTable* SGf = nullptr;   // the documents
+    QTableView* SGf = nullptr;   // the documents, of SGfRows
+    TDueListModel* SGfRows = nullptr;
     QComboBox* CBst = nullptr;   // "WSZYSTKIE", "Zapłacone", "Niezapłacone"
     QComboBox* CBwg = nullptr;   // "Daty", "Klienta", "Terminu płat."
     QCheckBox* CBzak = nullptr;  // "Zakres dowolny"
@@ -52,6 +54,7 @@ class TFZapl : public QDialog {
 
   private:
     void CellClicked(int row, int column);
+    QStringList shownLabels_;  // the week grid's labels as shown
 };
 
 }  // namespace trovela

@@ -16,6 +16,9 @@
 #include <optional>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QWheelEvent>
+#include <functional>
 
 #include "core/Kontrol.h"
 #include "core/Values.h"
@@ -322,6 +325,126 @@ TEST_P(PaymentEditorTest, DescriptionStartsFromTheDefaultTextAndReadsAndKeepsSto
 
 INSTANTIATE_TEST_SUITE_P(Engines, PaymentEditorTest, testing::Values(test::Engine::SQLite),
                          test::EngineNamer());
+
+// The client box of each payment editor on every engine: nothing read at the opening, then at
+// its first use (the list dropped down, a key typed, the wheel) every live card's alias in the
+// order of the plain statement, the typed text kept and completed from the whole list at the
+// first key; read again at the next opening, with a card added meanwhile; the client typed and
+// the payment saved writes that client.
+class ClientAliasBoxTest : public PaymentEditorTest {
+  protected:
+    void SetUp() override {
+        PaymentEditorTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        // Cases and Polish letters, digits, a cancelled card.
+        int n = 1;
+        for (const char* a : {"abd", "Abc", "ŁÓDŹ", "Lodz", "zeta", "Zet", "1 firma", "łasica", "BBB"})
+            AddClient(QString("K%1").arg(++n), QString::fromUtf8(a), "Firma ", a);
+        AddClient("KX", "ANULOWANY", "Firma ", "x");
+        ASSERT_EQ(ExecSql("UPDATE " + Tab("klienci") + " SET Anul = ? WHERE ID = ?", {"T", "KX"}), 1);
+    }
+    QStringList Plain() {
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, "SELECT Alias FROM " + Tab("klienci") + " WHERE Anul <> ? ORDER BY Alias",
+                              {QString("T")}));
+        QStringList out;
+        for (; !ds.Eof(); ds.Next()) out << ds.Str("Alias");
+        return out;
+    }
+    // A key pressed and let go in the widget, as the keyboard sends it.
+    static void Key(QWidget* w, Qt::Key key, const QString& text = {}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(w, &release);
+    }
+    static QStringList Entries(const QComboBox* c) {
+        QStringList out;
+        for (int i = 0; i < c->count(); ++i) out << c->itemText(i);
+        return out;
+    }
+};
+
+TEST_P(ClientAliasBoxTest, ReadsEveryLiveAliasInOrderAtItsFirstUseOfEachOpening) {
+    TFPlatnAdd cash;
+    TFPlatnBAdd bank;
+    TFPlatnVAdd card;
+    struct Use {
+        const char* how;
+        std::function<void(QComboBox*)> use;
+    };
+    const QList<Use> uses = {
+        {"the list dropped down", [](QComboBox* c) { c->showPopup(); c->hidePopup(); }},
+        {"a key typed", [](QComboBox* c) { Key(c->lineEdit(), Qt::Key_Z, "z"); }},
+        {"the cursor moved down the list", [](QComboBox* c) { Key(c->lineEdit(), Qt::Key_Down); }},
+        {"the wheel", [](QComboBox* c) {
+             QWheelEvent wheel(QPointF(5, 5), c->mapToGlobal(QPointF(5, 5)), {}, QPoint(0, -120),
+                               Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+             QApplication::sendEvent(c, &wheel);
+         }},
+    };
+    // Keys that leave the box or ask for a picker read nothing.
+    cash.OpenMode = "N";
+    cash.show();
+    QApplication::processEvents();
+    for (const Qt::Key k : {Qt::Key_Tab, Qt::Key_Return, Qt::Key_F3, Qt::Key_Escape, Qt::Key_Left}) {
+        Key(cash.Ealias->lineEdit(), k);
+        EXPECT_FALSE(cash.Ealias->Read()) << k;
+        cash.show();
+    }
+    cash.hide();
+    int added = 0;
+    for (TFPlatnAdd* f : std::initializer_list<TFPlatnAdd*>{&cash, &bank, &card})
+        for (const Use& u : uses) {
+            SCOPED_TRACE(S(f->windowTitle() + " " + u.how));
+            f->OpenMode = "N";
+            f->show();
+            QApplication::processEvents();
+            EXPECT_FALSE(f->Ealias->Read()) << "read at the opening";
+            u.use(f->Ealias);
+            ASSERT_TRUE(f->Ealias->Read());
+            const QStringList plain = Plain();
+            EXPECT_EQ(plain.size(), 10 + added);
+            EXPECT_FALSE(plain.contains("ANULOWANY"));
+            EXPECT_EQ(Entries(f->Ealias), plain);
+            f->hide();
+            // A card added meanwhile is offered at the next opening.
+            ++added;
+            AddClient(QString("N%1").arg(added), QString("NOWY%1").arg(added), "Nowa ", "firma");
+        }
+}
+
+TEST_P(ClientAliasBoxTest, TheFirstKeyCompletesFromTheWholeListAndTheChosenClientIsSaved) {
+    TFPlatnAdd f;
+    f.OpenMode = "N";
+    f.PaymentKind = "KP";
+    f.show();
+    QApplication::processEvents();
+    f.DTwy->setDate(QDate(2024, 5, 10));
+    // A text typed before: the first key keeps it and its cursor, and completes.
+    f.Ealias->setEditText("B");
+    f.Ealias->lineEdit()->setCursorPosition(1);
+    ASSERT_FALSE(f.Ealias->Read());
+    Key(f.Ealias->lineEdit(), Qt::Key_B, "b");
+    EXPECT_TRUE(f.Ealias->Read());
+    EXPECT_TRUE(f.Ealias->currentText().startsWith("BB", Qt::CaseInsensitive)) << S(f.Ealias->currentText());
+    EXPECT_EQ(f.Ealias->currentText().toUpper(), "BBB");
+    Key(f.Ealias->lineEdit(), Qt::Key_Return);
+    f.EaliasChosen();
+    EXPECT_EQ(f.ClientID, "K10");
+    f.Ew->setText("12,50");
+    f.Etyt->setText("wpłata");
+    f.CBzal->setChecked(true);  // an advance: no document
+    f.CBDrukKP->setChecked(false);
+    f.BzapClick();
+    ASSERT_TRUE(f.Saved) << S(TestUi().log.join("|"));
+    EXPECT_EQ(Txt("platn", "Alias", f.PaymentID), "BBB");
+    EXPECT_EQ(Txt("platn", "IDk", f.PaymentID), "K10");
+    EXPECT_DOUBLE_EQ(Num("platn", "Wart", f.PaymentID), 12.5);
+    EXPECT_EQ(Report("K", "RK/5/2024"), std::pair(12.5, 0.0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ClientAliasBoxTest, test::AllEngines(), test::EngineNamer());
 
 }  // namespace
 }  // namespace trovela

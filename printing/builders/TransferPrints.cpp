@@ -138,8 +138,7 @@ TFprzelew::TFprzelew(QWidget* parent) : TEntryDialog(parent) {
         auto* box = new QWidget;
         auto* l = new QHBoxLayout(box);
         l->setContentsMargins(0, 0, 0, 0);
-        auto* alias = new QComboBox(box);
-        alias->setEditable(true);
+        auto* alias = new TClientAliasCombo(box);
         alias->setObjectName(name);
         alias->setMaxVisibleItems(15);
         auto* b = new QPushButton(button, box);
@@ -355,21 +354,9 @@ void TFprzelew::keyPressEvent(QKeyEvent* event) {
 }
 
 void TFprzelew::FormShow() {
-    // Both alias boxes offer the aliases of the live client cards.
-    {
-        QStringList aliases;
-        TDataSet ds;
-        if (OpenQuery(ds, "SELECT Alias FROM " + Tab("klienci") + " WHERE Anul <> ? ORDER BY Alias",
-                      {QString("T")}))
-            for (; !ds.Eof(); ds.Next()) aliases << ds.Str("Alias");
-        for (QComboBox* c : {Ezalias, Ealias}) {
-            const QSignalBlocker b(c);
-            const QString typed = c->currentText();
-            c->clear();
-            c->addItems(aliases);
-            c->setEditText(typed);
-        }
-    }
+    // Both alias boxes offer the aliases of the live client cards, read at each box's first use.
+    Ezalias->Forget();
+    Ealias->Forget();
     CBtlo->setChecked(LMDIni().ReadString("PARAM", "TLOPRZ") == "T");
     R1->setChecked(FormKind == "P");
     R2->setChecked(FormKind != "P");

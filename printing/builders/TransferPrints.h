@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "core/forms/EntryDialog.h"
+#include "payments/ClientAliasCombo.h"
 
 class QComboBox;
 class QLineEdit;
@@ -17,6 +18,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QTableWidget;
+
 
 namespace trovela {
 
@@ -32,7 +34,7 @@ class TFprzelew : public TEntryDialog {
     QComboBox *CBwal, *Czkb, *Ckb;
     // " Szukaj ": the payer's and the payee's alias boxes with their client pickers (F3, F4),
     // and the bank named under each account.
-    QComboBox *Ezalias, *Ealias;
+    TClientAliasCombo *Ezalias, *Ealias;
     QPushButton *Bwz, *Bwo;
     QLabel *Lznb, *Lnb;
     QRadioButton *Ri, *Ro, *R1, *R2;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,13 +14,16 @@
 #include <QTableView>
 #include <QTableWidget>
 
+#include "core/Dates.h"
 #include "core/Texts.h"
+#include "core/forms/ListWindow.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/LinkTable.h"
 #include "receivables/CompensationScreens.h"
 #include "receivables/LetterScreens.h"
 #include "receivables/SettlementScreens.h"
 #include "receivables/TFZapl.h"
+#include "shell/Commands.h"
 #include "receivables/tests/ReceivablesTestBase.h"
 
 namespace trovela {
@@ -27,6 +31,9 @@ namespace {
 
 using test::S;
 using test::TestUi;
+
+// Wednesday 17 January 2024: its week is 15..21 January.
+const QDate kScheduleDay(2024, 1, 17);
 
 class ReceivableScreens : public test::ReceivablesDbTest {
   protected:
@@ -220,12 +227,18 @@ TEST_P(ReceivableScreens, ScheduleTakesItsWeekAtEveryOpening) {
     EXPECT_EQ(f.Periods.day[1], QDate(2024, 1, 15));
     EXPECT_EQ(f.SG->item(6, 1)->text(), FormatAmount(10));  // row 7: Wednesday
     EXPECT_EQ(f.CurrentPeriod, 7);
-    ASSERT_EQ(f.SGf->rowCount(), 1);
+    ASSERT_EQ(f.SGf->model()->rowCount(), 1);
     f.hide();
     f.FixedReferenceDay = QDate(2024, 1, 24);
     f.show();
     EXPECT_EQ(f.Periods.day[1], QDate(2024, 1, 22));
     EXPECT_EQ(f.SG->item(9, 1)->text(), FormatAmount(10));  // row 10: the previous week
+    // The labels are the new week's; the amounts of the rows without documents are emptied.
+    for (int row = 1; row <= 12; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(f.SG->item(row - 1, 0)->text(), StripHtmlTags(f.Periods.Label(row)).trimmed());
+        if (row != 10 && row != 12) EXPECT_EQ(f.SG->item(row - 1, 1)->text(), "");
+    }
 }
 
 TEST_P(ReceivableScreens, NoteListKeepsTheNoteTextsThatItsPrintoutsUse) {
@@ -360,6 +373,167 @@ TEST_P(LetterListSearch, ClientCombosHoldTheInvoicesClientsOnceTheUserComesToThe
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LetterListSearch, test::AllEngines(), test::EngineNamer());
+
+// The calendar's list of documents on every engine: each period's rows as the plain statement of
+// the period reads them, in its order, each cell as the list shows it, the sums of the week grid
+// those of the rows listed unpaid, the drawing of the amounts, the client filter that hides rows
+// the export still writes, the currency column and the payment links of each row.
+class DueListScreen : public test::ReceivablesDbTest {
+  protected:
+    // The documents of the period by the plain statement: every column, the period's condition,
+    // the order of the order combo; the cells as the list shows them.
+    QList<QStringList> PlainRows(const TFZapl& f, bool purchases, int period, int status, int order,
+                                double* due = nullptr) {
+        const QString t = purchases ? "zakupy" : "faktury";
+        QString sql = "SELECT * FROM " + Tab(t) + " WHERE Anul <> ?";
+        QVariantList p{QString("T")};
+        if (status == 1) sql += " AND Wart = COALESCE(Zap, 0)";
+        if (status == 2) sql += " AND Wart > COALESCE(Zap, 0)";
+        sql += " AND Typ <> ? AND Typ <> ? AND Typ <> ?";
+        p << QString("PRO") << QString("VWE") << QString("VRR");
+        QString cond;
+        QVariantList more;
+        EXPECT_TRUE(f.Periods.Condition(period, f.DTod->date(), f.DTdo->date(), &cond, &more));
+        sql += cond + (order == 0   ? " ORDER BY Dwy, ID"
+                       : order == 2 ? " ORDER BY Tpl, Alias, ID"
+                                    : " ORDER BY Alias, Dwy, ID");
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, sql, p + more)) << S(LastExecError);
+        const QString links = purchases ? HtmlLink("KW", "Kasa") + "   " + HtmlLink("BW", "Bank")
+                                        : HtmlLink("KP", "Kasa") + "   " + HtmlLink("BP", "Bank");
+        QList<QStringList> out;
+        if (due) *due = 0;
+        for (; !ds.Eof(); ds.Next()) {
+            if (due) *due = VariantRound2(*due + VariantRound2(ds.Float("Wart")) - VariantRound2(ds.Float("Zap")));
+            const QString bankN = purchases ? Txt("klienci", "BankN", ds.Str("IDk")) : ds.Str("BankN");
+            const QString bank = purchases ? Txt("klienci", "Bank", ds.Str("IDk")) : ds.Str("Bank");
+            out << QStringList{StoredDateToLongText(ds.Str("Dwy")), ds.Str(purchases ? "Fak" : "NrR"),
+                               ds.Str("Alias"), FormatAmount(ds.Float("Wart")),
+                               FormatAmount(VariantRound2(ds.Float("Wart")) - VariantRound2(ds.Float("Zap"))),
+                               StoredDateToLongText(ds.Str("Tpl")), DaysAfterDue(ds.Str("Tpl"), ds.Str("Dpl")),
+                               links, ds.Str("ID"), ds.Str(purchases ? "DKursD" : "Fp"), ds.Str("IDk"),
+                               ds.Str("Nazw"), ds.Str("Ulic"), ds.Str("Kodp") + " " + ds.Str("Mias"),
+                               ds.Str("Wal"), bankN + " ", bank};
+        }
+        return out;
+    }
+    static QList<QStringList> Shown(const TFZapl& f) {
+        QList<QStringList> out;
+        const QAbstractItemModel* m = f.SGf->model();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < m->columnCount(); ++c) cells << m->index(r, c).data().toString();
+            out << cells;
+        }
+        return out;
+    }
+};
+
+TEST_P(DueListScreen, ListsEachPeriodAsThePlainStatementAndDrawsItsAmounts) {
+    AddClient("K1", "ABC");
+    AddClient("K2", "BBB");
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("klienci") + " SET BankN = ?, Bank = ? WHERE ID = ?",
+                      {"11 22", "PKO", "K2"}), 1);
+    // Wednesday 17 January 2024: documents due that day, the next week, later and of no due day,
+    // paid, in part, a correction, a pro-forma, a cancelled one and one in euro.
+    AddSale({.id = "S1", .nrR = "FV/1", .wart = 100, .dwy = "20240110", .tpl = "20240117", .alias = "BBB", .idk = "K2"});
+    AddSale({.id = "S2", .nrR = "FV/2", .wart = 50.5, .zap = 20.25, .dwy = "20240105", .tpl = "20240117", .dpl = "20240120"});
+    AddSale({.id = "S3", .nrR = "FV/3", .wart = 70, .dwy = "20240105", .tpl = ""});
+    AddSale({.id = "S4", .nrR = "FV/4", .typ = "PRO", .wart = 70, .tpl = "20240117"});
+    AddSale({.id = "S5", .nrR = "KOR/5", .typ = "KOR", .wart = -40, .tpl = "20240117"});
+    AddSale({.id = "S6", .nrR = "FV/6", .wart = 80, .zap = 80, .dwy = "20240103", .tpl = "20240117"});
+    AddSale({.id = "S7", .nrR = "FV/7", .wart = 1234.56, .dwy = "20240112", .tpl = "20240130", .wal = "EUR"});
+    AddSale({.id = "S8", .nrR = "FV/8", .wart = 10, .tpl = "20240117", .anul = "T"});
+    AddSale({.id = "S9", .nrR = "FV/9", .wart = 15, .dwy = "20240110", .tpl = "20240123", .alias = "BBB", .idk = "K2"});
+    AddPurchase({.id = "Z1", .nrR = "1", .wart = 300, .dwy = "20240111", .tpl = "20240123", .alias = "BBB", .idk = "K2"});
+    AddPurchase({.id = "Z2", .nrR = "2", .wart = 25, .zap = 5, .dwy = "20240109", .tpl = "20240122"});
+    TFZapl f;
+    f.FixedReferenceDay = kScheduleDay;
+    f.show();
+    QApplication::processEvents();
+    // The first period with sales due is listed at the opening: "Później" (row 1) holds FV/7.
+    EXPECT_EQ(f.CurrentPeriod, 1);
+    EXPECT_EQ(Shown(f), PlainRows(f, false, 1, 2, 1));
+    EXPECT_FALSE(f.SGf->isColumnHidden(14)) << "a list of a foreign currency shows its column";
+    struct Case {
+        bool purchases;
+        int period, status, order;
+    };
+    for (const Case& c : {Case{false, 7, 2, 1}, Case{false, 7, 0, 0}, Case{false, 7, 1, 2},
+                          Case{false, 12, 2, 0}, Case{false, 12, 2, 2}, Case{false, 12, 0, 1},
+                          Case{false, 11, 2, 1}, Case{false, 2, 2, 1}, Case{true, 2, 2, 0},
+                          Case{true, 12, 0, 2}, Case{false, 13, 2, 1}}) {
+        SCOPED_TRACE(QString("purchases %1 period %2 status %3 order %4")
+                         .arg(c.purchases).arg(c.period).arg(c.status).arg(c.order).toStdString());
+        f.CBst->setCurrentIndex(c.status);
+        f.CBwg->setCurrentIndex(c.order);
+        f.DTod->setDate(QDate(2024, 1, 1));
+        f.DTdo->setDate(QDate(2024, 1, 17));
+        f.ListDue(c.purchases, c.period);
+        double due = 0;
+        const QList<QStringList> plain = PlainRows(f, c.purchases, c.period, c.status, c.order, &due);
+        EXPECT_FALSE(plain.isEmpty());
+        EXPECT_EQ(Shown(f), plain);
+        const bool foreign = std::any_of(plain.cbegin(), plain.cend(),
+                                         [](const QStringList& r) { return r[14] != DomesticCurrency; });
+        EXPECT_EQ(f.SGf->isColumnHidden(14), !foreign);
+        // The week grid's sum of an unpaid period is that of its rows' "Do zapłaty".
+        if (c.status == 2 && c.period <= 12) {
+            const QTableWidgetItem* sum = f.SG->item(c.period - 1, c.purchases ? 2 : 1);
+            EXPECT_EQ(sum ? sum->text() : QString(), plain.isEmpty() ? QString() : FormatAmount(due));
+        }
+    }
+    // The amounts right-aligned, "Do zapłaty" bold in dark red, the other cells plain.
+    f.CBst->setCurrentIndex(2);
+    f.ListDue(false, 7);
+    ASSERT_EQ(f.SGf->model()->rowCount(), 2);
+    const QAbstractItemModel* m = f.SGf->model();
+    for (int c = 0; c < 8; ++c) {
+        SCOPED_TRACE(c);
+        const QModelIndex i = m->index(0, c);
+        const auto align = Qt::Alignment(i.data(Qt::TextAlignmentRole).toInt());
+        EXPECT_EQ(align & Qt::AlignHorizontal_Mask, c == 3 || c == 4 ? Qt::AlignRight : Qt::AlignLeft);
+        EXPECT_EQ(i.data(Qt::FontRole).value<QFont>().bold(), c == 4);
+        EXPECT_EQ(i.data(Qt::ForegroundRole).value<QColor>(), c == 4 ? QColor(102, 0, 0) : QColor());
+        EXPECT_EQ(m->headerData(c, Qt::Horizontal).toString(),
+                  QStringList({"Data", "Nr Faktury", "Klient", "Wartość", "Do zapłaty", "Termin płat.",
+                               "Zwłoka", "ZAPŁATA"})[c]);
+    }
+    for (int c = 8; c < 17; ++c) EXPECT_TRUE(f.SGf->isColumnHidden(c)) << c;
+    // The client filter hides the other clients' rows, the export still writes every row.
+    f.Ealias->setText("BBB");
+    QStringList shownAliases;
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (!f.SGf->isRowHidden(r)) shownAliases << m->index(r, 2).data().toString();
+    EXPECT_EQ(shownAliases, QStringList{"BBB"});
+    QList<QStringList> exported;
+    ListExporter = [&exported](const TExportTable& t, const QString& name) {
+        EXPECT_EQ(name, "dozaplaty.xls");
+        exported = t.rows;
+    };
+    f.Export();
+    ListExporter = nullptr;
+    ASSERT_EQ(exported.size(), 2);
+    EXPECT_EQ(exported[0][1], m->index(0, 1).data().toString());
+    EXPECT_EQ(exported[1][1], m->index(1, 1).data().toString());
+    // Relisting keeps the filter; an empty text shows every row again.
+    f.ListDue(false, 7);
+    EXPECT_TRUE(f.SGf->isRowHidden(0) != f.SGf->isRowHidden(1));
+    f.Ealias->clear();
+    EXPECT_FALSE(f.SGf->isRowHidden(0) || f.SGf->isRowHidden(1));
+    // Each row's links: a click pays that row's document (the editor is not in this program,
+    // which says so), the row selected.
+    auto* links = qobject_cast<TLinkDelegate*>(f.SGf->itemDelegateForColumn(7));
+    ASSERT_TRUE(links);
+    EXPECT_EQ(LinkCodes(m->index(1, 7).data().toString()), (QStringList{"KP", "BP"}));
+    emit links->LinkClicked("BP", m->index(1, 7));
+    EXPECT_EQ(f.SGf->currentIndex().row(), 1);
+    EXPECT_TRUE(TestUi().notices.contains(NotAvailableText("BP")));
+    f.ListDue(true, 2);
+    EXPECT_EQ(LinkCodes(m->index(0, 7).data().toString()), (QStringList{"KW", "BW"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DueListScreen, test::AllEngines(), test::EngineNamer());
 
 // The settlements' search on every engine, over pages of two rows: it moves to the first client in
 // the list's order whose column begins with the text, ignoring case, and never narrows the list.

@@ -129,6 +129,42 @@ TEST_P(SettlementsTest, InterestCoversTheListedClientsAndItsTotalIsKept) {
     EXPECT_EQ(test::TableSnapshot({"klienci"}), before);
 }
 
+// The interest of the listed clients read both ways SQLite may read it (each listed client's
+// documents sought, or every document read through with the unlisted clients' left out): the same
+// sums written, the cards whose sum stands left unwritten, an unlisted card untouched.
+TEST_P(SettlementsTest, InterestReadThroughOrSoughtWritesTheSameSumsAndOnlyTheChangedCards) {
+    SettlementTotals t;
+    ASSERT_TRUE(RefreshSettlementBalances(options_, &t));
+    struct Case {
+        const char* how;
+        qsizetype from;
+    };
+    const qsizetype kept = InterestReadsEveryDocumentFrom;
+    for (const Case& c : {Case{"sought", 1000000}, Case{"read through", 1}}) {
+        SCOPED_TRACE(c.how);
+        InterestReadsEveryDocumentFrom = c.from;
+        ASSERT_TRUE(ExecSql("UPDATE " + Tab("klienci") + " SET ObSp = ?, Akt = 'N'", {99.0}));
+        ASSERT_TRUE(ExecSql("UPDATE " + Tab("klienci") + " SET ObSp = NULL WHERE ID = 'K4'"));
+        double total = -1;
+        ASSERT_TRUE(CalcSettlementInterest(options_, "ID <> ?", {"K3"}, &total)) << S(LastExecError);
+        EXPECT_DOUBLE_EQ(Num("klienci", "ObSp", "K1"), 34.50);
+        EXPECT_FALSE(Col("klienci", "ObSp", "K4").isNull()) << "none held: 0 written";
+        EXPECT_DOUBLE_EQ(Num("klienci", "ObSp", "K4"), 0);
+        EXPECT_DOUBLE_EQ(Num("klienci", "ObSp", "K3"), 99) << "not listed";
+        EXPECT_DOUBLE_EQ(total, 34.50);
+        EXPECT_EQ(Txt("klienci", "Akt", "K1"), "T");
+        EXPECT_EQ(Txt("klienci", "Akt", "K3"), "N");
+        // Counted again: nothing differs, nothing is written.
+        ASSERT_TRUE(ExecSql("UPDATE " + Tab("klienci") + " SET Akt = 'N'"));
+        ASSERT_TRUE(CalcSettlementInterest(options_, "1 = 1", {}, &total));
+        EXPECT_DOUBLE_EQ(Num("klienci", "ObSp", "K3"), 7.30);
+        EXPECT_DOUBLE_EQ(total, 41.80);
+        EXPECT_EQ(Txt("klienci", "Akt", "K1"), "N") << "its sum stood";
+        EXPECT_EQ(Txt("klienci", "Akt", "K3"), "T");
+    }
+    InterestReadsEveryDocumentFrom = kept;
+}
+
 TEST_P(SettlementsTest, SuppliersSideUsesPurchasesByClientAndKeepsTheCustomersInterest) {
     SettlementTotals t;
     double total = 0;

@@ -189,7 +189,30 @@ TEST_P(TransferPrints, TheSearchBoxesAndPickersFillASideAndTheAccountsAreColoure
     TestUi().modalHandlers["TFprzelew"] = [&shown](QDialog* d) {
         shown = true;
         auto* f = static_cast<TFprzelew*>(d);
+        // The aliases are read as the list first drops down.
+        EXPECT_FALSE(f->Ezalias->Read());
+        f->Ezalias->showPopup();
+        f->Ezalias->hidePopup();
         EXPECT_GE(f->Ezalias->findText("DOST"), 0);
+        // Every live card's alias in the order of the plain statement; the other box reads its
+        // own at its first key.
+        TDataSet plain;
+        EXPECT_TRUE(OpenQuery(plain, "SELECT Alias FROM " + Tab("klienci") + " WHERE Anul <> ? ORDER BY Alias",
+                              {QString("T")}));
+        QStringList aliases;
+        for (; !plain.Eof(); plain.Next()) aliases << plain.Str("Alias");
+        EXPECT_TRUE(aliases.contains("DOST"));
+        const auto entries = [](const QComboBox* c) {
+            QStringList out;
+            for (int i = 0; i < c->count(); ++i) out << c->itemText(i);
+            return out;
+        };
+        EXPECT_EQ(entries(f->Ezalias), aliases);
+        EXPECT_FALSE(f->Ealias->Read());
+        QKeyEvent d(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, "d");
+        QCoreApplication::sendEvent(f->Ealias->lineEdit(), &d);
+        EXPECT_EQ(entries(f->Ealias), aliases);
+        f->Ealias->setEditText({});
         // The payer typed into its box; an unknown alias leaves the side as it was.
         f->Ezalias->setEditText("DOST");
         emit f->Ezalias->lineEdit()->editingFinished();
