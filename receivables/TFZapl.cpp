@@ -55,6 +55,8 @@ TFZapl::TFZapl(QWidget* parent) : QDialog(parent) {
     Bzz->setObjectName("Bzz");
     Ealias = new QLineEdit(this);
     Ealias->setObjectName("Ealias");
+    // The client aliases offered as the shared list holds them each time the field is entered.
+    AttachAutoComplete(Ealias, &TFkontrol::SLal);
     Bflt = new QPushButton("Filtruj", this);
     Bflt->setObjectName("Bflt");
     Bods = new QPushButton("Odśwież", this);

@@ -6,11 +6,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStringListModel>
 #include <QTableView>
 #include <QTableWidget>
 
@@ -239,6 +241,29 @@ TEST_P(ReceivableScreens, ScheduleTakesItsWeekAtEveryOpening) {
         EXPECT_EQ(f.SG->item(row - 1, 0)->text(), StripHtmlTags(f.Periods.Label(row)).trimmed());
         if (row != 10 && row != 12) EXPECT_EQ(f.SG->item(row - 1, 1)->text(), "");
     }
+}
+
+// The client filter offers the client aliases, a card added since the last showing among them.
+TEST_P(ReceivableScreens, ScheduleClientFilterOffersTheClientAliases) {
+    AddClient("K.ZAPL1", "ABC");
+    TFZapl f;
+    f.show();
+    auto offered = [&f] {
+        QFocusEvent in(QEvent::FocusIn);
+        QApplication::sendEvent(f.Ealias, &in);
+        QCompleter* c = f.Ealias->completer();
+        auto* model = c ? qobject_cast<QStringListModel*>(c->model()) : nullptr;
+        return model ? model->stringList() : QStringList{"?"};
+    };
+    EXPECT_TRUE(offered().contains("ABC"));
+    f.hide();
+    // A card saved meanwhile, as the card editor adds it to the shared lists.
+    AddClient("K.ZAPL2", "NOWY");
+    Fkontrol->AddClientToLists("NOWY", "");
+    f.show();
+    const QStringList now = offered();
+    EXPECT_TRUE(now.contains("ABC"));
+    EXPECT_TRUE(now.contains("NOWY"));
 }
 
 TEST_P(ReceivableScreens, NoteListKeepsTheNoteTextsThatItsPrintoutsUse) {
