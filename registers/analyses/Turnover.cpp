@@ -56,7 +56,15 @@ double PurchaseValue(const TSqlRow& r) {
 
 }  // namespace
 
-QString TurnoverWhere(const TTurnoverFilter& f, QVariantList& p) {
+QString TurnoverFrom(const TTurnoverFilter& f, QVariantList& p) {
+    QString from = Tab("spec") + " s";
+    // The agent's clients' documents, each once, joined to their lines: the lines are found down
+    // their document index (an IN of them has Firebird test every line of the firm).
+    if (!f.agent.isEmpty()) {
+        from += " JOIN (SELECT DISTINCT f.ID AS DocID FROM " + Tab("klienci") + " c JOIN " + Tab("faktury") +
+                " f ON f.Alias = c.Alias WHERE c.OW = ? AND c.Anul <> ? AND f.Anul <> ?) a ON s.IDf = a.DocID";
+        p << f.agent << "T" << "T";
+    }
     QStringList c{"Anul <> ?"};
     p << "T";
     if (!f.wholeRange) {
@@ -85,11 +93,6 @@ QString TurnoverWhere(const TTurnoverFilter& f, QVariantList& p) {
         c << LikeCI("Nazw");
         p << LikePattern(f.name);
     }
-    if (!f.agent.isEmpty()) {
-        c << "IDf IN (SELECT ID FROM " + Tab("faktury") + " WHERE Anul <> ? AND Alias IN (SELECT " +
-                 "Alias FROM " + Tab("klienci") + " WHERE Anul <> ? AND OW = ?))";
-        p << "T" << "T" << f.agent;
-    }
     if (!f.warehouse.isEmpty()) {
         c << "Mag = ?";
         p << f.warehouse;
@@ -114,7 +117,7 @@ QString TurnoverWhere(const TTurnoverFilter& f, QVariantList& p) {
     }
     if (f.withoutProforma) c << "Typ <> 'PRO'";
     if (f.withoutInternal) c << "Typ NOT IN ('VZA', 'VWE')";
-    return " WHERE " + c.join(" AND ");
+    return from + " WHERE " + c.join(" AND ");
 }
 
 QString TurnoverSelect(const TTurnoverFilter& f, int sortIndex, QVariantList& params) {
@@ -124,7 +127,7 @@ QString TurnoverSelect(const TTurnoverFilter& f, int sortIndex, QVariantList& pa
     // A text blob (Firebird) is ordered through its leading characters.
     if (sortIndex == 3 && DialectOfTag(0) == SqlDialect::Firebird)
         nameOrder = "CAST(Nazw AS VARCHAR(255)), ID";
-    return "SELECT * FROM " + Tab("spec") + TurnoverWhere(f, params) + " ORDER BY " + nameOrder;
+    return "SELECT s.* FROM " + TurnoverFrom(f, params) + " ORDER BY " + nameOrder;
 }
 
 int TurnoverSortColumn(int sortIndex) {
@@ -154,18 +157,16 @@ QString TurnoverProfit(const TSqlRow& r) {
 
 TSqlJob TurnoverSumsJob(const TTurnoverFilter& f) {
     QVariantList p;
-    const QString where = TurnoverWhere(f, p);
+    const QString from = TurnoverFrom(f, p);
     const int pd = PurchasePriceDecimals, sd = SalePriceDecimals;
     return {"SELECT " + QuantitySum() + ", " + LineValueSum("Cz", pd) + ", " +
-                LineValueSum("CN", sd) + ", " + LineValueSum("CB", sd) + ", COUNT(ID) FROM " +
-                Tab("spec") + where,
+                LineValueSum("CN", sd) + ", " + LineValueSum("CB", sd) + ", COUNT(ID) FROM " + from,
             p};
 }
 
 TSqlJob TurnoverCountJob(const TTurnoverFilter& f) {
     QVariantList p;
-    const QString where = TurnoverWhere(f, p);
-    return {"SELECT COUNT(*) FROM " + Tab("spec") + where, p};
+    return {"SELECT COUNT(*) FROM " + TurnoverFrom(f, p), p};
 }
 
 TTurnoverSums TurnoverSumsFrom(const TSqlRows& rows, bool maySeePurchase) {

@@ -26,8 +26,8 @@ struct TTurnoverFilter {
     bool withoutProforma = true, withoutInternal = true;
 };
 
-// " WHERE …" over the live lines with its bound values appended.
-QString TurnoverWhere(const TTurnoverFilter& f, QVariantList& params);
+// "<the lines' table> s [JOIN …] WHERE …" over the live lines with its bound values appended.
+QString TurnoverFrom(const TTurnoverFilter& f, QVariantList& params);
 // The lines in the order of the sort item (0 date, 1 number, 2 code, 3 name, 4 client), ending
 // with the unique ID so that the pages follow one another.
 QString TurnoverSelect(const TTurnoverFilter& f, int sortIndex, QVariantList& params);

@@ -79,6 +79,53 @@ TEST_P(TurnoverTest, FiltersListTheLinesOfEachKindAndTheWholeRange) {
     EXPECT_EQ(Ids(March(), 4).first(), "L4");
 }
 
+// The agent's lines are those of the plain statement (the lines whose document is among those of
+// the agent's clients), in the same order, counted and summed alike: for an agent of several
+// lines, of one, of none, over the whole range, and with the client's alias on two cards.
+TEST_P(TurnoverTest, AgentsLinesAreThoseOfThePlainStatement) {
+    Client("K9", "KOWAL", "Jan Kowalski (druga karta)", "", "111");  // the alias twice, AG1 on both
+    struct Case {
+        const char* name;
+        std::function<void(TTurnoverFilter&)> set;
+        int lines;
+    };
+    const Case cases[] = {
+        {"several", [](auto& f) { f.agent = "AG1"; }, 2},
+        {"whole range", [](auto& f) { f.agent = "AG1"; f.wholeRange = true; }, 2},
+        {"one", [](auto& f) { f.agent = "AG1"; f.from = f.to; }, 1},
+        {"with pro-forma", [](auto& f) { f.agent = "AG1"; f.wholeRange = true; f.withoutProforma = false; }, 3},
+        {"agent of nobody", [](auto& f) { f.agent = "AG9"; }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTurnoverFilter f = March();
+        c.set(f);
+        TTurnoverFilter rest = f;
+        rest.agent.clear();
+        const QString plainIn = " AND IDf IN (SELECT ID FROM " + Tab("faktury") +
+                                " WHERE Anul <> 'T' AND Alias IN (SELECT Alias FROM " + Tab("klienci") +
+                                " WHERE Anul <> 'T' AND OW = ?))";
+        for (int sort = 0; sort < 5; ++sort) {
+            SCOPED_TRACE(sort);
+            QVariantList p, plainP;
+            const QString sql = TurnoverSelect(f, sort, p);
+            QString plain = TurnoverSelect(rest, sort, plainP);
+            const qsizetype order = plain.lastIndexOf(" ORDER BY ");
+            plain.insert(order, plainIn);
+            plainP << f.agent;
+            const TSqlRows rows = Rows({sql, p});
+            EXPECT_EQ(rows, Rows({plain, plainP}));
+            EXPECT_EQ(rows.size(), c.lines);
+        }
+        const TSqlJob count = TurnoverCountJob(f);
+        ASSERT_EQ(Rows(count).size(), 1);
+        EXPECT_EQ(Rows(count)[0].value(0).toInt(), c.lines);
+        const TSqlRows sums = Rows(TurnoverSumsJob(f));
+        ASSERT_EQ(sums.size(), 1);
+        EXPECT_EQ(sums[0].value(4).toInt(), c.lines);
+    }
+}
+
 TEST_P(TurnoverTest, SumsRoundEachLineAsTheGridShowsIt) {
     // Halves of a grosz and of a thousandth, negative quantities (returns), a zero price.
     struct L {
