@@ -12,6 +12,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QScopeGuard>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -87,6 +89,23 @@ void SetCell(QTableWidget* g, int r, int c, const QString& t, bool right = false
 }
 
 }  // namespace
+
+void ShowGridRows(QTableWidget* grid, const QList<QStringList>& rows, const QList<int>& right) {
+    const QItemSelectionModel* selection = grid->selectionModel();
+    const bool idle = selection && !selection->currentIndex().isValid() &&
+                      !selection->hasSelection() && grid->verticalScrollBar()->value() == 0;
+    if (!idle) grid->setRowCount(0);
+    if (grid->rowCount() != rows.size()) grid->setRowCount(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            const QString text = rows[r].value(c);
+            if (QTableWidgetItem* it = grid->item(r, c)) {
+                if (it->text() != text) it->setText(text);
+            } else if (!text.isEmpty()) {
+                SetCell(grid, r, c, text, right.contains(c));
+            }
+        }
+}
 
 TOrderListBase::TOrderListBase(OrderKind kind, QWidget* parent) : TListWindow(parent), kind_(kind) {
     const bool offer = kind == OrderKind::Offer;
@@ -687,8 +706,13 @@ bool TOrderListBase::CurrentHeader(TOrderHeader& h) {
 }
 
 void TOrderListBase::LoadLines() {
-    DBGs->setRowCount(0);
-    if (LVf) LVf->setRowCount(0);
+    // The order's lines, or with the invoices' tab shown its invoices, the other grid empty.
+    QList<QStringList> lines, invoices;
+    const auto show = qScopeGuard([&] {
+        ShowGridRows(DBGs, lines,
+                     kind_ == OrderKind::Offer ? QList<int>{2, 4, 5, 6} : QList<int>{2, 4, 5, 6, 7});
+        if (LVf) ShowGridRows(LVf, invoices, {2});
+    });
     // The details label is given its text only when it differs (a label keeps a text equal to
     // the one it shows): a new rich text is laid out anew and lays the window out again.
     const QString id = CurrentId();
@@ -708,30 +732,18 @@ void TOrderListBase::LoadLines() {
         TDataSet f;
         if (OpenQuery(f, "SELECT NrR, DWy, Wart FROM " + Tab("faktury") +
                              " WHERE RejZS = ? AND Anul <> 'T' ORDER BY DWy, NrR", {h.NrR}))
-            for (int r = 0; !f.Eof(); f.Next(), ++r) {
-                LVf->insertRow(r);
-                SetCell(LVf, r, 0, f.Str("NrR"));
-                SetCell(LVf, r, 1, StoredDateToText(f.Str("DWy"), "."));
-                SetCell(LVf, r, 2, FormatAmount(f.Float("Wart")), true);
-            }
+            for (; !f.Eof(); f.Next())
+                invoices << QStringList{f.Str("NrR"), StoredDateToText(f.Str("DWy"), "."),
+                                        FormatAmount(f.Float("Wart"))};
         return;
     }
-    QList<TOrderLine> lines;
-    if (!LoadOrderLines(id, lines)) return;
-    DBGs->setRowCount(int(lines.size()));
-    for (int r = 0; r < lines.size(); ++r) {
-        const TOrderLine& l = lines[r];
-        SetCell(DBGs, r, 0, l.Kod);
-        SetCell(DBGs, r, 1, l.Nazw);
-        SetCell(DBGs, r, 2, FormatQuantity(l.il), true);
-        SetCell(DBGs, r, 3, l.JM);
-        SetCell(DBGs, r, 4, FormatAmount(l.CN), true);
-        SetCell(DBGs, r, 5, FormatAmount(l.CB), true);
-        int c = 6;
-        if (kind_ == OrderKind::Order)
-            SetCell(DBGs, r, c++, FormatAmount(RoundTo(3, l.il) * RoundTo(2, l.CB)), true);
-        SetCell(DBGs, r, c++, FormatAmount(l.PrRab), true);
-        SetCell(DBGs, r, c, l.NVat);
+    QList<TOrderLine> read;
+    if (!LoadOrderLines(id, read)) return;
+    for (const TOrderLine& l : read) {
+        QStringList row{l.Kod, l.Nazw, FormatQuantity(l.il), l.JM, FormatAmount(l.CN),
+                        FormatAmount(l.CB)};
+        if (kind_ == OrderKind::Order) row << FormatAmount(RoundTo(3, l.il) * RoundTo(2, l.CB));
+        lines << (row << FormatAmount(l.PrRab) << l.NVat);
     }
 }
 

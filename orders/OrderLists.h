@@ -137,6 +137,13 @@ public:
     explicit TFzams(QWidget* parent = nullptr);
 };
 
+// Shows the rows of a grid of lines below a list, read again at every move of the list's cursor.
+// While nobody stands in the grid (no current cell, no row selected, scrolled to its top) its rows
+// are kept and only the texts that differ are rewritten, rows added or removed at the end, so that
+// the grid is not laid out and painted whole again; otherwise it is emptied and filled. The cells
+// of the columns in `right` are aligned right; an empty text where the grid has no cell makes none.
+void ShowGridRows(QTableWidget* grid, const QList<QStringList>& rows, const QList<int>& right = {});
+
 // Opens the options dialog for the first of the chosen documents and then the sales editor for
 // all of them (SourceIDList), so that several orders make one invoice.
 bool IssueSalesDocumentFromSources(const QString& sourceKind, const QStringList& ids);

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTableView>
 #include <QTableWidget>
@@ -294,7 +295,8 @@ void TFzamz::LoadList() {
 }
 
 void TFzamz::LoadLines() {
-    DBGs->setRowCount(0);
+    QList<QStringList> rows;
+    const auto show = qScopeGuard([&] { ShowGridRows(DBGs, rows); });
     // The details label keeps an equal text as it is (see the customer orders' list).
     const QString id = CurrentId();
     TSupplierOrderHeader h;
@@ -317,15 +319,9 @@ void TFzamz::LoadLines() {
                  "</b><br>" + HtmlText(osoba) + "<br>Płatność <b>" + HtmlText(h.Fp) + "(" +
                  QString::number(h.Dni) + ")</b><br>Rabat <b>" + FormatAmount(rab) + "</b> %<br>" +
                  HtmlText(h.Notk));
-    DBGs->setRowCount(int(lines.size()));
-    for (int r = 0; r < lines.size(); ++r) {
-        Put(DBGs, r, 1, lines[r].Kod);
-        Put(DBGs, r, 2, lines[r].Nazw);
-        Put(DBGs, r, 3, FormatQuantity(lines[r].il));
-        Put(DBGs, r, 4, lines[r].JM);
-        Put(DBGs, r, 5, FormatAmount(lines[r].CN));
-        Put(DBGs, r, 6, FormatAmount(lines[r].CB));
-    }
+    for (const TSupplierOrderLine& l : lines)
+        rows << QStringList{QString(), l.Kod, l.Nazw, FormatQuantity(l.il), l.JM,
+                            FormatAmount(l.CN), FormatAmount(l.CB)};
 }
 
 void TFzamz::OperationClick(const QString& code) {

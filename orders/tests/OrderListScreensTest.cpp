@@ -318,6 +318,135 @@ TEST_P(OrderListReloads, AReloadInPlaceShowsWhatAResetShows) {
     EXPECT_EQ(resets, 0) << "no reload reset the grid";
 }
 
+// What a grid of lines shows: every cell's text and alignment, and the cell the user stands in.
+std::string GridSeen(const QTableWidget* g) {
+    QStringList cells;
+    for (int r = 0; r < g->rowCount(); ++r)
+        for (int c = 0; c < g->columnCount(); ++c) {
+            const QTableWidgetItem* it = g->item(r, c);
+            const bool right = it && it->textAlignment() == int(Qt::AlignRight | Qt::AlignVCenter);
+            cells << (it ? it->text() : QString()) + (right && !it->text().isEmpty() ? ">" : "");
+        }
+    return S(QString::number(g->currentRow()) + "," + QString::number(g->currentColumn()) + "\n" +
+             cells.join('|'));
+}
+
+// A move of a list's cursor, after what another station or the user did first, and the number of
+// lines the grid then shows.
+struct TLinesMove {
+    const char* name;
+    std::function<void()> station, move;
+    int rows;
+};
+
+// Runs the moves and checks after each that the grids of lines show what they show when emptied
+// and filled afresh by the window's `load`.
+void ExpectLinesOfAFreshFill(const QList<TLinesMove>& moves, const QList<QTableWidget*>& grids,
+                             const std::function<void()>& load) {
+    for (const TLinesMove& m : moves) {
+        SCOPED_TRACE(m.name);
+        if (m.station) m.station();
+        m.move();
+        if (::testing::Test::HasFatalFailure()) return;
+        QApplication::processEvents();
+        EXPECT_EQ(grids.first()->rowCount(), m.rows);
+        std::vector<std::string> seen;
+        for (QTableWidget* g : grids) seen.push_back(GridSeen(g));
+        for (QTableWidget* g : grids) g->setRowCount(0);
+        load();
+        for (int i = 0; i < grids.size(); ++i) EXPECT_EQ(seen[i], GridSeen(grids[i])) << i;
+    }
+}
+
+// The lines below the list keep their rows at a move of its cursor and show what a grid filled
+// afresh shows: an order with more lines, fewer, none, a line another station changed, added or
+// removed, the invoices' tab, and a cell the user stands in.
+TEST_P(OrderListReloads, TheLinesAtEveryMoveAreThoseOfAFreshFill) {
+    Saved("ZS.1", "ALFA", "A");
+    for (const char* kod : {"B", "C"}) {
+        TOrderLine l = Line("ZS.1", kod, 3, 7.5);
+        ASSERT_TRUE(WriteOrderLine(OrderKind::Order, l)) << S(LastExecError);
+    }
+    Saved("ZS.2", "BETA", "D");
+    Saved("ZS.3", "ALFA", "E");
+    ASSERT_TRUE(ExecSql("DELETE FROM " + Tab("zamsy") + " WHERE IDf = ?", {"ZS.3"}));
+    Saved("ZS.4", "BETA", "F");
+    TOrderLine g = Line("ZS.4", "G", 1, 99);
+    ASSERT_TRUE(WriteOrderLine(OrderKind::Order, g)) << S(LastExecError);
+    if (HasFatalFailure()) return;
+    TFzams w;
+    w.show();
+    QApplication::processEvents();
+    const auto to = [&w](const char* id) { return [&w, id] { ASSERT_TRUE(w.SelectId(id)); }; };
+    ExpectLinesOfAFreshFill({
+        {"three lines", {}, to("ZS.1"), 3},
+        {"fewer", {}, to("ZS.2"), 1},
+        {"none", {}, to("ZS.3"), 0},
+        {"two from none", {}, to("ZS.4"), 2},
+        {"more", {}, to("ZS.1"), 3},
+        {"as many", {}, to("ZS.1"), 3},
+        {"a line changed by another station",
+         [] { ASSERT_TRUE(ExecSql("UPDATE " + Tab("zamsy") + " SET il = ?, Nazw = ? WHERE IDf = ? AND Kod = ?",
+                                  {12, "Nowa nazwa", "ZS.4", "G"})); },
+         to("ZS.4"), 2},
+        {"the same order read again", [] { ASSERT_TRUE(ExecSql("UPDATE " + Tab("zamsy") + " SET JM = ? WHERE IDf = ? AND Kod = ?", {"kg", "ZS.4", "F"})); },
+         [&w] { w.Refresh(); }, 2},
+        {"a line removed by another station",
+         [] { ASSERT_TRUE(ExecSql("DELETE FROM " + Tab("zamsy") + " WHERE IDf = ? AND Kod = ?", {"ZS.1", "A"})); },
+         to("ZS.1"), 2},
+        {"the user stands in the lines", [&w] { w.DBGs->setCurrentCell(1, 1); }, to("ZS.2"), 1},
+        {"the invoices' tab", [&w] { w.PageC->setCurrentIndex(1); }, to("ZS.1"), 0},
+        {"the lines' tab", [&w] { w.PageC->setCurrentIndex(0); }, to("ZS.4"), 2},
+    }, {w.DBGs, w.LVf}, [&w] { w.LoadLines(); });
+}
+
+// The supplier orders' lines alike: more, fewer, none, a line another station changed.
+TEST_P(OrderListReloads, TheSupplierOrdersLinesAtEveryMoveAreThoseOfAFreshFill) {
+    const auto save = [](const char* id, const QStringList& kods) {
+        TSupplierOrderSave s;
+        s.header.ID = id;
+        s.header.Rej = "ZAZ";
+        s.header.Alias = "DOST";
+        s.header.Dwy = QDate::currentDate().toString("yyyyMMdd");
+        s.requireSupplier = false;
+        for (const QString& kod : kods) {
+            TSupplierOrderLine l;
+            l.Kod = kod;
+            l.Nazw = "Towar " + kod;
+            l.JM = "szt";
+            l.il = kod.size() + 1;
+            l.CN = 10;
+            l.CB = 12.3;
+            l.NVat = "23%";
+            s.lines << l;
+        }
+        const TSupplierOrderResult r = SaveSupplierOrder(s);
+        EXPECT_TRUE(r) << S(r.message);
+    };
+    save("Z.1", {"A", "BB", "C"});
+    save("Z.2", {"D"});
+    save("Z.3", {"E"});
+    ASSERT_TRUE(ExecSql("DELETE FROM " + Tab("zamzy") + " WHERE IDf = ?", {"Z.3"}));
+    if (HasFatalFailure()) return;
+    TFzamz w;
+    w.show();
+    QApplication::processEvents();
+    const auto to = [&w](const char* id) { return [&w, id] { ASSERT_TRUE(w.SelectId(id)); }; };
+    ExpectLinesOfAFreshFill({
+        {"three lines", {}, to("Z.1"), 3},
+        {"fewer", {}, to("Z.2"), 1},
+        {"none", {}, to("Z.3"), 0},
+        {"more", {}, to("Z.1"), 3},
+        {"a line changed by another station",
+         [] { ASSERT_TRUE(ExecSql("UPDATE " + Tab("zamzy") + " SET il = ?, Nazw = ? WHERE IDf = ? AND Kod = ?",
+                                  {12, "Nowa nazwa", "Z.1", "BB"})); },
+         to("Z.2"), 1},
+        {"and back", {}, to("Z.1"), 3},
+    }, {w.DBGs}, [&w] { w.LoadLines(); });
+    if (HasFatalFailure()) return;
+    EXPECT_NE(GridSeen(w.DBGs).find("Nowa nazwa|12"), std::string::npos) << GridSeen(w.DBGs);
+}
+
 TEST_P(OrderListScreens, SupplierOrderPrintsItsLinesAndLeavesPricesOutWhenAsked) {
     TSupplierOrderSave s;
     s.header.ID = "Z.P";
