@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -681,6 +682,18 @@ QStringList DesktopShown(TFOS& w) {
     return shown;
 }
 
+// The sales chart painted at one size.
+QImage PaintedChart(TFOS& w) {
+    QChart* chart = w.ChSpView->chart();
+    chart->resize(640, 320);
+    QApplication::processEvents();
+    QImage image(640, 320, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    chart->scene()->render(&painter, QRectF(0, 0, 640, 320), chart->geometry());
+    return image;
+}
+
 // The start page refreshed after each write shows the chart and the counts a freshly opened
 // desktop shows, in both views of the chart; a refresh with the same figures touches neither the
 // bars nor the axis.
@@ -740,7 +753,10 @@ TEST_P(DesktopQueriesTest, TheRefreshedDesktopShowsWhatAFreshOneShows) {
         for (const bool payments : {false, true, false}) {
             SCOPED_TRACE(payments ? "with payments" : "sales only");
             refresh(payments);
-            EXPECT_EQ(S(DesktopShown(*live).join("\n")), S(DesktopShown(*open(payments)).join("\n")));
+            const std::unique_ptr<TFOS> fresh = open(payments);
+            EXPECT_EQ(S(DesktopShown(*live).join("\n")), S(DesktopShown(*fresh).join("\n")));
+            // And painted alike, pixel for pixel.
+            EXPECT_TRUE(PaintedChart(*live) == PaintedChart(*fresh));
         }
         // The same figures once more: nothing given to the chart.
         int changes = 0;
