@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
@@ -271,27 +272,38 @@ QList<QList<TRecordedStatement>> StatementsAfterPayments(TFOS& w, const std::fun
                                           [then] { PayMidYearDocument(false), then(); }});
 }
 
+// The chart as sales only (0: a payment changes no bar) or with its "Zapłaty" (1: the paid and
+// unpaid bars of the document's day change), shown before the timing.
+void ShowChartPayments(TFOS& w, benchmark::State& st) {
+    w.CBpokzap->setChecked(st.range(0) == 1);
+    RefreshDesktopOf(w);
+    bench::ProcessAndPaint(&w);
+    st.SetLabel(st.range(0) == 1 ? "Zaplaty" : "sales only");
+}
+
 void BM_ClickDesktopRefreshAfterPayment(benchmark::State& st) {
     TFOS& w = Desktop();
     w.PageC->setCurrentWidget(w.Tab1);
-    bench::ProcessAndPaint(&w);
+    ShowChartPayments(w, st);
     RunClicksAfterPayments(st, w, [&w] { RefreshDesktopOf(w); });
+    w.CBpokzap->setChecked(false);
 }
-BENCHMARK(BM_ClickDesktopRefreshAfterPayment)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ClickDesktopRefreshAfterPayment)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BareDesktopRefreshAfterPayment(benchmark::State& st) {
     TFOS& w = Desktop();
     w.PageC->setCurrentWidget(w.Tab1);
-    bench::ProcessAndPaint(&w);
+    ShowChartPayments(w, st);
     QList<QList<TRecordedStatement>> clicks = StatementsAfterPayments(w, [&w] { RefreshDesktopOf(w); });
     const TDesktopViewer viewer{QDate::currentDate(), CurrentUserLevel, CurrentUserAlias};
     for (auto& c : clicks)
         c << Recorded(QList<TSqlJob>{NormaliseReceiptLinksJob()} + DesktopEventJobs(viewer, true) +
                       QList<TSqlJob>{SalesChartJob(w.DTm->date(), true)});
     bench::RunBareClicks(st, clicks);
+    w.CBpokzap->setChecked(false);
     RefreshDesktopOf(w);
 }
-BENCHMARK(BM_BareDesktopRefreshAfterPayment)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareDesktopRefreshAfterPayment)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The easy list's period chosen in its drop-down (0 "Dzisiaj" ... 6 "Od początku").
 void ChoosePeriod(TFOS& w, int period) {

@@ -98,6 +98,30 @@ QString PanelLine(int picture, std::initializer_list<std::pair<const char*, cons
     return line + "<BR>";
 }
 
+// A bar set holding the values: on the first fill the whole set at once, then only the bars whose
+// value changed set in place (the chart lays out its bars again at each change).
+void ShowBarValues(QBarSet* set, const QList<qreal>& values) {
+    if (set->count() != values.size()) {
+        set->remove(0, set->count());
+        set->append(values);
+        return;
+    }
+    for (int i = 0; i < values.size(); ++i)
+        if (set->at(i) != values[i]) set->replace(i, values[i]);
+}
+
+// The value axis over 0..top in whole numbers that differ, also for an empty or a small month
+// (0..1 would read "1, 1, 1, 0, 0" in whole-number labels): the nice range worked out on a
+// detached axis from the shown tick count, and given to the shown axis only when it differs.
+void ShowValueRange(QValueAxis* axis, double top) {
+    QValueAxis nice;
+    nice.setTickCount(axis->tickCount());
+    nice.setRange(0, std::max(top * 1.1, 4.0));
+    nice.applyNiceNumbers();
+    if (nice.min() != axis->min() || nice.max() != axis->max()) axis->setRange(nice.min(), nice.max());
+    if (nice.tickCount() != axis->tickCount()) axis->setTickCount(nice.tickCount());
+}
+
 }  // namespace
 
 // ---- Toolbar -------------------------------------------------------------------------------------
@@ -862,27 +886,26 @@ void TFOS::FillSalesChart() {
     if (AppClosing == "T" || !DM1 || !DM1->IsOpen() || SessionFirmPrefix.isEmpty()) return;
     const QDate month = DTm->date();
     const bool payments = CBpokzap->isChecked();
-    ChSpView->chart()->setTitle(SalesChartTitle(month));
+    const QString title = SalesChartTitle(month);
+    if (ChSpView->chart()->title() != title) ChSpView->chart()->setTitle(title);
     Background->Run(ChartChannel, {SalesChartJob(month, UpdateDesktopSums())},
                     [this, payments](const QList<TSqlRows>& r) {
         SalesMonth = SalesMonthFrom(r.value(0));
-        QBarSet* paid = ChSpSeries->barSets().value(0);
-        QBarSet* rest = ChSpSeries->barSets().value(1);
-        paid->remove(0, paid->count());
-        rest->remove(0, rest->count());
+        QList<qreal> paid, rest;
         double top = 0;
         for (const TSalesDay& d : SalesMonth) {
-            *paid << (payments ? d.paid : 0.0);
-            *rest << (payments ? std::max(d.unpaid, 0.0) : d.value);
+            paid << (payments ? d.paid : 0.0);
+            rest << (payments ? std::max(d.unpaid, 0.0) : d.value);
             top = std::max(top, payments ? d.paid + std::max(d.unpaid, 0.0) : d.value);
         }
-        rest->setLabel(payments ? "Niezapłacone" : "Sprzedaż");
-        // Whole numbers that differ, also for an empty or a small month (0..1 would read
-        // "1, 1, 1, 0, 0" in whole-number labels).
-        if (auto* axis = qobject_cast<QValueAxis*>(ChSpView->chart()->axes(Qt::Vertical).value(0))) {
-            axis->setRange(0, std::max(top * 1.1, 4.0));
-            axis->applyNiceNumbers();
-        }
+        // Only what changed is given to the chart: the same month's figures change nothing.
+        ShowBarValues(ChSpSeries->barSets().value(0), paid);
+        QBarSet* restSet = ChSpSeries->barSets().value(1);
+        ShowBarValues(restSet, rest);
+        const QString label = payments ? "Niezapłacone" : "Sprzedaż";
+        if (restSet->label() != label) restSet->setLabel(label);
+        if (auto* axis = qobject_cast<QValueAxis*>(ChSpView->chart()->axes(Qt::Vertical).value(0)))
+            ShowValueRange(axis, top);
     });
 }
 

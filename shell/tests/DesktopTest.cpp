@@ -4,6 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QCheckBox>
+#include <QChart>
+#include <QChartView>
+#include <QStackedBarSeries>
+#include <QValueAxis>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -17,6 +24,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -651,6 +659,132 @@ TEST_P(DesktopQueriesTest, CalendarWeekStartsOnMondayAndFiltersTheOperator) {
 
 // Deleting from the easy list: the journal, the client's points, the stock of every line given back
 // in its direction, the lines and the header; an exchanged document is only marked.
+// What the start page shows of the chart and the counts: the title, each bar set's name and
+// values, the days, the value axis's range and ticks, and the grid's counts.
+QStringList DesktopShown(TFOS& w) {
+    QStringList shown{w.ChSpView->chart()->title()};
+    for (QBarSet* set : w.ChSpSeries->barSets()) {
+        QStringList values;
+        for (int i = 0; i < set->count(); ++i) values << QString::number(set->at(i), 'f', 2);
+        shown << set->label() + ": " + values.join(" ");
+    }
+    for (QAbstractAxis* axis : w.ChSpView->chart()->axes()) {
+        if (auto* days = qobject_cast<QBarCategoryAxis*>(axis)) shown << days->categories().join(" ");
+        if (auto* values = qobject_cast<QValueAxis*>(axis))
+            shown << QString("%1..%2 in %3 ticks, %4")
+                         .arg(values->min())
+                         .arg(values->max())
+                         .arg(values->tickCount())
+                         .arg(values->labelFormat());
+    }
+    for (int row = 0; row < w.SGi->rowCount(); ++row)
+        shown << w.SGi->Cell(row, 1) + " | " + w.SGi->Cell(row, 2);
+    return shown;
+}
+
+// The sales chart painted at one size.
+QImage PaintedChart(TFOS& w) {
+    QChart* chart = w.ChSpView->chart();
+    chart->resize(640, 320);
+    QApplication::processEvents();
+    QImage image(640, 320, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    chart->scene()->render(&painter, QRectF(0, 0, 640, 320), chart->geometry());
+    return image;
+}
+
+// The start page refreshed after each write shows the chart and the counts a freshly opened
+// desktop shows, in both views of the chart; a refresh with the same figures touches neither the
+// bars nor the axis.
+TEST_P(DesktopQueriesTest, TheRefreshedDesktopShowsWhatAFreshOneShows) {
+    ASSERT_TRUE(DM1->OpenSecond(db_->Settings())) << S(LastExecError);
+    const int station = 2;
+    const QString f = Tab("faktury");
+    const QString t = Ymd(today);
+    auto day = [&](int days) { return Ymd(today.addDays(days)); };
+    Invoice("c1", {"VAT", day(-9), day(-9), day(-2), 1234.56, 0.0, 1.0, "", "N"});
+    Invoice("c2", {"VAT", day(-9), day(-9), day(5), 300.0, 100.0, 1.0, "", "N"});
+    Invoice("c3", {"VAT", t, t, t, 45.0, 0.0, 1.0, "", "N"});
+    FreshHome home;
+    SetSessionFirmPrefix("firma");
+    TestUi().Reset();
+    auto open = [&](bool payments) {
+        auto w = std::make_unique<TFOS>();
+        w->DTm->setDate(today);
+        w->CBpokzap->setChecked(payments);
+        w->RefreshDesktop();
+        w->FillSalesChart();
+        w->WaitForDesktop();
+        return w;
+    };
+    const std::unique_ptr<TFOS> live = open(false);
+    const auto refresh = [&](bool payments) {
+        live->CBpokzap->setChecked(payments);
+        live->RefreshDesktop();
+        live->FillSalesChart();
+        live->WaitForDesktop();
+    };
+    const auto exec = [](const QString& sql, const QVariantList& p, int tag = 0) {
+        ASSERT_TRUE(ExecSql(sql, p, tag)) << S(sql) << S(LastExecError);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+    };
+    const QList<Case> cases = {
+        {"nothing changed", [] {}},
+        {"a payment", [&] { exec("UPDATE " + f + " SET Zap = ? WHERE ID = ?", {234.56, "c1"}); }},
+        {"a sale", [&] { Invoice("c4", {"VAT", t, t, day(7), 99999.0, 0.0, 1.0, "", "N"}); }},
+        {"another station's payment in full and its sale",
+         [&] {
+             exec("UPDATE " + f + " SET Zap = Wart WHERE ID = ?", {"c4"}, station);
+             exec("INSERT INTO " + f + " (ID, Typ, DWy, DSp, Tpl, Wart, Zap, Kurs, RejPAR, Akt, "
+                  "Anul) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                  {"c5", "VAT", day(-1), day(-1), day(-1), 12.5, 0.0, 1.0, "", "T", "N"}, station);
+         }},
+        {"another station's cancellation of the biggest sale",
+         [&] { exec("UPDATE " + f + " SET Anul = ? WHERE ID = ?", {"T", "c4"}, station); }},
+        {"nothing changed again", [] {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.write();
+        for (const bool payments : {false, true, false}) {
+            SCOPED_TRACE(payments ? "with payments" : "sales only");
+            refresh(payments);
+            const std::unique_ptr<TFOS> fresh = open(payments);
+            EXPECT_EQ(S(DesktopShown(*live).join("\n")), S(DesktopShown(*fresh).join("\n")));
+            // And painted alike, pixel for pixel.
+            EXPECT_TRUE(PaintedChart(*live) == PaintedChart(*fresh));
+        }
+        // The same figures once more: nothing given to the chart.
+        int changes = 0;
+        const auto count = [&changes] { ++changes; };
+        for (QBarSet* set : live->ChSpSeries->barSets()) {
+            QObject::connect(set, &QBarSet::valueChanged, live.get(), count);
+            QObject::connect(set, &QBarSet::valuesAdded, live.get(), count);
+            QObject::connect(set, &QBarSet::valuesRemoved, live.get(), count);
+            QObject::connect(set, &QBarSet::labelChanged, live.get(), count);
+        }
+        auto* axis = qobject_cast<QValueAxis*>(live->ChSpView->chart()->axes(Qt::Vertical).value(0));
+        ASSERT_TRUE(axis);
+        QObject::connect(axis, &QValueAxis::rangeChanged, live.get(), count);
+        QObject::connect(axis, &QValueAxis::tickCountChanged, live.get(), count);
+        refresh(false);
+        EXPECT_EQ(changes, 0);
+        for (QBarSet* set : live->ChSpSeries->barSets()) set->disconnect(live.get());
+        axis->disconnect(live.get());
+    }
+    // The chart shows the month's figures: c1 and c2 nine days ago, c3 and c5 around today.
+    const QList<QBarSet*> sets = live->ChSpSeries->barSets();
+    ASSERT_EQ(sets.size(), 2);
+    EXPECT_DOUBLE_EQ(sets[1]->at(today.day() - 1), 45.0);
+    EXPECT_DOUBLE_EQ(sets[1]->at(today.addDays(-9).day() - 1), 1534.56);
+    EXPECT_DOUBLE_EQ(sets[1]->at(today.addDays(-1).day() - 1), 12.5);
+    EXPECT_EQ(S(sets[1]->label()), "Sprzedaż");
+}
+
 TEST_P(DesktopQueriesTest, DeletingAnEasyDocumentGivesTheStockAndPointsBack) {
     test::CreateFirmTestTables({"spec", "klienci", "towary", "dziennik", "defs", "uzyt", "opc"});
     ASSERT_EQ(InsertRow("defs", {{"ID", "KSK1"}, {"Pole", "KSK"}, {"Pole2", "N"}, {"Nazw", "T"},
