@@ -515,12 +515,24 @@ void TFtowarN::LoadList() {
     Model->SetMarkedColumn(GoodsListSortColumn(f.searchMode));
     ApplyColumnVisibility();
     // The count follows the painted first page; a typed "contains" search counts up to a cap.
+    // The list not narrowed by the typed text is counted from the positions of the names of its
+    // cards, read once for its filter and kept while nothing it reads is written (a COUNT would
+    // read every card at every reload): another order of the same cards counts from them too
+    // (a category or group shared by many cards would leave a long run to count after its last
+    // position), and the name order's far locates count from the same positions. The engines
+    // that keep no positions count the list itself.
     const bool searching = !f.fromStart && !f.searchText.isEmpty();
+    std::function<qint64()> count;
+    if (!searching && DialectOfTag(Model->Tag) == SqlDialect::SQLite) {
+        GoodsListSql byName = ListSql;
+        byName.orderField = "Nazw";
+        count = [byName, tag = Model->Tag] { return OrderedRowCount(byName, tag); };
+    }
     Model->CountAfterPaint(
         [this](qint64 n) {
             setWindowTitle("Kartoteka Towarów i Usług [" + TSqlRowModel::CountText(n) + "]");
         },
-        searching ? CaptionCountCap : -1);
+        searching ? CaptionCountCap : -1, count);
     Esz->setFocus();
 }
 

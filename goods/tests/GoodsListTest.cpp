@@ -1,6 +1,7 @@
 // The goods and services list on every engine: its filters and searches, the quick locate in a
 // paged list, the delete with its journal and counters, the document lines of the current item,
 // the spreadsheet export, and the new and changed items through the simplified card.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -521,6 +522,52 @@ TEST_P(GoodsListTest, TypingLocatesOrFiltersAndTitlesChooseTheMode) {
     EXPECT_EQ(list->Model->rowCount(), 5);
     // Gross prices show the chosen level.
     EXPECT_TRUE(list->DBG->isColumnHidden(6));
+}
+
+// The caption's count is kept from one reload to the next while nothing is written: it must
+// still be the rows of the list shown on every tab and in every order (a catalogue number shared
+// by a run longer than a step of the kept positions, null ones first), and follow a card this
+// program adds and one another station's commit removes.
+TEST_P(GoodsListTest, CaptionCountsTheListOfEveryTabAndOrderAfterWrites) {
+    AddLongList();
+    if (HasFatalFailure()) return;
+    AddGoods({.id = "S1", .kod = "S1", .nazw = "Usługa", .tu = "U", .kat = "ZZ-7"});
+    AddGoods({.id = "S2", .kod = "S2", .nazw = "Komis", .tu = "M", .kat = "AA-1"});
+    AddGoods({.id = "S3", .kod = "S3", .nazw = "Nieaktywny", .kat = "ZZ-7", .na = "T"});
+    AddGoods({.id = "S4", .kod = "S4", .nazw = "Usunięty", .kat = "ZZ-7", .anul = "T"});
+    ASSERT_TRUE(ExecSql("UPDATE " + Tab("towary") + " SET Kat = NULL WHERE ID IN (?, ?)",
+                        {QString("R0005"), QString("R2000")}));
+    TFtowarN* list = ShowList();
+    const auto expectCounted = [&](const char* when) {
+        for (int tab = 0; tab < 5; ++tab)
+            for (int mode = 0; mode < 4; ++mode) {
+                list->TCtu->setCurrentIndex(tab);
+                list->CBidx->setCurrentIndex(mode);
+                list->RefreshList();
+                QApplication::processEvents();
+                const GoodsListSql& q = list->ListSql;
+                const qint64 rows = QueryValue("SELECT COUNT(*) " + q.from, q.params).toLongLong();
+                EXPECT_EQ(list->windowTitle(),
+                          "Kartoteka Towarów i Usług [" + QString::number(rows) + "]")
+                    << when << " tab " << tab << " mode " << mode;
+            }
+    };
+    expectCounted("first");
+    expectCounted("reloaded");
+    AddGoods({.id = "R9999", .kod = "K9999", .nazw = "Nowy", .kat = "ZZ-7"});
+    expectCounted("after a card added");
+    if (DM1->Dialect() == SqlDialect::SQLite) {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other_station");
+        other.setDatabaseName(DM1->Settings().database);
+        ASSERT_TRUE(other.open());
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec("UPDATE firmatowary SET Anul = 'T' WHERE ID = 'R1500'"));
+        expectCounted("after another station's commit");
+        q = QSqlQuery();
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase("other_station");
+    }
 }
 
 TEST_P(GoodsListTest, ConsignmentViewOpensOnItsTabWithGrossPricesAndStock) {

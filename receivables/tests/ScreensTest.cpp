@@ -287,22 +287,31 @@ INSTANTIATE_TEST_SUITE_P(Engines, ReceivableScreens, ::testing::Values(test::Eng
 
 // The search of the stored letters' list on every engine, over pages of two rows, so that the
 // found row lies beyond the first page.
-class LetterListSearch : public test::ReceivablesDbTest {};
-
-TEST_P(LetterListSearch, MovesToTheFirstRowInTheListsOrderWithTheTextsCaseAndNeverNarrows) {
+class LetterListSearch : public test::ReceivablesDbTest {
+  protected:
+    // A stored letter's row: its ID, kind, date, number (none: null), client and cancel mark, of
+    // the letter itself unless the ID of its letter is given (one of its lines).
     struct L {
         const char *id, *ro, *data, *nrR, *alias, *anul;
+        const char* doId = "x";
     };
-    for (const L& l : {L{"N1", "n", "20240101", "N/1", "abc", "N"}, L{"N2", "n", "20240102", "N/2", "ABD", "N"},
-                       L{"N3", "n", "20240103", "N/3", "Abx", "N"}, L{"N4", "n", "20240103", "N/4", "abz", "N"},
-                       L{"N5", "n", "20240104", "n/5", "ZZ", "N"}, L{"N6", "n", "20240105", nullptr, "Abq", "N"},
-                       L{"X1", "w", "20240103", "W/1", "Abw", "N"}, L{"X2", "n", "20240103", "N/9", "Aba", "T"}}) {
-        Row r{{"ID", QString(l.id)}, {"DoID", QString("x")}, {"Ro", QString(l.ro)},
-                    {"Data", QString(l.data)}, {"Alias", QString(l.alias)}, {"Anul", QString(l.anul)},
-                    {"Akt", QString("N")}, {"Wers", 0}};
-        if (l.nrR) r << std::pair{QString("NrR"), QVariant(QString(l.nrR))};
-        ASSERT_EQ(InsertRow("wind", r), 1) << S(LastExecError);
+    void AddLetters(std::initializer_list<L> letters) {
+        for (const L& l : letters) {
+            Row r{{"ID", QString(l.id)},     {"DoID", QString(l.doId)}, {"Ro", QString(l.ro)},
+                  {"Data", QString(l.data)}, {"Alias", QString(l.alias)}, {"Anul", QString(l.anul)},
+                  {"Akt", QString("N")},     {"Wers", 0}};
+            if (l.nrR) r << std::pair{QString("NrR"), QVariant(QString(l.nrR))};
+            ASSERT_EQ(InsertRow("wind", r), 1) << S(LastExecError);
+        }
     }
+};
+
+TEST_P(LetterListSearch, MovesToTheFirstRowInTheListsOrderWithTheTextsCaseAndNeverNarrows) {
+    AddLetters({L{"N1", "n", "20240101", "N/1", "abc", "N"}, L{"N2", "n", "20240102", "N/2", "ABD", "N"},
+                L{"N3", "n", "20240103", "N/3", "Abx", "N"}, L{"N4", "n", "20240103", "N/4", "abz", "N"},
+                L{"N5", "n", "20240104", "n/5", "ZZ", "N"}, L{"N6", "n", "20240105", nullptr, "Abq", "N"},
+                L{"X1", "w", "20240103", "W/1", "Abw", "N"}, L{"X2", "n", "20240103", "N/9", "Aba", "T"}});
+    if (HasFatalFailure()) return;
     TFno f;
     f.Model->PageSize = 2;
     f.CBok->setCurrentIndex(5);
@@ -353,6 +362,36 @@ TEST_P(LetterListSearch, MovesToTheFirstRowInTheListsOrderWithTheTextsCaseAndNev
     EXPECT_EQ(f.CurrentId(), "N4");
     f.Esz->clear();
     EXPECT_EQ(f.CurrentRow(), 0);
+}
+
+// The notes' list in each of its orders, read a page of two rows at a time: the notes of the
+// period only (no demand, letter line or cancelled note), ties of the date and number by their IDs,
+// notes without a number after the numbered ones of their date (first in the number's order).
+TEST_P(LetterListSearch, EachOrderListsTheNotesOfThePeriodInItsOrderAcrossPages) {
+    AddLetters({L{"N1", "n", "20240101", "N/1", "K4", "N"}, L{"N2", "n", "20240102", "N/2", "K2", "N"},
+                L{"N3", "n", "20240103", "N/3", "K1", "N"}, L{"N0", "n", "20240103", "N/3", "K3", "N"},
+                L{"N7", "n", "20240103", nullptr, "K1", "N"}, L{"N4", "n", "20240103", "N/4", "K2", "N"},
+                L{"N5", "n", "20240104", "N/5", "K3", "N"}, L{"N6", "n", "20240105", nullptr, "K4", "N"},
+                L{"N8", "n", "20230105", "N/8", "K1", "N"}, L{"L1", "n", "20240101", nullptr, "K4", "N", "N1"},
+                L{"X1", "1", "20240103", "W/1", "K1", "N"}, L{"X2", "n", "20240103", "N/9", "K1", "T"}});
+    if (HasFatalFailure()) return;
+    TFno f;
+    f.Model->PageSize = 2;
+    f.DTod->setDate(QDate(2024, 1, 1));
+    f.DTdo->setDate(QDate(2024, 12, 31));
+    f.show();
+    QApplication::processEvents();
+    const QStringList expected[] = {{"N6", "N5", "N4", "N0", "N3", "N7", "N2", "N1"},
+                                    {"N6", "N7", "N1", "N2", "N0", "N3", "N4", "N5"},
+                                    {"N3", "N7", "N2", "N4", "N0", "N5", "N1", "N6"}};
+    for (int order = 0; order < 3; ++order) {
+        f.CBidx->setCurrentIndex(order);
+        f.Refresh();
+        while (f.Model->canFetchMore({})) f.Model->fetchMore({});
+        QStringList ids;
+        for (int i = 0; i < f.Model->rowCount(); ++i) ids << f.Model->Id(i);
+        EXPECT_EQ(ids, expected[order]) << "order " << order;
+    }
 }
 
 // The clients of the letters' combos: the client the list is opened for chosen in both (its
