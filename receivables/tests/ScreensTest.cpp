@@ -21,6 +21,7 @@
 #include "core/forms/ListWindow.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/LinkTable.h"
+#include "payments/Register.h"
 #include "receivables/CompensationScreens.h"
 #include "receivables/LetterScreens.h"
 #include "receivables/SettlementScreens.h"
@@ -585,14 +586,22 @@ TEST_P(DueListScreen, ListsEachPeriodAsThePlainStatementAndDrawsItsAmounts) {
     EXPECT_TRUE(f.SGf->isRowHidden(0) != f.SGf->isRowHidden(1));
     f.Ealias->clear();
     EXPECT_FALSE(f.SGf->isRowHidden(0) || f.SGf->isRowHidden(1));
-    // Each row's links: a click pays that row's document (the editor is not in this program,
-    // which says so), the row selected.
+    // Each row's links: a click opens the bank payment editor for that row's document, the row
+    // selected.
+    RegisterPaymentScreens();
     auto* links = qobject_cast<TLinkDelegate*>(f.SGf->itemDelegateForColumn(7));
     ASSERT_TRUE(links);
     EXPECT_EQ(LinkCodes(m->index(1, 7).data().toString()), (QStringList{"KP", "BP"}));
+    QStringList opened;
+    TestUi().modalHandlers["TFPlatnBAdd"] = [&opened](QDialog* d) {
+        opened << d->property("PaymentKind").toString() << d->property("DocFamily").toString()
+               << d->property("DocID").toString();
+        return int(QDialog::Rejected);
+    };
     emit links->LinkClicked("BP", m->index(1, 7));
     EXPECT_EQ(f.SGf->currentIndex().row(), 1);
-    EXPECT_TRUE(TestUi().notices.contains(NotAvailableText("BP")));
+    EXPECT_EQ(opened, (QStringList{"BP", "SP", f.Rows[1].id}));
+    EXPECT_FALSE(TestUi().notices.contains(NotAvailableText("BP")));
     f.ListDue(true, 2);
     EXPECT_EQ(LinkCodes(m->index(0, 7).data().toString()), (QStringList{"KW", "BW"}));
 }
