@@ -305,6 +305,56 @@ void BM_BareDesktopRefreshAfterPayment(benchmark::State& st) {
 }
 BENCHMARK(BM_BareDesktopRefreshAfterPayment)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The chart's own switches: "Zapłaty" ticked or cleared (0: every bar of both sets changes) and
+// the month moved back and forth between the last two months of the year (1: the bars read for
+// another month, of another count of days), timed to the painted chart.
+void SwitchChart(TFOS& w, int what, bool there) {
+    if (what == 0)
+        w.CBpokzap->click();
+    else
+        w.DTm->setDate(QDate(2026, there ? 11 : 12, 15));
+    w.WaitForDesktop();
+}
+
+const char* ChartSwitchName(int what) { return what == 0 ? "Zaplaty" : "month"; }
+
+void BM_ClickDesktopChartSwitch(benchmark::State& st) {
+    TFOS& w = Desktop();
+    w.PageC->setCurrentWidget(w.Tab1);
+    w.DTm->setDate(QDate(2026, 12, 15));
+    w.CBpokzap->setChecked(false);
+    RefreshDesktopOf(w);
+    bench::ProcessAndPaint(&w);
+    const int what = int(st.range(0));
+    bench::TStatementCount count;
+    bool there = false;
+    for (auto _ : st) {
+        SwitchChart(w, what, there = !there);
+        bench::ProcessAndPaint(&w);
+    }
+    if (there) SwitchChart(w, what, false);
+    count.Report(st);
+    st.SetLabel(ChartSwitchName(what));
+}
+BENCHMARK(BM_ClickDesktopChartSwitch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareDesktopChartSwitch(benchmark::State& st) {
+    TFOS& w = Desktop();
+    w.PageC->setCurrentWidget(w.Tab1);
+    w.DTm->setDate(QDate(2026, 12, 15));
+    w.CBpokzap->setChecked(false);
+    RefreshDesktopOf(w);
+    bench::ProcessAndPaint(&w);
+    const int what = int(st.range(0));
+    QList<QList<TRecordedStatement>> clicks = bench::StatementsOfClicks(
+        &w, {[&w, what] { SwitchChart(w, what, true); }, [&w, what] { SwitchChart(w, what, false); }});
+    clicks[0] << Recorded({SalesChartJob(QDate(2026, what == 0 ? 12 : 11, 15), true)});
+    clicks[1] << Recorded({SalesChartJob(QDate(2026, 12, 15), true)});
+    bench::RunBareClicks(st, clicks);
+    st.SetLabel(ChartSwitchName(what));
+}
+BENCHMARK(BM_BareDesktopChartSwitch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The easy list's period chosen in its drop-down (0 "Dzisiaj" ... 6 "Od początku").
 void ChoosePeriod(TFOS& w, int period) {
     w.CBok->setCurrentIndex(period);

@@ -98,16 +98,20 @@ QString PanelLine(int picture, std::initializer_list<std::pair<const char*, cons
     return line + "<BR>";
 }
 
-// A bar set holding the values: on the first fill the whole set at once, then only the bars whose
-// value changed set in place (the chart lays out its bars again at each change).
+// A bar set holding the values. The chart lays out its bars again at each change of a set, so a
+// bar or two that changed (a payment, a new document) are set in place, and more (another month,
+// "Zapłaty" ticked) the whole set at once.
 void ShowBarValues(QBarSet* set, const QList<qreal>& values) {
-    if (set->count() != values.size()) {
-        set->remove(0, set->count());
+    QList<int> changed;
+    if (set->count() == values.size())
+        for (int i = 0; i < values.size() && changed.size() <= 2; ++i)
+            if (set->at(i) != values[i]) changed << i;
+    if (set->count() != values.size() || changed.size() > 2) {
+        if (set->count() > 0) set->remove(0, set->count());
         set->append(values);
         return;
     }
-    for (int i = 0; i < values.size(); ++i)
-        if (set->at(i) != values[i]) set->replace(i, values[i]);
+    for (int i : changed) set->replace(i, values[i]);
 }
 
 // The value axis over 0..top in whole numbers that differ, also for an empty or a small month
