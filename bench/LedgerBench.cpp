@@ -254,13 +254,13 @@ void BM_ClickLedgerPage(benchmark::State& st) {
 }
 BENCHMARK(BM_ClickLedgerPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The statements the page ran, recorded from the window.
 void BM_BareLedgerPage(benchmark::State& st) {
-    Firm();
-    bench::TPreparedStatements sql;
-    for (auto _ : st)
-        sql.Run("SELECT IDe, IDzzs, Data, ik, iz, Fakt, Alias, Opis, Co, Str1, Str2, Str3, Str4, Str5, Str6, Str7, Okaz "
-                "FROM " + Tab("ewid") + " WHERE Ro = ? AND Data LIKE ? AND Anul <> ? ORDER BY Data, ik, IDe",
-                {QString("KPIR"), kMonth + "%", QString("T")});
+    TFKPiR* w = Ledger();
+    if (QueryValue("SELECT COUNT(*) FROM " + Tab("ewid") + " WHERE Ro = 'KPIR' AND Data LIKE ?", {kMonth + "%"})
+            .toInt() == 0)
+        RecordLedgerMonth(kMonth);
+    bench::RunBareClicks(st, bench::StatementsOfClicks(w, {[w] { w->FillLedgerGrid(); }}));
 }
 BENCHMARK(BM_BareLedgerPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
