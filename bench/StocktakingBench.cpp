@@ -16,6 +16,7 @@
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
+#include "core/StocktakingTabs.h"
 #include "warehouse/Stocktaking.h"
 
 namespace trovela {
@@ -95,7 +96,7 @@ void BM_StocktakingStart(benchmark::State& st) {
 BENCHMARK(BM_StocktakingStart)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 // The bare SQL: the header and the one INSERT … SELECT of the goods, numbered by a window
-// function, in one transaction.
+// function, each line's tab with it, in one transaction.
 void BM_BareStocktakingStart(benchmark::State& st) {
     Firm();
     int run = 0;
@@ -110,9 +111,10 @@ void BM_BareStocktakingStart(benchmark::State& st) {
                  "'20260101', '1', 'RO', 'Bench', 0, 0, 0, 'T', 'N', 0)",
              {id, id});
         Exec("INSERT INTO " + Tab("inwent") +
-                 " (ID, DoID, Wsk, Ark, Poz, Data, Mag, Kod, Nazw, Gr, JM, Ka, Sp, Ce, IDd, Rej, Akt, Anul, Wers, UZ)"
+                 " (ID, DoID, Wsk, Ark, Poz, Data, Mag, Kod, Nazw, Gr, JM, Ka, Sp, Zakl, Ce, IDd, Rej, Akt, Anul, Wers, UZ)"
                  " SELECT 'I.' || ? || '.' || g.rn, ?, '', (g.rn - 1) / 30 + 1, (g.rn - 1) % 30 + 1, '20260101', '1',"
-                 " g.Kod, SUBSTR(g.Nazw, 1, 250), g.Gr, g.JM, ROUND(g.q, 3), 0, ROUND(g.c, 2), '', '', 'T', 'N', 0, 'bench'"
+                 " g.Kod, SUBSTR(g.Nazw, 1, 250), g.Gr, g.JM, ROUND(g.q, 3), 0, " +
+                 StocktakingTabLetterSql("0", "ROUND(g.q, 3)") + ", ROUND(g.c, 2), '', '', 'T', 'N', 0, 'bench'"
                  " FROM (SELECT t.Kod, t.Nazw, t.Gr, t.JM, COALESCE(t.STAN, 0) AS q, COALESCE(t.Cz, 0) AS c,"
                  " ROW_NUMBER() OVER (ORDER BY t.Kod, t.ID) AS rn FROM " +
                  Tab("towary") + " t WHERE t.Anul <> 'T' AND t.TU = 'T' AND t.Mag = '1') g",
@@ -123,7 +125,8 @@ void BM_BareStocktakingStart(benchmark::State& st) {
 }
 BENCHMARK(BM_BareStocktakingStart)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
-// A started stocktaking counted: a third of the lines one above the book, a fifth one below.
+// A started stocktaking counted: a third of the lines one above the book, a fifth one below (each
+// line's tab written with its count).
 QString CountedStocktaking(int run) {
     RemoveStocktakings();
     const TStocktakingResult r = StartStocktaking(StartOf(run), {});
@@ -131,10 +134,13 @@ QString CountedStocktaking(int run) {
         std::fprintf(stderr, "%s\n", qPrintable(r.error));
         std::abort();
     }
-    Exec("UPDATE " + Tab("inwent") + " SET Sp = Ka + 1, Wsk = 'T' WHERE DoID = ? AND ID <> DoID AND Poz % 3 = 0", {r.id});
-    Exec("UPDATE " + Tab("inwent") + " SET Sp = Ka - 1, Wsk = 'T' WHERE DoID = ? AND ID <> DoID AND Poz % 5 = 0", {r.id});
-    Exec("UPDATE " + Tab("inwent") + " SET Sp = Ka, Wsk = 'T' WHERE DoID = ? AND ID <> DoID AND Poz % 3 <> 0 AND Poz % 5 <> 0",
-         {r.id});
+    const auto count = [](const QString& sp) {
+        return "UPDATE " + Tab("inwent") + " SET Zakl = " + StocktakingTabLetterSql(sp, "Ka") + ", Sp = " + sp +
+               ", Wsk = 'T' WHERE DoID = ? AND ID <> DoID AND ";
+    };
+    Exec(count("Ka + 1") + "Poz % 3 = 0", {r.id});
+    Exec(count("Ka - 1") + "Poz % 5 = 0", {r.id});
+    Exec(count("Ka") + "Poz % 3 <> 0 AND Poz % 5 <> 0", {r.id});
     return r.id;
 }
 
@@ -222,7 +228,7 @@ void BM_CountImport(benchmark::State& st) {
 }
 BENCHMARK(BM_CountImport)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
-// The bare SQL: one prepared relative UPDATE per row by the line's ID, in one transaction.
+// The bare SQL: one prepared relative UPDATE per row (the line's tab with it), in one transaction.
 void BM_BareCountImport(benchmark::State& st) {
     Firm();
     const QList<TCountRow> rows = ImportRows();
@@ -234,11 +240,14 @@ void BM_BareCountImport(benchmark::State& st) {
         click.start();
         Transaction tx;
         QSqlQuery q(DM1->Db());
-        q.prepare("UPDATE " + Tab("inwent") + " SET Sp = ROUND(COALESCE(Sp, 0), 3) + ?, Akt = 'T' WHERE DoID = ? AND Kod = ?");
+        const QString sp = "ROUND(COALESCE(Sp, 0), 3) + ?";
+        const QString set = "Zakl = " + StocktakingTabLetterSql(sp, "Ka") + ", Sp = " + sp;
+        const int added = int(set.count('?'));
+        q.prepare("UPDATE " + Tab("inwent") + " SET " + set + ", Akt = 'T' WHERE DoID = ? AND Kod = ?");
         for (const TCountRow& r : rows) {
-            q.bindValue(0, 1.5);
-            q.bindValue(1, s.id);
-            q.bindValue(2, r.kod);
+            for (int i = 0; i < added; ++i) q.bindValue(i, 1.5);
+            q.bindValue(added, s.id);
+            q.bindValue(added + 1, r.kod);
             q.exec();
         }
         tx.Commit();

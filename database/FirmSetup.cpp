@@ -9,6 +9,7 @@
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
+#include "core/StocktakingTabs.h"
 #include "database/Ddl.h"
 #include "database/LiveSchema.h"
 #include "database/ListChanges.h"
@@ -302,6 +303,10 @@ const QList<DataStep>& DataSteps() {
              if (DialectOfTag(tag) == SqlDialect::MySql) return true;
              return DropIndexesOn(t, tag, {{"Mias"}, {"NIP"}, {"Ulic"}});
          }},
+        // The stocktaking lines' tab, written with their quantities from now on, set for the
+        // lines of before.
+        {155, "inwent", "Zakl",
+         [](const QString& t, int tag) { return ExecSql(StocktakingTabsSetSql(t), {}, tag) == 1; }},
     };
     return steps;
 }

@@ -593,7 +593,10 @@ const QList<TableDef>& DeclaredTables() {
                // the header's counts of its live lines by the lines' tab (I none of the three,
                // N surplus, B shortage, Z agreeing) and by counted (S) or not (P)
                I("IlIS"),    I("IlIP"),      I("IlNS"),     I("IlNP"),   I("IlBS"),
-               I("IlBP"),    I("IlZS"),      I("IlZP")},
+               I("IlBP"),    I("IlZS"),      I("IlZP"),
+               // the line's tab (N surplus, B shortage, Z agreeing, I none), written with its
+               // quantities
+               T("Zakl", 1)},
               {// a stocktaking's lines in the sheets' order (the screen's first), with what the
                // lines' tabs and filters test: a tab's page is read down it, its lines tested in
                // the index alone, instead of every line of the stocktaking sorted
@@ -604,7 +607,13 @@ const QList<TableDef>& DeclaredTables() {
                Ix({"DoID", "Kod", "ID", "Sp", "Ka", "Wsk", "Gr", "Anul"}),
                // a stocktaking's lines in the name order (the screen's third order), with what
                // the tabs and filters test as the others
-               Ix({"DoID", "Nazw", "ID", "Sp", "Ka", "Wsk", "Gr", "Anul"})}),
+               Ix({"DoID", "Nazw", "ID", "Sp", "Ka", "Wsk", "Gr", "Anul"}),
+               // a tab's lines in each of the screen's orders, with what the filters test: a
+               // tab's page and its count are read down its own lines, however few of the
+               // stocktaking's they are
+               Ix({"DoID", "Zakl", "Ark", "Poz", "ID", "Wsk", "Gr", "Anul"}),
+               Ix({"DoID", "Zakl", "Kod", "ID", "Wsk", "Gr", "Anul"}),
+               Ix({"DoID", "Zakl", "Nazw", "ID", "Wsk", "Gr", "Anul"})}),
         Table("zamzy",
               {T("ID", 80),   T("Mag", 20),   T("IDf", 80), M("Nazw"),      T("JM", 20),
                T("Kod", 50),  F("il"),        F("CN"),      F("CB"),        T("Kat", 40),

@@ -12,6 +12,7 @@
 #include "core/Ids.h"
 #include "core/Kontrol.h"
 #include "core/Spreadsheet.h"
+#include "core/StocktakingTabs.h"
 #include "core/Values.h"
 
 namespace trovela {
@@ -63,11 +64,26 @@ constexpr TTabColumn kTabColumns[] = {{TStocktakingTab::Surplus, 'N'},
 // The line's count column in its header, as an expression of the line's row: "IlNS" a counted
 // surplus, "IlIP" a line of no tab (a quantity missing) not counted yet...
 QString CountColumnSql() {
-    QString tab = "CASE";
-    for (const TTabColumn& c : kTabColumns)
-        tab += " WHEN " + StocktakingTabCondition(c.tab).mid(5) + " THEN '" + c.letter + "'";
-    tab += " ELSE 'I' END";
-    return Concat({"'Il'", tab, "CASE WHEN Wsk = 'T' THEN 'S' ELSE 'P' END"});
+    return Concat({"'Il'", "COALESCE(Zakl, 'I')", "CASE WHEN Wsk = 'T' THEN 'S' ELSE 'P' END"});
+}
+
+// A bound quantity as an operand (Firebird must be told its type where nothing else tells it).
+QString BoundNumber() { return D() == SqlDialect::Firebird ? QString("CAST(? AS DOUBLE PRECISION)") : QString("?"); }
+
+// The SET of a write of a line's quantities: the counted one to sp and the book one to ka (SQL
+// expressions; every "?" of them binds value, appended to params as often as the SET holds it),
+// the line's tab first, from the quantities written: MariaDB sets the columns in their order, each
+// from the values set before it, the other engines each from the row as it was.
+QString QuantitiesSet(const QString& sp, const QString& ka, const QVariant& value, QVariantList& params) {
+    QString set = "Zakl = " + StocktakingTabLetterSql(sp, ka);
+    if (sp != "Sp") set += ", Sp = " + sp;
+    if (ka != "Ka") set += ", Ka = " + ka;
+    for (qsizetype i = set.count('?'); i > 0; --i) params << value;
+    return set;
+}
+QString QuantitiesSet(const QString& sp, const QString& ka) {
+    QVariantList none;
+    return QuantitiesSet(sp, ka, {}, none);
 }
 
 // The header's count columns, each "Il" + its tab's letter + counted or not.
@@ -136,20 +152,22 @@ bool MoveLineCount(const QString& id, const QString& before, const QString& afte
 
 }  // namespace
 
+char StocktakingTabLetter(TStocktakingTab tab) {
+    for (const TTabColumn& c : kTabColumns)
+        if (c.tab == tab) return c.letter;
+    return 0;
+}
+
 QString StocktakingTabCondition(TStocktakingTab tab) {
-    switch (tab) {
-        case TStocktakingTab::Surplus: return " AND Sp > Ka AND (Sp - Ka >= 0.01 OR ROUND(Sp, 3) > ROUND(Ka, 3))";
-        case TStocktakingTab::Shortage: return " AND Sp < Ka AND (Ka - Sp >= 0.01 OR ROUND(Sp, 3) < ROUND(Ka, 3))";
-        case TStocktakingTab::Agreeing:
-            return " AND (Sp = Ka OR (Sp - Ka > -0.01 AND Sp - Ka < 0.01 AND ROUND(Sp, 3) = ROUND(Ka, 3)))";
-        case TStocktakingTab::All: break;
-    }
-    return {};
+    const char letter = StocktakingTabLetter(tab);
+    return letter ? QString(" AND Zakl = '") + letter + "'" : QString();
 }
 
 bool RecountStocktakingLines(const QString& id) {
+    // The lines' tabs first, where they are not those of their quantities (lines written by hand).
     Transaction tx;
-    return tx.Started() && TakeHeader(id) && RecountLines(id) && tx.Commit();
+    return tx.Started() && TakeHeader(id) && ExecSql(StocktakingTabsSetSql(Tab("inwent")) + " AND DoID = ?", {id}) == 1 &&
+           RecountLines(id) && tx.Commit();
 }
 
 qint64 KeptLineCount(const QString& id, TStocktakingTab tab, bool withCounted) {
@@ -260,12 +278,13 @@ TStocktakingResult StartStocktaking(const TStocktakingStart& s, const TProgressF
     all << params;
     const QString insert =
         "INSERT INTO " + Tab("inwent") +
-        " (ID, DoID, Wsk, Ark, Poz, Data, Mag, Kod, Nazw, Gr, JM, Ka, Sp, Ce, IDd, Rej, Akt, Anul, "
+        " (ID, DoID, Wsk, Ark, Poz, Data, Mag, Kod, Nazw, Gr, JM, Ka, Sp, Zakl, Ce, IDd, Rej, Akt, Anul, "
         "Wers, UZ) SELECT " +
         Concat({"'I.'", BoundText(), "'.'", IntText("g.rn")}) + ", " + BoundText() + ", '', " +
         IntDiv("g.rn - 1", StocktakingSheetSize) + " + 1, " + IntMod("g.rn - 1", StocktakingSheetSize) +
         " + 1, " + BoundText() + ", g.m, g.Kod, " + Left("g.Nazw", 250) +
-        ", g.Gr, g.JM, ROUND(g.q, 3), 0, ROUND(g.c, 2), '', '', 'T', 'N', 0, " + BoundText() +
+        ", g.Gr, g.JM, ROUND(g.q, 3), 0, " + StocktakingTabLetterSql("0", "ROUND(g.q, 3)") +
+        ", ROUND(g.c, 2), '', '', 'T', 'N', 0, " + BoundText() +
         " FROM (" + goods + ") g";
     if (ExecSql(insert, all) != 1) return fail();
     r.lines = LastRowsAffected();
@@ -288,9 +307,11 @@ bool EditStocktakingLine(const QString& lineId, TCountEdit edit, double value) {
     QString set;
     QVariantList p;
     switch (edit) {
-        case TCountEdit::SetCounted: set = "Sp = ?"; p << VariantRound3(value); break;
-        case TCountEdit::SetBook: set = "Ka = ?"; p << VariantRound3(value); break;
-        case TCountEdit::AddCounted: set = "Sp = ROUND(COALESCE(Sp, 0), 3) + ?"; p << VariantRound3(value); break;
+        case TCountEdit::SetCounted: set = QuantitiesSet(BoundNumber(), "Ka", VariantRound3(value), p); break;
+        case TCountEdit::SetBook: set = QuantitiesSet("Sp", BoundNumber(), VariantRound3(value), p); break;
+        case TCountEdit::AddCounted:
+            set = QuantitiesSet("ROUND(COALESCE(Sp, 0), 3) + " + BoundNumber(), "Ka", VariantRound3(value), p);
+            break;
         case TCountEdit::SetPrice: set = "Ce = ?"; p << VariantRound2(value); break;
     }
     p << lineId;
@@ -320,13 +341,13 @@ bool WriteLinesAndRecount(const QString& id, const QString& sql) {
 }  // namespace
 
 bool AutoFillCounts(const QString& id) {
-    return WriteLinesAndRecount(id, "UPDATE " + Tab("inwent") +
-                                        " SET Sp = Ka, Wsk = 'T', Akt = 'T' WHERE DoID = ? AND ID <> DoID AND Ka > 0");
+    return WriteLinesAndRecount(id, "UPDATE " + Tab("inwent") + " SET " + QuantitiesSet("Ka", "Ka") +
+                                        ", Wsk = 'T', Akt = 'T' WHERE DoID = ? AND ID <> DoID AND Ka > 0");
 }
 
 bool ClearCounts(const QString& id) {
-    return WriteLinesAndRecount(id, "UPDATE " + Tab("inwent") +
-                                        " SET Sp = 0, Wsk = '', Akt = 'T' WHERE DoID = ? AND ID <> DoID");
+    return WriteLinesAndRecount(id, "UPDATE " + Tab("inwent") + " SET " + QuantitiesSet("0", "Ka") +
+                                        ", Wsk = '', Akt = 'T' WHERE DoID = ? AND ID <> DoID");
 }
 
 bool DeleteStocktaking(const QString& id) {
@@ -405,6 +426,7 @@ TStocktakingResult AddStocktakingLine(const QString& id, const QString& kod, dou
                              {"Ce", VariantRound2(g.Float("Cz"))}, {"IDd", QString()},
                              {"Rej", QString()}, {"Akt", kT}, {"Anul", QString("N")}, {"Wers", 0},
                              {"UZ", CurrentUserAlias}}) != 1 ||
+        ExecSql("UPDATE " + Tab("inwent") + " SET " + QuantitiesSet("Sp", "Ka") + " WHERE ID = ?", {r.id}) != 1 ||
         !LineCountColumn(r.id, &header, &added) || !MoveLineCount(id, {}, added) || !tx.Commit()) {
         r.error = LastExecError;
         r.id.clear();
@@ -758,9 +780,14 @@ TCountImportResult ImportCounts(const QString& id, const QList<TCountRow>& rows,
         return r;
     }
     int done = 0;
+    QVariantList marks;
+    const QString sql = "UPDATE " + Tab("inwent") + " SET " +
+                        QuantitiesSet("ROUND(COALESCE(Sp, 0), 3) + " + BoundNumber(), "Ka", 0.0, marks) +
+                        ", Akt = 'T' WHERE ID = ?";
     for (const QString& line : order) {
-        if (ExecSql("UPDATE " + Tab("inwent") + " SET Sp = ROUND(COALESCE(Sp, 0), 3) + ?, Akt = 'T' WHERE ID = ?",
-                    {RoundTo(3, add.value(line)), line}) != 1) {
+        QVariantList p(marks.size(), RoundTo(3, add.value(line)));
+        p << line;
+        if (ExecSql(sql, p) != 1) {
             tx.Rollback();
             r.error = LastExecError;
             r.added = 0;

@@ -4,8 +4,8 @@
 //
 // Rows of `inwent`: one header per stocktaking (ID = DoID, Kod "RO" open or "ZA" closed) and one
 // line per goods item (DoID the header, Ark/Poz the place on the sheets of 30, Ka the book
-// quantity, Sp the counted quantity, Ce the valuation price, Wsk "T" once counted). Quantities
-// are kept to 3 decimals, prices to 2.
+// quantity, Sp the counted quantity, Ce the valuation price, Wsk "T" once counted, Zakl the tab
+// of its quantities). Quantities are kept to 3 decimals, prices to 2.
 //
 // The start and the close are each one transaction of a few set-based statements, whatever the
 // number of goods: the snapshot is one INSERT … SELECT over the goods cards, the close one
@@ -44,9 +44,13 @@ QString StocktakingHeadersCondition(QVariantList& params);
 // The lines' tabs: every line, the surpluses (counted above the book quantity at 3 decimals), the
 // shortages (below it) and the lines that agree (equal at 3 decimals).
 enum class TStocktakingTab { All, Surplus, Shortage, Agreeing };
-// The tab's condition on `inwent` (no alias): " AND ..." or "" for every line. The quantities are
-// compared plainly first, rounded only for the lines less than a hundredth from their book
-// quantity (rounding keeps the order and moves a quantity by half a thousandth at most).
+// The tab's letter, as the lines keep their tab in Zakl (core/StocktakingTabs.h); 0 for every
+// line.
+char StocktakingTabLetter(TStocktakingTab tab);
+// The tab's condition on `inwent` (no alias): " AND ..." or "" for every line. It reads the tab
+// each line keeps (every writer of a line's quantities writes it), which an index of the
+// stocktaking's lines leads with in each of the screen's orders: a tab's lines are read by
+// themselves, however few they are.
 QString StocktakingTabCondition(TStocktakingTab tab);
 // The condition of a line not counted yet (" AND ...").
 inline const QString kUncountedLineCondition = QStringLiteral(" AND (Wsk IS NULL OR Wsk <> 'T')");
@@ -57,7 +61,8 @@ inline const QString kUncountedLineCondition = QStringLiteral(" AND (Wsk IS NULL
 // read fails: the lines are then counted.
 qint64 KeptLineCount(const QString& id, TStocktakingTab tab, bool withCounted);
 // The header's counts taken again from its lines, in one transaction (a header that keeps none
-// keeps them from then on).
+// keeps them from then on), the lines' tabs first set again from their quantities where they
+// differ (lines written by hand).
 bool RecountStocktakingLines(const QString& id);
 
 // ---- start --------------------------------------------------------------------------------------

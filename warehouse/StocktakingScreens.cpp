@@ -622,8 +622,8 @@ void TFInw::LoadLines() {
     }
     sql += " AND Anul <> 'T' ORDER BY " + QString(CBidx->currentIndex() == 0 ? "Ark, Poz, ID" : CBidx->currentIndex() == 1 ? "Kod, ID" : "Nazw, ID");
     // The header's kept count of the tab comes first: a tab it keeps empty (the surplus and the
-    // agreeing ones of a stocktaking being counted) is not looked for down the stocktaking's
-    // lines, which a page read would walk to their end to find none; nor is it under a filter.
+    // agreeing ones of a stocktaking being counted) is not read at all, nor under a filter; any
+    // other tab's page is read down the index of its own lines in the order shown.
     const qint64 kept = KeptLineCount(id, tab, CBpok->isChecked());
     if (kept == 0) {
         LinesModel->Clear();

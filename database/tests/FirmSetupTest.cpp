@@ -577,7 +577,7 @@ TEST_P(FirmSetupTest, TheUpgradeHasTheCalendarsSumsCountedAtTheNextReading) {
     SchemaReport r;
     ASSERT_TRUE(UpgradeFirmTables(151, "firma", 0, &r)) << S(LastExecError);
     EXPECT_TRUE(r.failures.isEmpty()) << S(r.failures.join("; "));
-    EXPECT_EQ(r.dataSteps, (QList<int>{152, 153, 153}));
+    EXPECT_EQ(r.dataSteps, (QList<int>{152, 153, 153, 155}));
     ASSERT_TRUE(UpdateDesktopSums()) << S(LastExecError);
     const auto rows = [](const QString& sql) {
         QStringList out;
@@ -592,6 +592,46 @@ TEST_P(FirmSetupTest, TheUpgradeHasTheCalendarsSumsCountedAtTheNextReading) {
     };
     EXPECT_EQ(rows("SELECT ID, N, DN, DS FROM firmapulsumt ORDER BY ID"), QStringList{"20261201 2.00 2.00 120.01"});
     EXPECT_EQ(rows("SELECT ID, N, DN, DS, NU FROM firmapulsumz ORDER BY ID"), QStringList{"20261203 1.00 2.00 9.00 1.00"});
+}
+
+// A firm of before, whose stocktaking lines keep no tab: the upgrade adds the column, sets each
+// line's tab by its quantities at 3 decimals (a hundredth and nine thousandths apart, within the
+// rounding and across it, a quantity missing), leaves the headers without one and makes the
+// indexes of the tabs' lists.
+TEST_P(FirmSetupTest, TheUpgradeSetsTheTabOfEveryStocktakingLine) {
+    ASSERT_TRUE(CreateDefaultFirm()) << S(LastExecError);
+    TableDef old = *FindTable("inwent");
+    old.columns.erase(std::remove_if(old.columns.begin(), old.columns.end(),
+                                     [](const ColumnDef& c) { return c.name == "Zakl"; }),
+                      old.columns.end());
+    old.indexes.erase(std::remove_if(old.indexes.begin(), old.indexes.end(),
+                                     [](const IndexDef& i) { return i.columns.contains("Zakl"); }),
+                      old.indexes.end());
+    ASSERT_EQ(1, ExecSql("DROP TABLE firmainwent"));
+    ASSERT_EQ(1, ExecSql(CreateTableSql(old, "firma", dialect()))) << S(LastExecError);
+    struct Line {
+        const char* id;
+        QVariant sp, ka;
+        const char* tab;
+    };
+    const QList<Line> lines = {
+        {"L1", 1.0, 1.0, "Z"},         {"L2", 1.025, 1.015, "N"},      {"L3", 1.024, 1.015, "N"},
+        {"L4", 1.006, 1.015, "B"},     {"L5", 1.005, 1.015, "B"},      {"L6", 1.0004, 1.0001, "Z"},
+        {"L7", 2.0006, 2.0004, "N"},   {"L8", -1.5, -1.4996, "Z"},     {"L9", QVariant(), 1.0, "I"},
+        {"L10", 1.0, QVariant(), "I"}, {"S", 0.0, 0.0, ""},
+    };
+    for (const Line& l : lines)
+        ASSERT_EQ(1, InsertRow("inwent", {{"ID", QString(l.id)}, {"DoID", QString("S")}, {"Sp", l.sp}, {"Ka", l.ka},
+                                          {"Anul", QString("N")}, {"Wers", 0}}))
+            << S(LastExecError);
+    ASSERT_EQ(1, ExecSql("UPDATE firmy SET WersBaza = 154"));
+    SchemaReport r;
+    ASSERT_TRUE(UpgradeFirmTables(154, "firma", 0, &r)) << S(LastExecError);
+    EXPECT_TRUE(r.failures.isEmpty()) << S(r.failures.join("; "));
+    EXPECT_TRUE(r.dataSteps.contains(155));
+    for (const Line& l : lines)
+        EXPECT_EQ(S(QueryValue("SELECT Zakl FROM firmainwent WHERE ID = ?", {l.id}).toString()), l.tab) << l.id;
+    ExpectCompleteSchema("firma");
 }
 
 // An index is found only over its columns in their directions: the catalogue of each engine

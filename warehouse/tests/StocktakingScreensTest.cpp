@@ -131,7 +131,8 @@ TEST_P(StocktakingScreens, ListedStocktakingsAreThePlainStatementsHeadersInItsOr
 
 // The lines' tabs compare the counted and book quantities at 3 decimals: each tab lists the lines
 // of the plain statement, counted on the rounding's either side, a hundredth or less apart,
-// missing and negative; "Pozycji" counts them whether they fit in the first page or not.
+// missing and negative (written by hand, their tabs set by the recount); "Pozycji" counts them
+// whether they fit in the first page or not.
 TEST_P(StocktakingScreens, EachLinesTabListsThePlainStatementsLines) {
     ASSERT_EQ(InsertRow("inwent", {{"ID", QString("S")}, {"DoID", QString("S")}, {"Ark", 0}, {"Poz", 0},
                                    {"Data", QString("20250105")}, {"Kod", QString("RO")},
@@ -150,6 +151,7 @@ TEST_P(StocktakingScreens, EachLinesTabListsThePlainStatementsLines) {
                                        {"Wsk", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}}),
                   1)
             << S(LastExecError);
+    ASSERT_TRUE(RecountStocktakingLines("S")) << S(LastExecError);
     TFInw f;
     f.show();
     f.CBidx->setCurrentIndex(0);
@@ -202,15 +204,19 @@ class StocktakingCounts : public StocktakingScreens {
     }
     // "Pozycji" of every tab with and without the counted lines, through pages of three, as the
     // plain statements count the lines; the group filter's counted by the database; and the tab's
-    // lines, read to the end, those of the plain statement in the code order (an empty tab too).
+    // lines, read to the end, those of the plain statement in each of the screen's orders (an
+    // empty tab too).
     void ExpectCountsAsPlain(TFInw& f, const QString& id, const QString& step) {
         SCOPED_TRACE(S(step));
         const QStringList tabs{"1 = 1", "ROUND(Sp, 3) > ROUND(Ka, 3)", "ROUND(Sp, 3) < ROUND(Ka, 3)",
                                "ROUND(Sp, 3) = ROUND(Ka, 3)"};
+        const QStringList orders{"Ark, Poz, ID", "Kod, ID", "Nazw, ID"};
         f.LinesModel->PageSize = 3;
+        for (int order = 0; order < orders.size(); ++order)
         for (const bool counted : {true, false})
             for (const QString& group : {QString("-->Wszystkie"), QString("G2")})
                 for (int tab = 0; tab < tabs.size(); ++tab) {
+                    f.CBidx->setCurrentIndex(order);
                     f.CBpok->setChecked(counted);
                     if (f.CBgr->findText(group) < 0) f.CBgr->addItem(group);
                     f.CBgr->setCurrentIndex(f.CBgr->findText(group));
@@ -223,22 +229,24 @@ class StocktakingCounts : public StocktakingScreens {
                     EXPECT_EQ(S(f.STi->text()), S(n.toString())) << tab << " " << counted << " " << S(group);
                     QStringList plain;
                     TDataSet ds;
-                    EXPECT_TRUE(OpenQuery(ds, "SELECT ID FROM " + Tab("inwent") + where + " ORDER BY Kod, ID", {id}));
+                    EXPECT_TRUE(OpenQuery(ds, "SELECT ID FROM " + Tab("inwent") + where + " ORDER BY " + orders[order], {id}));
                     for (; !ds.Eof(); ds.Next()) plain << ds.Str("ID");
                     while (f.LinesModel->canFetchMore({})) f.LinesModel->fetchMore({});
                     QStringList listed;
                     for (int r = 0; r < f.LinesModel->rowCount(); ++r) listed << f.LinesModel->Id(r);
-                    EXPECT_EQ(listed, plain) << tab << " " << counted << " " << S(group);
+                    EXPECT_EQ(listed, plain) << S(orders[order]) << " " << tab << " " << counted << " " << S(group);
                 }
+        f.CBidx->setCurrentIndex(1);
         f.CBpok->setChecked(true);
         f.CBgr->setCurrentIndex(0);
         f.TabC->setCurrentIndex(0);
     }
 };
 
-// The counts the header keeps follow every writer of the lines: the counted quantities typed,
-// added to and the book ones changed, near their book quantity at the thousandth and a hundredth
-// away, a line added from the shelves, a workbook imported, the whole sheets filled and cleared.
+// The tabs and the counts the header keeps follow every writer of the lines: the counted
+// quantities typed, added to and the book ones changed, near their book quantity at the
+// thousandth, a hundredth and nine thousandths away, a line added from the shelves, a workbook
+// imported, the whole sheets filled and cleared.
 TEST_P(StocktakingCounts, PozycjiOfEachTabFollowsEveryWriteOfTheLines) {
     const QString id = Start();
     ASSERT_FALSE(HasFailure());
@@ -257,7 +265,11 @@ TEST_P(StocktakingCounts, PozycjiOfEachTabFollowsEveryWriteOfTheLines) {
         {"K06", TCountEdit::SetCounted, 7},        {"K06", TCountEdit::AddCounted, -5.994},
         {"K07", TCountEdit::SetBook, 0.5},         {"K08", TCountEdit::SetPrice, 3.5},
         {"K09", TCountEdit::SetCounted, -1.5},     {"K09", TCountEdit::SetCounted, -1.4996},
-        {"K01", TCountEdit::SetCounted, 2},
+        {"K01", TCountEdit::SetCounted, 2},        {"K15", TCountEdit::SetCounted, 1.025},
+        {"K16", TCountEdit::SetCounted, 1.025},    {"K17", TCountEdit::SetCounted, 1.008},
+        {"K18", TCountEdit::SetCounted, 1.008},    {"K21", TCountEdit::SetCounted, 1.021},
+        {"K21", TCountEdit::SetBook, 1.011},
+        {"K22", TCountEdit::AddCounted, 1.0136},   {"K22", TCountEdit::SetBook, 1.0226},
     };
     for (const Edit& e : edits) ASSERT_TRUE(EditStocktakingLine(Line(id, e.kod), e.edit, e.value)) << e.kod;
     ExpectCountsAsPlain(f, id, "edits");
