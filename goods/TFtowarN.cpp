@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -616,7 +617,8 @@ void TFtowarN::LoadLowerPanel() {
 }
 
 void TFtowarN::LoadDocumentLines() {
-    SGdok->ClearRows();
+    QList<QStringList> lines;
+    const auto show = qScopeGuard([&] { ShowDocumentLines(lines); });
     const int row = CurrentRow();
     if (row < 0 || Model->Id(row).isEmpty()) return;
     const QString code = Model->Value(row, "Kod").toString();
@@ -643,12 +645,29 @@ void TFtowarN::LoadDocumentLines() {
             if (p < 0) p = 0;
             profit = FormatGrouped0(p) + "%";
         }
-        SGdok->AddRow(
-            {StoredDateToText(ds.Str("Data").left(8), "."), ds.Str("Alias"), ds.Str("NrR"),
-             quantity, hidePrice ? QString() : FormatAmount(ds.Field("CN")),
-             hidePrice ? QString() : FormatAmount(ds.Field("CB")),
-             FormatAmount(ds.Field("PrRab")) + "%", profit, ds.Str("IDf"), ds.Str("Typ")});
+        lines << QStringList{StoredDateToText(ds.Str("Data").left(8), "."), ds.Str("Alias"),
+                             ds.Str("NrR"), quantity,
+                             hidePrice ? QString() : FormatAmount(ds.Field("CN")),
+                             hidePrice ? QString() : FormatAmount(ds.Field("CB")),
+                             FormatAmount(ds.Field("PrRab")) + "%", profit, ds.Str("IDf"),
+                             ds.Str("Typ")};
     }
+}
+
+void TFtowarN::ShowDocumentLines(const QList<QStringList>& lines) {
+    bool same = SGdok->rowCount() == lines.size();
+    for (int r = 0; same && r < lines.size(); ++r)
+        for (int c = 0; same && c < SGdok->columnCount(); ++c)
+            same = SGdok->Cell(r, c) == lines[r].value(c);
+    if (same) {
+        // As a fresh fill leaves the grid: no row current, scrolled to its top.
+        SGdok->setCurrentIndex({});
+        SGdok->clearSelection();
+        SGdok->scrollToTop();
+        return;
+    }
+    SGdok->ClearRows();
+    for (const QStringList& line : lines) SGdok->AddRow(line);
 }
 
 void TFtowarN::LoadConsignmentContracts() {
@@ -765,8 +784,9 @@ void TFtowarN::RunGroupTree(bool refill) {
 // ---- The group tree -------------------------------------------------------------------------
 
 void TFtowarN::ApplyTreeVisibility() {
+    // The tree is read when it is shown (the switch turned on, or the window opened with it on).
     PanDrz->setVisible(CBdrz->isChecked());
-    if (Fkontrol) Fkontrol->FillGoodsGroupTree(TVgr);
+    if (CBdrz->isChecked() && Fkontrol) Fkontrol->FillGoodsGroupTree(TVgr);
 }
 
 void TFtowarN::CBdrzClick() {

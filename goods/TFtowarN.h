@@ -116,6 +116,9 @@ class TFtowarN : public TListWindow {
     void CurrentRowChanged();
     void ShowPrices();
     void LoadLowerPanel();
+    // Shows the current item's document lines: a grid that shows these texts already keeps its
+    // items (a reopening on the same item, its lines unchanged), any other is filled anew.
+    void ShowDocumentLines(const QList<QStringList>& lines);
     void RunGroupTree(bool refill);
     QString orderField_ = "Nazw";
     QTimer typedSearch_;
