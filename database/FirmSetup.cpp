@@ -302,6 +302,10 @@ const QList<DataStep>& DataSteps() {
              if (DialectOfTag(tag) == SqlDialect::MySql) return true;
              return DropIndexesOn(t, tag, {{"Mias"}, {"NIP"}, {"Ulic"}});
          }},
+        // The letters' list order index, which one carrying the kind and the cancelled mark
+        // replaces (the lists' counts read it alone).
+        {157, "wind", "",
+         [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"DoID", "Data DESC", "NrR DESC", "ID"}}); }},
     };
     return steps;
 }
