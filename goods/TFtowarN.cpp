@@ -329,17 +329,11 @@ TFtowarN::TFtowarN(QWidget* parent) : TListWindow(parent) {
                        {"Rentowność %", 90},
                        {"IDf", 0},
                        {"Typ", 0}});
-    SGum = new TLinkTable(PClow);
-    SGum->setObjectName("SGum");
-    SGum->SetColumns({{"Nr Umowy", 130},
-                      {"Z dnia", 110},
-                      {"Komitent", 150},
-                      {"Telefon", 110},
-                      {"e-Mail", 150},
-                      {"", 0, true},
-                      {"ID", 0}});
+    // The contracts' grid is made when its tab is first shown (most items have none).
+    contractsPage_ = new QWidget(PClow);
+    (new QVBoxLayout(contractsPage_))->setContentsMargins(0, 0, 0, 0);
     PClow->addTab(SGdok, " Dokumenty ");
-    PClow->addTab(SGum, " Umowy komisowe ");
+    PClow->addTab(contractsPage_, " Umowy komisowe ");
     Bukryj = new QPushButton("Ukryj", PClow);
     Bukryj->setObjectName("Bukryj");
     PClow->setCornerWidget(Bukryj);
@@ -671,6 +665,18 @@ void TFtowarN::ShowDocumentLines(const QList<QStringList>& lines) {
 }
 
 void TFtowarN::LoadConsignmentContracts() {
+    if (!SGum) {
+        SGum = new TLinkTable(contractsPage_);
+        SGum->setObjectName("SGum");
+        SGum->SetColumns({{"Nr Umowy", 130},
+                          {"Z dnia", 110},
+                          {"Komitent", 150},
+                          {"Telefon", 110},
+                          {"e-Mail", 150},
+                          {"", 0, true},
+                          {"ID", 0}});
+        contractsPage_->layout()->addWidget(SGum);
+    }
     SGum->ClearRows();
     const int row = CurrentRow();
     if (row < 0) return;
