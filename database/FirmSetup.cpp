@@ -307,6 +307,10 @@ const QList<DataStep>& DataSteps() {
         // lines of before.
         {155, "inwent", "Zakl",
          [](const QString& t, int tag) { return ExecSql(StocktakingTabsSetSql(t), {}, tag) == 1; }},
+        // The letters' list order index, which one carrying the kind and the cancelled mark
+        // replaces (the lists' counts read it alone).
+        {157, "wind", "",
+         [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"DoID", "Data DESC", "NrR DESC", "ID"}}); }},
     };
     return steps;
 }

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -328,17 +329,11 @@ TFtowarN::TFtowarN(QWidget* parent) : TListWindow(parent) {
                        {"Rentowność %", 90},
                        {"IDf", 0},
                        {"Typ", 0}});
-    SGum = new TLinkTable(PClow);
-    SGum->setObjectName("SGum");
-    SGum->SetColumns({{"Nr Umowy", 130},
-                      {"Z dnia", 110},
-                      {"Komitent", 150},
-                      {"Telefon", 110},
-                      {"e-Mail", 150},
-                      {"", 0, true},
-                      {"ID", 0}});
+    // The contracts' grid is made when its tab is first shown (most items have none).
+    contractsPage_ = new QWidget(PClow);
+    (new QVBoxLayout(contractsPage_))->setContentsMargins(0, 0, 0, 0);
     PClow->addTab(SGdok, " Dokumenty ");
-    PClow->addTab(SGum, " Umowy komisowe ");
+    PClow->addTab(contractsPage_, " Umowy komisowe ");
     Bukryj = new QPushButton("Ukryj", PClow);
     Bukryj->setObjectName("Bukryj");
     PClow->setCornerWidget(Bukryj);
@@ -616,7 +611,8 @@ void TFtowarN::LoadLowerPanel() {
 }
 
 void TFtowarN::LoadDocumentLines() {
-    SGdok->ClearRows();
+    QList<QStringList> lines;
+    const auto show = qScopeGuard([&] { ShowDocumentLines(lines); });
     const int row = CurrentRow();
     if (row < 0 || Model->Id(row).isEmpty()) return;
     const QString code = Model->Value(row, "Kod").toString();
@@ -643,15 +639,44 @@ void TFtowarN::LoadDocumentLines() {
             if (p < 0) p = 0;
             profit = FormatGrouped0(p) + "%";
         }
-        SGdok->AddRow(
-            {StoredDateToText(ds.Str("Data").left(8), "."), ds.Str("Alias"), ds.Str("NrR"),
-             quantity, hidePrice ? QString() : FormatAmount(ds.Field("CN")),
-             hidePrice ? QString() : FormatAmount(ds.Field("CB")),
-             FormatAmount(ds.Field("PrRab")) + "%", profit, ds.Str("IDf"), ds.Str("Typ")});
+        lines << QStringList{StoredDateToText(ds.Str("Data").left(8), "."), ds.Str("Alias"),
+                             ds.Str("NrR"), quantity,
+                             hidePrice ? QString() : FormatAmount(ds.Field("CN")),
+                             hidePrice ? QString() : FormatAmount(ds.Field("CB")),
+                             FormatAmount(ds.Field("PrRab")) + "%", profit, ds.Str("IDf"),
+                             ds.Str("Typ")};
     }
 }
 
+void TFtowarN::ShowDocumentLines(const QList<QStringList>& lines) {
+    bool same = SGdok->rowCount() == lines.size();
+    for (int r = 0; same && r < lines.size(); ++r)
+        for (int c = 0; same && c < SGdok->columnCount(); ++c)
+            same = SGdok->Cell(r, c) == lines[r].value(c);
+    if (same) {
+        // As a fresh fill leaves the grid: no row current, scrolled to its top.
+        SGdok->setCurrentIndex({});
+        SGdok->clearSelection();
+        SGdok->scrollToTop();
+        return;
+    }
+    SGdok->ClearRows();
+    for (const QStringList& line : lines) SGdok->AddRow(line);
+}
+
 void TFtowarN::LoadConsignmentContracts() {
+    if (!SGum) {
+        SGum = new TLinkTable(contractsPage_);
+        SGum->setObjectName("SGum");
+        SGum->SetColumns({{"Nr Umowy", 130},
+                          {"Z dnia", 110},
+                          {"Komitent", 150},
+                          {"Telefon", 110},
+                          {"e-Mail", 150},
+                          {"", 0, true},
+                          {"ID", 0}});
+        contractsPage_->layout()->addWidget(SGum);
+    }
     SGum->ClearRows();
     const int row = CurrentRow();
     if (row < 0) return;
@@ -765,8 +790,9 @@ void TFtowarN::RunGroupTree(bool refill) {
 // ---- The group tree -------------------------------------------------------------------------
 
 void TFtowarN::ApplyTreeVisibility() {
+    // The tree is read when it is shown (the switch turned on, or the window opened with it on).
     PanDrz->setVisible(CBdrz->isChecked());
-    if (Fkontrol) Fkontrol->FillGoodsGroupTree(TVgr);
+    if (CBdrz->isChecked() && Fkontrol) Fkontrol->FillGoodsGroupTree(TVgr);
 }
 
 void TFtowarN::CBdrzClick() {

@@ -61,7 +61,7 @@ class TFtowarN : public TListWindow {
     QLabel* Lcena[4] = {};        // and the current row's prices
     QTabWidget* PClow = nullptr;  // " Dokumenty ", " Umowy komisowe "
     TLinkTable* SGdok = nullptr;
-    TLinkTable* SGum = nullptr;
+    TLinkTable* SGum = nullptr;  // made when its tab is first shown (LoadConsignmentContracts)
     QPushButton* Bukryj = nullptr;  // "Ukryj" / "Pokaż" of the lower panel
     QPushButton* Buop = nullptr;    // "Ukryj Operacje" / "Pokaż Operacje"
     QWidget* PanEx = nullptr;       // "Export kartoteki"
@@ -116,7 +116,11 @@ class TFtowarN : public TListWindow {
     void CurrentRowChanged();
     void ShowPrices();
     void LoadLowerPanel();
+    // Shows the current item's document lines: a grid that shows these texts already keeps its
+    // items (a reopening on the same item, its lines unchanged), any other is filled anew.
+    void ShowDocumentLines(const QList<QStringList>& lines);
     void RunGroupTree(bool refill);
+    QWidget* contractsPage_ = nullptr;  // the tab of SGum
     QString orderField_ = "Nazw";
     QTimer typedSearch_;
     bool showing_ = false;

@@ -400,42 +400,6 @@ TLetterList::TLetterList(bool note, QWidget* parent) : TListWindow(parent), note
         Rk->setChecked(true);
         genBar->addWidget(Rw);
         genBar->addWidget(Rk);
-        PanD = new QWidget(this);
-        PanD->setObjectName("PanD");
-        auto* d = new QVBoxLayout(PanD);
-        d->addWidget(new QLabel("<b>Definiuj teksty na nocie</b>  Nota odsetkowa", PanD));
-        d->addWidget(new QLabel("Postać tekstu na nocie", PanD));
-        M1p = new QPlainTextEdit(
-            "Prosimy o przekazanie kwoty zaległości w przeciągu 7 dni od daty doręczenia "
-            "przelewem na podany numer konta",
-            PanD);
-        M1p->setObjectName("M1p");
-        M1p->setMaximumHeight(50);
-        d->addWidget(M1p);
-        d->addWidget(new QLabel("Konto bankowe", PanD));
-        M2p = new QPlainTextEdit(
-            "Informujemy, że w przypadku niedokonania wpłaty w powyższym terminie od należnej "
-            "kwoty będziemy naliczać odsetki \nustawowe. Skierujemy również sprawę na drogę "
-            "postępowania sądowego, wnosząc o wydanie nakazu zapłaty, co narazi \nPaństwa na "
-            "ponoszenie dodatkowych kosztów postępowania, jak również wysokich kosztów "
-            "zastępstwa adwokackiego.",
-            PanD);
-        M2p->setObjectName("M2p");
-        M2p->setMaximumHeight(60);
-        d->addWidget(M2p);
-        auto* b = new QHBoxLayout;
-        BzD = new QPushButton("Zapisz", PanD);
-        BzD->setObjectName("BzD");
-        ZakD = new QPushButton("Zakończ", PanD);
-        ZakD->setObjectName("ZakD");
-        b->addStretch(1);
-        b->addWidget(BzD);
-        b->addWidget(ZakD);
-        d->addLayout(b);
-        PanD->hide();
-        Body->addWidget(PanD);
-        connect(BzD, &QPushButton::clicked, this, [this] { SaveNoteTexts(); });
-        connect(ZakD, &QPushButton::clicked, this, [this] { PanD->hide(); });
     } else {
         Broz = new QPushButton("Rozrachunki", this);
         Broz->setObjectName("Broz");
@@ -677,7 +641,48 @@ void TLetterList::ShowLines() {
                       ds.Str("Dni"), ds.Str("Ods")});
 }
 
+void TLetterList::MakeNoteTextsPanel() {
+    if (PanD) return;
+    PanD = new QWidget(this);
+    PanD->setObjectName("PanD");
+    auto* d = new QVBoxLayout(PanD);
+    d->addWidget(new QLabel("<b>Definiuj teksty na nocie</b>  Nota odsetkowa", PanD));
+    d->addWidget(new QLabel("Postać tekstu na nocie", PanD));
+    M1p = new QPlainTextEdit(
+        "Prosimy o przekazanie kwoty zaległości w przeciągu 7 dni od daty doręczenia "
+        "przelewem na podany numer konta",
+        PanD);
+    M1p->setObjectName("M1p");
+    M1p->setMaximumHeight(50);
+    d->addWidget(M1p);
+    d->addWidget(new QLabel("Konto bankowe", PanD));
+    M2p = new QPlainTextEdit(
+        "Informujemy, że w przypadku niedokonania wpłaty w powyższym terminie od należnej "
+        "kwoty będziemy naliczać odsetki \nustawowe. Skierujemy również sprawę na drogę "
+        "postępowania sądowego, wnosząc o wydanie nakazu zapłaty, co narazi \nPaństwa na "
+        "ponoszenie dodatkowych kosztów postępowania, jak również wysokich kosztów "
+        "zastępstwa adwokackiego.",
+        PanD);
+    M2p->setObjectName("M2p");
+    M2p->setMaximumHeight(60);
+    d->addWidget(M2p);
+    auto* b = new QHBoxLayout;
+    BzD = new QPushButton("Zapisz", PanD);
+    BzD->setObjectName("BzD");
+    ZakD = new QPushButton("Zakończ", PanD);
+    ZakD->setObjectName("ZakD");
+    b->addStretch(1);
+    b->addWidget(BzD);
+    b->addWidget(ZakD);
+    d->addLayout(b);
+    PanD->hide();
+    Body->addWidget(PanD);
+    connect(BzD, &QPushButton::clicked, this, [this] { SaveNoteTexts(); });
+    connect(ZakD, &QPushButton::clicked, this, [this] { PanD->hide(); });
+}
+
 void TLetterList::LoadNoteTexts() {
+    MakeNoteTextsPanel();
     const QString m1 = StoredDefaultText("TEKST.NOOW");
     const QString m2 = StoredDefaultText("TEKST.NOOI");
     if (!m1.isEmpty()) M1p->setPlainText(m1);
@@ -687,6 +692,7 @@ void TLetterList::LoadNoteTexts() {
 
 void TLetterList::SaveNoteTexts() {
     if (!Fkontrol) return ShowNotice(NotAvailableText("DEF"));
+    MakeNoteTextsPanel();
     // Both texts or neither.
     Transaction tx;
     if (!tx.Started() ||

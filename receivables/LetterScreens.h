@@ -96,7 +96,8 @@ class TLetterList : public TListWindow {
     TLinkTable* DBGf = nullptr;
     QPushButton* Broz = nullptr;  // "Rozrachunki" (demands)
     QRadioButton *Rw = nullptr, *Rk = nullptr;  // notes: "z rozrachunków", "klienta"
-    // Notes: the panel of the note's texts.
+    // Notes: the panel of the note's texts, made when it is first used (LoadNoteTexts,
+    // SaveNoteTexts); null until then.
     QWidget* PanD = nullptr;
     QPlainTextEdit *M1p = nullptr, *M2p = nullptr;
     QPushButton *BzD = nullptr, *ZakD = nullptr;
@@ -123,6 +124,7 @@ class TLetterList : public TListWindow {
     void done(int r) override;
 
   private:
+    void MakeNoteTextsPanel();
     // The combos' clients, read once (or only the one given, until they are read).
     void FillClients(const QString& only = {});
     bool clientsRead_ = false;

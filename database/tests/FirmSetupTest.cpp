@@ -374,7 +374,9 @@ TEST_P(FirmSetupTest, UpgradeCompletesAnOlderSchemaWithoutLosingRows) {
 // the issue day replaces, and the easy list's order index, which one carrying the payment columns
 // replaces; the stocktaking lines' sheet and name order indexes, which ones carrying the tabs'
 // columns replace; the goods' and the clients' one-column indexes, which ones ending with the ID
-// replace), keeps the rows and makes the new ones, and a
+// replace; the letters' list order index, which one carrying the kind and the cancelled mark
+// replaces, where the engine makes an index of mixed directions), keeps the rows and makes the
+// new ones, and a
 // firm made new, which replays every step, has none of them to drop.
 TEST_P(FirmSetupTest, TheUpgradeDropsTheIndexesThatWiderOnesReplace) {
     struct Case {
@@ -407,6 +409,9 @@ TEST_P(FirmSetupTest, TheUpgradeDropsTheIndexesThatWiderOnesReplace) {
         for (const char* column : {"Nazw", "Kat"}) cases.append({"towary", 153, {{column}}, {column, "ID"}});
         for (const char* column : {"Mias", "NIP", "Ulic"}) cases.append({"klienci", 153, {{column}}, {column, "ID"}});
     }
+    if (dialect() != SqlDialect::Firebird)
+        cases.append({"wind", 157, {{"DoID", "Data DESC", "NrR DESC", "ID"}},
+                      {"DoID", "Data DESC", "NrR DESC", "ID", "Ro", "Anul"}, true});
     ASSERT_TRUE(CreateDefaultFirm()) << S(LastExecError);
     for (const Case& c : cases) {
         const TableDef* t = FindTable(c.table);
@@ -577,7 +582,7 @@ TEST_P(FirmSetupTest, TheUpgradeHasTheCalendarsSumsCountedAtTheNextReading) {
     SchemaReport r;
     ASSERT_TRUE(UpgradeFirmTables(151, "firma", 0, &r)) << S(LastExecError);
     EXPECT_TRUE(r.failures.isEmpty()) << S(r.failures.join("; "));
-    EXPECT_EQ(r.dataSteps, (QList<int>{152, 153, 153, 155}));
+    EXPECT_EQ(r.dataSteps, (QList<int>{152, 153, 153, 155, 157}));
     ASSERT_TRUE(UpdateDesktopSums()) << S(LastExecError);
     const auto rows = [](const QString& sql) {
         QStringList out;

@@ -630,6 +630,19 @@ TEST_P(GoodsListTest, TheGroupTreeFiltersTheListAndItsSwitchIsStored) {
     EXPECT_EQ(list->Model->rowCount(), 5);
     list->CBdrz->setChecked(false);
     list->CBdrzClick();
+    // A group defined while the tree is hidden is in it once it is shown again.
+    ASSERT_EQ(InsertRow("grd", {{"ID", "N3"}, {"IDd", AddGroup("G2")}, {"Typ", "G"}, {"Nr", 2},
+                                {"Nazw", "G2"}, {"ID1", "N1"}, {"ID2", "N3"}, {"ID3", ""},
+                                {"Anul", "N"}, {"Wers", 0}}),
+              1);
+    list = ShowList();
+    list->CBdrz->setChecked(true);
+    list->CBdrzClick();
+    ASSERT_EQ(list->TVgr->topLevelItemCount(), 1);
+    ASSERT_EQ(list->TVgr->topLevelItem(0)->childCount(), 1);
+    EXPECT_EQ(list->TVgr->topLevelItem(0)->child(0)->childCount(), 2);
+    list->CBdrz->setChecked(false);
+    list->CBdrzClick();
 }
 
 TEST_P(GoodsListTest, DeleteJournalsAndKeepsExchangedRowsAsCancelled) {
@@ -754,6 +767,76 @@ TEST_P(GoodsListTest, DocumentLinesShowPricesProfitAndAtMostFifty) {
     list->LoadDocumentLines();
     EXPECT_EQ(list->SGdok->rowCount(), 50);
     EXPECT_EQ(list->SGdok->Cell(4, 4), "9,00");  // the receipt's price with the right
+}
+
+// Each opening shows the first item's lines as they stand: the same lines kept as the grid shows
+// them (no row of them current, the grid at its top), a line changed, added or cancelled here or
+// by another station shown as a fresh fill shows it, no lines at all an empty grid.
+TEST_P(GoodsListTest, ReopeningShowsTheFirstItemsLinesAsTheyStand) {
+    AddGoods({.id = "G1", .kod = "A1", .nazw = "Alfa"});
+    AddGoods({.id = "G2", .kod = "A2", .nazw = "Beta"});
+    const auto addLine = [](int n, const QString& date, double cn) {
+        return InsertRow("spec", {{"ID", "S" + QString::number(n)}, {"IDf", "F" + QString::number(n)},
+                                  {"Kod", "A1"}, {"Typ", "VAT"}, {"Data", date}, {"Alias", "KLIENT"},
+                                  {"NrR", "FV/" + QString::number(n)}, {"il", 1}, {"CN", cn},
+                                  {"CB", cn * 1.23}, {"Cz", 10}, {"Kurs", 1}, {"PrRab", 0},
+                                  {"Anul", "N"}}) == 1;
+    };
+    for (int n = 1; n <= 12; ++n) ASSERT_TRUE(addLine(n, QString("202601%1").arg(n, 2, 10, QChar('0')), 10 + n));
+    const auto shown = [](TFtowarN* list) {
+        QList<QStringList> rows;
+        for (int r = 0; r < list->SGdok->rowCount(); ++r) {
+            QStringList row;
+            for (int c = 0; c < list->SGdok->columnCount(); ++c) row << list->SGdok->Cell(r, c);
+            rows << row;
+        }
+        return rows;
+    };
+    struct Case {
+        const char* name;
+        std::function<bool()> write;
+        int rows;
+    };
+    const bool sqlite = DM1->Dialect() == SqlDialect::SQLite;
+    const Case cases[] = {
+        {"nothing written", [] { return true; }, 12},
+        {"a price changed",
+         [] { return ExecSql("UPDATE " + Tab("spec") + " SET CN=? WHERE ID=?", {99.5, "S7"}) == 1; }, 12},
+        {"a line added", [&] { return addLine(13, "20260201", 5); }, 13},
+        {"a line cancelled",
+         [] { return ExecSql("UPDATE " + Tab("spec") + " SET Anul=? WHERE ID=?", {"T", "S1"}) == 1; }, 12},
+        {"another station's price",
+         [sqlite] {
+             if (!sqlite) return ExecSql("UPDATE " + Tab("spec") + " SET CN=? WHERE ID=?", {1.5, "S3"}) == 1;
+             QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other_station");
+             other.setDatabaseName(DM1->Settings().database);
+             bool ok = other.open() && QSqlQuery(other).exec("UPDATE firmaspec SET CN = 1.5 WHERE ID = 'S3'");
+             other.close();
+             other = QSqlDatabase();
+             QSqlDatabase::removeDatabase("other_station");
+             return ok;
+         },
+         12},
+        {"every line cancelled",
+         [] { return ExecSql("UPDATE " + Tab("spec") + " SET Anul=? WHERE Kod=?", {"T", "A1"}) == 1; }, 0},
+    };
+    TFtowarN* list = ShowList();
+    list->PClow->setCurrentIndex(0);  // the documents' tab, as another test may have left it
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list->SGdok->scrollToBottom();
+        if (list->SGdok->rowCount() > 2) list->SGdok->selectRow(2);
+        ASSERT_TRUE(c.write()) << S(LastExecError);
+        list = ShowList();
+        ASSERT_EQ(list->CurrentId(), "G1");
+        const QList<QStringList> reopened = shown(list);
+        EXPECT_EQ(reopened.size(), c.rows);
+        EXPECT_EQ(list->SGdok->SelectedRow(), -1);
+        EXPECT_FALSE(list->SGdok->currentIndex().isValid());
+        list->SGdok->ClearRows();
+        list->LoadDocumentLines();
+        EXPECT_EQ(reopened, shown(list));
+    }
 }
 
 TEST_P(GoodsListTest, ExportWritesTheFilteredListWithItsValues) {
