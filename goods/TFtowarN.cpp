@@ -676,6 +676,10 @@ void TFtowarN::LoadConsignmentContracts() {
                           {"", 0, true},
                           {"ID", 0}});
         contractsPage_->layout()->addWidget(SGum);
+        // " pokaż": the contract in the consignment contracts' list.
+        connect(SGum, &TLinkTable::LinkClicked, this, [this](const QString& code, int row) {
+            if (code == "P") ShowConsignmentContract(SGum->Cell(row, 6));
+        });
     }
     SGum->ClearRows();
     const int row = CurrentRow();
@@ -691,6 +695,14 @@ void TFtowarN::LoadConsignmentContracts() {
     for (; !ds.Eof(); ds.Next())
         SGum->AddRow({ds.Str("NrR"), StoredDateToLongText(ds.Str("Dwy")), ds.Str("Alias"),
                       ds.Str("Kraj"), ds.Str("Mail"), HtmlLink("P", " pokaż"), ds.Str("ID")});
+}
+
+void TFtowarN::ShowConsignmentContract(const QString& id) {
+    if (id.isEmpty()) return;
+    QDialog* f = EnsureForm("TFumkom");
+    if (!f) return ShowNotice(NotAvailableText("VKOM"));
+    SetField(f, "LocateContractID", id);
+    ShowModal(f);
 }
 
 // ---- The operations ---------------------------------------------------------------------------

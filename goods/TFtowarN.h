@@ -89,6 +89,8 @@ class TFtowarN : public TListWindow {
     // The lower panel of the current row.
     void LoadDocumentLines();
     void LoadConsignmentContracts();
+    // The consignment contracts' list opened at the contract of the ID.
+    void ShowConsignmentContract(const QString& id);
     // The operations panel's links, the tree's selection, the title of a column.
     void APoperacjeAnchorClick(const QString& code);
     void TVgrClick(QTreeWidgetItem* item);

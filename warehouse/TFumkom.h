@@ -21,6 +21,7 @@ class TFumkom : public TListWindow {
 
     int SortKind = 1;
     QString LocateContractID;
+    Q_PROPERTY(QString LocateContractID MEMBER LocateContractID)
 
     QLineEdit *Eszk = nullptr, *Ekod = nullptr;
     QComboBox *CBstan = nullptr, *CBkl = nullptr;

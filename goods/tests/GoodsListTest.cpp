@@ -583,6 +583,42 @@ TEST_P(GoodsListTest, ConsignmentViewOpensOnItsTabWithGrossPricesAndStock) {
         EXPECT_EQ(list->DBG->isColumnHidden(column), hidden) << column;
 }
 
+// The consignment contracts' list as the goods window reaches it: by its name and its field.
+class ContractsListStandIn : public QDialog {
+    Q_OBJECT
+    Q_PROPERTY(QString LocateContractID MEMBER LocateContractID)
+  public:
+    ContractsListStandIn() { setObjectName("TFumkom"); }
+    QString LocateContractID;
+};
+
+// The item's consignment contract under " Umowy komisowe ", and its " pokaż", which opens the
+// contracts' list at that contract.
+TEST_P(GoodsListTest, TheConsignmentContractsLinkOpensTheContractsListAtTheContract) {
+    AddSample();
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("towary") + " SET IDzam = ? WHERE ID = ?", {"KOM.1", "G5"}), 1);
+    ASSERT_EQ(InsertRow("dok", {{"ID", "KOM.1"}, {"Typ", "KOM"}, {"NrR", "UK/1/2026"}, {"Dwy", "20260105"},
+                                {"Alias", "KOMITENT"}, {"Kraj", "600100200"}, {"Mail", "k@example.pl"},
+                                {"Anul", "N"}, {"Wers", 0}}),
+              1);
+    RegisterForm("TFumkom", [] { return new ContractsListStandIn; });
+    QString located;
+    TestUi().modalHandlers["TFumkom"] = [&located](QDialog* d) {
+        located = d->property("LocateContractID").toString();
+        return mrCancel;
+    };
+    TFtowarN* list = ShowList("k");
+    ASSERT_EQ(list->CurrentId(), "G5");
+    ASSERT_TRUE(list->SGum);
+    ASSERT_EQ(list->SGum->rowCount(), 1);
+    EXPECT_EQ(S(list->SGum->Cell(0, 0)), "UK/1/2026");
+    EXPECT_EQ(S(list->SGum->Cell(0, 2)), "KOMITENT");
+    emit list->SGum->LinkClicked("P", 0);
+    EXPECT_EQ(S(located), "KOM.1");
+    TestUi().modalHandlers.remove("TFumkom");
+    UnregisterForm("TFumkom");
+}
+
 TEST_P(GoodsListTest, TheGroupTreeFiltersTheListAndItsSwitchIsStored) {
     AddSample();
     const QString group = AddGroup("G1");
@@ -941,3 +977,5 @@ INSTANTIATE_TEST_SUITE_P(GoodsList, GoodsListTest, test::AllEngines(), test::Eng
 
 }  // namespace
 }  // namespace trovela
+
+#include "GoodsListTest.moc"
