@@ -1164,7 +1164,15 @@ void TFpozAdd::done(int result) {
     StockLevel = -1;
     DocKind.clear();
     HideMH();
-    QDialog::done(result);
+    // Hidden, not closed: a close destroys the dialog's native window with its backing store,
+    // which the next line's showing would make again. Hiding ends exec() as a close does.
+    setResult(result);
+    hide();
+    emit finished(result);
+    if (result == Accepted)
+        emit accepted();
+    else if (result == Rejected)
+        emit rejected();
 }
 
 // ---- keys ------------------------------------------------------------------------------------

@@ -47,6 +47,7 @@
 #include <QKeyEvent>
 #include <QApplication>
 #include <QTableView>
+#include <QTimer>
 #include "warehouse/TFkplAdd.h"
 #include "goods/TFwybTow.h"
 #include <QPushButton>
@@ -933,6 +934,62 @@ TEST_P(WarehouseScreens, AClientFoundByAliasFillsTheIssuesClientDiscountAndLevel
     EXPECT_EQ(f.CBrc->currentIndex(), 2);
     ASSERT_TRUE(f.LookupClient("K.7", true));
     EXPECT_EQ(S(f.Ealias->text()), "ZEBY");
+    f.BkonClick();
+}
+
+// Each line of an issue through the line dialog in a real modal loop, left by F12 or Esc: the
+// dialog comes back with its result, the line written or not, and it keeps its window from one
+// showing to the next (hidden, not closed, it is not made again for every line).
+TEST_P(WarehouseScreens, TheLineDialogKeepsItsWindowFromLineToLine) {
+    if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
+    TFdWZAdd f;
+    f.OpenMode = "N";
+    f.show();
+    struct Showing {
+        QString kod, qty;  // no quantity: left by Esc
+        int result;
+    };
+    const QList<Showing> showings{{"A1", "2", mrOk}, {"C1", {}, QDialog::Rejected}, {"A1", "1", mrOk}};
+    QList<WId> windows;
+    QList<int> results, finished;
+    int accepted = 0, rejected = 0;
+    TFpozAdd* line = EnsureForm<TFpozAdd>();
+    ASSERT_TRUE(line);
+    QObject::connect(line, &QDialog::finished, line, [&](int r) { finished << r; });
+    QObject::connect(line, &QDialog::accepted, line, [&] { ++accepted; });
+    QObject::connect(line, &QDialog::rejected, line, [&] { ++rejected; });
+    for (const Showing& s : showings) {
+        SCOPED_TRACE(S(s.kod + " " + s.qty));
+        TestUi().modalHandlers["TFpozAdd"] = [&](QDialog* d) {
+            auto* ed = static_cast<TFpozAdd*>(d);
+            QTimer::singleShot(0, ed, [&, ed] {
+                windows << ed->winId();
+                if (!s.qty.isEmpty()) ed->Ei->setText(s.qty);
+                QKeyEvent key(QEvent::KeyPress, s.qty.isEmpty() ? Qt::Key_Escape : Qt::Key_F12,
+                              Qt::NoModifier);
+                QApplication::sendEvent(ed, &key);
+            });
+            const int r = d->exec();
+            results << r;
+            EXPECT_FALSE(d->isVisible());
+            return r;
+        };
+        f.Picker->Esz->setText(s.kod);
+        f.Picker->ApplySearch();
+        f.OpenLineFromGoods();
+    }
+    EXPECT_EQ(results, (QList<int>{mrOk, QDialog::Rejected, mrOk}));
+    EXPECT_EQ(finished, results);
+    EXPECT_EQ(accepted, 2);
+    EXPECT_EQ(rejected, 1);
+    ASSERT_EQ(windows.size(), 3);
+    EXPECT_NE(windows[0], WId(0));
+    EXPECT_EQ(windows[1], windows[0]);
+    EXPECT_EQ(windows[2], windows[0]);
+    ASSERT_EQ(f.Lines.size(), 2);
+    EXPECT_DOUBLE_EQ(Stan("A1", "1"), 7);
+    EXPECT_DOUBLE_EQ(Stan("C1", "1"), 10);
+    TestUi().Answer({mrYes});
     f.BkonClick();
 }
 
