@@ -781,12 +781,16 @@ void TFpozAdd::CBhcClick() {
     }
     const QString code = Ekod->text();
     if (code.isEmpty() || !CBhc->isChecked()) return ShowHistory(rows);
+    // The sales kinds: those beginning with V, E, R or B (each a range of the kinds' codes, which
+    // keeps the statement prepared where a bound LIKE pattern would have it prepared again at
+    // every binding), receipts and goods issues.
     QString sql = "SELECT TOP 10 NrR, Alias, Data, CN, CB FROM " + Tab("spec") +
-                  " WHERE Kod = ? AND Anul <> ? AND (Typ LIKE ? OR Typ LIKE ? OR Typ LIKE ? OR "
-                  "Typ LIKE ? OR Typ = ? OR Typ = ?) AND Typ <> ? AND NrR <> ?";
-    QVariantList params{code,           QString("T"),  QString("V%"), QString("E%"),
-                        QString("R%"),  QString("B%"), QString("PAR"), QString("WZ"),
-                        QString("RW"),  QString("$")};
+                  " WHERE Kod = ? AND Anul <> ? AND ((Typ >= ? AND Typ < ?) OR (Typ >= ? AND "
+                  "Typ < ?) OR (Typ >= ? AND Typ < ?) OR (Typ >= ? AND Typ < ?) OR Typ IN (?, ?)) "
+                  "AND Typ <> ? AND NrR <> ?";
+    QVariantList params{code,         QString("T"), QString("V"), QString("W"),   QString("E"),
+                        QString("F"), QString("R"), QString("S"), QString("B"),   QString("C"),
+                        QString("PAR"), QString("WZ"), QString("RW"), QString("$")};
     if (CBtnk->isChecked()) {
         sql += " AND Alias = ?";
         params << ClientAlias;
