@@ -939,7 +939,9 @@ TEST_P(WarehouseScreens, AClientFoundByAliasFillsTheIssuesClientDiscountAndLevel
 
 // The price history holds the newest ten lines of the goods of the sales kinds (those beginning
 // with V, E, R or B, receipts and goods issues; not internal issues, cancelled lines nor a line
-// without its number), as the statement matching the kinds by their first letter reads them.
+// without its number), as the statement matching the kinds by their first letter reads them, of
+// every buyer or of the issue's client only ("Tylko u tego nabywcy"), and the client's newest
+// price beside it.
 TEST_P(WarehouseScreens, ThePriceHistoryHoldsTheSalesKindsNewestFirst) {
     const QStringList kinds{"V",   "VAT", "VRR", "VZA", "E",   "EXP", "R",   "RW",  "RMA", "RZA",
                             "B",   "BX",  "PAR", "PA",  "PARX", "WZ", "WZK", "W",   "PZ",  "U",
@@ -951,43 +953,61 @@ TEST_P(WarehouseScreens, ThePriceHistoryHoldsTheSalesKindsNewestFirst) {
         const bool cancelled = n % 10 == 5, unnumbered = n % 10 == 0;
         ASSERT_EQ(InsertRow("spec", {{"ID", QString("H%1").arg(n)}, {"Kod", QString("A1")}, {"Typ", typ},
                                      {"NrR", unnumbered ? QString("$") : QString("%1 %2").arg(typ).arg(n)},
-                                     {"Alias", QString("K%1").arg(n)},
+                                     {"Alias", QString("K%1").arg(n % 3)},
                                      {"Data", QDate(2024, 1, 1).addDays(n * 3).toString("yyyyMMdd")},
                                      {"CN", 10.0 + n}, {"CB", (10.0 + n) * 1.23}, {"Akt", QString("T")},
                                      {"Anul", cancelled ? QString("T") : QString("N")}, {"Wers", 0}}),
                   1);
     }
     ASSERT_EQ(InsertRow("spec", {{"ID", QString("H-other")}, {"Kod", QString("C1")}, {"Typ", QString("VAT")},
-                                 {"NrR", QString("FV 1")}, {"Alias", QString("INNY")}, {"Data", QString("20250101")},
+                                 {"NrR", QString("FV 1")}, {"Alias", QString("K1")}, {"Data", QString("20250101")},
                                  {"CN", 99.0}, {"CB", 121.77}, {"Akt", QString("T")}, {"Anul", QString("N")},
                                  {"Wers", 0}}),
               1);
-    QStringList expected;
-    TDataSet plain;
-    ASSERT_TRUE(OpenQuery(plain,
-                          "SELECT TOP 10 NrR, Alias, Data, CN FROM " + Tab("spec") +
-                              " WHERE Kod = ? AND Anul <> ? AND (Typ LIKE ? OR Typ LIKE ? OR Typ LIKE ? OR "
-                              "Typ LIKE ? OR Typ = ? OR Typ = ?) AND Typ <> ? AND NrR <> ? ORDER BY Data DESC",
-                          {QString("A1"), QString("T"), QString("V%"), QString("E%"), QString("R%"),
-                           QString("B%"), QString("PAR"), QString("WZ"), QString("RW"), QString("$")}));
-    for (; !plain.Eof(); plain.Next())
-        expected << plain.Str("NrR") + "  " + plain.Str("Alias") + " | "
-                 << StoredDateToLongText(plain.Str("Data")) + " | " + FormatAmount(plain.Float("CN"));
-    ASSERT_EQ(expected.size(), 20);
     TFdWZAdd f;
     f.OpenMode = "N";
     f.show();
-    QStringList history;
-    TestUi().modalHandlers["TFpozAdd"] = [&](QDialog* d) {
-        auto* ed = qobject_cast<TFpozAdd*>(d);
-        for (int r = 0; r < ed->History->rowCount(); ++r)
-            history << ed->History->item(r, 0)->text() + " | " + ed->History->item(r, 1)->text();
-        return int(mrCancel);
-    };
-    f.Picker->Esz->setText("A1");
-    f.Picker->ApplySearch();
-    f.OpenLineFromGoods();
-    EXPECT_EQ(history, expected);
+    f.Ealias->setText("K1");
+    for (const bool onlyClient : {false, true}) {
+        SCOPED_TRACE(onlyClient ? "the client's" : "every buyer's");
+        QString sql = "SELECT TOP 10 NrR, Alias, Data, CN FROM " + Tab("spec") +
+                      " WHERE Kod = ? AND Anul <> ? AND (Typ LIKE ? OR Typ LIKE ? OR Typ LIKE ? OR "
+                      "Typ LIKE ? OR Typ = ? OR Typ = ?) AND Typ <> ? AND NrR <> ?";
+        QVariantList params{QString("A1"), QString("T"),   QString("V%"), QString("E%"), QString("R%"),
+                            QString("B%"), QString("PAR"), QString("WZ"), QString("RW"), QString("$")};
+        if (onlyClient) {
+            sql += " AND Alias = ?";
+            params << QString("K1");
+        }
+        QStringList expected;
+        QString clientPrice;
+        TDataSet plain;
+        ASSERT_TRUE(OpenQuery(plain, sql + " ORDER BY Data DESC", params));
+        for (; !plain.Eof(); plain.Next()) {
+            expected << plain.Str("NrR") + "  " + plain.Str("Alias") + " | "
+                     << StoredDateToLongText(plain.Str("Data")) + " | " + FormatAmount(plain.Float("CN"));
+            if (clientPrice.isEmpty() && plain.Str("Alias") == "K1") clientPrice = FormatAmount(plain.Float("CN"));
+        }
+        ASSERT_EQ(expected.size(), onlyClient ? 10 : 20);
+        QStringList history;
+        QString shownClientPrice;
+        TestUi().modalHandlers["TFpozAdd"] = [&](QDialog* d) {
+            auto* ed = qobject_cast<TFpozAdd*>(d);
+            if (ed->CBtnk->isChecked() != onlyClient) {
+                ed->CBtnk->setChecked(onlyClient);
+                ed->CBhcClick();
+            }
+            for (int r = 0; r < ed->History->rowCount(); ++r)
+                history << ed->History->item(r, 0)->text() + " | " + ed->History->item(r, 1)->text();
+            shownClientPrice = ed->STckli->text();
+            return int(mrCancel);
+        };
+        f.Picker->Esz->setText("A1");
+        f.Picker->ApplySearch();
+        f.OpenLineFromGoods();
+        EXPECT_EQ(history, expected);
+        EXPECT_EQ(S(shownClientPrice), S(clientPrice));
+    }
     f.BkonClick();
 }
 
