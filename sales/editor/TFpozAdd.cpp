@@ -781,12 +781,16 @@ void TFpozAdd::CBhcClick() {
     }
     const QString code = Ekod->text();
     if (code.isEmpty() || !CBhc->isChecked()) return ShowHistory(rows);
+    // The sales kinds: those beginning with V, E, R or B (each a range of the kinds' codes, which
+    // keeps the statement prepared where a bound LIKE pattern would have it prepared again at
+    // every binding), receipts and goods issues.
     QString sql = "SELECT TOP 10 NrR, Alias, Data, CN, CB FROM " + Tab("spec") +
-                  " WHERE Kod = ? AND Anul <> ? AND (Typ LIKE ? OR Typ LIKE ? OR Typ LIKE ? OR "
-                  "Typ LIKE ? OR Typ = ? OR Typ = ?) AND Typ <> ? AND NrR <> ?";
-    QVariantList params{code,           QString("T"),  QString("V%"), QString("E%"),
-                        QString("R%"),  QString("B%"), QString("PAR"), QString("WZ"),
-                        QString("RW"),  QString("$")};
+                  " WHERE Kod = ? AND Anul <> ? AND ((Typ >= ? AND Typ < ?) OR (Typ >= ? AND "
+                  "Typ < ?) OR (Typ >= ? AND Typ < ?) OR (Typ >= ? AND Typ < ?) OR Typ IN (?, ?)) "
+                  "AND Typ <> ? AND NrR <> ?";
+    QVariantList params{code,         QString("T"), QString("V"), QString("W"),   QString("E"),
+                        QString("F"), QString("R"), QString("S"), QString("B"),   QString("C"),
+                        QString("PAR"), QString("WZ"), QString("RW"), QString("$")};
     if (CBtnk->isChecked()) {
         sql += " AND Alias = ?";
         params << ClientAlias;
@@ -1164,7 +1168,15 @@ void TFpozAdd::done(int result) {
     StockLevel = -1;
     DocKind.clear();
     HideMH();
-    QDialog::done(result);
+    // Hidden, not closed: a close destroys the dialog's native window with its backing store,
+    // which the next line's showing would make again. Hiding ends exec() as a close does.
+    setResult(result);
+    hide();
+    emit finished(result);
+    if (result == Accepted)
+        emit accepted();
+    else if (result == Rejected)
+        emit rejected();
 }
 
 // ---- keys ------------------------------------------------------------------------------------

@@ -47,6 +47,7 @@
 #include <QKeyEvent>
 #include <QApplication>
 #include <QTableView>
+#include <QTimer>
 #include "warehouse/TFkplAdd.h"
 #include "goods/TFwybTow.h"
 #include <QPushButton>
@@ -933,6 +934,136 @@ TEST_P(WarehouseScreens, AClientFoundByAliasFillsTheIssuesClientDiscountAndLevel
     EXPECT_EQ(f.CBrc->currentIndex(), 2);
     ASSERT_TRUE(f.LookupClient("K.7", true));
     EXPECT_EQ(S(f.Ealias->text()), "ZEBY");
+    f.BkonClick();
+}
+
+// The price history holds the newest ten lines of the goods of the sales kinds (those beginning
+// with V, E, R or B, receipts and goods issues; not internal issues, cancelled lines nor a line
+// without its number), as the statement matching the kinds by their first letter reads them, of
+// every buyer or of the issue's client only ("Tylko u tego nabywcy"), and the client's newest
+// price beside it.
+TEST_P(WarehouseScreens, ThePriceHistoryHoldsTheSalesKindsNewestFirst) {
+    const QStringList kinds{"V",   "VAT", "VRR", "VZA", "E",   "EXP", "R",   "RW",  "RMA", "RZA",
+                            "B",   "BX",  "PAR", "PA",  "PARX", "WZ", "WZK", "W",   "PZ",  "U",
+                            "A",   "F",   "S",   "C",   "K",   "KV",  "D",   "Z",   "ZV",  "VAT"};
+    int n = 0;
+    for (const QString& typ : kinds) {
+        ++n;
+        // Every fifth line of a kind shown is cancelled or without its number.
+        const bool cancelled = n % 10 == 5, unnumbered = n % 10 == 0;
+        ASSERT_EQ(InsertRow("spec", {{"ID", QString("H%1").arg(n)}, {"Kod", QString("A1")}, {"Typ", typ},
+                                     {"NrR", unnumbered ? QString("$") : QString("%1 %2").arg(typ).arg(n)},
+                                     {"Alias", QString("K%1").arg(n % 3)},
+                                     {"Data", QDate(2024, 1, 1).addDays(n * 3).toString("yyyyMMdd")},
+                                     {"CN", 10.0 + n}, {"CB", (10.0 + n) * 1.23}, {"Akt", QString("T")},
+                                     {"Anul", cancelled ? QString("T") : QString("N")}, {"Wers", 0}}),
+                  1);
+    }
+    ASSERT_EQ(InsertRow("spec", {{"ID", QString("H-other")}, {"Kod", QString("C1")}, {"Typ", QString("VAT")},
+                                 {"NrR", QString("FV 1")}, {"Alias", QString("K1")}, {"Data", QString("20250101")},
+                                 {"CN", 99.0}, {"CB", 121.77}, {"Akt", QString("T")}, {"Anul", QString("N")},
+                                 {"Wers", 0}}),
+              1);
+    TFdWZAdd f;
+    f.OpenMode = "N";
+    f.show();
+    f.Ealias->setText("K1");
+    for (const bool onlyClient : {false, true}) {
+        SCOPED_TRACE(onlyClient ? "the client's" : "every buyer's");
+        QString sql = "SELECT TOP 10 NrR, Alias, Data, CN FROM " + Tab("spec") +
+                      " WHERE Kod = ? AND Anul <> ? AND (Typ LIKE ? OR Typ LIKE ? OR Typ LIKE ? OR "
+                      "Typ LIKE ? OR Typ = ? OR Typ = ?) AND Typ <> ? AND NrR <> ?";
+        QVariantList params{QString("A1"), QString("T"),   QString("V%"), QString("E%"), QString("R%"),
+                            QString("B%"), QString("PAR"), QString("WZ"), QString("RW"), QString("$")};
+        if (onlyClient) {
+            sql += " AND Alias = ?";
+            params << QString("K1");
+        }
+        QStringList expected;
+        QString clientPrice;
+        TDataSet plain;
+        ASSERT_TRUE(OpenQuery(plain, sql + " ORDER BY Data DESC", params));
+        for (; !plain.Eof(); plain.Next()) {
+            expected << plain.Str("NrR") + "  " + plain.Str("Alias") + " | "
+                     << StoredDateToLongText(plain.Str("Data")) + " | " + FormatAmount(plain.Float("CN"));
+            if (clientPrice.isEmpty() && plain.Str("Alias") == "K1") clientPrice = FormatAmount(plain.Float("CN"));
+        }
+        ASSERT_EQ(expected.size(), onlyClient ? 10 : 20);
+        QStringList history;
+        QString shownClientPrice;
+        TestUi().modalHandlers["TFpozAdd"] = [&](QDialog* d) {
+            auto* ed = qobject_cast<TFpozAdd*>(d);
+            if (ed->CBtnk->isChecked() != onlyClient) {
+                ed->CBtnk->setChecked(onlyClient);
+                ed->CBhcClick();
+            }
+            for (int r = 0; r < ed->History->rowCount(); ++r)
+                history << ed->History->item(r, 0)->text() + " | " + ed->History->item(r, 1)->text();
+            shownClientPrice = ed->STckli->text();
+            return int(mrCancel);
+        };
+        f.Picker->Esz->setText("A1");
+        f.Picker->ApplySearch();
+        f.OpenLineFromGoods();
+        EXPECT_EQ(history, expected);
+        EXPECT_EQ(S(shownClientPrice), S(clientPrice));
+    }
+    f.BkonClick();
+}
+
+// Each line of an issue through the line dialog in a real modal loop, left by F12 or Esc: the
+// dialog comes back with its result, the line written or not, and it keeps its window from one
+// showing to the next (hidden, not closed, it is not made again for every line).
+TEST_P(WarehouseScreens, TheLineDialogKeepsItsWindowFromLineToLine) {
+    if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
+    TFdWZAdd f;
+    f.OpenMode = "N";
+    f.show();
+    struct Showing {
+        QString kod, qty;  // no quantity: left by Esc
+        int result;
+    };
+    const QList<Showing> showings{{"A1", "2", mrOk}, {"C1", {}, QDialog::Rejected}, {"A1", "1", mrOk}};
+    QList<WId> windows;
+    QList<int> results, finished;
+    int accepted = 0, rejected = 0;
+    TFpozAdd* line = EnsureForm<TFpozAdd>();
+    ASSERT_TRUE(line);
+    QObject::connect(line, &QDialog::finished, line, [&](int r) { finished << r; });
+    QObject::connect(line, &QDialog::accepted, line, [&] { ++accepted; });
+    QObject::connect(line, &QDialog::rejected, line, [&] { ++rejected; });
+    for (const Showing& s : showings) {
+        SCOPED_TRACE(S(s.kod + " " + s.qty));
+        TestUi().modalHandlers["TFpozAdd"] = [&](QDialog* d) {
+            auto* ed = static_cast<TFpozAdd*>(d);
+            QTimer::singleShot(0, ed, [&, ed] {
+                windows << ed->winId();
+                if (!s.qty.isEmpty()) ed->Ei->setText(s.qty);
+                QKeyEvent key(QEvent::KeyPress, s.qty.isEmpty() ? Qt::Key_Escape : Qt::Key_F12,
+                              Qt::NoModifier);
+                QApplication::sendEvent(ed, &key);
+            });
+            const int r = d->exec();
+            results << r;
+            EXPECT_FALSE(d->isVisible());
+            return r;
+        };
+        f.Picker->Esz->setText(s.kod);
+        f.Picker->ApplySearch();
+        f.OpenLineFromGoods();
+    }
+    EXPECT_EQ(results, (QList<int>{mrOk, QDialog::Rejected, mrOk}));
+    EXPECT_EQ(finished, results);
+    EXPECT_EQ(accepted, 2);
+    EXPECT_EQ(rejected, 1);
+    ASSERT_EQ(windows.size(), 3);
+    EXPECT_NE(windows[0], WId(0));
+    EXPECT_EQ(windows[1], windows[0]);
+    EXPECT_EQ(windows[2], windows[0]);
+    ASSERT_EQ(f.Lines.size(), 2);
+    EXPECT_DOUBLE_EQ(Stan("A1", "1"), 7);
+    EXPECT_DOUBLE_EQ(Stan("C1", "1"), 10);
+    TestUi().Answer({mrYes});
     f.BkonClick();
 }
 
