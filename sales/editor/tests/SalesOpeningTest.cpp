@@ -885,7 +885,7 @@ TEST_P(SalesOpeningTest, QuickEntryAddsALineAtOnce) {
 }
 
 // The footer's totals follow every line added and deleted, each amount shown whole: one of the
-// same width as before, a wider one and a narrower one again.
+// same width as before, a wider one and a narrower one again, each label as wide as its amount.
 TEST_P(SalesOpeningTest, TheFooterTotalsShowEveryAmountWhole) {
     TFfaktAddL* ed = Editor();
     ASSERT_TRUE(ed);
@@ -926,6 +926,10 @@ TEST_P(SalesOpeningTest, TheFooterTotalsShowEveryAmountWhole) {
             EXPECT_TRUE(whole(ed->STn)) << S(ed->STn->text());
             EXPECT_TRUE(whole(ed->STb)) << S(ed->STb->text());
             EXPECT_TRUE(whole(ed->STwab));
+            // As wide as the amount: a narrow total after a wide one narrows its label again.
+            for (QLabel* total : {ed->STn, ed->STb})
+                EXPECT_EQ(total->width(), QLabel(total->text(), ed).sizeHint().width())
+                    << S(total->text());
         }
         return CloseAnsweringYes(ed);
     };
