@@ -1616,8 +1616,13 @@ void TFfaktAddL::EdniChange(bool fromTotals) {
     if (OpenMode == "N" && !(fromTotals && paidTyped_)) {
         paidTyped_ = false;
         const bool paidAtOnce = Edni->value() == 0 && DocKind != "PRO" && DocKind != "BUF";
-        const QSignalBlocker b(Ezap);
-        Ezap->setValue(paidAtOnce ? VariantRound2(STb->text()) : 0);
+        const double paid = paidAtOnce ? VariantRound2(STb->text()) : 0;
+        // A spin box repaints at every value set, the one it shows too: a document paid later
+        // keeps its nought through every line.
+        if (Ezap->value() != paid) {
+            const QSignalBlocker b(Ezap);
+            Ezap->setValue(paid);
+        }
     }
     if (HasUserFocus(Edni)) UpdatePaymentDate();
 }
