@@ -9,6 +9,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QSet>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
@@ -353,10 +354,39 @@ void SettleLayouts() {
 
 void KeepPaintingOnOneThread() { QThreadPool::globalInstance()->setMaxThreadCount(1); }
 
+namespace {
+
+// The size a label of the same make as this one asks for the text, as a label never sized before
+// asks it. A label's own size hint is never smaller than its minimum size: one given the fixed
+// size of a wide figure would keep that width for every narrower figure after it. The measuring
+// label is never shown and lives to the end of the program (a widget may not outlive the
+// application, and it holds nothing).
+QSize FreshLabelSize(const QLabel* like, const QString& text) {
+    static QPointer<QLabel> kept;
+    if (!kept) kept = new QLabel;
+    QLabel* m = kept.data();
+    if (m->style() != like->style()) m->setStyle(like->style());
+    if (m->font() != like->font()) m->setFont(like->font());
+    if (m->frameStyle() != like->frameStyle()) m->setFrameStyle(like->frameStyle());
+    if (m->lineWidth() != like->lineWidth()) m->setLineWidth(like->lineWidth());
+    if (m->midLineWidth() != like->midLineWidth()) m->setMidLineWidth(like->midLineWidth());
+    if (m->margin() != like->margin()) m->setMargin(like->margin());
+    if (m->indent() != like->indent()) m->setIndent(like->indent());
+    if (m->alignment() != like->alignment()) m->setAlignment(like->alignment());
+    if (m->contentsMargins() != like->contentsMargins())
+        m->setContentsMargins(like->contentsMargins());
+    if (m->textFormat() != like->textFormat()) m->setTextFormat(like->textFormat());
+    if (m->wordWrap() != like->wordWrap()) m->setWordWrap(like->wordWrap());
+    m->setText(text);
+    return m->sizeHint();
+}
+
+}  // namespace
+
 void ShowFigure(QLabel* label, const QString& text) {
     if (label->text() == text) return;
     label->setText(text);
-    const QSize need = label->sizeHint();
+    const QSize need = FreshLabelSize(label, text);
     if (label->minimumSize() != need || label->maximumSize() != need) label->setFixedSize(need);
 }
 

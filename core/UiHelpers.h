@@ -114,9 +114,10 @@ void SettleLayouts();
 void KeepPaintingOnOneThread();
 
 // A figure a label shows (a total under a document's lines) set to its new text. The label keeps
-// the size its text needs: a figure as wide as the one before (the digits of a font are equally
-// wide) asks no layout of the window, a wider or narrower one lays it out again at its new size,
-// so no amount is ever cut.
+// the size its text needs, the one a label of its make never sized before takes for the text: a
+// figure as wide as the one before (the digits of a font are equally wide) asks no layout of the
+// window, a wider or narrower one lays it out again at its new size, so no amount is ever cut and
+// a narrow one after a wide one narrows the label again.
 void ShowFigure(QLabel* label, const QString& text);
 
 // ---- Fonts

@@ -6,7 +6,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSqlQueryModel>
 #include <QStandardItemModel>
@@ -14,6 +16,8 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTreeWidget>
+
+#include <functional>
 
 #include "core/ActionFailure.h"
 #include "core/Globals.h"
@@ -289,6 +293,60 @@ TEST(Fonts, TaggedFontTextRoundTrip) {
     TextToFont("Arial,12", k);
     EXPECT_TRUE(k.bold());
     EXPECT_EQ(k.pointSize(), 8);
+}
+
+// A total set to a figure takes the size a fresh label of the same make takes for it: wider for
+// a wider figure, and narrow again for a narrow one after it (a label's own size hint never goes
+// below the fixed size it was given), whatever the label's frame, margins and font.
+TEST(Figures, ATotalTakesTheSizeOfItsText) {
+    struct Make {
+        const char* name;
+        std::function<void(QLabel&)> apply;
+    };
+    const Make makes[] = {
+        {"plain", [](QLabel&) {}},
+        {"framed, with margins and indent",
+         [](QLabel& l) {
+             l.setFrameStyle(QFrame::Panel | QFrame::Sunken);
+             l.setLineWidth(2);
+             l.setMargin(3);
+             l.setIndent(5);
+             l.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+             l.setContentsMargins(1, 2, 4, 2);
+         }},
+        {"bold and large",
+         [](QLabel& l) {
+             QFont f = l.font();
+             f.setBold(true);
+             f.setPointSize(f.pointSize() + 6);
+             l.setFont(f);
+         }},
+    };
+    for (const Make& make : makes) {
+        SCOPED_TRACE(make.name);
+        QWidget window;
+        auto* row = new QHBoxLayout(&window);
+        auto* total = new QLabel("0,00", &window);
+        make.apply(*total);
+        row->addWidget(total);
+        row->addStretch(1);
+        window.show();
+        auto sides = [](QSize s) { return std::pair(s.width(), s.height()); };
+        auto fresh = [&](const QString& text) {
+            QLabel l(text, &window);
+            make.apply(l);
+            return sides(l.sizeHint());
+        };
+        for (const QString& text : {QString("12,00"), QString("1 234 567 890,12"), QString("0,00"),
+                                    QString("7,50"), QString("98 765,43")}) {
+            SCOPED_TRACE(text.toStdString());
+            ShowFigure(total, text);
+            QApplication::processEvents();  // the row laid out
+            EXPECT_EQ(total->text(), text);
+            EXPECT_EQ(sides(total->size()), fresh(text));
+            EXPECT_EQ(total->minimumSize(), total->maximumSize());
+        }
+    }
 }
 
 }  // namespace

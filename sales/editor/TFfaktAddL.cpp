@@ -72,6 +72,9 @@ namespace trovela {
 
 namespace {
 
+// The field of "Wpłata" while it holds an amount: lime.
+const QColor PaidAmountColour(0x00, 0xFF, 0x00);
+
 // A "." typed into a number field becomes the Polish decimal comma.
 class DecimalCommaFilter : public QObject {
   public:
@@ -1616,8 +1619,16 @@ void TFfaktAddL::EdniChange(bool fromTotals) {
     if (OpenMode == "N" && !(fromTotals && paidTyped_)) {
         paidTyped_ = false;
         const bool paidAtOnce = Edni->value() == 0 && DocKind != "PRO" && DocKind != "BUF";
-        const QSignalBlocker b(Ezap);
-        Ezap->setValue(paidAtOnce ? VariantRound2(STb->text()) : 0);
+        const double paid = paidAtOnce ? VariantRound2(STb->text()) : 0;
+        // A spin box repaints at every value set, the one it shows too: a document paid later
+        // keeps its nought through every line.
+        if (Ezap->value() != paid) {
+            {
+                const QSignalBlocker b(Ezap);
+                Ezap->setValue(paid);
+            }
+            EzapChange();  // the amount proposed is coloured as one typed
+        }
     }
     if (HasUserFocus(Edni)) UpdatePaymentDate();
 }
@@ -2672,9 +2683,13 @@ void TFfaktAddL::CBbankClick() { KeepOnePaymentChannel(CBbank); }
 void TFfaktAddL::CBvisaClick() { KeepOnePaymentChannel(CBvisa); }
 
 void TFfaktAddL::EzapChange() {
-    // A style sheet set styles the box anew, the same one too: only a change of colour sets it.
-    const QString sheet = Ezap->value() != 0 ? QString("background: lime") : QString();
-    if (Ezap->styleSheet() != sheet) Ezap->setStyleSheet(sheet);
+    // The box's field colour is its palette's: a style sheet would paint the box through its
+    // rules at every amount shown (one a line while the amount follows the totals).
+    const QColor field = Ezap->value() != 0 ? PaidAmountColour : palette().color(QPalette::Base);
+    QPalette p = Ezap->palette();
+    if (p.color(QPalette::Base) == field) return;
+    p.setColor(QPalette::Base, field);
+    Ezap->setPalette(p);
 }
 
 void TFfaktAddL::CBzapClick() {

@@ -885,7 +885,7 @@ TEST_P(SalesOpeningTest, QuickEntryAddsALineAtOnce) {
 }
 
 // The footer's totals follow every line added and deleted, each amount shown whole: one of the
-// same width as before, a wider one and a narrower one again.
+// same width as before, a wider one and a narrower one again, each label as wide as its amount.
 TEST_P(SalesOpeningTest, TheFooterTotalsShowEveryAmountWhole) {
     TFfaktAddL* ed = Editor();
     ASSERT_TRUE(ed);
@@ -926,6 +926,10 @@ TEST_P(SalesOpeningTest, TheFooterTotalsShowEveryAmountWhole) {
             EXPECT_TRUE(whole(ed->STn)) << S(ed->STn->text());
             EXPECT_TRUE(whole(ed->STb)) << S(ed->STb->text());
             EXPECT_TRUE(whole(ed->STwab));
+            // As wide as the amount: a narrow total after a wide one narrows its label again.
+            for (QLabel* total : {ed->STn, ed->STb})
+                EXPECT_EQ(total->width(), QLabel(total->text(), ed).sizeHint().width())
+                    << S(total->text());
         }
         return CloseAnsweringYes(ed);
     };
@@ -1370,7 +1374,8 @@ TEST_P(SalesOpeningTest, TheCodeListOpenedWhileTypingKeepsTheTypedCode) {
 }
 
 // "Wpłata" typed in the invoice is what the payment dialog proposes, through new lines and the
-// save's own count of the totals; a change of the payment days proposes the amount anew.
+// save's own count of the totals; a change of the payment days proposes the amount anew. The box
+// is lime while it holds an amount, proposed or typed, and back to the window's colour at nought.
 TEST_P(SalesOpeningTest, TheTypedPaidAmountReachesThePaymentDialog) {
     RegisterSalesEditorScreens();
     RegisterPaymentScreens();
@@ -1401,6 +1406,14 @@ TEST_P(SalesOpeningTest, TheTypedPaidAmountReachesThePaymentDialog) {
         ed->Lines->AppendLine(l);
         ed->RefreshTotals();
     };
+    // The field's colour as painted: lime while it holds an amount, the window's field colour at
+    // nought.
+    auto field = [&] {
+        const QImage shown = ed->Ezap->grab().toImage();
+        return shown.pixelColor(4, shown.height() / 2);
+    };
+    auto lime = [&] { return field() == QColor(0x00, 0xFF, 0x00); };
+    auto plain = [&] { return field() == ed->palette().color(QPalette::Base); };
     QString docId;
     TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
         docId = ed->Draft.DocId();
@@ -1408,11 +1421,14 @@ TEST_P(SalesOpeningTest, TheTypedPaidAmountReachesThePaymentDialog) {
         ed->ENIP->setText("1234563218");
         ed->CBfp->setCurrentText("Gotówka");
         ed->Edni->setValue(0);
+        EXPECT_TRUE(plain());
         addLine("L1", 600);
         EXPECT_DOUBLE_EQ(ed->Ezap->value(), 738);  // due at once: proposed paid
+        EXPECT_TRUE(lime());
         ed->Ezap->setValue(300);                   // the user types a part
         addLine("L2", 52.76);
         EXPECT_DOUBLE_EQ(ed->Ezap->value(), 300);
+        EXPECT_TRUE(lime());
         TestUi().Answer({mrNo});  // no print
         ed->Bzap->click();
         return ed->result();
@@ -1431,8 +1447,13 @@ TEST_P(SalesOpeningTest, TheTypedPaidAmountReachesThePaymentDialog) {
         ed->Ezap->setValue(50);
         ed->Edni->setValue(14);
         EXPECT_DOUBLE_EQ(ed->Ezap->value(), 0);
+        EXPECT_TRUE(plain());
+        addLine("L4", 100);  // paid later: the nought stays
+        EXPECT_DOUBLE_EQ(ed->Ezap->value(), 0);
+        EXPECT_TRUE(plain());
         ed->Edni->setValue(0);
-        EXPECT_DOUBLE_EQ(ed->Ezap->value(), 123);
+        EXPECT_DOUBLE_EQ(ed->Ezap->value(), 246);
+        EXPECT_TRUE(lime());
         return CloseAnsweringYes(ed);
     };
     ShowModal(ed);
@@ -1832,6 +1853,15 @@ TEST_P(SalesOpeningTest, TheSavePaysCommitsThenPrintsTheReceiptAndCloses) {
         ++paymentDialogs;
         EXPECT_TRUE(seen.isEmpty());
         return int(QDialog::Accepted);
+    };
+    // The field's colour: lime while it holds an amount, the window's field colour at nought.
+    auto lime = [&] {
+        const QImage shown = ed->Ezap->grab().toImage();
+        std::fprintf(stderr, "PIX %s %dx%d\n", qPrintable(shown.pixelColor(4, shown.height() / 2).name()), shown.width(), shown.height());
+        return ed->Ezap->palette().color(QPalette::Base) == QColor(0x00, 0xFF, 0x00);
+    };
+    auto plain = [&] {
+        return ed->Ezap->palette().color(QPalette::Base) == ed->palette().color(QPalette::Base);
     };
     QString docId;
     TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
