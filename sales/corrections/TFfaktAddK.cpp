@@ -15,7 +15,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -70,8 +72,52 @@ QComboBox* Combo(QWidget* parent, const char* name, bool editable = false) {
     return c;
 }
 
-QTableWidget* Grid(QWidget* parent, const char* name, const QStringList& captions) {
-    auto* g = new QTableWidget(0, int(captions.size()), parent);
+// The pairs' grid. Rows added below the rows it keeps are laid out, measured and repainted at
+// once, from the first of them down, instead of by the table's delayed layout and its answer to
+// a row measured, which repaint every row shown.
+class TPairsGrid final : public QTableWidget {
+  public:
+    using QTableWidget::QTableWidget;
+    // After the rows' count grew, before their cells are set: the layout the count asked for,
+    // without repainting the rows shown (the kept rows' cells set again repaint themselves).
+    void LayOutRowsAdded() {
+        // scrolled to the end, the rows shown move up as the grid grows
+        atEnd_ = verticalScrollBar()->maximum() > 0 &&
+                 verticalScrollBar()->value() == verticalScrollBar()->maximum();
+        rowsAdded_ = true;
+        executeDelayedItemsLayout();
+        rowsAdded_ = false;
+    }
+    // The rows from first to the end, their cells set: measured, the scroll bar's range set, and
+    // the grid repainted from the first of them down.
+    void ShowRowsAdded(int first) {
+        {
+            const QSignalBlocker measuredHere(verticalHeader());
+            if (first == 0) resizeRowsToContents();  // every row: in one pass of the header
+            else
+                for (int i = first; i < rowCount(); ++i) resizeRowToContents(i);
+        }
+        updateGeometries();
+        const int top = atEnd_ ? 0 : rowViewportPosition(first);
+        QWidget* shown = viewport();
+        if (top >= 0 && top < shown->height())
+            shown->update(QRect(0, top, shown->width(), shown->height() - top));
+    }
+
+  protected:
+    void doItemsLayout() override {
+        if (rowsAdded_) updateGeometries();
+        else QTableWidget::doItemsLayout();
+    }
+
+  private:
+    bool rowsAdded_ = false, atEnd_ = false;
+};
+
+QTableWidget* Grid(QWidget* parent, const char* name, const QStringList& captions,
+                   QTableWidget* made = nullptr) {
+    auto* g = made ? made : new QTableWidget(parent);
+    g->setColumnCount(int(captions.size()));
     g->setObjectName(name);
     g->setHorizontalHeaderLabels(captions);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -365,7 +411,8 @@ TFfaktAddK::TFfaktAddK(QWidget* parent) : QDialog(parent) {
         SG = Grid(tabPoz, "SG",
                   {"Lp", "Kod / Nazwa", "Ilość", "JM", "Cena netto", "Cena brutto", "Wartość",
                    "VAT", "", "Mag", "Para", "ID", "Cz", "Kod", "Nazwa", "PKWiU", "Typ", "TU",
-                   "Kat"});
+                   "Kat"},
+                  new TPairsGrid(tabPoz));
         for (int c = 9; c <= 18; ++c) SG->setColumnHidden(c, true);
         SG->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
         v->addWidget(SG, 3);
@@ -1240,10 +1287,14 @@ void TFfaktAddK::RefreshTotals() {
 }
 
 void TFfaktAddK::ShowPairs() {
-    // Rows that show the same texts stay as they are (their items, their height): a pair added
-    // fills and measures only its own two rows.
-    const int kept = std::min(SG->rowCount(), int(pairs_.size()));
+    // Rows that show the same texts stay as they are (their items, their height, their paint): a
+    // pair added fills, measures and paints only its own two rows.
+    auto* grid = static_cast<TPairsGrid*>(SG);
+    const int before = SG->rowCount();
+    const int kept = std::min(before, int(pairs_.size()));
+    const bool added = pairs_.size() > before;
     SG->setRowCount(int(pairs_.size()));
+    if (added) grid->LayOutRowsAdded();
     shownPairs_.resize(pairs_.size());
     QList<int> filled;
     for (int i = 0; i < pairs_.size(); ++i) {
@@ -1281,10 +1332,15 @@ void TFfaktAddK::ShowPairs() {
         }
         filled << i;
     }
-    // every row filled: measured in one pass of the header
-    if (filled.size() == SG->rowCount()) SG->resizeRowsToContents();
-    else
+    if (added) {
+        for (int i : filled)
+            if (i < before) SG->resizeRowToContents(i);
+        grid->ShowRowsAdded(before);
+    } else if (filled.size() == SG->rowCount()) {
+        SG->resizeRowsToContents();  // every row filled: measured in one pass of the header
+    } else {
         for (int i : filled) SG->resizeRowToContents(i);
+    }
     const TSalesTotals t = ComputeSalesCorrectionTotals(pairs_, PriceMode);
     TSalesHeader h;
     ApplySalesCorrectionTotals(t, h);
