@@ -78,9 +78,10 @@ QComboBox* Combo(QWidget* parent, const char* name, bool editable = false) {
 class TPairsGrid final : public QTableWidget {
   public:
     using QTableWidget::QTableWidget;
-    // After the rows' count grew, before their cells are set: the layout the count asked for,
-    // without repainting the rows shown (the kept rows' cells set again repaint themselves).
-    void LayOutRowsAdded() {
+    // After the rows' count grew, before their cells are set: the layout the count asked for
+    // is left to ShowRowsAdded, the rows shown not repainted (the kept rows' cells set again
+    // repaint themselves).
+    void BeginRowsAdded() {
         // scrolled to the end, the rows shown move up as the grid grows
         atEnd_ = verticalScrollBar()->maximum() > 0 &&
                  verticalScrollBar()->value() == verticalScrollBar()->maximum();
@@ -106,8 +107,7 @@ class TPairsGrid final : public QTableWidget {
 
   protected:
     void doItemsLayout() override {
-        if (rowsAdded_) updateGeometries();
-        else QTableWidget::doItemsLayout();
+        if (!rowsAdded_) QTableWidget::doItemsLayout();
     }
 
   private:
@@ -151,6 +151,14 @@ void SelectText(QComboBox* c, const QString& text) {
         c->addItem(text);
         c->setCurrentIndex(c->count() - 1);
     }
+}
+
+// Whether two pairs' rows show the same in the grid: the values its cells are made of.
+bool SameRowShown(const TSalesLine& a, const TSalesLine& b) {
+    return a.il == b.il && a.CN == b.CN && a.CB == b.CB && a.Cz == b.Cz && a.ID == b.ID &&
+           a.IDwz == b.IDwz && a.Typ == b.Typ && a.Kod == b.Kod && a.Nazw == b.Nazw &&
+           a.JM == b.JM && a.NVat == b.NVat && a.Mag == b.Mag && a.PKW == b.PKW &&
+           a.Kat == b.Kat && a.TU == b.TU;
 }
 
 const QString NoLineText = QStringLiteral("Wskaż pozycję korygowanego dokumentu");
@@ -1287,18 +1295,20 @@ void TFfaktAddK::RefreshTotals() {
 }
 
 void TFfaktAddK::ShowPairs() {
-    // Rows that show the same texts stay as they are (their items, their height, their paint): a
+    // Rows that show the same pairs stay as they are (their items, their height, their paint): a
     // pair added fills, measures and paints only its own two rows.
     auto* grid = static_cast<TPairsGrid*>(SG);
     const int before = SG->rowCount();
     const int kept = std::min(before, int(pairs_.size()));
     const bool added = pairs_.size() > before;
     SG->setRowCount(int(pairs_.size()));
-    if (added) grid->LayOutRowsAdded();
+    if (added) grid->BeginRowsAdded();
     shownPairs_.resize(pairs_.size());
     QList<int> filled;
     for (int i = 0; i < pairs_.size(); ++i) {
         const TSalesLine& l = pairs_[i];
+        if (i < kept && SameRowShown(shownPairs_[i], l)) continue;
+        shownPairs_[i] = l;
         const QStringList cells{
             QString::number(i / 2 + 1),
             (l.Kod.isEmpty() ? QString() : l.Kod + "\n") + l.Nazw.section('\n', 0, 0),
@@ -1319,8 +1329,6 @@ void TFfaktAddK::ShowPairs() {
             l.Typ,
             l.Kat,
             l.TU};
-        if (i < kept && shownPairs_[i] == cells) continue;
-        shownPairs_[i] = cells;
         // the row's colour follows its kind, one of its texts
         const QColor colour = l.Typ == "KSP" ? QColor(0xCC, 0xFF, 0xCC) : QColor(0xFF, 0xCC, 0xCC);
         for (int c = 0; c < cells.size(); ++c) {
