@@ -15,7 +15,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -70,8 +72,52 @@ QComboBox* Combo(QWidget* parent, const char* name, bool editable = false) {
     return c;
 }
 
-QTableWidget* Grid(QWidget* parent, const char* name, const QStringList& captions) {
-    auto* g = new QTableWidget(0, int(captions.size()), parent);
+// The pairs' grid. Rows added below the rows it keeps are laid out, measured and repainted at
+// once, from the first of them down, instead of by the table's delayed layout and its answer to
+// a row measured, which repaint every row shown.
+class TPairsGrid final : public QTableWidget {
+  public:
+    using QTableWidget::QTableWidget;
+    // After the rows' count grew, before their cells are set: the layout the count asked for
+    // is left to ShowRowsAdded, the rows shown not repainted (the kept rows' cells set again
+    // repaint themselves).
+    void BeginRowsAdded() {
+        // scrolled to the end, the rows shown move up as the grid grows
+        atEnd_ = verticalScrollBar()->maximum() > 0 &&
+                 verticalScrollBar()->value() == verticalScrollBar()->maximum();
+        rowsAdded_ = true;
+        executeDelayedItemsLayout();
+        rowsAdded_ = false;
+    }
+    // The rows from first to the end, their cells set: measured, the scroll bar's range set, and
+    // the grid repainted from the first of them down.
+    void ShowRowsAdded(int first) {
+        {
+            const QSignalBlocker measuredHere(verticalHeader());
+            if (first == 0) resizeRowsToContents();  // every row: in one pass of the header
+            else
+                for (int i = first; i < rowCount(); ++i) resizeRowToContents(i);
+        }
+        updateGeometries();
+        const int top = atEnd_ ? 0 : rowViewportPosition(first);
+        QWidget* shown = viewport();
+        if (top >= 0 && top < shown->height())
+            shown->update(QRect(0, top, shown->width(), shown->height() - top));
+    }
+
+  protected:
+    void doItemsLayout() override {
+        if (!rowsAdded_) QTableWidget::doItemsLayout();
+    }
+
+  private:
+    bool rowsAdded_ = false, atEnd_ = false;
+};
+
+QTableWidget* Grid(QWidget* parent, const char* name, const QStringList& captions,
+                   QTableWidget* made = nullptr) {
+    auto* g = made ? made : new QTableWidget(parent);
+    g->setColumnCount(int(captions.size()));
     g->setObjectName(name);
     g->setHorizontalHeaderLabels(captions);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -105,6 +151,14 @@ void SelectText(QComboBox* c, const QString& text) {
         c->addItem(text);
         c->setCurrentIndex(c->count() - 1);
     }
+}
+
+// Whether two pairs' rows show the same in the grid: the values its cells are made of.
+bool SameRowShown(const TSalesLine& a, const TSalesLine& b) {
+    return a.il == b.il && a.CN == b.CN && a.CB == b.CB && a.Cz == b.Cz && a.ID == b.ID &&
+           a.IDwz == b.IDwz && a.Typ == b.Typ && a.Kod == b.Kod && a.Nazw == b.Nazw &&
+           a.JM == b.JM && a.NVat == b.NVat && a.Mag == b.Mag && a.PKW == b.PKW &&
+           a.Kat == b.Kat && a.TU == b.TU;
 }
 
 const QString NoLineText = QStringLiteral("Wskaż pozycję korygowanego dokumentu");
@@ -365,7 +419,8 @@ TFfaktAddK::TFfaktAddK(QWidget* parent) : QDialog(parent) {
         SG = Grid(tabPoz, "SG",
                   {"Lp", "Kod / Nazwa", "Ilość", "JM", "Cena netto", "Cena brutto", "Wartość",
                    "VAT", "", "Mag", "Para", "ID", "Cz", "Kod", "Nazwa", "PKWiU", "Typ", "TU",
-                   "Kat"});
+                   "Kat"},
+                  new TPairsGrid(tabPoz));
         for (int c = 9; c <= 18; ++c) SG->setColumnHidden(c, true);
         SG->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
         v->addWidget(SG, 3);
@@ -1240,14 +1295,20 @@ void TFfaktAddK::RefreshTotals() {
 }
 
 void TFfaktAddK::ShowPairs() {
-    // Rows that show the same texts stay as they are (their items, their height): a pair added
-    // fills and measures only its own two rows.
-    const int kept = std::min(SG->rowCount(), int(pairs_.size()));
+    // Rows that show the same pairs stay as they are (their items, their height, their paint): a
+    // pair added fills, measures and paints only its own two rows.
+    auto* grid = static_cast<TPairsGrid*>(SG);
+    const int before = SG->rowCount();
+    const int kept = std::min(before, int(pairs_.size()));
+    const bool added = pairs_.size() > before;
     SG->setRowCount(int(pairs_.size()));
+    if (added) grid->BeginRowsAdded();
     shownPairs_.resize(pairs_.size());
     QList<int> filled;
     for (int i = 0; i < pairs_.size(); ++i) {
         const TSalesLine& l = pairs_[i];
+        if (i < kept && SameRowShown(shownPairs_[i], l)) continue;
+        shownPairs_[i] = l;
         const QStringList cells{
             QString::number(i / 2 + 1),
             (l.Kod.isEmpty() ? QString() : l.Kod + "\n") + l.Nazw.section('\n', 0, 0),
@@ -1268,8 +1329,6 @@ void TFfaktAddK::ShowPairs() {
             l.Typ,
             l.Kat,
             l.TU};
-        if (i < kept && shownPairs_[i] == cells) continue;
-        shownPairs_[i] = cells;
         // the row's colour follows its kind, one of its texts
         const QColor colour = l.Typ == "KSP" ? QColor(0xCC, 0xFF, 0xCC) : QColor(0xFF, 0xCC, 0xCC);
         for (int c = 0; c < cells.size(); ++c) {
@@ -1281,10 +1340,15 @@ void TFfaktAddK::ShowPairs() {
         }
         filled << i;
     }
-    // every row filled: measured in one pass of the header
-    if (filled.size() == SG->rowCount()) SG->resizeRowsToContents();
-    else
+    if (added) {
+        for (int i : filled)
+            if (i < before) SG->resizeRowToContents(i);
+        grid->ShowRowsAdded(before);
+    } else if (filled.size() == SG->rowCount()) {
+        SG->resizeRowsToContents();  // every row filled: measured in one pass of the header
+    } else {
         for (int i : filled) SG->resizeRowToContents(i);
+    }
     const TSalesTotals t = ComputeSalesCorrectionTotals(pairs_, PriceMode);
     TSalesHeader h;
     ApplySalesCorrectionTotals(t, h);

@@ -154,8 +154,8 @@ class TFfaktAddK : public QDialog {
     void NotYet(const QString& what);
 
     QList<TSalesLine> corrected_, pairs_;
-    // The texts of each row of the pairs' grid as ShowPairs last set them.
-    QList<QStringList> shownPairs_;
+    // The pair's row each row of the pairs' grid shows, as ShowPairs last set them.
+    QList<TSalesLine> shownPairs_;
     QList<TDocPayment> payments_;
     THistory history_;
     double paid_ = 0;

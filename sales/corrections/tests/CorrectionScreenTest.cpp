@@ -6,15 +6,20 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -42,6 +47,20 @@ namespace trovela {
 namespace {
 
 using test::S;
+
+// Two pictures alike, pixel for pixel, but for a unit or two of a colour's blend (the current
+// cell's frame drawn over what was there rounds apart from one drawn afresh).
+bool SamePicture(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return false;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 2 || std::abs(qGreen(p) - qGreen(q)) > 2 ||
+                std::abs(qBlue(p) - qBlue(q)) > 2)
+                return false;
+        }
+    return true;
+}
 
 class CorrectionScreenTest : public test::EngineTest {
   protected:
@@ -755,6 +774,56 @@ TEST_P(CorrectionScreenTest, PairsOfLongAndShortNamesAreAsHighAsAFreshFill) {
     };
     ASSERT_EQ(ShowModal(ed), QDialog::Accepted);
     ExpectReopenedShows(ed, id, shown, true);
+}
+
+// The pairs' grid as the screen shows it is the grid painted afresh after each line returned
+// (the grid repainting only what a pair added changed): while the pairs fit the grid, once they
+// overflow it, scrolled to the end, after a pair deleted and its line returned again.
+TEST_P(CorrectionScreenTest, PairsGridOnTheScreenIsTheGridPaintedAfresh) {
+    for (int n = 3; n <= 9; ++n)
+        ASSERT_NO_FATAL_FAILURE(AddInvoiceLine("V1", "FV/1/2024/05", n, n % 2 ? "A" : "B",
+                                               QString("Towar %1\ndruga linia").arg(n), n, n));
+    TFfaktAddK* ed = Editor();
+    ASSERT_TRUE(ed);
+    auto& ui = test::TestUi();
+    auto expectScreenIsFresh = [&](const QString& when) {
+        SCOPED_TRACE(S(when));
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+        for (QWidget* part : {ed->SG->viewport(), ed->SG->verticalHeader()->viewport()}) {
+            if (part->width() == 0) continue;  // no rows: no row numbers
+            const QPoint at = part->mapTo(ed, QPoint(0, 0));
+            const QImage screen = ed->screen()
+                                      ->grabWindow(ed->winId(), at.x(), at.y(), part->width(),
+                                                   part->height())
+                                      .toImage()
+                                      .convertToFormat(QImage::Format_RGB32);
+            const QImage fresh = part->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            ASSERT_FALSE(screen.isNull());
+            EXPECT_TRUE(SamePicture(screen, fresh));
+        }
+    };
+    ui.modalHandlers["TFfaktAddK"] = [&](QDialog*) {
+        ed->PageC->setCurrentIndex(1);
+        expectScreenIsFresh("no pairs");
+        for (int row = 0; row < 8; ++row) {
+            if (row == 6) ed->SG->scrollToBottom();
+            ed->SGp->setCurrentCell(row, 1);
+            ed->APoperacje->Click("Z");
+            expectScreenIsFresh(QString("line %1 returned").arg(row));
+        }
+        EXPECT_EQ(ed->SG->rowCount(), 16);
+        EXPECT_GT(ed->SG->verticalScrollBar()->maximum(), 0);
+        ed->SG->scrollToTop();
+        ui.Answer({mrYes});
+        ed->DeletePair(2);
+        expectScreenIsFresh("a pair deleted");
+        ed->SGp->setCurrentCell(1, 1);
+        ed->APoperacje->Click("Z");
+        expectScreenIsFresh("its line returned again");
+        ed->reject();
+        return int(QDialog::Rejected);
+    };
+    ShowModal(ed);
 }
 
 // A retail return opened for a receipt lists the receipt's lines kept by IDpar as well as those
