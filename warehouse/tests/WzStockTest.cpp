@@ -503,6 +503,25 @@ TEST_P(WzStockTest, CloseTurnsDifferencesIntoPwAndRwOnce) {
     EXPECT_EQ(pw.Int("Nr"), 1);
     EXPECT_EQ(S(pw.Str("NrR")), S(r.pwNrR));
     EXPECT_EQ(S(QueryValue("SELECT Poz FROM " + Tab("spec") + " WHERE IDf = ? AND Kod = 'B'", {r.pwId}).toString()), "2");
+    // Every line of both documents: in sheet order, each the difference at the line's price, named
+    // by its stocktaking line and the document's number.
+    TDataSet lines;
+    ASSERT_TRUE(OpenQuery(lines,
+                          "SELECT IDf, ID, Alias, Poz, Typ, PR, TU, Kod, Mag, il, Cz, NrR FROM " + Tab("spec") +
+                              " ORDER BY Typ, Poz",
+                          {}));
+    QStringList written;
+    for (; !lines.Eof(); lines.Next())
+        written << QStringList{lines.Str("IDf") == r.pwId ? "pw" : lines.Str("IDf") == r.rwId ? "rw" : "?",
+                               lines.Str("ID") == lines.Str("IDf") + "." + lines.Str("Alias") ? "id" : "?",
+                               lines.Str("Alias") == line(lines.Str("Kod")) ? "line" : "?",
+                               lines.Str("Poz"), lines.Str("Typ"), lines.Str("PR"), lines.Str("TU"),
+                               lines.Str("Kod"), lines.Str("Mag"), QString::number(lines.Float("il")),
+                               QString::number(lines.Float("Cz")),
+                               lines.Str("NrR") == (lines.Str("Typ") == "PW" ? r.pwNrR : r.rwNrR) ? "nr" : "?"}
+                       .join("|");
+    EXPECT_EQ(written, (QStringList{"pw|id|line|1|PW|P|T|A|1|1.5|10|nr", "pw|id|line|2|PW|P|T|B|1|2|3.5|nr",
+                                    "rw|id|line|1|RW|R|T|C|1|5|4|nr"}));
     EXPECT_NEAR(CardOf("A").stan, 10.5, 1e-9);
     EXPECT_NEAR(CardOf("A").pz, 1.5, 1e-9);
     EXPECT_NEAR(CardOf("B").stan, 6, 1e-9);
