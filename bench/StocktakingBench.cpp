@@ -16,6 +16,7 @@
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
+#include "core/StatementLog.h"
 #include "core/StocktakingTabs.h"
 #include "warehouse/Stocktaking.h"
 
@@ -147,6 +148,7 @@ QString CountedStocktaking(int run) {
 void BM_StocktakingClose(benchmark::State& st) {
     Firm();
     int run = 0;
+    qint64 cpuNs = 0;
     for (auto _ : st) {
         const QString id = CountedStocktaking(run++);
         QElapsedTimer click;
@@ -154,50 +156,49 @@ void BM_StocktakingClose(benchmark::State& st) {
         TStocktakingClose c;
         c.regPW = "PWI";
         c.regRW = "RWI";
+        const qint64 cpu = bench::ThreadCpuNs();
         const TStocktakingCloseResult r = CloseStocktaking(id, c, [](int) {});
+        cpuNs += bench::ThreadCpuNs() - cpu;
         st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
         if (!r.ok) st.SkipWithError(qPrintable(r.error));
         st.counters["pw"] = r.pwLines;
         st.counters["rw"] = r.rwLines;
     }
+    st.counters["cpu_ms"] = double(cpuNs) / 1e6 / double(st.iterations());
 }
 BENCHMARK(BM_StocktakingClose)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
-// The bare SQL of a close: per document the header, the lines' INSERT … SELECT, one UPDATE of
-// the goods cards (joined with the lines grouped by code) and one of the stocktaking lines, and the header closed; one transaction.
+// The bare SQL of a close: the statements the close ran (recorded from a close of a stocktaking
+// counted alike), each prepared once, in one transaction: the header turned, per document its
+// header, its lines' INSERT … SELECT, the goods cards' UPDATE, its total and the stocktaking
+// lines' links, the header's numbers. Each pass closes a stocktaking of its own in place of the
+// recorded one (its documents' IDs made anew).
 void BM_BareStocktakingClose(benchmark::State& st) {
     Firm();
     int run = 50;
+    TStocktakingClose c;
+    c.regPW = "PWB";
+    c.regRW = "RWB";
+    const QString recordedId = CountedStocktaking(run++);
+    QList<QList<TRecordedStatement>> recorded;
+    RecordStatementRuns(true);
+    const TStocktakingCloseResult r = CloseStocktaking(recordedId, c, [](int) {});
+    recorded << RecordedStatementRuns();
+    RecordStatementRuns(false);
+    if (!r.ok) st.SkipWithError(qPrintable(r.error));
+    bench::TRecordedClicks bare(recorded, {bench::ClickCommit::Save});
+    qint64 cpuNs = 0;
     for (auto _ : st) {
         const QString id = CountedStocktaking(run++);
         QElapsedTimer click;
         click.start();
-        Transaction tx;
-        for (const bool pw : {true, false}) {
-            const QString doc = QString("%1.%2").arg(pw ? "PWB" : "RWB").arg(run);
-            const QString cond = pw ? "ROUND(i.Sp, 3) > ROUND(i.Ka, 3)" : "ROUND(i.Sp, 3) < ROUND(i.Ka, 3)";
-            Exec("INSERT INTO " + Tab("dok") + " (ID, Typ, Rej, Nr, Rok, Dwy, Akt, Anul, Wers) VALUES (?, ?, ?, ?, '2026', '20260101', 'T', 'N', 0)",
-                 {doc, pw ? "PW" : "RW", pw ? "PWB" : "RWB", run});
-            Exec("INSERT INTO " + Tab("spec") +
-                     " (ID, IDf, Poz, TU, PR, Typ, Alias, Kod, Mag, Nazw, il, Cz, Akt, Anul, Wers) SELECT ? || '.' || i.ID, ?,"
-                     " ROW_NUMBER() OVER (ORDER BY i.Ark, i.Poz, i.ID), 'T', ?, ?, i.ID, i.Kod, i.Mag, i.Nazw,"
-                     " ABS(ROUND(i.Sp, 3) - ROUND(i.Ka, 3)), ROUND(i.Ce, 2), 'T', 'N', 0 FROM " +
-                     Tab("inwent") + " i WHERE i.DoID = ? AND i.ID <> i.DoID AND i.Anul <> 'T' AND " + cond,
-                 {doc, doc, pw ? "P" : "R", pw ? "PW" : "RW", id});
-            const QString t = Tab("towary");
-            const QString g = "(SELECT Kod, SUM(il) AS q FROM " + Tab("spec") + " WHERE IDf = ? GROUP BY Kod) g";
-            Exec("UPDATE " + t + " SET " + (pw ? QString("PZ = COALESCE(PZ, 0) + g.q, STAN = COALESCE(STAN, 0) + g.q")
-                                               : QString("RO = COALESCE(RO, 0) + g.q, STAN = COALESCE(STAN, 0) - g.q")) +
-                     " FROM " + g + " WHERE " + t + ".Kod = g.Kod AND " + t + ".Anul <> 'T' AND " + t + ".Mag = '1'",
-                 {doc});
-            Exec("UPDATE " + Tab("inwent") + " SET Rej = ?, IDd = ? || '.' || ID WHERE DoID = ? AND ID <> DoID AND " +
-                     QString(cond).replace("i.", ""),
-                 {doc, doc, id});
-        }
-        Exec("UPDATE " + Tab("inwent") + " SET Kod = 'ZA' WHERE ID = ?", {id});
-        tx.Commit();
+        const qint64 cpu = bench::ThreadCpuNs();
+        bare.Run(1, {{recordedId, id}});
+        cpuNs += bench::ThreadCpuNs() - cpu;
         st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
     }
+    st.counters["statements"] = double(recorded.value(0).size());
+    st.counters["cpu_ms"] = double(cpuNs) / 1e6 / double(st.iterations());
 }
 BENCHMARK(BM_BareStocktakingClose)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 

@@ -496,9 +496,6 @@ bool WriteCloseDoc(TCloseDoc& d, const QString& id, const QString& date, const Q
     const QString kind = d.pw ? "PW" : "RW";
     const QString lines = " FROM " + Tab("inwent") + " i WHERE i.DoID = ? AND i.ID <> i.DoID AND i.Anul <> 'T' AND " +
                           DiffCondition(d.pw);
-    const QVariant count = QueryValue("SELECT COUNT(*)" + lines, {id});
-    if (!count.isValid()) return false;
-    if (count.toLongLong() == 0) return true;
     // The number: the next of the register in the stocktaking's year, whatever the kind or month;
     // a cancelled document keeps its number.
     const QString year = date.left(4), month = date.mid(4, 2);
@@ -506,20 +503,12 @@ bool WriteCloseDoc(TCloseDoc& d, const QString& id, const QString& date, const Q
         "SELECT MAX(Nr) FROM " + Tab("dok") + " WHERE Rej = ? AND Rok = ?", {d.rej, year});
     if (!top.isValid() && !LastExecError.isEmpty()) return false;
     const int nr = top.isNull() ? 1 : int(top.toLongLong()) + 1;
-    d.nrR = Fkontrol ? Fkontrol->FormatDocumentNumber(d.rej, QString::number(nr), QString(), year)
-                     : FillNumberTemplate(FamilyNumbering("SP").pattern, d.rej, QString::number(nr), QString(), year);
-    d.id = NewRecordId(kind);
-    Row header{{"ID", d.id},          {"Typ", kind},       {"Rej", d.rej},         {"Nr", nr},
-               {"Rok", year},         {"Mc", month},       {"NrR", d.nrR},         {"Dwy", date},
-               {"Wart", 0.0},         {"WartRodz", QString("W")}, {"Koszt", 0.0},      {"Notk", QString()},    {"NIP", QString()},
-               {"IDk", id},           {"Alias", QString("Inwentaryzacja")},        {"Nazw", name},
-               {"UZ", CurrentUserAlias}, {"Akt", kT},      {"Anul", QString("N")}, {"Wers", 0}};
-    if (!d.pw) header << std::pair<QString, QVariant>{"NB", QString("N")}
-                      << std::pair<QString, QVariant>{"Wal", QString("PLN")}
-                      << std::pair<QString, QVariant>{"Kurs", 1.0};
-    if (InsertRow("dok", header) != 1) return false;
-    // The lines: one INSERT … SELECT, numbered in sheet order; each line's ID is the document's
-    // ID and the stocktaking line's, so the stocktaking lines find theirs again.
+    const QString nrR = Fkontrol ? Fkontrol->FormatDocumentNumber(d.rej, QString::number(nr), QString(), year)
+                                 : FillNumberTemplate(FamilyNumbering("SP").pattern, d.rej, QString::number(nr), QString(), year);
+    const QString docId = NewRecordId(kind);
+    // The lines first: one INSERT … SELECT, numbered in sheet order; each line's ID is the
+    // document's ID and the stocktaking line's, so the stocktaking lines find theirs again. With
+    // no line of the kind there is no document (the lines are not counted beforehand).
     const QString insert =
         "INSERT INTO " + Tab("spec") +
         " (ID, IDf, NrR, Poz, TU, PR, Typ, Alias, Data, Kod, Mag, Nazw, JM, il, CN, CB, VAT, NVat, "
@@ -530,19 +519,32 @@ bool WriteCloseDoc(TCloseDoc& d, const QString& id, const QString& date, const Q
         ", i.Kod, i.Mag, i.Nazw, i.JM, ABS(ROUND(i.Sp, 3) - ROUND(i.Ka, 3)), 0, 0, 0, '', "
         "ROUND(i.Ce, 2), ROUND(i.Ce, 2), 'PLN', " +
         BoundText() + ", 'T', 'N', 0" + lines;
-    if (ExecSql(insert, {d.id, d.id, d.nrR, date, CurrentUserAlias, id}) != 1) return false;
+    if (ExecSql(insert, {docId, docId, nrR, date, CurrentUserAlias, id}) != 1) return false;
     d.lines = LastRowsAffected();
+    if (d.lines <= 0) {
+        d.lines = 0;
+        return true;
+    }
+    d.id = docId;
+    d.nrR = nrR;
+    // The value: the sum of round2(round2(price) × quantity) of its lines.
+    const QVariant total = QueryValue(
+        "SELECT SUM(ROUND(ROUND(Cz, 2) * il, 2)) FROM " + Tab("spec") + " WHERE IDf = ?", {d.id});
+    if (!total.isValid() && !LastExecError.isEmpty()) return false;
+    const double w = RoundTo(2, total.toDouble());
+    Row header{{"ID", d.id},          {"Typ", kind},       {"Rej", d.rej},         {"Nr", nr},
+               {"Rok", year},         {"Mc", month},       {"NrR", d.nrR},         {"Dwy", date},
+               {"Wart", w},           {"WartRodz", QString("W")}, {"Koszt", w},        {"Notk", QString()},    {"NIP", QString()},
+               {"IDk", id},           {"Alias", QString("Inwentaryzacja")},        {"Nazw", name},
+               {"UZ", CurrentUserAlias}, {"Akt", kT},      {"Anul", QString("N")}, {"Wers", 0}};
+    if (!d.pw) header << std::pair<QString, QVariant>{"NB", QString("N")}
+                      << std::pair<QString, QVariant>{"Wal", QString("PLN")}
+                      << std::pair<QString, QVariant>{"Kurs", 1.0};
+    if (InsertRow("dok", header) != 1) return false;
     // The goods cards move by the lines' quantities (no price: the purchase prices stay): one
     // update joined with the lines grouped by code, the cards those of the stocktaking's
     // warehouse.
     if (!PostCloseDoc(d)) return false;
-    const QString s = Tab("spec");
-    // Totals: the sum of round2(round2(price) × quantity).
-    const QVariant total = QueryValue(
-        "SELECT SUM(ROUND(ROUND(Cz, 2) * il, 2)) FROM " + s + " WHERE IDf = ?", {d.id});
-    if (!total.isValid() && !LastExecError.isEmpty()) return false;
-    const double w = RoundTo(2, total.toDouble());
-    if (UpdateRowById("dok", {{"Wart", w}, {"Koszt", w}}, d.id) != 1) return false;
     // The stocktaking lines keep the document's number and their line's ID.
     if (ExecSql("UPDATE " + Tab("inwent") + " SET Rej = ?, IDd = " + Concat({BoundText(), "'.'", "ID"}) +
                     ", Akt = 'T' WHERE DoID = ? AND ID <> DoID AND Anul <> 'T' AND " +

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <tuple>
 
 #include "core/ColumnBounds.h"
 #include "core/Globals.h"
@@ -502,6 +503,25 @@ TEST_P(WzStockTest, CloseTurnsDifferencesIntoPwAndRwOnce) {
     EXPECT_EQ(pw.Int("Nr"), 1);
     EXPECT_EQ(S(pw.Str("NrR")), S(r.pwNrR));
     EXPECT_EQ(S(QueryValue("SELECT Poz FROM " + Tab("spec") + " WHERE IDf = ? AND Kod = 'B'", {r.pwId}).toString()), "2");
+    // Every line of both documents: in sheet order, each the difference at the line's price, named
+    // by its stocktaking line and the document's number.
+    TDataSet lines;
+    ASSERT_TRUE(OpenQuery(lines,
+                          "SELECT IDf, ID, Alias, Poz, Typ, PR, TU, Kod, Mag, il, Cz, NrR FROM " + Tab("spec") +
+                              " ORDER BY Typ, Poz",
+                          {}));
+    QStringList written;
+    for (; !lines.Eof(); lines.Next())
+        written << QStringList{lines.Str("IDf") == r.pwId ? "pw" : lines.Str("IDf") == r.rwId ? "rw" : "?",
+                               lines.Str("ID") == lines.Str("IDf") + "." + lines.Str("Alias") ? "id" : "?",
+                               lines.Str("Alias") == line(lines.Str("Kod")) ? "line" : "?",
+                               lines.Str("Poz"), lines.Str("Typ"), lines.Str("PR"), lines.Str("TU"),
+                               lines.Str("Kod"), lines.Str("Mag"), QString::number(lines.Float("il")),
+                               QString::number(lines.Float("Cz")),
+                               lines.Str("NrR") == (lines.Str("Typ") == "PW" ? r.pwNrR : r.rwNrR) ? "nr" : "?"}
+                       .join("|");
+    EXPECT_EQ(written, (QStringList{"pw|id|line|1|PW|P|T|A|1|1.5|10|nr", "pw|id|line|2|PW|P|T|B|1|2|3.5|nr",
+                                    "rw|id|line|1|RW|R|T|C|1|5|4|nr"}));
     EXPECT_NEAR(CardOf("A").stan, 10.5, 1e-9);
     EXPECT_NEAR(CardOf("A").pz, 1.5, 1e-9);
     EXPECT_NEAR(CardOf("B").stan, 6, 1e-9);
@@ -574,6 +594,62 @@ TEST_P(WzStockTest, CloseWithoutDocumentsOnlyMarksItClosed) {
     EXPECT_EQ(Count("dok", "1 = 1"), 0);
     EXPECT_NEAR(CardOf("A").stan, 10, 1e-9);
     EXPECT_EQ(S(QueryValue("SELECT Kod FROM " + Tab("inwent") + " WHERE ID = ?", {st.id}).toString()), "ZA");
+}
+
+// A close with differences of one kind only (or none) writes only that kind's document: no empty
+// PW or RW, no number taken, the header and lines keeping no number of the missing one.
+TEST_P(WzStockTest, CloseWritesOnlyTheDocumentsOfTheDifferencesFound) {
+    struct Case {
+        const char* name;
+        double countedA, countedB;  // books: A 10, B 4 (price 4)
+        int pwLines, rwLines;
+        double pwValue, rwValue;
+        double stanA, stanB;
+    } cases[] = {
+        {"surpluses only", 12, 4.5, 2, 0, 10, 0, 12, 4.5},
+        {"shortages only", 7.25, 0, 0, 2, 0, 27, 7.25, 0},
+        {"no difference", 10, 4, 0, 0, 0, 0, 10, 4},
+    };
+    int day = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* t : {"towary", "dok", "spec", "inwent"}) ASSERT_EQ(ExecSql("DELETE FROM " + Tab(t)), 1);
+        AddCard("A", 10);
+        AddCard("B", 4);
+        TStocktakingStart s;
+        s.date = QDate(2024, 12, 1).addDays(day++);
+        const TStocktakingResult st = StartStocktaking(s);
+        ASSERT_TRUE(st.ok) << S(st.error);
+        for (const auto& [kod, counted] : {std::pair{"A", c.countedA}, std::pair{"B", c.countedB}})
+            ASSERT_TRUE(EditStocktakingLine(
+                QueryValue("SELECT ID FROM " + Tab("inwent") + " WHERE DoID = ? AND Kod = ?", {st.id, kod}).toString(),
+                TCountEdit::SetCounted, counted));
+        const TStocktakingCloseResult r = CloseStocktaking(st.id, TStocktakingClose{});
+        ASSERT_TRUE(r.ok) << S(r.error);
+        EXPECT_EQ(r.pwLines, c.pwLines);
+        EXPECT_EQ(r.rwLines, c.rwLines);
+        EXPECT_EQ(r.pwId.isEmpty(), c.pwLines == 0);
+        EXPECT_EQ(r.rwId.isEmpty(), c.rwLines == 0);
+        EXPECT_EQ(Count("dok", "1 = 1"), int(c.pwLines > 0) + int(c.rwLines > 0));
+        EXPECT_EQ(Count("spec", "1 = 1"), c.pwLines + c.rwLines);
+        for (const auto& [docId, typ, lines, value] :
+             {std::tuple{r.pwId, "PW", c.pwLines, c.pwValue}, std::tuple{r.rwId, "RW", c.rwLines, c.rwValue}}) {
+            if (lines == 0) continue;
+            TDataSet d;
+            ASSERT_TRUE(OpenQuery(d, "SELECT Typ, Nr, Wart, Koszt, IDk FROM " + Tab("dok") + " WHERE ID = ?", {docId}));
+            ASSERT_FALSE(d.Eof()) << typ;
+            EXPECT_EQ(S(d.Str("Typ") + "|" + d.Str("Nr") + "|" + d.Str("IDk")), S(QString(typ) + "|1|" + st.id));
+            EXPECT_NEAR(d.Float("Wart"), value, 1e-9) << typ;
+            EXPECT_NEAR(d.Float("Koszt"), value, 1e-9) << typ;
+        }
+        EXPECT_NEAR(CardOf("A").stan, c.stanA, 1e-9);
+        EXPECT_NEAR(CardOf("B").stan, c.stanB, 1e-9);
+        TDataSet h;
+        ASSERT_TRUE(OpenQuery(h, "SELECT Kod, IDd, Rej FROM " + Tab("inwent") + " WHERE ID = ?", {st.id}));
+        ASSERT_FALSE(h.Eof());
+        EXPECT_EQ(S(h.Str("Kod") + "|" + h.Str("IDd") + "|" + h.Str("Rej")), S("ZA|" + r.pwNrR + "|" + r.rwNrR));
+        EXPECT_EQ(Count("inwent", "ID <> DoID AND IDd <> ''"), c.pwLines + c.rwLines);
+    }
 }
 
 TEST_P(WzStockTest, CountImportAddsToTheCountsOfTheChosenStocktaking) {
