@@ -23,9 +23,9 @@ const QStyle* StyleOf(const QStyleOptionViewItem& opt) {
 
 void DrawCellPanel(QPainter* painter, const QStyleOptionViewItem& opt) {
     // A cell neither selected, nor of an alternate row, nor with a ground of its own shows the
-    // view's ground: the Fusion style (whose cell panel is the view's ground alone for a plain
-    // cell; other styles draw their own hover and focus looks) draws nothing for it (yet works out its frame colours for
-    // every cell of the grid to do so).
+    // view's ground: the Fusion style, whose cell panel is the view's ground alone for a plain cell
+    // (other styles draw their own hover and focus looks), draws nothing for it (yet works out its
+    // frame colours for every cell of the grid to do so).
     const QStyle* style = StyleOf(opt);
     if (!(opt.state & (QStyle::State_Selected | QStyle::State_MouseOver)) &&
         !(opt.features & QStyleOptionViewItem::Alternate) &&

@@ -128,6 +128,7 @@ class KeyText {
         text_ += s;
         return *this;
     }
+    const QString& Peek() const { return text_; }
     QString Take() { return std::move(text_); }
 
   private:
@@ -173,13 +174,27 @@ KeyText OptionKey(const char* part, const QStyle* base, const QStyleOption* o,
         << WidgetKey(widget);
     return key;
 }
-QString BarKey(const QStyle* base, const QStyleOptionSlider* bar, const QPainter* painter,
-               const QWidget* widget) {
+// A bar's look but for its slider's place, then with it.
+KeyText BarLookKey(const QStyle* base, const QStyleOptionSlider* bar, const QPainter* painter,
+                   const QWidget* widget) {
     KeyText key = OptionKey("bar", base, bar, painter, widget);
-    key << int(bar->orientation) << bar->minimum << bar->maximum << bar->sliderPosition
-        << bar->sliderValue << bar->singleStep << bar->pageStep << int(bar->upsideDown)
-        << qint64(uint(bar->subControls)) << qint64(uint(bar->activeSubControls));
-    return key.Take();
+    key << int(bar->orientation) << bar->minimum << bar->maximum << bar->singleStep
+        << bar->pageStep << int(bar->upsideDown) << qint64(uint(bar->subControls))
+        << qint64(uint(bar->activeSubControls));
+    return key;
+}
+
+// The picture of each bar as it was last drawn, its look but for the slider's place, and the
+// slider's rectangle then; by the bar.
+struct TLastBar {
+    QString look;
+    QImage picture;
+    QRect slider;
+    bool atEnd = false;
+};
+QHash<const QWidget*, TLastBar>& LastBars() {
+    static QHash<const QWidget*, TLastBar> last;
+    return last;
 }
 QString HeaderKey(const QStyle* base, const QStyleOptionHeader* h, const QPainter* painter,
                   const QWidget* widget) {
@@ -193,8 +208,8 @@ QString HeaderKey(const QStyle* base, const QStyleOptionHeader* h, const QPainte
     return key.Take();
 }
 
-QString TabFrameKey(const QStyle* base, const QStyleOptionTabWidgetFrame* f, const QPainter* painter,
-                    const QWidget* widget) {
+QString TabFrameKey(const QStyle* base, const QStyleOptionTabWidgetFrame* f,
+                    const QPainter* painter, const QWidget* widget) {
     KeyText key = OptionKey("tabframe", base, f, painter, widget);
     key << int(f->shape) << f->lineWidth << f->midLineWidth << f->tabBarSize.width()
         << f->tabBarSize.height() << f->leftCornerWidgetSize.width()
@@ -204,6 +219,21 @@ QString TabFrameKey(const QStyle* base, const QStyleOptionTabWidgetFrame* f, con
         << f->selectedTabRect.y() << f->selectedTabRect.width() << f->selectedTabRect.height();
     return key.Take();
 }
+// Draws a frame as the style under the proxy draws it, moved to the top left corner of a picture
+// of its size, over nothing, with the painter's hints and font.
+template <typename Picture>
+void DrawOverNothing(const QProxyStyle* style, QStyle::PrimitiveElement element,
+                     const QStyleOptionFrame& frame, Picture* picture, const QPainter* painter,
+                     const QWidget* widget) {
+    picture->fill(Qt::transparent);
+    QStyleOptionFrame moved(frame);
+    moved.rect = QRect(QPoint(0, 0), frame.rect.size());
+    QPainter p(picture);
+    p.setRenderHints(painter->renderHints());
+    p.setFont(painter->font());
+    style->QProxyStyle::drawPrimitive(element, &moved, &p, widget);
+}
+
 // A group box's frame: where the style lowers it below the title, it looks at the box (a title
 // or a check box) and at the font's height.
 QString GroupFrameKey(const QStyle* base, const QStyleOptionFrame* f, const QPainter* painter,
@@ -304,9 +334,13 @@ void CopyInEachBand(QPainter* painter, const QRect& area, const QList<QRect>& ba
 // window thread's) and copied when it is repainted as it was. False, nothing drawn, where the
 // part would be drawn in one piece, in too many, or see-through in too many.
 // draw(painter, rectangle) draws it in the picture, or on the window.
+//
+// Given the part's picture as it was drawn before (of the same size) and what of it has changed
+// since (in the picture's coordinates), only the bands across that are drawn anew.
 template <typename Draw>
 bool DrawPictureInBands(QPainter* painter, const QRect& area, Qt::Orientation cut,
-                        const QString& key, Draw draw) {
+                        const QString& key, Draw draw, const QImage* before = nullptr,
+                        const QRegion& changed = QRegion()) {
     const int length = cut == Qt::Horizontal ? area.width() : area.height();
     if (!CopiesFaithfully(painter) || length <= kBand) return false;
     const QRegion repainted = Repainted(painter, area);
@@ -320,21 +354,33 @@ bool DrawPictureInBands(QPainter* painter, const QRect& area, Qt::Orientation cu
     }
     // Kept, the part is drawn whole (a part cut off at the widget's edge is repainted the same
     // way each time).
-    const QList<QRect> drawn = keep ? Bands(QRegion(area), cut) : bands;
-    if (drawn.size() > kMostPieces) return false;
-    QImage picture(area.size(), QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
+    const QList<QRect> whole = keep ? Bands(QRegion(area), cut) : bands;
+    if (whole.size() > kMostPieces) return false;
+    const bool fromBefore = keep && before && before->size() == area.size() &&
+                            before->format() == QImage::Format_ARGB32_Premultiplied;
+    QImage picture = fromBefore
+                         ? before->copy()
+                         : QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+    if (!fromBefore) picture.fill(Qt::transparent);
     QPaintEngine* engine = picture.paintEngine();
-    for (const QRect& band : drawn) {
-        engine->setSystemClip(QRegion(band.translated(-area.topLeft())));
+    for (const QRect& band : whole) {
+        const QRect inPicture = band.translated(-area.topLeft());
+        if (fromBefore) {
+            if (!changed.intersects(inPicture)) continue;
+            QPainter clear(&picture);
+            clear.setCompositionMode(QPainter::CompositionMode_Source);
+            clear.fillRect(inPicture, Qt::transparent);
+        }
+        engine->setSystemClip(QRegion(inPicture));
         QPainter p(&picture);
         p.setRenderHints(painter->renderHints());
         p.setFont(painter->font());
         draw(&p, QRect(QPoint(0, 0), area.size()));
+        p.end();
+        engine->setSystemClip(QRegion());
     }
-    engine->setSystemClip(QRegion());
     auto made = std::make_unique<TKept>();
-    for (const QRect& band : drawn) {
+    for (const QRect& band : whole) {
         const std::optional<QRegion> seeThrough =
             SeeThrough(picture, band.translated(-area.topLeft()));
         if (!seeThrough) return false;
@@ -413,14 +459,44 @@ void TPaintingStyle::drawComplexControl(ComplexControl control, const QStyleOpti
 
 bool TPaintingStyle::DrawBarInBands(const QStyleOptionSlider* bar, QPainter* painter,
                                     const QWidget* widget) const {
+    KeyText lookKey = BarLookKey(baseStyle(), bar, painter, widget);
+    const QString look = lookKey.Peek();
+    lookKey << bar->sliderPosition << bar->sliderValue;
+    const QString key = lookKey.Take();
+    // A bar whose slider moved (a grid scrolled by a line) differs from its picture before only
+    // across the slider's place then and now: the style draws its groove along the bar alike
+    // wherever the slider stands, and its arrows alike but at either end.
+    QStyleOptionSlider atOrigin(*bar);
+    atOrigin.rect = QRect(QPoint(0, 0), bar->rect.size());
+    const QRect slider =
+        QProxyStyle::subControlRect(CC_ScrollBar, &atOrigin, SC_ScrollBarSlider, widget);
+    const bool atEnd = std::min(bar->sliderPosition, bar->sliderValue) <= bar->minimum ||
+                       std::max(bar->sliderPosition, bar->sliderValue) >= bar->maximum;
+    const QImage* before = nullptr;
+    QRegion changed;
+    const auto last = widget ? LastBars().constFind(widget) : LastBars().cend();
+    if (last != LastBars().cend() && last->look == look && !atEnd && !last->atEnd &&
+        FusionUnder(this)) {
+        before = &last->picture;
+        changed = QRegion(slider.adjusted(-2, -2, 2, 2)) +
+                  QRegion(last->slider.adjusted(-2, -2, 2, 2));
+    }
     // A bar along the lines is cut across them, one along the width into columns.
-    return DrawPictureInBands(
-        painter, bar->rect, bar->orientation == Qt::Horizontal ? Qt::Horizontal : Qt::Vertical,
-        BarKey(baseStyle(), bar, painter, widget), [&](QPainter* p, const QRect& r) {
-            QStyleOptionSlider moved(*bar);
-            moved.rect = r;
-            QProxyStyle::drawComplexControl(CC_ScrollBar, &moved, p, widget);
-        });
+    if (!DrawPictureInBands(
+            painter, bar->rect, bar->orientation == Qt::Horizontal ? Qt::Horizontal : Qt::Vertical,
+            key,
+            [&](QPainter* p, const QRect& r) {
+                QStyleOptionSlider moved(*bar);
+                moved.rect = r;
+                QProxyStyle::drawComplexControl(CC_ScrollBar, &moved, p, widget);
+            },
+            before, changed))
+        return false;
+    if (const TKept* kept = widget ? KeptPictures().object(key) : nullptr) {
+        if (LastBars().size() >= 64 && !LastBars().contains(widget)) LastBars().clear();
+        LastBars().insert(widget, {look, kept->picture, slider, atEnd});
+    }
+    return true;
 }
 
 bool TPaintingStyle::DrawTabFrame(const QStyleOption* option, QPainter* painter,
@@ -452,14 +528,7 @@ bool TPaintingStyle::DrawGroupFrame(const QStyleOption* option, QPainter* painte
     const QRegion* drawn = GroupFramesDrawn().object(key);
     if (!drawn) {
         QImage picture(frame->rect.size(), QImage::Format_ARGB32_Premultiplied);
-        picture.fill(Qt::transparent);
-        QStyleOptionFrame moved(*frame);
-        moved.rect = QRect(QPoint(0, 0), frame->rect.size());
-        QPainter p(&picture);
-        p.setRenderHints(painter->renderHints());
-        p.setFont(painter->font());
-        QProxyStyle::drawPrimitive(PE_FrameGroupBox, &moved, &p, widget);
-        p.end();
+        DrawOverNothing(this, PE_FrameGroupBox, *frame, &picture, painter, widget);
         const std::optional<QRegion> touched = Touched(picture);
         if (!touched) return false;
         GroupFramesDrawn().insert(key, new QRegion(*touched));
@@ -520,14 +589,7 @@ bool TPaintingStyle::DrawKept(PrimitiveElement element, const QStyleOption* opti
     QPixmap kept;
     if (!QPixmapCache::find(key, &kept)) {
         kept = QPixmap(frame->rect.size());
-        kept.fill(Qt::transparent);
-        QStyleOptionFrame moved(*frame);
-        moved.rect = QRect(QPoint(0, 0), frame->rect.size());
-        QPainter p(&kept);
-        p.setRenderHints(painter->renderHints());
-        p.setFont(painter->font());
-        QProxyStyle::drawPrimitive(element, &moved, &p, widget);
-        p.end();
+        DrawOverNothing(this, element, *frame, &kept, painter, widget);
         QPixmapCache::insert(key, kept);
     }
     painter->drawPixmap(frame->rect.topLeft(), kept);

@@ -16,7 +16,9 @@
 //   a bar or a title drawn whole is kept as a picture for each of its sizes and states and copied
 //   band by band when it is repainted as it was (the page's frame was drawn again for each band);
 //   the few pixels where it lets the window show through (the frame's shadow along its foot) are
-//   drawn by the style itself.
+//   drawn by the style itself. A bar whose slider moved (a grid scrolled by a line at a move of
+//   its cursor) is drawn anew only in the bands across the slider's places before and now, the
+//   rest from its picture before (Fusion draws the groove alike wherever the slider stands).
 // - A grid's row ground, asked under each cell, where the style fills nothing (a row neither
 //   selected nor alternate): nothing is drawn.
 // A painter that would not take a picture or a band faithfully (a scaled or rotated one, a

@@ -39,6 +39,16 @@ Ink InkOf(const QImage& image, const QRect& cell) {
     return ink;
 }
 
+// The grid's cells as the style's own delegate paints them.
+QImage PaintedByTheStyle(QTableWidget& grid) {
+    QAbstractItemDelegate* kept = grid.itemDelegate();
+    QStyledItemDelegate style;
+    grid.setItemDelegate(&style);
+    const QImage styles = grid.viewport()->grab().toImage();
+    grid.setItemDelegate(kept);
+    return styles;
+}
+
 struct Cell {
     int row, column;
     QString text;
@@ -92,11 +102,7 @@ struct Grid {
     // style's is.
     void ExpectTheStylesInk() {
         const QImage own = grid.viewport()->grab().toImage();
-        QAbstractItemDelegate* kept = grid.itemDelegate();
-        QStyledItemDelegate style;
-        grid.setItemDelegate(&style);
-        const QImage styles = grid.viewport()->grab().toImage();
-        grid.setItemDelegate(kept);
+        const QImage styles = PaintedByTheStyle(grid);
         for (int row = 0; row < grid.rowCount(); ++row)
             for (int column = 0; column < grid.columnCount(); ++column) {
                 SCOPED_TRACE(QString("%1,%2").arg(row).arg(column).toStdString());
@@ -186,11 +192,7 @@ TEST(CellPaintingTest, WrappedAndCutTextsAreEveryPixelTheStyles) {
             SCOPED_TRACE(when);
             const QImage own = grid.viewport()->grab().toImage();
             const QImage again = grid.viewport()->grab().toImage();
-            QAbstractItemDelegate* kept = grid.itemDelegate();
-            QStyledItemDelegate style;
-            grid.setItemDelegate(&style);
-            const QImage styles = grid.viewport()->grab().toImage();
-            grid.setItemDelegate(kept);
+            const QImage styles = PaintedByTheStyle(grid);
             // The cells the style lays out itself: a text of several lines or wider than its cell.
             const int margin =
                 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1);

@@ -107,7 +107,9 @@ struct Window {
         QApplication::processEvents();
     }
 
-    QImage Paint(const QRegion& region = QRegion(), int dpr = 1) { return PaintOver(top, region, dpr); }
+    QImage Paint(const QRegion& region = QRegion(), int dpr = 1) {
+        return PaintOver(top, region, dpr);
+    }
 
     QRect InTop(QWidget* w) const { return QRect(w->mapTo(&top, QPoint(0, 0)), w->size()); }
 };
@@ -223,6 +225,43 @@ TEST_F(PaintingStyleTest, AFieldOrABarChangedAfterItWasKeptShowsItsNewState) {
     EXPECT_EQ(Differences(kept, own), "");
 }
 
+// A grid's bars as it is scrolled line by line down and back, by a page, to either end and column
+// by column, each step drawn from the bars' pictures of the step before: every pixel at every step
+// as the style under it draws them.
+TEST_F(PaintingStyleTest, BarsScrolledStepByStepAreTheStylesOwnAtEveryStep) {
+    Window w;
+    QScrollBar* down = w.grid->verticalScrollBar();
+    QScrollBar* along = w.grid->horizontalScrollBar();
+    ASSERT_GT(down->maximum(), 30);
+    ASSERT_GT(along->maximum(), 2);
+    QList<QPoint> steps;  // (along, down)
+    for (int v = 0; v <= 24; ++v) steps << QPoint(0, v);
+    for (int v = 24; v >= 12; v -= 3) steps << QPoint(0, v);
+    steps << QPoint(0, 12 + down->pageStep()) << QPoint(0, down->maximum())
+          << QPoint(0, down->maximum() - 1) << QPoint(0, down->maximum() - 2) << QPoint(0, 1);
+    for (int h = 0; h <= along->maximum(); ++h) steps << QPoint(h, 1);
+    steps << QPoint(1, 1) << QPoint(0, 0);
+    const QRegion bars = QRegion(w.InTop(down)) + QRegion(w.InTop(along));
+    const auto paintSteps = [&] {
+        QList<QImage> painted;
+        for (const QPoint& step : steps) {
+            along->setValue(step.x());
+            down->setValue(step.y());
+            painted << w.Paint(bars);
+        }
+        return painted;
+    };
+    UseStyle(true);
+    const QList<QImage> kept = paintSteps();
+    UseStyle(false);
+    const QList<QImage> own = paintSteps();
+    for (int i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(
+            QString("along %1, down %2").arg(steps[i].x()).arg(steps[i].y()).toStdString());
+        EXPECT_EQ(Differences(kept[i], own[i]), "");
+    }
+}
+
 // Tab pages with their tabs on each side (one disabled, one focused, a page without a frame), and
 // beside them group boxes of every kind (with a title and without, flat, checkable ticked and
 // not, disabled, focused, right to left), at several sizes: painted whole, one field of each
@@ -295,7 +334,8 @@ TEST_F(PaintingStyleTest, TabPagesAndGroupBoxesOfEveryKindAreTheStylesOwnAtEvery
                 {"whole", QRegion()},
                 {"the fields behind", behind},
                 {"a strip down the window", QRegion(QRect(size.width() / 3, 0, 60, size.height()))},
-                {"a strip across the window", QRegion(QRect(0, size.height() * 2 / 3, size.width(), 30))},
+                {"a strip across the window",
+                 QRegion(QRect(0, size.height() * 2 / 3, size.width(), 30))},
             };
             // Over the window's own ground, as a dialog fills it, and whole over squares that
             // show any pixel a frame would lay wrongly over what is under it, the fields left out
@@ -348,7 +388,8 @@ TEST_F(PaintingStyleTest, ALabelsPicturesOfTheImageListShowAsTheyShowedWhenLooke
         {"wrapped lines", "<IMG src=\"idx:32\"> <b>Informacja o dostawie</b><BR><BR>"
                           "<IMG src=\"idx:50\"> długi tekst, który się zawija w kilka wierszy",
          true},
-        {"in a table", "<table><tr><td><IMG src=\"idx:10\"></td><td>Zleceniodawca</td></tr></table>",
+        {"in a table",
+         "<table><tr><td><IMG src=\"idx:10\"></td><td>Zleceniodawca</td></tr></table>",
          false},
         {"a picture of the resources and a file nowhere",
          "<img src=\":/qt-project.org/styles/commonstyle/images/standardbutton-open-16.png\"> "
