@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCache>
-#include <QGroupBox>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
@@ -234,24 +233,6 @@ void DrawOverNothing(const QProxyStyle* style, QStyle::PrimitiveElement element,
     style->QProxyStyle::drawPrimitive(element, &moved, &p, widget);
 }
 
-// A group box's frame: where the style lowers it below the title, it looks at the box (a title
-// or a check box) and at the font's height.
-QString GroupFrameKey(const QStyle* base, const QStyleOptionFrame* f, const QPainter* painter,
-                      const QWidget* widget) {
-    KeyText key = OptionKey("groupframe", base, f, painter, widget);
-    key << f->lineWidth << f->midLineWidth << int(f->features) << int(f->frameShape)
-        << f->fontMetrics.height();
-    if (const auto* box = qobject_cast<const QGroupBox*>(widget))
-        key << int(box->isCheckable()) << int(box->title().isEmpty()) << int(box->isFlat());
-    return key.Take();
-}
-
-// Where each group box frame drawn lately draws, by its key.
-QCache<QString, QRegion>& GroupFramesDrawn() {
-    static QCache<QString, QRegion> drawn(256);
-    return drawn;
-}
-
 // The title's and check box's places in a group box, by all the style places them from.
 struct TGroupPlaces {
     QRect rect;
@@ -292,12 +273,6 @@ std::optional<QRegion> PixelsWhere(const QImage& picture, const QRect& within, i
 std::optional<QRegion> SeeThrough(const QImage& picture, const QRect& within) {
     return PixelsWhere(picture, within, kMostPieces, [](int alpha) { return alpha != 255; });
 }
-// Where the part drawn over nothing left anything (a pixel not wholly see-through).
-std::optional<QRegion> Touched(const QImage& picture) {
-    return PixelsWhere(picture, picture.rect(), 2 * kMostPieces,
-                       [](int alpha) { return alpha != 0; });
-}
-
 // Copies the part's picture to the window band by band where it is opaque (it then holds the
 // pixels the part leaves on the window, whatever was under it), and lets the style draw the part
 // itself where it is see-through, held to each band of that. draw(painter, rectangle) draws it.
@@ -423,7 +398,6 @@ void TPaintingStyle::drawPrimitive(PrimitiveElement element, const QStyleOption*
             return;
     }
     if (element == PE_FrameTabWidget && option && DrawTabFrame(option, painter, widget)) return;
-    if (element == PE_FrameGroupBox && DrawGroupFrame(option, painter, widget)) return;
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
@@ -515,36 +489,6 @@ bool TPaintingStyle::DrawTabFrame(const QStyleOption* option, QPainter* painter,
                                     }))
         return true;
     return DrawInBands(painter, option->rect, [&] { drawOwn(option, painter); });
-}
-
-bool TPaintingStyle::DrawGroupFrame(const QStyleOption* option, QPainter* painter,
-                                    const QWidget* widget) const {
-    const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
-    if (!frame || frame->rect.isEmpty() ||
-        qint64(frame->rect.width()) * frame->rect.height() > kKeptPixels ||
-        !CopiesFaithfully(painter) || QThread::currentThread() != qApp->thread())
-        return false;
-    const QString key = GroupFrameKey(baseStyle(), frame, painter, widget);
-    const QRegion* drawn = GroupFramesDrawn().object(key);
-    if (!drawn) {
-        QImage picture(frame->rect.size(), QImage::Format_ARGB32_Premultiplied);
-        DrawOverNothing(this, PE_FrameGroupBox, *frame, &picture, painter, widget);
-        const std::optional<QRegion> touched = Touched(picture);
-        if (!touched) return false;
-        GroupFramesDrawn().insert(key, new QRegion(*touched));
-        drawn = GroupFramesDrawn().object(key);
-        if (!drawn) return false;
-    }
-    // Held to what of it is repainted as well (a painter without a clip of its own takes the
-    // clip given in place of the one it paints within).
-    const QRegion clip =
-        drawn->translated(frame->rect.topLeft()) & Repainted(painter, frame->rect);
-    if (clip.isEmpty()) return true;
-    painter->save();
-    painter->setClipRegion(clip, Qt::IntersectClip);
-    QProxyStyle::drawPrimitive(PE_FrameGroupBox, option, painter, widget);
-    painter->restore();
-    return true;
 }
 
 QRect TPaintingStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option,

@@ -19,6 +19,8 @@
 //   drawn by the style itself. A bar whose slider moved (a grid scrolled by a line at a move of
 //   its cursor) is drawn anew only in the bands across the slider's places before and now, the
 //   rest from its picture before (Fusion draws the groove alike wherever the slider stands).
+// - The places of a group box's title and check box, asked of the style several times at each
+//   paint of the box (the title measured each time): kept by all they are placed from.
 // - A grid's row ground, asked under each cell, where the style fills nothing (a row neither
 //   selected nor alternate): nothing is drawn.
 // A painter that would not take a picture or a band faithfully (a scaled or rotated one, a
@@ -48,7 +50,6 @@ class TPaintingStyle final : public QProxyStyle {
     bool DrawBarInBands(const QStyleOptionSlider* bar, QPainter* painter,
                         const QWidget* widget) const;
     bool DrawTabFrame(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
-    bool DrawGroupFrame(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
     bool DrawKept(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                   const QWidget* widget) const;
 };

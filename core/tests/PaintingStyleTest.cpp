@@ -203,6 +203,8 @@ TEST_F(PaintingStyleTest, EveryPixelIsTheStylesOwnWholeInPiecesAndFromWhatItKept
 
 TEST_F(PaintingStyleTest, AFieldOrABarChangedAfterItWasKeptShowsItsNewState) {
     Window w;
+    w.group->setFixedSize(w.group->size());
+    w.group->setAlignment(Qt::AlignHCenter);
     UseStyle(true);
     w.Paint();  // the frames of the fields as they are now kept
     w.edits[0]->clearFocus();
@@ -214,6 +216,8 @@ TEST_F(PaintingStyleTest, AFieldOrABarChangedAfterItWasKeptShowsItsNewState) {
     w.edits[3]->setFrame(true);
     w.edits[4]->setPalette(w.edits[0]->palette());
     w.edits[4]->setFixedWidth(w.edits[4]->width() - 30);
+    // The group's title, in the middle of its box, another of the same box: placed anew.
+    w.group->setTitle("Wprowadzanie długie");
     // The grid scrolled down and longer, and along: its bars' slider and range moved.
     w.grid->setRowCount(90);
     w.grid->verticalScrollBar()->setValue(12);
