@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QPainter>
-#include <QProxyStyle>
 #include <QStyle>
+#include <QTableView>
 #include <optional>
+
+#include "core/forms/PaintingStyle.h"
 
 namespace trovela {
 
@@ -17,29 +19,17 @@ QPalette::ColorGroup GroupOf(const QStyleOptionViewItem& opt) {
 const QStyle* StyleOf(const QStyleOptionViewItem& opt) {
     return opt.widget ? opt.widget->style() : QApplication::style();
 }
-// Whether the style (or the one under the application's proxy style) is Fusion, whose cell panel
-// is the view's ground alone for a plain cell; other styles draw their own hover and focus looks.
-bool DrawsPlainCellsBare(const QStyle* style) {
-    static const QStyle* known = nullptr;
-    static bool bare = false;
-    if (style != known) {
-        const QStyle* base = style;
-        if (const auto* proxy = qobject_cast<const QProxyStyle*>(style)) base = proxy->baseStyle();
-        bare = base && base->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0;
-        known = style;
-    }
-    return bare;
-}
 }  // namespace
 
 void DrawCellPanel(QPainter* painter, const QStyleOptionViewItem& opt) {
     // A cell neither selected, nor of an alternate row, nor with a ground of its own shows the
-    // view's ground: the Fusion style draws nothing for it (yet works out its frame colours for
-    // every cell of the grid to do so).
+    // view's ground: the Fusion style, whose cell panel is the view's ground alone for a plain cell
+    // (other styles draw their own hover and focus looks), draws nothing for it (yet works out its
+    // frame colours for every cell of the grid to do so).
     const QStyle* style = StyleOf(opt);
     if (!(opt.state & (QStyle::State_Selected | QStyle::State_MouseOver)) &&
         !(opt.features & QStyleOptionViewItem::Alternate) &&
-        opt.backgroundBrush.style() == Qt::NoBrush && DrawsPlainCellsBare(style))
+        opt.backgroundBrush.style() == Qt::NoBrush && FusionUnder(style))
         return;
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, opt.widget);
 }
@@ -65,9 +55,12 @@ void TPlainTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     // the style's cell drawing paints nothing of its own for it.
     constexpr auto kOwn = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::WrapText |
                           QStyleOptionViewItem::Alternate;
-    if ((opt.features & ~kOwn) || (opt.state & QStyle::State_Editing) || text.contains('\n') ||
-        text.contains(QChar::LineSeparator)) {
+    if ((opt.features & ~kOwn) || (opt.state & QStyle::State_Editing)) {
         QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    if (text.contains('\n') || text.contains(QChar::LineSeparator)) {
+        DrawAsTheStyle(painter, option, opt, index);
         return;
     }
     const QWidget* w = opt.widget;
@@ -79,7 +72,7 @@ void TPlainTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         laid = &LaidOut(text, opt, r.width());
         // A text wrapped to the cell's width takes more lines where it is wider than the cell.
         if (laid->cut && (opt.features & QStyleOptionViewItem::WrapText)) {
-            QStyledItemDelegate::paint(painter, option, index);
+            DrawAsTheStyle(painter, option, opt, index);
             return;
         }
     }
@@ -90,7 +83,7 @@ void TPlainTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     // the painter to the cell (the cell's ground fills the cell alone): only its pen and font are
     // given back.
     if (!(laid && laid->cut) && !(opt.state & QStyle::State_HasFocus) &&
-        DrawsPlainCellsBare(style)) {
+        FusionUnder(style)) {
         DrawCellPanel(painter, opt);
         if (!laid) return;
         // A grid's cells mostly share the painter's pen and font: what the painter holds already
@@ -129,6 +122,71 @@ void TPlainTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     }
     DrawCellFocus(painter, opt);
     painter->restore();
+}
+
+// The ground the grid leaves under a cell before its delegate paints it: the viewport's own, or
+// the alternate rows' the style fills for the row; invalid where it is not one opaque colour or
+// not known (another view, a style other than Fusion, a ground, selection or focus frame of the
+// cell's own).
+QColor GroundUnder(const QStyleOptionViewItem& opt) {
+    const auto* view = qobject_cast<const QTableView*>(opt.widget);
+    if (!view || !FusionUnder(StyleOf(opt)) || opt.backgroundBrush.style() != Qt::NoBrush ||
+        (opt.state & (QStyle::State_Selected | QStyle::State_MouseOver | QStyle::State_HasFocus)))
+        return {};
+    const QWidget* viewport = view->viewport();
+    if (!viewport->autoFillBackground()) return {};
+    QBrush ground = viewport->palette().brush(viewport->backgroundRole());
+    if (opt.features & QStyleOptionViewItem::Alternate) {
+        // As the style's row panel picks its colours: by the view's state.
+        QPalette::ColorGroup cg = view->isEnabled() ? QPalette::Normal : QPalette::Disabled;
+        if (cg == QPalette::Normal && !(opt.state & QStyle::State_Active)) cg = QPalette::Inactive;
+        ground = opt.palette.brush(cg, QPalette::AlternateBase);
+    }
+    if (ground.style() != Qt::SolidPattern || ground.color().alpha() != 255) return {};
+    return ground.color();
+}
+
+void TPlainTextDelegate::DrawAsTheStyle(QPainter* painter, const QStyleOptionViewItem& option,
+                                        const QStyleOptionViewItem& opt,
+                                        const QModelIndex& index) const {
+    const QColor ground = GroundUnder(opt);
+    const QColor ink = opt.palette.color(GroupOf(opt), QPalette::Text);
+    if (!ground.isValid() || !CopiesFaithfully(painter) || opt.rect.isEmpty() ||
+        qint64(opt.rect.width()) * opt.rect.height() > kLargestDrawn) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    Drawn key{opt.text,
+              opt.font,
+              opt.rect.size(),
+              uint(opt.state),
+              uint(opt.features),
+              uint(opt.displayAlignment),
+              int(opt.textElideMode),
+              int(opt.direction),
+              ground.rgba(),
+              ink.rgba(),
+              StyleOf(opt),
+              opt.widget,
+              int(painter->renderHints())};
+    auto it = drawn_.constFind(key);
+    if (it == drawn_.cend()) {
+        if (drawn_.size() >= kDrawnKept) drawn_.clear();
+        // The style's own drawing of the cell over the same ground: it holds its drawing to the
+        // cell, so the picture holds every pixel it leaves there.
+        QImage picture(opt.rect.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(ground);
+        QStyleOptionViewItem moved = option;
+        moved.rect = QRect(QPoint(0, 0), opt.rect.size());
+        QPainter p(&picture);
+        p.setRenderHints(painter->renderHints());
+        p.setFont(painter->font());
+        p.setPen(painter->pen());
+        QStyledItemDelegate::paint(&p, moved, index);
+        p.end();
+        it = drawn_.insert(std::move(key), std::move(picture));
+    }
+    painter->drawImage(opt.rect.topLeft(), *it);
 }
 
 // The rectangle of a text-only cell's text as the style places it, within the margins the style

@@ -2,6 +2,7 @@
 // Painting the cells of the program's grids as the style paints them, without the style's laying
 // out of every cell's text at every paint.
 #include <QHash>
+#include <QImage>
 #include <QStaticText>
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
@@ -19,9 +20,12 @@ void DrawCellFocus(QPainter* painter, const QStyleOptionViewItem& opt);
 
 // Draws a grid's plain-text cells as the style does, keeping each cell's laid-out text: laying the
 // text out is most of the painting of a grid, and a grid painted again (the cursor moved, a row
-// added, the list read again) mostly shows the texts it showed. A text that wraps or is cut to
-// more than one line, a check box, an icon and a cell being edited are drawn by the style itself;
-// an alternate row's cells are drawn as any other's (the view paints the row's ground under them).
+// added, the list read again) mostly shows the texts it showed. A text of more than one line, or
+// one that wraps and is cut (a date in a narrow column of a grid that wraps its texts), is drawn
+// by the style itself, laid out anew at each paint: where the ground the grid leaves under the cell
+// is one known colour, the style's drawing of the cell is kept as a picture over that ground and
+// copied. A check box, an icon and a cell being edited are drawn by the style itself; an alternate
+// row's cells are drawn as any other's (the view paints the row's ground under them).
 class TPlainTextDelegate : public QStyledItemDelegate {
   public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -30,6 +34,9 @@ class TPlainTextDelegate : public QStyledItemDelegate {
 
   private:
     QRect TextRect(const QStyle* style, const QStyleOptionViewItem& opt, const QWidget* w) const;
+    // The style's own drawing of the cell, from its kept picture where there can be one.
+    void DrawAsTheStyle(QPainter* painter, const QStyleOptionViewItem& option,
+                        const QStyleOptionViewItem& opt, const QModelIndex& index) const;
     struct Placed {
         const QStyle* style;
         const QWidget* widget;
@@ -62,6 +69,31 @@ class TPlainTextDelegate : public QStyledItemDelegate {
     const Laid& LaidOut(const QString& text, const QStyleOptionViewItem& opt, int width) const;
     static constexpr int kKept = 2000;
     mutable QHash<Key, Laid> laid_;
+
+    // A cell drawn by the style, by all it is drawn from.
+    struct Drawn {
+        QString text;
+        QFont font;
+        QSize size;
+        uint state, features, alignment;
+        int elide, direction;
+        QRgb ground, ink;
+        const QStyle* style;
+        const QWidget* widget;
+        int hints;
+        bool operator==(const Drawn& o) const {
+            return size == o.size && state == o.state && features == o.features &&
+                   alignment == o.alignment && elide == o.elide && direction == o.direction &&
+                   ground == o.ground && ink == o.ink && style == o.style && widget == o.widget &&
+                   hints == o.hints && text == o.text && font == o.font;
+        }
+        friend size_t qHash(const Drawn& k, size_t seed = 0) {
+            return qHashMulti(seed, k.text, k.size.width(), k.size.height(), k.state, k.ground);
+        }
+    };
+    static constexpr int kDrawnKept = 256;
+    static constexpr int kLargestDrawn = 512 * 64;  // pixels: a cell, not a page
+    mutable QHash<Drawn, QImage> drawn_;
 };
 
 }  // namespace trovela

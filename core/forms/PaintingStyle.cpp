@@ -8,22 +8,22 @@
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QStyleOption>
+#include <QTextDocument>
 #include <QThread>
 #include <QWidget>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace trovela {
 
 namespace {
-
-constexpr int kLargestKept = 4096 * 64;  // pixels: a field's frame, not a page's
-
 bool Integral(qreal v) { return std::abs(v - std::round(v)) < 1e-9; }
+}  // namespace
 
-// The painter copies a picture pixel for pixel: the raster engine, moved by whole pixels only,
-// opaque, painting over what is there, one pixel for each of the window's (the style draws its
-// frames on a denser screen from other edges than it would draw them in a picture of that density).
 bool CopiesFaithfully(const QPainter* p) {
     if (!p || !p->isActive() || !p->paintEngine() ||
         p->paintEngine()->type() != QPaintEngine::Raster)
@@ -36,6 +36,10 @@ bool CopiesFaithfully(const QPainter* p) {
             return false;
     return p->opacity() == 1.0 && p->compositionMode() == QPainter::CompositionMode_SourceOver;
 }
+
+namespace {
+
+constexpr int kLargestKept = 4096 * 64;  // pixels: a field's frame, not a page's
 
 // Lower than the painter's threshold for handing a fill over (96 lines), with room for a shape
 // that gives a fill two pieces on each line (a frame's left and right edge).
@@ -123,6 +127,7 @@ class KeyText {
         text_ += s;
         return *this;
     }
+    const QString& Peek() const { return text_; }
     QString Take() { return std::move(text_); }
 
   private:
@@ -133,8 +138,14 @@ class KeyText {
 // from (a grid's scroll bar is repainted at each reading of its rows, mostly as it was: the lines
 // below a list of documents of as many lines; its column titles at each scroll).
 constexpr int kKeptPixels = 16 * 1024 * 1024 / 4;
-QCache<QString, QImage>& KeptPictures() {
-    static QCache<QString, QImage> kept(kKeptPixels);
+// A part's picture, and where the window shows through it (the part draws nothing there, or
+// draws it see-through), in the picture's coordinates.
+struct TKept {
+    QImage picture;
+    QRegion seeThrough;
+};
+QCache<QString, TKept>& KeptPictures() {
+    static QCache<QString, TKept> kept(kKeptPixels);
     return kept;
 }
 
@@ -162,13 +173,27 @@ KeyText OptionKey(const char* part, const QStyle* base, const QStyleOption* o,
         << WidgetKey(widget);
     return key;
 }
-QString BarKey(const QStyle* base, const QStyleOptionSlider* bar, const QPainter* painter,
-               const QWidget* widget) {
+// A bar's look but for its slider's place, then with it.
+KeyText BarLookKey(const QStyle* base, const QStyleOptionSlider* bar, const QPainter* painter,
+                   const QWidget* widget) {
     KeyText key = OptionKey("bar", base, bar, painter, widget);
-    key << int(bar->orientation) << bar->minimum << bar->maximum << bar->sliderPosition
-        << bar->sliderValue << bar->singleStep << bar->pageStep << int(bar->upsideDown)
-        << qint64(uint(bar->subControls)) << qint64(uint(bar->activeSubControls));
-    return key.Take();
+    key << int(bar->orientation) << bar->minimum << bar->maximum << bar->singleStep
+        << bar->pageStep << int(bar->upsideDown) << qint64(uint(bar->subControls))
+        << qint64(uint(bar->activeSubControls));
+    return key;
+}
+
+// The picture of each bar as it was last drawn, its look but for the slider's place, and the
+// slider's rectangle then; by the bar.
+struct TLastBar {
+    QString look;
+    QImage picture;
+    QRect slider;
+    bool atEnd = false;
+};
+QHash<const QWidget*, TLastBar>& LastBars() {
+    static QHash<const QWidget*, TLastBar> last;
+    return last;
 }
 QString HeaderKey(const QStyle* base, const QStyleOptionHeader* h, const QPainter* painter,
                   const QWidget* widget) {
@@ -182,27 +207,115 @@ QString HeaderKey(const QStyle* base, const QStyleOptionHeader* h, const QPainte
     return key.Take();
 }
 
-// Every pixel of the picture within the rectangle covered (nothing under it shows through).
-bool Opaque(const QImage& picture, const QRect& within) {
+QString TabFrameKey(const QStyle* base, const QStyleOptionTabWidgetFrame* f,
+                    const QPainter* painter, const QWidget* widget) {
+    KeyText key = OptionKey("tabframe", base, f, painter, widget);
+    key << int(f->shape) << f->lineWidth << f->midLineWidth << f->tabBarSize.width()
+        << f->tabBarSize.height() << f->leftCornerWidgetSize.width()
+        << f->leftCornerWidgetSize.height() << f->rightCornerWidgetSize.width()
+        << f->rightCornerWidgetSize.height() << f->tabBarRect.x() << f->tabBarRect.y()
+        << f->tabBarRect.width() << f->tabBarRect.height() << f->selectedTabRect.x()
+        << f->selectedTabRect.y() << f->selectedTabRect.width() << f->selectedTabRect.height();
+    return key.Take();
+}
+// Draws a frame as the style under the proxy draws it, moved to the top left corner of a picture
+// of its size, over nothing, with the painter's hints and font.
+template <typename Picture>
+void DrawOverNothing(const QProxyStyle* style, QStyle::PrimitiveElement element,
+                     const QStyleOptionFrame& frame, Picture* picture, const QPainter* painter,
+                     const QWidget* widget) {
+    picture->fill(Qt::transparent);
+    QStyleOptionFrame moved(frame);
+    moved.rect = QRect(QPoint(0, 0), frame.rect.size());
+    QPainter p(picture);
+    p.setRenderHints(painter->renderHints());
+    p.setFont(painter->font());
+    style->QProxyStyle::drawPrimitive(element, &moved, &p, widget);
+}
+
+// The title's and check box's places in a group box, by all the style places them from.
+struct TGroupPlaces {
+    QRect rect;
+    QString text;
+    QFontMetrics fontMetrics;
+    uint textAlignment, features, subControls, state;
+    int lineWidth, midLineWidth, direction;
+    const QStyle* base;
+    QHash<int, QRect> places;  // by the part asked
+    bool Of(const QStyleOptionGroupBox* o, const QStyle* b) const {
+        return rect == o->rect && textAlignment == uint(o->textAlignment) &&
+               features == uint(o->features) && subControls == uint(o->subControls) &&
+               state == uint(o->state) && lineWidth == o->lineWidth &&
+               midLineWidth == o->midLineWidth && direction == int(o->direction) && base == b &&
+               text == o->text && fontMetrics == o->fontMetrics;
+    }
+};
+
+// The pixels of the picture within the rectangle whose alpha is picked, as rectangles; nothing
+// when they are more pieces than the most given (the part is then drawn by the style).
+template <typename Pick>
+std::optional<QRegion> PixelsWhere(const QImage& picture, const QRect& within, int most,
+                                   Pick pick) {
+    QRegion region;
     for (int y = within.top(); y <= within.bottom(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-        for (int x = within.left(); x <= within.right(); ++x)
-            if (qAlpha(line[x]) != 255) return false;
+        for (int x = within.left(); x <= within.right(); ++x) {
+            if (!pick(qAlpha(line[x]))) continue;
+            const int from = x;
+            while (x <= within.right() && pick(qAlpha(line[x]))) ++x;
+            region += QRect(from, y, x - from, 1);
+            if (region.rectCount() > most) return std::nullopt;
+        }
     }
-    return true;
+    return region;
+}
+// Where the window shows through the picture (a pixel not opaque).
+std::optional<QRegion> SeeThrough(const QImage& picture, const QRect& within) {
+    return PixelsWhere(picture, within, kMostPieces, [](int alpha) { return alpha != 255; });
+}
+// Copies the part's picture to the window band by band where it is opaque (it then holds the
+// pixels the part leaves on the window, whatever was under it), and lets the style draw the part
+// itself where it is see-through, held to each band of that. draw(painter, rectangle) draws it.
+template <typename Draw>
+void CopyInEachBand(QPainter* painter, const QRect& area, const QList<QRect>& bands,
+                    const TKept& kept, Draw draw) {
+    const QRegion seeThrough = kept.seeThrough.translated(area.topLeft());
+    for (const QRect& band : bands) {
+        painter->save();
+        if (seeThrough.isEmpty() || !seeThrough.intersects(band))
+            painter->setClipRect(band, Qt::IntersectClip);
+        else
+            painter->setClipRegion(QRegion(band) - seeThrough, Qt::IntersectClip);
+        painter->drawImage(area.topLeft(), kept.picture);
+        painter->restore();
+    }
+    if (seeThrough.isEmpty()) return;
+    for (const QRect& band : bands) {
+        const QRegion own = seeThrough & band;
+        if (own.isEmpty()) continue;
+        painter->save();
+        painter->setClipRegion(own, Qt::IntersectClip);
+        draw(painter, area);
+        painter->restore();
+    }
 }
 
 // Draws a part into a picture of its own whose painting is held to each band of what is
 // repainted, and copies the picture to the window band by band: the style clips some of a part's
 // drawing to rectangles of its own, in place of the painter's clip, and a line drawn through a
-// painter's clip is still handed over whole; a picture's system clip holds both. Only a part that
-// covers its rectangle opaquely is drawn so (the picture then holds the pixels the part would leave
-// on the window). The part is kept by its key (the cache is the window thread's) and copied when
-// it is repainted as it was. False, nothing drawn, where the part would be drawn in one
-// piece, in too many, or not opaquely. draw(painter, rectangle) draws it in the picture.
+// painter's clip is still handed over whole; a picture's system clip holds both. Where the part
+// leaves the picture see-through (a shadow's line along a frame's edge), the style draws it on
+// the window itself, held to those few pixels. The part is kept by its key (the cache is the
+// window thread's) and copied when it is repainted as it was. False, nothing drawn, where the
+// part would be drawn in one piece, in too many, or see-through in too many.
+// draw(painter, rectangle) draws it in the picture, or on the window.
+//
+// Given the part's picture as it was drawn before (of the same size) and what of it has changed
+// since (in the picture's coordinates), only the bands across that are drawn anew.
 template <typename Draw>
 bool DrawPictureInBands(QPainter* painter, const QRect& area, Qt::Orientation cut,
-                        const QString& key, Draw draw) {
+                        const QString& key, Draw draw, const QImage* before = nullptr,
+                        const QRegion& changed = QRegion()) {
     const int length = cut == Qt::Horizontal ? area.width() : area.height();
     if (!CopiesFaithfully(painter) || length <= kBand) return false;
     const QRegion repainted = Repainted(painter, area);
@@ -210,34 +323,64 @@ bool DrawPictureInBands(QPainter* painter, const QRect& area, Qt::Orientation cu
     const QList<QRect> bands = Bands(repainted, cut);
     if (bands.size() <= 1 || bands.size() > kMostPieces) return false;
     const bool keep = QThread::currentThread() == qApp->thread();
-    if (const QImage* kept = keep ? KeptPictures().object(key) : nullptr) {
-        InEachBand(painter, bands, [&] { painter->drawImage(area.topLeft(), *kept); });
+    if (const TKept* kept = keep ? KeptPictures().object(key) : nullptr) {
+        CopyInEachBand(painter, area, bands, *kept, draw);
         return true;
     }
     // Kept, the part is drawn whole (a part cut off at the widget's edge is repainted the same
     // way each time).
-    const QList<QRect> drawn = keep ? Bands(QRegion(area), cut) : bands;
-    if (drawn.size() > kMostPieces) return false;
-    QImage picture(area.size(), QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
+    const QList<QRect> whole = keep ? Bands(QRegion(area), cut) : bands;
+    if (whole.size() > kMostPieces) return false;
+    const bool fromBefore = keep && before && before->size() == area.size() &&
+                            before->format() == QImage::Format_ARGB32_Premultiplied;
+    QImage picture = fromBefore
+                         ? before->copy()
+                         : QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+    if (!fromBefore) picture.fill(Qt::transparent);
     QPaintEngine* engine = picture.paintEngine();
-    for (const QRect& band : drawn) {
-        engine->setSystemClip(QRegion(band.translated(-area.topLeft())));
+    for (const QRect& band : whole) {
+        const QRect inPicture = band.translated(-area.topLeft());
+        if (fromBefore) {
+            if (!changed.intersects(inPicture)) continue;
+            QPainter clear(&picture);
+            clear.setCompositionMode(QPainter::CompositionMode_Source);
+            clear.fillRect(inPicture, Qt::transparent);
+        }
+        engine->setSystemClip(QRegion(inPicture));
         QPainter p(&picture);
         p.setRenderHints(painter->renderHints());
         p.setFont(painter->font());
         draw(&p, QRect(QPoint(0, 0), area.size()));
+        p.end();
+        engine->setSystemClip(QRegion());
     }
-    engine->setSystemClip(QRegion());
-    for (const QRect& band : drawn)
-        if (!Opaque(picture, band.translated(-area.topLeft()))) return false;
-    InEachBand(painter, bands, [&] { painter->drawImage(area.topLeft(), picture); });
-    if (keep)
-        KeptPictures().insert(key, new QImage(std::move(picture)), area.width() * area.height());
+    auto made = std::make_unique<TKept>();
+    for (const QRect& band : whole) {
+        const std::optional<QRegion> seeThrough =
+            SeeThrough(picture, band.translated(-area.topLeft()));
+        if (!seeThrough) return false;
+        made->seeThrough += *seeThrough;
+        if (made->seeThrough.rectCount() > kMostPieces) return false;
+    }
+    made->picture = std::move(picture);
+    CopyInEachBand(painter, area, bands, *made, draw);
+    if (keep) KeptPictures().insert(key, made.release(), area.width() * area.height());
     return true;
 }
 
 }  // namespace
+
+bool FusionUnder(const QStyle* style) {
+    static const QStyle* known = nullptr;
+    static bool fusion = false;
+    if (style != known) {
+        const QStyle* base = style;
+        if (const auto* proxy = qobject_cast<const QProxyStyle*>(style)) base = proxy->baseStyle();
+        fusion = base && base->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0;
+        known = style;
+    }
+    return fusion;
+}
 
 TPaintingStyle::TPaintingStyle(const QString& baseStyle)
     : QProxyStyle(baseStyle.isEmpty() ? QApplication::style()->name() : baseStyle) {}
@@ -245,10 +388,16 @@ TPaintingStyle::TPaintingStyle(const QString& baseStyle)
 void TPaintingStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
                                    QPainter* painter, const QWidget* widget) const {
     if (element == PE_PanelLineEdit && DrawKept(element, option, painter, widget)) return;
-    if (element == PE_FrameTabWidget && option && DrawInBands(painter, option->rect, [&] {
-            QProxyStyle::drawPrimitive(element, option, painter, widget);
-        }))
-        return;
+    // A grid's row ground under each of its cells: the style fills it for a selected row (the
+    // selection across the row) and an alternate one only, yet works out its frame colours first,
+    // at each cell of the grid.
+    if (element == PE_PanelItemViewRow && FusionUnder(this)) {
+        const auto* cell = qstyleoption_cast<const QStyleOptionViewItem*>(option);
+        if (cell && !(cell->state & State_Selected) &&
+            !(cell->features & QStyleOptionViewItem::Alternate))
+            return;
+    }
+    if (element == PE_FrameTabWidget && option && DrawTabFrame(option, painter, widget)) return;
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
@@ -284,14 +433,85 @@ void TPaintingStyle::drawComplexControl(ComplexControl control, const QStyleOpti
 
 bool TPaintingStyle::DrawBarInBands(const QStyleOptionSlider* bar, QPainter* painter,
                                     const QWidget* widget) const {
+    KeyText lookKey = BarLookKey(baseStyle(), bar, painter, widget);
+    const QString look = lookKey.Peek();
+    lookKey << bar->sliderPosition << bar->sliderValue;
+    const QString key = lookKey.Take();
+    // A bar whose slider moved (a grid scrolled by a line) differs from its picture before only
+    // across the slider's place then and now: the style draws its groove along the bar alike
+    // wherever the slider stands, and its arrows alike but at either end.
+    QStyleOptionSlider atOrigin(*bar);
+    atOrigin.rect = QRect(QPoint(0, 0), bar->rect.size());
+    const QRect slider =
+        QProxyStyle::subControlRect(CC_ScrollBar, &atOrigin, SC_ScrollBarSlider, widget);
+    const bool atEnd = std::min(bar->sliderPosition, bar->sliderValue) <= bar->minimum ||
+                       std::max(bar->sliderPosition, bar->sliderValue) >= bar->maximum;
+    const QImage* before = nullptr;
+    QRegion changed;
+    const auto last = widget ? LastBars().constFind(widget) : LastBars().cend();
+    if (last != LastBars().cend() && last->look == look && !atEnd && !last->atEnd &&
+        FusionUnder(this)) {
+        before = &last->picture;
+        changed = QRegion(slider.adjusted(-2, -2, 2, 2)) +
+                  QRegion(last->slider.adjusted(-2, -2, 2, 2));
+    }
     // A bar along the lines is cut across them, one along the width into columns.
-    return DrawPictureInBands(
-        painter, bar->rect, bar->orientation == Qt::Horizontal ? Qt::Horizontal : Qt::Vertical,
-        BarKey(baseStyle(), bar, painter, widget), [&](QPainter* p, const QRect& r) {
-            QStyleOptionSlider moved(*bar);
-            moved.rect = r;
-            QProxyStyle::drawComplexControl(CC_ScrollBar, &moved, p, widget);
-        });
+    if (!DrawPictureInBands(
+            painter, bar->rect, bar->orientation == Qt::Horizontal ? Qt::Horizontal : Qt::Vertical,
+            key,
+            [&](QPainter* p, const QRect& r) {
+                QStyleOptionSlider moved(*bar);
+                moved.rect = r;
+                QProxyStyle::drawComplexControl(CC_ScrollBar, &moved, p, widget);
+            },
+            before, changed))
+        return false;
+    if (const TKept* kept = widget ? KeptPictures().object(key) : nullptr) {
+        if (LastBars().size() >= 64 && !LastBars().contains(widget)) LastBars().clear();
+        LastBars().insert(widget, {look, kept->picture, slider, atEnd});
+    }
+    return true;
+}
+
+bool TPaintingStyle::DrawTabFrame(const QStyleOption* option, QPainter* painter,
+                                  const QWidget* widget) const {
+    const auto drawOwn = [&](const QStyleOption* o, QPainter* p) {
+        QProxyStyle::drawPrimitive(PE_FrameTabWidget, o, p, widget);
+    };
+    // Kept as a picture of the frame whole (opaque as the style draws it), copied band by band.
+    if (const auto* frame = qstyleoption_cast<const QStyleOptionTabWidgetFrame*>(option);
+        frame && DrawPictureInBands(painter, frame->rect, Qt::Vertical,
+                                    TabFrameKey(baseStyle(), frame, painter, widget),
+                                    [&](QPainter* p, const QRect& r) {
+                                        QStyleOptionTabWidgetFrame moved(*frame);
+                                        moved.rect = r;
+                                        drawOwn(&moved, p);
+                                    }))
+        return true;
+    return DrawInBands(painter, option->rect, [&] { drawOwn(option, painter); });
+}
+
+QRect TPaintingStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option,
+                                     SubControl part, const QWidget* widget) const {
+    const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
+    if (control != CC_GroupBox || !box || QThread::currentThread() != qApp->thread())
+        return QProxyStyle::subControlRect(control, option, part, widget);
+    static std::vector<TGroupPlaces> known;
+    const QStyle* base = baseStyle();
+    auto it = std::find_if(known.begin(), known.end(),
+                           [&](const TGroupPlaces& k) { return k.Of(box, base); });
+    if (it == known.end()) {
+        if (known.size() >= 64) known.erase(known.begin());
+        known.push_back({box->rect, box->text, box->fontMetrics, uint(box->textAlignment),
+                         uint(box->features), uint(box->subControls), uint(box->state),
+                         box->lineWidth, box->midLineWidth, int(box->direction), base, {}});
+        it = known.end() - 1;
+    }
+    if (const auto place = it->places.constFind(int(part)); place != it->places.cend())
+        return *place;
+    const QRect place = QProxyStyle::subControlRect(control, option, part, widget);
+    it->places.insert(int(part), place);
+    return place;
 }
 
 bool TPaintingStyle::DrawKept(PrimitiveElement element, const QStyleOption* option,
@@ -313,22 +533,30 @@ bool TPaintingStyle::DrawKept(PrimitiveElement element, const QStyleOption* opti
     QPixmap kept;
     if (!QPixmapCache::find(key, &kept)) {
         kept = QPixmap(frame->rect.size());
-        kept.fill(Qt::transparent);
-        QStyleOptionFrame moved(*frame);
-        moved.rect = QRect(QPoint(0, 0), frame->rect.size());
-        QPainter p(&kept);
-        p.setRenderHints(painter->renderHints());
-        p.setFont(painter->font());
-        QProxyStyle::drawPrimitive(element, &moved, &p, widget);
-        p.end();
+        DrawOverNothing(this, element, *frame, &kept, painter, widget);
         QPixmapCache::insert(key, kept);
     }
     painter->drawPixmap(frame->rect.topLeft(), kept);
     return true;
 }
 
+void KeepUnfoundPictures() {
+    if (QTextDocument::defaultResourceProvider()) return;
+    QTextDocument::setDefaultResourceProvider([](const QUrl& url) -> QVariant {
+        // A pixmap is the window thread's: another thread's document looks as it did.
+        if (url.scheme() != QLatin1String("idx") || !qApp ||
+            QThread::currentThread() != qApp->thread())
+            return {};
+        static const QPixmap placeholder(
+            QStringLiteral(":/qt-project.org/styles/commonstyle/images/file-16.png"));
+        return placeholder.isNull() ? QVariant() : QVariant(placeholder);
+    });
+}
+
 void UsePaintingStyle() {
-    if (!qApp || dynamic_cast<TPaintingStyle*>(QApplication::style())) return;
+    if (!qApp) return;
+    KeepUnfoundPictures();
+    if (dynamic_cast<TPaintingStyle*>(QApplication::style())) return;
     QApplication::setStyle(new TPaintingStyle);
 }
 

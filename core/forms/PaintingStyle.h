@@ -12,13 +12,22 @@
 //   range, pay that hand-over. They are drawn once for each rectangle repainted, cut into bands
 //   lower than that: the same operations draw each pixel, and the fills stay on the window's
 //   thread. A wide scroll bar and a grid's column titles, drawn with lines along their width (each
-//   as many pieces as it is long, handed over the same way), are cut into columns. A bar or a
-//   title drawn whole is kept as a picture for each of its states and copied when it is repainted
-//   as it was.
+//   as many pieces as it is long, handed over the same way), are cut into columns. A page's frame,
+//   a bar or a title drawn whole is kept as a picture for each of its sizes and states and copied
+//   band by band when it is repainted as it was (the page's frame was drawn again for each band);
+//   the few pixels where it lets the window show through (the frame's shadow along its foot) are
+//   drawn by the style itself. A bar whose slider moved (a grid scrolled by a line at a move of
+//   its cursor) is drawn anew only in the bands across the slider's places before and now, the
+//   rest from its picture before (Fusion draws the groove alike wherever the slider stands).
+// - The places of a group box's title and check box, asked of the style several times at each
+//   paint of the box (the title measured each time): kept by all they are placed from.
+// - A grid's row ground, asked under each cell, where the style fills nothing (a row neither
+//   selected nor alternate): nothing is drawn.
 // A painter that would not take a picture or a band faithfully (a scaled or rotated one, a
 // printer's, a see-through one, one of a denser screen) gets the style's own drawing.
 #include <QProxyStyle>
 
+class QPainter;
 class QStyleOptionSlider;
 
 namespace trovela {
@@ -34,16 +43,35 @@ class TPaintingStyle final : public QProxyStyle {
                      const QWidget* widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                             QPainter* painter, const QWidget* widget = nullptr) const override;
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option,
+                         SubControl part, const QWidget* widget = nullptr) const override;
 
   private:
     bool DrawBarInBands(const QStyleOptionSlider* bar, QPainter* painter,
                         const QWidget* widget) const;
+    bool DrawTabFrame(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
     bool DrawKept(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                   const QWidget* widget) const;
 };
 
-// Puts the painting style over the application's style (once; a style set later replaces it).
-// Called at the start, before the first window.
+// The painter copies a picture pixel for pixel: the raster engine, moved by whole pixels only,
+// opaque, painting over what is there, one pixel for each of the window's (the style draws its
+// frames on a denser screen from other edges than it would draw them in a picture of that density).
+bool CopiesFaithfully(const QPainter* painter);
+
+// Whether the style (or the one under a proxy style such as this one) is Fusion.
+bool FusionUnder(const QStyle* style);
+
+// The pictures the program's texts name by their place in the image list ("<IMG src=\"idx:2\">",
+// a window's heading, a client's summary) are in no file: a text's document, laid out again at
+// each paint of its label, looked for the picture on disk at each paint (under its name and the
+// name with each picture format's suffix) and showed the placeholder of a picture not found. The
+// placeholder is made once and answered for such a name, so that the label shows what it showed
+// without the search. Pictures of other names are looked for as before.
+void KeepUnfoundPictures();
+
+// Puts the painting style over the application's style (once; a style set later replaces it),
+// and KeepUnfoundPictures. Called at the start, before the first window.
 void UsePaintingStyle();
 
 }  // namespace trovela

@@ -39,6 +39,16 @@ Ink InkOf(const QImage& image, const QRect& cell) {
     return ink;
 }
 
+// The grid's cells as the style's own delegate paints them.
+QImage PaintedByTheStyle(QTableWidget& grid) {
+    QAbstractItemDelegate* kept = grid.itemDelegate();
+    QStyledItemDelegate style;
+    grid.setItemDelegate(&style);
+    const QImage styles = grid.viewport()->grab().toImage();
+    grid.setItemDelegate(kept);
+    return styles;
+}
+
 struct Cell {
     int row, column;
     QString text;
@@ -92,11 +102,7 @@ struct Grid {
     // style's is.
     void ExpectTheStylesInk() {
         const QImage own = grid.viewport()->grab().toImage();
-        QAbstractItemDelegate* kept = grid.itemDelegate();
-        QStyledItemDelegate style;
-        grid.setItemDelegate(&style);
-        const QImage styles = grid.viewport()->grab().toImage();
-        grid.setItemDelegate(kept);
+        const QImage styles = PaintedByTheStyle(grid);
         for (int row = 0; row < grid.rowCount(); ++row)
             for (int column = 0; column < grid.columnCount(); ++column) {
                 SCOPED_TRACE(QString("%1,%2").arg(row).arg(column).toStdString());
@@ -134,6 +140,85 @@ TEST(CellPaintingTest, EachCellPaintsAsItDoesAloneWhateverTheCellBeforeIt) {
     QApplication::processEvents();
     g.ExpectEachCellAsAlone();
     g.ExpectTheStylesInk();
+}
+
+// A grid that wraps its texts, whose cells are cut (a date in a narrow column, a name wider than
+// its cell) or of several lines, in rows low and high enough for two lines, alternate rows among
+// them, in several colours, fonts and alignments, enabled and not: every pixel as the style's own
+// delegate paints it, painted first and again from what was kept, and after its texts and its
+// columns changed.
+TEST(CellPaintingTest, WrappedAndCutTextsAreEveryPixelTheStyles) {
+    const QStringList texts = {"18.12.2026",
+                               "Jan Kowalski sp. z o.o.",
+                               "ul. Długa 5\n00-001 Warszawa",
+                               "Śruba ocynkowana M8 x 40 z nakrętką",
+                               "1 234 567,89",
+                               "A\u2028B"};
+    const struct {
+        const char* what;
+        bool alternate, enabled;
+        int rowHeight;
+    } cases[] = {
+        {"low rows", false, true, 22},
+        {"rows of two lines, alternate", true, true, 40},
+        {"low alternate rows of a grid not enabled", true, false, 22},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTableWidget grid(6, 4);
+        grid.setItemDelegate(new TPlainTextDelegate(&grid));
+        grid.verticalHeader()->hide();
+        grid.setWordWrap(true);
+        grid.setAlternatingRowColors(c.alternate);
+        grid.verticalHeader()->setDefaultSectionSize(c.rowHeight);
+        for (int row = 0; row < 6; ++row)
+            for (int column = 0; column < 4; ++column) {
+                auto* item = new QTableWidgetItem(texts[(row + column) % texts.size()]);
+                if (column == 1) item->setForeground(QColor(200, 0, 0));
+                if (column == 2) {
+                    QFont bold = grid.font();
+                    bold.setBold(true);
+                    item->setFont(bold);
+                }
+                if (column == 3) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                grid.setItem(row, column, item);
+            }
+        for (int column = 0; column < 4; ++column) grid.setColumnWidth(column, 48 + 14 * column);
+        grid.resize(420, 6 * c.rowHeight + 40);
+        grid.setEnabled(c.enabled);
+        grid.show();
+        QApplication::processEvents();
+        const auto expectTheStyles = [&grid](const char* when) {
+            SCOPED_TRACE(when);
+            const QImage own = grid.viewport()->grab().toImage();
+            const QImage again = grid.viewport()->grab().toImage();
+            const QImage styles = PaintedByTheStyle(grid);
+            // The cells the style lays out itself: a text of several lines or wider than its cell.
+            const int margin =
+                2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1);
+            int compared = 0;
+            for (int row = 0; row < grid.rowCount(); ++row)
+                for (int column = 0; column < grid.columnCount(); ++column) {
+                    const QTableWidgetItem* item = grid.item(row, column);
+                    const QRect cell = grid.visualRect(grid.model()->index(row, column));
+                    const QString text = item->text();
+                    if (!text.contains('\n') && !text.contains(QChar::LineSeparator) &&
+                        QFontMetrics(item->font()).horizontalAdvance(text) <= cell.width() - margin)
+                        continue;
+                    ++compared;
+                    SCOPED_TRACE(QString("%1,%2 %3").arg(row).arg(column).arg(text).toStdString());
+                    EXPECT_TRUE(own.copy(cell) == styles.copy(cell)) << "painted first";
+                    EXPECT_TRUE(again.copy(cell) == styles.copy(cell)) << "from what was kept";
+                }
+            EXPECT_GT(compared, 12) << "most cells are the style's to lay out";
+        };
+        expectTheStyles("as filled");
+        grid.item(0, 0)->setText("19.12.2026");
+        grid.item(1, 1)->setForeground(QColor(0, 0, 200));
+        grid.setColumnWidth(0, 70);
+        QApplication::processEvents();
+        expectTheStyles("its texts and columns changed");
+    }
 }
 
 // The text's margins are the style's: a style that keeps wider margins beside the focus frame moves

@@ -1,12 +1,13 @@
 // The application's painting style draws every pixel as the style under it does: entry fields of
-// every state and kind, a tab's page frame, a tall and a wide scroll bar, a grid's column titles
-// and the widgets around them, painted whole, behind a few small widgets, in a tall strip, in
-// parts, at twice the pixel density, and again from what it kept.
+// every state and kind, a tab's page frame, a tall and a wide scroll bar, a grid's column titles,
+// its rows of every ground and the widgets around them, painted whole, behind a few small widgets,
+// in a tall strip, in parts, at twice the pixel density, and again from what it kept.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
@@ -15,13 +16,38 @@
 #include <QSpinBox>
 #include <QStyleFactory>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QGridLayout>
+#include <QTabBar>
+#include <functional>
 
 #include "core/forms/PaintingStyle.h"
 
 namespace trovela {
 namespace {
+
+// The window painted into a picture over the ground, the region only (all of it when empty): a
+// ground of squares that shows any pixel a picture would let through or cover wrongly, or the
+// colour given.
+QImage PaintOver(QWidget& top, const QRegion& region = QRegion(), int dpr = 1,
+                 const QColor& ground = QColor()) {
+    for (int round = 0; round < 3; ++round) QApplication::processEvents();  // laid out
+    QImage image(top.size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    QPainter p(&image);
+    for (int y = 0; y < top.height(); y += 8)
+        for (int x = 0; x < top.width(); x += 8)
+            p.fillRect(x, y, 8, 8,
+                       ground.isValid()    ? ground
+                       : (x + y) % 16 ? QColor(30, 120, 40)
+                                      : QColor(250, 250, 240));
+    p.end();
+    top.render(&image, QPoint(), region.isEmpty() ? QRegion(top.rect()) : region,
+               QWidget::DrawChildren);
+    return image;
+}
 
 // A window of the kinds of widgets the style draws differently, over a ground that shows any pixel
 // a picture would let through or cover wrongly.
@@ -60,6 +86,15 @@ struct Window {
         groupLayout->addWidget(combo);
         pageLayout->addWidget(group);
         pageLayout->addWidget(grid);
+        // Rows of every ground: plain, alternate, selected (one of each kind).
+        grid->setAlternatingRowColors(true);
+        for (int r = 0; r < 8; ++r)
+            for (int c = 0; c < 3; ++c)
+                grid->setItem(r, c, new QTableWidgetItem(QString("W%1 K%2").arg(r).arg(c)));
+        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        grid->selectRow(2);
+        grid->selectionModel()->select(grid->model()->index(5, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
         tabs->addTab(page, "Pozycje");
         tabs->addTab(new QWidget, "Nagłówek");
         auto* layout = new QVBoxLayout(&top);
@@ -72,19 +107,8 @@ struct Window {
         QApplication::processEvents();
     }
 
-    // The window painted into a picture over the ground, the region only (all of it when empty).
     QImage Paint(const QRegion& region = QRegion(), int dpr = 1) {
-        for (int round = 0; round < 3; ++round) QApplication::processEvents();  // laid out
-        QImage image(top.size() * dpr, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(dpr);
-        QPainter p(&image);
-        for (int y = 0; y < top.height(); y += 8)
-            for (int x = 0; x < top.width(); x += 8)
-                p.fillRect(x, y, 8, 8, (x + y) % 16 ? QColor(30, 120, 40) : QColor(250, 250, 240));
-        p.end();
-        top.render(&image, QPoint(), region.isEmpty() ? QRegion(top.rect()) : region,
-                   QWidget::DrawChildren);
-        return image;
+        return PaintOver(top, region, dpr);
     }
 
     QRect InTop(QWidget* w) const { return QRect(w->mapTo(&top, QPoint(0, 0)), w->size()); }
@@ -179,6 +203,8 @@ TEST_F(PaintingStyleTest, EveryPixelIsTheStylesOwnWholeInPiecesAndFromWhatItKept
 
 TEST_F(PaintingStyleTest, AFieldOrABarChangedAfterItWasKeptShowsItsNewState) {
     Window w;
+    w.group->setFixedSize(w.group->size());
+    w.group->setAlignment(Qt::AlignHCenter);
     UseStyle(true);
     w.Paint();  // the frames of the fields as they are now kept
     w.edits[0]->clearFocus();
@@ -190,6 +216,8 @@ TEST_F(PaintingStyleTest, AFieldOrABarChangedAfterItWasKeptShowsItsNewState) {
     w.edits[3]->setFrame(true);
     w.edits[4]->setPalette(w.edits[0]->palette());
     w.edits[4]->setFixedWidth(w.edits[4]->width() - 30);
+    // The group's title, in the middle of its box, another of the same box: placed anew.
+    w.group->setTitle("Wprowadzanie długie");
     // The grid scrolled down and longer, and along: its bars' slider and range moved.
     w.grid->setRowCount(90);
     w.grid->verticalScrollBar()->setValue(12);
@@ -199,6 +227,197 @@ TEST_F(PaintingStyleTest, AFieldOrABarChangedAfterItWasKeptShowsItsNewState) {
     UseStyle(false);
     const QImage own = w.Paint();
     EXPECT_EQ(Differences(kept, own), "");
+}
+
+// A grid's bars as it is scrolled line by line down and back, by a page, to either end and column
+// by column, each step drawn from the bars' pictures of the step before: every pixel at every step
+// as the style under it draws them.
+TEST_F(PaintingStyleTest, BarsScrolledStepByStepAreTheStylesOwnAtEveryStep) {
+    Window w;
+    QScrollBar* down = w.grid->verticalScrollBar();
+    QScrollBar* along = w.grid->horizontalScrollBar();
+    ASSERT_GT(down->maximum(), 30);
+    ASSERT_GT(along->maximum(), 2);
+    QList<QPoint> steps;  // (along, down)
+    for (int v = 0; v <= 24; ++v) steps << QPoint(0, v);
+    for (int v = 24; v >= 12; v -= 3) steps << QPoint(0, v);
+    steps << QPoint(0, 12 + down->pageStep()) << QPoint(0, down->maximum())
+          << QPoint(0, down->maximum() - 1) << QPoint(0, down->maximum() - 2) << QPoint(0, 1);
+    for (int h = 0; h <= along->maximum(); ++h) steps << QPoint(h, 1);
+    steps << QPoint(1, 1) << QPoint(0, 0);
+    const QRegion bars = QRegion(w.InTop(down)) + QRegion(w.InTop(along));
+    const auto paintSteps = [&] {
+        QList<QImage> painted;
+        for (const QPoint& step : steps) {
+            along->setValue(step.x());
+            down->setValue(step.y());
+            painted << w.Paint(bars);
+        }
+        return painted;
+    };
+    UseStyle(true);
+    const QList<QImage> kept = paintSteps();
+    UseStyle(false);
+    const QList<QImage> own = paintSteps();
+    for (int i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(
+            QString("along %1, down %2").arg(steps[i].x()).arg(steps[i].y()).toStdString());
+        EXPECT_EQ(Differences(kept[i], own[i]), "");
+    }
+}
+
+// Tab pages with their tabs on each side (one disabled, one focused, a page without a frame), and
+// beside them group boxes of every kind (with a title and without, flat, checkable ticked and
+// not, disabled, focused, right to left), at several sizes: painted whole, one field of each
+// repainted behind, a strip down and across them, and again from what was kept, every pixel as
+// the style under it draws them.
+TEST_F(PaintingStyleTest, TabPagesAndGroupBoxesOfEveryKindAreTheStylesOwnAtEverySize) {
+    QWidget top;
+    auto* grid = new QGridLayout(&top);
+    QList<QWidget*> parts;
+    const auto box = [&](const QString& title, const std::function<void(QGroupBox*)>& set) {
+        auto* g = new QGroupBox(title);
+        auto* inner = new QVBoxLayout(g);
+        inner->addWidget(new QLineEdit("Pole"));
+        set(g);
+        grid->addWidget(g, int(parts.size()) / 3, int(parts.size()) % 3);
+        parts << g;
+        return g;
+    };
+    box(" Korygowany dokument ", [](QGroupBox*) {});
+    box("", [](QGroupBox*) {});
+    box(" Płaska ", [](QGroupBox* g) { g->setFlat(true); });
+    box("", [](QGroupBox* g) { g->setFlat(true); });
+    box(" Zapisz wpłatę ", [](QGroupBox* g) { g->setCheckable(true); });
+    box(" Nie zapisuj ", [](QGroupBox* g) {
+        g->setCheckable(true);
+        g->setChecked(false);
+    });
+    box(" Wyłączona ", [](QGroupBox* g) { g->setEnabled(false); });
+    QGroupBox* focused = box(" Z fokusem ", [](QGroupBox* g) { g->setCheckable(true); });
+    box(" Od prawej ", [](QGroupBox* g) { g->setLayoutDirection(Qt::RightToLeft); });
+    QTabWidget* focusedTabs = nullptr;
+    for (const QTabWidget::TabPosition side :
+         {QTabWidget::North, QTabWidget::South, QTabWidget::West, QTabWidget::East}) {
+        auto* tabs = new QTabWidget;
+        tabs->setTabPosition(side);
+        auto* page = new QWidget;
+        (new QVBoxLayout(page))->addWidget(new QLineEdit("Na stronie"));
+        tabs->addTab(page, "Pozycje");
+        tabs->addTab(new QWidget, "Płatności");
+        if (side == QTabWidget::South) tabs->setEnabled(false);
+        if (side == QTabWidget::West) focusedTabs = tabs;
+        if (side == QTabWidget::East) tabs->setCurrentIndex(1);
+        grid->addWidget(tabs, 3 + int(side) / 2, int(side) % 2);
+        parts << tabs;
+    }
+    auto* frameless = new QTabWidget;
+    frameless->setDocumentMode(true);
+    frameless->addTab(new QLineEdit("Bez ramki"), "Dokument");
+    grid->addWidget(frameless, 3, 2, 2, 1);
+    parts << frameless;
+    top.show();
+    top.activateWindow();
+    QApplication::processEvents();
+    for (const QSize size : {QSize(620, 560), QSize(900, 760), QSize(700, 1100)}) {
+        top.resize(size);
+        for (const bool tabsFocused : {false, true}) {
+            if (tabsFocused)
+                focusedTabs->tabBar()->setFocus(Qt::TabFocusReason);
+            else
+                focused->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+            QRegion behind;  // a widget within each part, repainted behind it
+            for (QWidget* part : parts)
+                if (QWidget* field = part->findChild<QLineEdit*>())
+                    behind += QRect(field->mapTo(&top, QPoint(0, 0)), field->size());
+            const struct {
+                const char* what;
+                QRegion region;
+            } regions[] = {
+                {"whole", QRegion()},
+                {"the fields behind", behind},
+                {"a strip down the window", QRegion(QRect(size.width() / 3, 0, 60, size.height()))},
+                {"a strip across the window",
+                 QRegion(QRect(0, size.height() * 2 / 3, size.width(), 30))},
+            };
+            // Over the window's own ground, as a dialog fills it, and whole over squares that
+            // show any pixel a frame would lay wrongly over what is under it, the fields left out
+            // there (their kept frames are laid over the ground under them whole, and their
+            // rounded corners differ by one in a few pixels over some colours).
+            for (const QColor& ground : {top.palette().color(QPalette::Window), QColor()})
+                for (const auto& r : regions) {
+                    if (!ground.isValid() && !r.region.isEmpty()) continue;
+                    SCOPED_TRACE(QString("%1x%2, %3, %4, %5")
+                                     .arg(size.width())
+                                     .arg(size.height())
+                                     .arg(tabsFocused ? "the tabs focused" : "a box focused")
+                                     .arg(r.what)
+                                     .arg(ground.isValid() ? "plain ground" : "squares")
+                                     .toStdString());
+                    const auto paint = [&] {
+                        QImage image = PaintOver(top, r.region, 1, ground);
+                        if (!ground.isValid()) {
+                            QPainter p(&image);
+                            for (const QRect& field : behind) p.fillRect(field, Qt::black);
+                        }
+                        return image;
+                    };
+                    UseStyle(false);
+                    const QImage own = paint();
+                    UseStyle(true);
+                    const QImage first = paint();
+                    const QImage again = paint();
+                    EXPECT_EQ(Differences(first, own), "");
+                    EXPECT_EQ(Differences(again, own), "");
+                }
+        }
+    }
+}
+
+// A label naming pictures of the image list ("idx:N") shows the placeholder it showed before they
+// were answered at once, beside a text, in a line of several, wrapped, in a table cell; pictures of
+// other names (one of the resources, a file nowhere) as they were.
+TEST_F(PaintingStyleTest, ALabelsPicturesOfTheImageListShowAsTheyShowedWhenLookedFor) {
+    const struct {
+        const char* what;
+        QString html;
+        bool wrap;
+    } cases[] = {
+        {"a window's heading", " <IMG src=\"idx:2\"> Klienci", false},
+        {"several in a line and a link",
+         "<IMG src=\"idx:2\"> ABC&nbsp;&nbsp;<img src=\"idx:0\"> FV 12/2026 "
+         "<IMG src=\"idx:4\"> <A href=\"mailto:a@b.pl\">a@b.pl</A>",
+         false},
+        {"wrapped lines", "<IMG src=\"idx:32\"> <b>Informacja o dostawie</b><BR><BR>"
+                          "<IMG src=\"idx:50\"> długi tekst, który się zawija w kilka wierszy",
+         true},
+        {"in a table",
+         "<table><tr><td><IMG src=\"idx:10\"></td><td>Zleceniodawca</td></tr></table>",
+         false},
+        {"a picture of the resources and a file nowhere",
+         "<img src=\":/qt-project.org/styles/commonstyle/images/standardbutton-open-16.png\"> "
+         "<img src=\"brak-takiego-pliku.png\"> <img src=\"idx:2\">",
+         false},
+    };
+    const QTextDocument::ResourceProvider kept = QTextDocument::defaultResourceProvider();
+    ASSERT_TRUE(kept) << "the program's labels are painted with the pictures answered";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QLabel label(c.html);
+        label.setTextFormat(Qt::RichText);
+        label.setWordWrap(c.wrap);
+        label.setFixedSize(220, 90);
+        const auto paint = [&label] {
+            label.update();  // laid out anew, the pictures looked up again
+            return label.grab().toImage();
+        };
+        QTextDocument::setDefaultResourceProvider({});
+        const QImage lookedFor = paint();
+        QTextDocument::setDefaultResourceProvider(kept);
+        const QImage answered = paint();
+        EXPECT_EQ(Differences(answered, lookedFor), "");
+    }
 }
 
 }  // namespace
