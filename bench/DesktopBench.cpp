@@ -316,15 +316,21 @@ void SwitchChart(TFOS& w, int what, bool there) {
     w.WaitForDesktop();
 }
 
-const char* ChartSwitchName(int what) { return what == 0 ? "Zaplaty" : "month"; }
-
-void BM_ClickDesktopChartSwitch(benchmark::State& st) {
+// The start page in front, its chart of the year's last month, sales only, painted.
+TFOS& ChartOfDecember() {
     TFOS& w = Desktop();
     w.PageC->setCurrentWidget(w.Tab1);
     w.DTm->setDate(QDate(2026, 12, 15));
     w.CBpokzap->setChecked(false);
     RefreshDesktopOf(w);
     bench::ProcessAndPaint(&w);
+    return w;
+}
+
+const char* ChartSwitchName(int what) { return what == 0 ? "Zaplaty" : "month"; }
+
+void BM_ClickDesktopChartSwitch(benchmark::State& st) {
+    TFOS& w = ChartOfDecember();
     const int what = int(st.range(0));
     bench::TStatementCount count;
     bool there = false;
@@ -339,12 +345,7 @@ void BM_ClickDesktopChartSwitch(benchmark::State& st) {
 BENCHMARK(BM_ClickDesktopChartSwitch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BareDesktopChartSwitch(benchmark::State& st) {
-    TFOS& w = Desktop();
-    w.PageC->setCurrentWidget(w.Tab1);
-    w.DTm->setDate(QDate(2026, 12, 15));
-    w.CBpokzap->setChecked(false);
-    RefreshDesktopOf(w);
-    bench::ProcessAndPaint(&w);
+    TFOS& w = ChartOfDecember();
     const int what = int(st.range(0));
     QList<QList<TRecordedStatement>> clicks = bench::StatementsOfClicks(
         &w, {[&w, what] { SwitchChart(w, what, true); }, [&w, what] { SwitchChart(w, what, false); }});
