@@ -89,6 +89,7 @@ class GoodsListTest : public test::GoodsFirmTest {
             list->CBod->setChecked(true);
             list->TCtu->setCurrentIndex(0);
             list->CBgr->setCurrentIndex(0);
+            list->PClow->setCurrentIndex(0);  // the documents' lines, as the window opens
         }
         GoodsFirmTest::TearDown();
     }
