@@ -311,6 +311,9 @@ const QList<DataStep>& DataSteps() {
         // replaces (the lists' counts read it alone).
         {157, "wind", "",
          [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"DoID", "Data DESC", "NrR DESC", "ID"}}); }},
+        // The clients' alias order index, which one carrying the cancelled mark replaces.
+        {160, "klienci", "",
+         [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"Alias", "ID"}}); }},
     };
     return steps;
 }

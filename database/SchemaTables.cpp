@@ -294,8 +294,10 @@ const QList<TableDef>& DeclaredTables() {
              Ix({"OW"}), Ix({"IDz"}), Ix({"Wers", "ID"}), Ix({"Akt"}), Ix({"nID"}), Ix({"iNET"}),
              // the lists by name, and searches as the user types on the search forms; the names'
              // indexes end with the ID, as the lists' orders do, so that a list's first page is
-             // read down them a screenful at a time instead of each page sorted
-             Ix({"Alias", "ID"}), Ix({"Nazw", "ID"}), Ix({"UPPER(Alias)"}), Ix({"UPPER(Nazw)"}), Ix({"UPPER(NIP)"}),
+             // read down them a screenful at a time instead of each page sorted; the aliases'
+             // one carries the cancelled mark, so that the client boxes' list of every live
+             // alias is read from it alone
+             Ix({"Alias", "ID", "Anul"}), Ix({"Nazw", "ID"}), Ix({"UPPER(Alias)"}), Ix({"UPPER(Nazw)"}), Ix({"UPPER(NIP)"}),
              Ix({"UPPER(Mias)"}), Ix({"UPPER(Ulic)"}),
              // the settlements' orders by group and by the amount still to pay, largest first:
              // their pages are read down them instead of every client sorted (Firebird, whose

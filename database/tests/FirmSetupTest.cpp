@@ -397,6 +397,7 @@ TEST_P(FirmSetupTest, TheUpgradeDropsTheIndexesThatWiderOnesReplace) {
         {"zamz", 143, {{"Alias"}}, {"Alias", "ID", "Typ", "Dwy", "Anul"}},
         {"faktury", 147, {{"Typ", "Alias"}}, {"Typ", "Alias", "ID DESC", "Anul"}, true},
         {"klienci", 148, {{"Gr"}}, {"Gr", "ID"}},
+        {"klienci", 160, {{"Alias", "ID"}}, {"Alias", "ID", "Anul"}},
         {"platn", 149, {{"KB", "RapK"}}, {"KB", "RapK", "Data", "Nr", "ID"}},
         {"inwent", 149, {{"DoID", "Ark", "Poz"}, {"DoID", "Nazw", "ID"}},
          {"DoID", "Ark", "Poz", "ID", "Sp", "Ka", "Wsk", "Gr", "Anul"}},
@@ -405,7 +406,7 @@ TEST_P(FirmSetupTest, TheUpgradeDropsTheIndexesThatWiderOnesReplace) {
     };
     // MariaDB's name indexes are its search forms' too: they stay.
     if (dialect() != SqlDialect::MySql) {
-        cases.append({"klienci", 148, {{"Alias"}, {"Nazw"}}, {"Alias", "ID"}});
+        cases.append({"klienci", 148, {{"Alias"}, {"Nazw"}}, {"Alias", "ID", "Anul"}});
         for (const char* column : {"Nazw", "Kat"}) cases.append({"towary", 153, {{column}}, {column, "ID"}});
         for (const char* column : {"Mias", "NIP", "Ulic"}) cases.append({"klienci", 153, {{column}}, {column, "ID"}});
     }
@@ -582,7 +583,7 @@ TEST_P(FirmSetupTest, TheUpgradeHasTheCalendarsSumsCountedAtTheNextReading) {
     SchemaReport r;
     ASSERT_TRUE(UpgradeFirmTables(151, "firma", 0, &r)) << S(LastExecError);
     EXPECT_TRUE(r.failures.isEmpty()) << S(r.failures.join("; "));
-    EXPECT_EQ(r.dataSteps, (QList<int>{152, 153, 153, 155, 157}));
+    EXPECT_EQ(r.dataSteps, (QList<int>{152, 153, 153, 155, 157, 160}));
     ASSERT_TRUE(UpdateDesktopSums()) << S(LastExecError);
     const auto rows = [](const QString& sql) {
         QStringList out;
