@@ -314,6 +314,9 @@ const QList<DataStep>& DataSteps() {
         // The clients' alias order index, which one carrying the cancelled mark replaces.
         {160, "klienci", "",
          [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"Alias", "ID"}}); }},
+        // The goods' kind and code index, which one ending with the ID replaces.
+        {163, "towary", "",
+         [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"TU", "Kod"}}); }},
     };
     return steps;
 }

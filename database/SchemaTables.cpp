@@ -69,8 +69,11 @@ const QList<TableDef>& DeclaredTables() {
                // and a code's first card (Firebird, whose indexes carry no key after their
                // columns, sorted every card or walked the key's index)
                Ix({"Kod", "ID"}), Ix({"Nazw", "ID"}), Ix({"Kat", "ID"}),
-               // the goods lists: a kind by name or code, a group by name, the count of a kind
-               Ix({"TU", "Nazw"}), Ix({"TU", "Kod"}), Ix({"Gr", "Nazw"}), Ix({"TU", "Anul", "NA"}),
+               // the goods lists: a kind by name or code (the code's ending with the ID, as the
+               // consigned goods' list orders by code, so that its page is read down it instead
+               // of the whole code index walked past the other kinds), a group by name, the
+               // count of a kind
+               Ix({"TU", "Nazw"}), Ix({"TU", "Kod", "ID"}), Ix({"Gr", "Nazw"}), Ix({"TU", "Anul", "NA"}),
                // searches as the user types: "begins with" on the search forms; the rows of the
                // list by name before a located one, counted within the index
                Ix({"UPPER(Kod)"}), Ix({"UPPER(Nazw)"}), Ix({"UPPER(Kat)"}),

@@ -21,6 +21,9 @@ const QList<SearchIndexDef>& SearchIndexes() {
         {"klienci", {"Alias", "Nazw", "Nazw2", "NIP", "Mias", "Ulic", "mail", "notk", "Ks"}},
         // the sales register's search over the buyer and the number
         {"faktury", {"Nazw", "Nazw2", "Mias", "Ulic", "NIP", "Mail", "NrR"}},
+        // the contacts list's searches of the persons met and its filters by activity,
+        // producer and product
+        {"bok", {"Oss", "s1s", "s2s", "s3s"}},
         // the documents holding goods of a name (the sales register's goods filter)
         {"spec", {"Nazw"}, false, false, false, true},
     };

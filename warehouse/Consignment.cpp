@@ -8,6 +8,7 @@
 #include "core/Ids.h"
 #include "core/Texts.h"
 #include "core/Values.h"
+#include "database/Schema.h"
 #include "printing/builders/ConsignmentPrints.h"
 #include "shell/Tdane.h"
 #include "warehouse/StockNumbering.h"
@@ -591,7 +592,11 @@ bool ApplyReduction(const TReductionProposal& p, const QString& percentText, dou
 
 TListQuery ConsignedGoodsQuery(const TGoodsFilter& f, const QDate& today) {
     TListQuery q;
-    q.sql = "SELECT * FROM " + Tab("towary") + " WHERE TU = 'M' AND Anul <> 'T'";
+    // By code the page is read down the consigned kind's code index, whatever the statistics
+    // say: they count the kinds as equally many, so the planner walked the code index of every
+    // kind, past all the firm's own goods, to the few consigned ones.
+    const QString hint = f.sort == 2 ? IndexedBy("towary", {"TU", "Kod", "ID"}) : QString();
+    q.sql = "SELECT * FROM " + Tab("towary") + hint + " WHERE TU = 'M' AND Anul <> 'T'";
     if (!f.group.isEmpty()) {
         q.sql += " AND Gr = ?";
         q.params << f.group;

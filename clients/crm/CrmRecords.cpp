@@ -10,6 +10,7 @@
 #include "core/Spreadsheet.h"
 #include "core/SqlRounding.h"
 #include "core/Values.h"
+#include "database/SearchIndex.h"
 #include "shell/Tdane.h"
 
 namespace trovela {
@@ -196,8 +197,7 @@ QString ContactListSelect(const TContactFilter& f, QVariantList& params) {
     };
     auto contains = [&](const QString& value, const char* column) {
         if (value.isEmpty()) return;
-        w += " AND " + LikeCI(column);
-        params << LikePattern(NonNull(value), LikeMode::Contains);
+        w += " AND " + ContainsCI("bok", column, NonNull(value), params);
     };
     equal(NonNull(f.Rep), "UZ");
     equal(NonNull(f.Target), "RF");
@@ -208,9 +208,12 @@ QString ContactListSelect(const TContactFilter& f, QVariantList& params) {
     static const char* const columns[] = {"Data", "Mias", "Ulic", "Alias", "Oss", "UZ"};
     const int col = f.SearchColumn >= 0 && f.SearchColumn <= 5 ? f.SearchColumn : 0;
     if (!f.SearchText.isEmpty()) {
-        w += " AND " + LikeCI(columns[col]);
-        params << LikePattern(NonNull(f.SearchText),
-                              col == 4 ? LikeMode::Contains : LikeMode::StartsWith);
+        if (col == 4) {
+            w += " AND " + ContainsCI("bok", columns[col], NonNull(f.SearchText), params);
+        } else {
+            w += " AND " + LikeCI(columns[col]);
+            params << LikePattern(NonNull(f.SearchText), LikeMode::StartsWith);
+        }
     }
     const QString order = col == 0 ? QString(" ORDER BY Data DESC, ID DESC")
                                    : QString(" ORDER BY ") + columns[col] + ", ID";

@@ -259,6 +259,64 @@ TEST_P(CrmOnEngine, ContactListShowsOwnContactsBelowLevel3AndSearchesByColumn) {
     EXPECT_EQ(S(Value("bok", "Anul", "ID = 'W2'")), "T");
 }
 
+// The persons and the activity, producer and product filters find their text anywhere, ignoring
+// case with Polish letters kept apart, through the firm's search index where the text is long
+// enough for it, and follow a report's persons changed after it was written.
+TEST_P(CrmOnEngine, ContactSearchesFindTheirTextAnywhereInTheReports) {
+    struct Report {
+        const char* id;
+        const char* data;
+        const char* oss;
+        const char* s1s;
+    };
+    for (const Report& r : {Report{"C1", "20240301", "Żaneta Łęcka;Jan Nowak;", "Prezentacja; oferta"},
+                            Report{"C2", "20240305", "Łukasz Nowakowski;", "Oferta"},
+                            Report{"C3", "20240310", "Anna Kowalska;", "Serwis"},
+                            Report{"C4", "20240220", "Jan Nowak;", "Oferta"}})
+        ASSERT_EQ(1, InsertRow("bok", {{"ID", QString(r.id)}, {"UZ", QString("jan")}, {"Ro", QString("ww")},
+                                       {"Data", QString(r.data)}, {"Oss", QString::fromUtf8(r.oss)},
+                                       {"s1s", QString::fromUtf8(r.s1s)}, {"Alias", QString("ALFA")},
+                                       {"Anul", QString("N")}, {"Wers", 0}}))
+            << S(LastExecError);
+    auto ids = [&](int column, const QString& text, const QString& activity = {}) {
+        TContactFilter f;
+        f.From = QDate(2024, 3, 1);
+        f.To = QDate(2024, 3, 31);
+        f.UserLevel = 3;
+        f.SearchColumn = column;
+        f.SearchText = text;
+        f.Activity = activity;
+        QVariantList params;
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, ContactListSelect(f, params), params)) << S(LastExecError);
+        QStringList out;
+        for (; !ds.Eof(); ds.Next()) out << ds.Str("ID");
+        out.sort();  // the rows found: their order is the persons' collation, the engine's
+        return out.join(",");
+    };
+    struct Case {
+        const char* text;
+        const char* activity;
+        const char* found;
+    };
+    for (const Case& c : {Case{"nowak", "", "C1,C2"},        // two rows, the period's only
+                          Case{"NOWAKOWSKI", "", "C2"},      // the upper case
+                          Case{"łęcka", "", "C1"},           // Polish letters in lower case
+                          Case{"lecka", "", ""},             // and not their Latin ones
+                          Case{"wak;", "", "C1"},            // the middle of the text
+                          Case{"ow", "", "C1,C2,C3"},        // shorter than the index's trigrams
+                          Case{"Kowalski", "", ""},          // no match
+                          Case{"", "ofe", "C1,C2"},          // the activity anywhere
+                          Case{"nowak", "prezent", "C1"}}) { // both
+        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.activity);
+        EXPECT_EQ(S(ids(4, QString::fromUtf8(c.text), QString::fromUtf8(c.activity))), c.found);
+    }
+    ASSERT_EQ(1, ExecSql("UPDATE " + Tab("bok") + " SET Oss = ? WHERE ID = 'C3'", {QString("Piotr Nowacki;")}));
+    EXPECT_EQ(S(ids(4, "nowa")), "C1,C2,C3");
+    EXPECT_EQ(S(ids(4, "kowalska")), "");
+}
+
 TEST_P(CrmOnEngine, PlanKeepsItsExchangeStateAndRemovalMovesTheClientsNextDay) {
     TPlanEntry p;
     p.ClientID = "K1";

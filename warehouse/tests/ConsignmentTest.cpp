@@ -414,6 +414,28 @@ TEST_P(ConsignmentTest, PriceReductionsFollowTheItemsTermsAndLeaveTheirHistory) 
     EXPECT_FALSE(ProposeReduction("").found);
 }
 
+// The consigned goods by code come in code order, the firm's own goods of codes before, between
+// and after theirs left out.
+TEST_P(ConsignmentTest, ConsignedGoodsByCodeComeInCodeOrderAmongTheFirmsOwnGoods) {
+    for (const char* code : {"A0", "B5", "Z9"})
+        ASSERT_EQ(1, InsertRow("towary", {{"ID", QString("T.") + code}, {"Kod", QString(code)}, {"Mag", QString("1")},
+                                          {"TU", QString("T")}, {"Nazw", QString("Własny ") + code},
+                                          {"Anul", QString("N")}}))
+            << S(LastExecError);
+    TContractHeader h = Header();
+    for (const char* code : {"C3", "A1", "B2"})
+        ASSERT_TRUE(AddConsignmentItem(Context(h), Item(code, 10, 1, "23%")).ok);
+    ASSERT_TRUE(SaveConsignmentContract(h, true).ok);
+    TGoodsFilter g;
+    g.sort = 2;
+    const TListQuery q = ConsignedGoodsQuery(g, kDate);
+    TDataSet ds;
+    ASSERT_TRUE(OpenQuery(ds, q.sql, q.params)) << S(LastExecError);
+    QStringList codes;
+    for (; !ds.Eof(); ds.Next()) codes << ds.Str("Kod");
+    EXPECT_EQ(S(codes.join(",")), "A1,B2,C3");
+}
+
 TEST_P(ConsignmentTest, ListsFilterByStateStockAndPeriodsWithTypedTextsBound) {
     TContractHeader h = Header();
     ASSERT_TRUE(AddConsignmentItem(Context(h), Item("L1", 10, 1, "23%")).ok);
