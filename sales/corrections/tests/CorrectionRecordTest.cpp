@@ -332,6 +332,79 @@ TEST_P(CorrectionDbTest, AddAndDeleteAreAtomicAtEveryStatement) {
     EXPECT_DOUBLE_EQ(Wart(), 0);
 }
 
+// The pairs read back by their columns' places are the rows SELECT * gives by name, every field,
+// in the pairs' order; a row written beside them with every field of a line set reads back
+// whole. A unit longer than its column is refused as InsertRow refuses it, nothing written.
+TEST_P(CorrectionDbTest, PairRowsReadBackWholeAndInOrder) {
+    AddPair("B", 3, 1);
+    AddPair("A", 5, 0);
+    TSalesLine odd = Corrected("A", 1.125, 10.5, "8%", 8, 1);
+    odd.ID = "K.1.ODD";
+    odd.IDf = header_.ID;
+    odd.IDwz = "PARA.ZZ";
+    odd.IDpar = "P.1";
+    odd.NrR = "FK/1/2024";
+    odd.Poz = 7;
+    odd.Typ = "KSM";
+    odd.PR = "P";
+    odd.TU = "M";
+    odd.Alias = "ACME";
+    odd.Data = "20240305";
+    odd.Mag = "2";
+    odd.NB = "B";
+    odd.PrRab = 2.5;
+    odd.Cena = 11.25;
+    odd.Cz = 7.75;
+    odd.PKW = "10.11";
+    odd.Kat = "K-1";
+    odd.Gr = "G";
+    odd.Waga = 0.375;
+    odd.Op1 = "op1";
+    odd.LOK = 3;
+    odd.sn = "SN1";
+    odd.dwaz = "20250101";
+    odd.Wal = "EUR";
+    odd.Kurs = 4.3215;
+    odd.przel = 100;
+    odd.KA = "1";
+    odd.Wa1 = "w1";
+    odd.Op2 = "op2";
+    odd.Wa2 = "w2";
+    odd.Akt = "$";
+    odd.Wers = 2;
+    odd.IDzr = "Z.1";
+    odd.ilzr = 0.5;
+    ASSERT_EQ(InsertRow("spec", SalesLineRow(odd)), 1) << S(LastExecError);
+    QList<TSalesLine> read;
+    ASSERT_TRUE(LoadSalesCorrectionLines(header_.ID, read)) << S(LastExecError);
+    TDataSet ds;
+    ASSERT_TRUE(OpenQuery(ds,
+                          "SELECT * FROM " + Tab("spec") +
+                              " WHERE IDf = ? AND Anul <> 'T' ORDER BY IDwz, Typ DESC",
+                          {header_.ID}));
+    QList<TSalesLine> byName;
+    for (; !ds.Eof(); ds.Next()) byName << SalesLineFromRow(ds);
+    ASSERT_EQ(read.size(), 5);
+    ASSERT_EQ(byName.size(), read.size());
+    for (int i = 0; i < read.size(); ++i) {
+        const Row a = SalesLineRow(read[i]), b = SalesLineRow(byName[i]);
+        for (int c = 0; c < a.size(); ++c)
+            EXPECT_EQ(S(a[c].second.toString()), S(b[c].second.toString())) << i << " " << S(a[c].first);
+    }
+    EXPECT_EQ(S(read.last().ID), "K.1.ODD");
+
+    TCorrectionPairInput in = PairInputFromLine(Corrected("A", 1, 10, "23%", 23, 2), "N", "zw");
+    in.shouldBe.JM = in.was.JM = QString(30, QChar('x'));
+    const TPairResult refused = AddSalesCorrectionPair(header_, in, "N");
+    EXPECT_FALSE(refused.ok);
+    TSalesLine tooLong = MakePairLines(header_, in, "N", "PARA.X", 0).first();
+    EXPECT_EQ(InsertRow("spec", SalesLineRow(tooLong)), 0);
+    EXPECT_EQ(S(refused.message), S(LastExecError));
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("spec") + " WHERE IDf = ?", {header_.ID})
+                  .toInt(),
+              5);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, CorrectionDbTest, test::AllEngines(), test::EngineNamer());
 
 }  // namespace
