@@ -1,14 +1,18 @@
 #include "sales/corrections/CorrectionRecord.h"
 
+#include <QHash>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "core/ColumnBounds.h"
+#include "core/Dates.h"
 #include "core/Db.h"
 #include "core/DraftCommit.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
 #include "core/Kontrol.h"
+#include "core/KontrolStock.h"
 #include "core/HomeCurrency.h"
 #include "core/QueryRows.h"
 #include "core/Values.h"
@@ -124,11 +128,59 @@ bool InsertSpecRow(const Row& row, QString& sql, int tag) {
     return ExecSql(sql, values, tag) == 1;
 }
 
-// The stock a correction row moves, as an issue of its (signed) quantity; sign -1 reverses it.
-StockPosting PostRowStock(const TSalesLine& l, const QString& kind, int sign, int tag) {
-    const double q = RoundTo(3, l.il) * sign;
-    return Fkontrol->PostStockMovement(l.Mag, l.Kod, 0, 0, q, -q, 0, kind, "N", tag);
-}
+// The stock correction rows move, each as an issue of its (signed) quantity (sign -1 reverses
+// it), as TFkontrol::PostStockMovement posts it; the goods card of a code and warehouse is found
+// at its first row of the write and taken as it then stands by the rows after (both rows of a
+// pair, the pairs of one goods).
+class TRowStock {
+  public:
+    explicit TRowStock(int tag) : tag_(tag) {}
+    StockPosting Post(const TSalesLine& l, const QString& kind, int sign) {
+        const double q = RoundTo(3, l.il) * sign;
+        if (l.Kod.isEmpty())
+            return Fkontrol->PostStockMovement(l.Mag, l.Kod, 0, 0, q, -q, 0, kind, "N", tag_);
+        const QString mag = l.Mag.isEmpty() ? QStringLiteral("1") : l.Mag;
+        auto it = cards_.find(mag + QChar(0x1f) + l.Kod);
+        if (it == cards_.end()) {
+            QString sql = "SELECT TOP 1 ID, TU, OstR FROM " + Tab("towary") +
+                          " WHERE Kod = ? AND Anul <> ?";
+            QVariantList params{l.Kod, QStringLiteral("T")};
+            if (MultiWarehouse == "T") {
+                sql += " AND Mag = ?";
+                params << mag;
+            }
+            TDataSet ds(tag_);
+            if (!OpenQuery(ds, sql, params)) {
+                StockPosting failed;
+                failed.outcome = PostingOutcome::Failed;
+                failed.Text = LastExecError.isEmpty() ? QStringLiteral("Błąd zapisu w kartotece towarów")
+                                                      : LastExecError;
+                return failed;
+            }
+            std::optional<TPostingCard> card;
+            if (!ds.Eof()) card = TPostingCard{ds.Str("ID"), ds.Str("TU"), ds.Str("OstR"), {}};
+            it = cards_.insert(mag + QChar(0x1f) + l.Kod, card);
+        }
+        if (!*it) {
+            StockPosting none;
+            none.outcome = PostingOutcome::NotFound;
+            none.Text = "Nie znaleziono w Kartotece pozycji o kodzie " + l.Kod + " w magazynie " + mag;
+            return none;
+        }
+        TPostingCard& card = **it;
+        const StockPosting p =
+            PostStockMovementToCard(card, l.Mag, l.Kod, 0, 0, q, -q, 0, kind, "N", tag_);
+        // an issue moved dates the card's last issue today, as the next row finds it
+        const QString today = TodayText();
+        if (p.Posted() && std::fabs(q) >= 1e-9 && (card.ostR.isEmpty() || card.ostR < today))
+            card.ostR = today;
+        return p;
+    }
+
+  private:
+    int tag_;
+    QHash<QString, std::optional<TPostingCard>> cards_;  // none: no live card of the code
+};
 
 }  // namespace
 
@@ -292,6 +344,7 @@ TPairResult AddSalesCorrectionPairs(const TSalesHeader& h, const QList<TCorrecti
     int position = int(ds.Int("N"));
     ds.Close();
     QString pairId, insert;
+    TRowStock stock(tag);
     QList<TSalesLine> added;
     added.reserve(2 * inputs.size());
     for (const TCorrectionPairInput& in : inputs) {
@@ -303,7 +356,7 @@ TPairResult AddSalesCorrectionPairs(const TSalesHeader& h, const QList<TCorrecti
                 return r;
             }
             // A code that is not on the card leaves the stock as it is.
-            const StockPosting p = PostRowStock(l, h.Typ, 1, tag);
+            const StockPosting p = stock.Post(l, h.Typ, 1);
             if (p.outcome == PostingOutcome::Failed) {
                 r.message = p.Text;
                 return r;
@@ -368,8 +421,9 @@ TPairResult DeleteSalesCorrectionPair(const QString& correctionId, const QString
         r.message = PartnerNotFoundText;
         return r;
     }
+    TRowStock stock(tag);
     for (const TSalesLine& l : rows) {
-        const StockPosting p = PostRowStock(l, kind.isEmpty() ? QStringLiteral("KOR") : kind, -1, tag);
+        const StockPosting p = stock.Post(l, kind.isEmpty() ? QStringLiteral("KOR") : kind, -1);
         if (p.outcome == PostingOutcome::Failed) {
             r.message = p.Text;
             return r;
@@ -409,8 +463,9 @@ bool DeleteSalesCorrection(const QString& correctionId, int tag) {
     hd.Close();
     QList<TSalesLine> rows;
     if (!LoadSalesCorrectionLines(correctionId, rows, tag)) return false;
+    TRowStock stock(tag);
     for (const TSalesLine& l : rows) {
-        const StockPosting p = PostRowStock(l, kind, -1, tag);
+        const StockPosting p = stock.Post(l, kind, -1);
         if (p.outcome == PostingOutcome::Failed) {
             LastExecError = p.Text;
             return false;

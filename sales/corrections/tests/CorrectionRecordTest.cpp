@@ -3,6 +3,7 @@
 // adding, deleting and discarding pairs equals what the saved documents moved.
 #include <gtest/gtest.h>
 
+#include "core/Dates.h"
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
@@ -403,6 +404,44 @@ TEST_P(CorrectionDbTest, PairRowsReadBackWholeAndInOrder) {
     EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("spec") + " WHERE IDf = ?", {header_.ID})
                   .toInt(),
               5);
+}
+
+// Several pairs of the same goods in one write move each card by every row, as pairs written one
+// by one do: the counters, the last issue's date (a price-only pair's rows date it too), a service
+// and a code without a card left as they are, the pair of the latter written all the same.
+TEST_P(CorrectionDbTest, PairsOfOneGoodsInOneWriteMoveItsCardByEveryRow) {
+    struct Case {
+        const char* kod;
+        double was, shouldBe;
+        const char* tu;
+    };
+    const Case cases[] = {{"A", 5, 0, "T"}, {"B", 3, 3, "T"}, {"A", 2, 1, "T"},
+                          {"X", 1, 0, "T"}, {"S", 1, 0, "U"}, {"B", 1, 0, "T"}};
+    QList<TCorrectionPairInput> inputs;
+    for (const Case& c : cases) {
+        TSalesLine l = Corrected(c.kod, c.was, 10, "23%", 23, 2);
+        l.TU = c.tu;
+        TCorrectionPairInput in = PairInputFromLine(l, "N");
+        in.shouldBe.il = c.shouldBe;
+        inputs << in;
+    }
+    const TPairResult r = AddSalesCorrectionPairs(header_, inputs, "N");
+    ASSERT_TRUE(r.ok) << S(r.message);
+    EXPECT_EQ(r.lines.size(), 12);
+    const struct {
+        const char* kod;
+        double stan, issued;
+        bool dated;
+    } cards[] = {{"A", 16, -6, true}, {"B", 6, -1, true}, {"S", 0, 0, false}};
+    for (const auto& c : cards) {
+        EXPECT_DOUBLE_EQ(Stan(c.kod), c.stan) << c.kod;
+        EXPECT_DOUBLE_EQ(Issued(c.kod), c.issued) << c.kod;
+        EXPECT_EQ(S(QueryValue("SELECT OstR FROM " + Tab("towary") + " WHERE Kod = ?", {c.kod})
+                        .toString()),
+                  c.dated ? S(TodayText()) : std::string())
+            << c.kod;
+    }
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("towary") + " WHERE Akt = 'T'").toInt(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CorrectionDbTest, test::AllEngines(), test::EngineNamer());
