@@ -180,13 +180,7 @@ bool LoadCorrectedLines(const QString& docId, const QString& nrR, QList<TSalesLi
                         int tag, const QString* knownKind) {
     lines.clear();
     auto read = [&](const QString& where, const QVariantList& p, QList<TSalesLine>& out) {
-        TDataSet ds(tag);
-        if (!OpenQuery(ds, "SELECT * FROM " + Tab("spec") + " WHERE " + where +
-                               " AND Anul <> 'T' ORDER BY ID",
-                       p))
-            return false;
-        for (; !ds.Eof(); ds.Next()) out << SalesLineFromRow(ds);
-        return true;
+        return ReadSpecLines(where + " AND Anul <> 'T'", p, "ID", out, tag);
     };
     if (docId.isEmpty()) return nrR.isEmpty() || read("NrR = ?", {nrR}, lines);
     // A receipt keeps its lines by IDpar, every other document by IDf. Each is read by its own
@@ -207,16 +201,16 @@ bool LoadCorrectedLines(const QString& docId, const QString& nrR, QList<TSalesLi
 }
 
 bool CheckCorrectionQuantities(const QString& correctionId, const QList<TSalesLine>* added,
-                               QString& refusal, int tag, const QList<TSalesLine>* own) {
+                               QString& refusal, int tag, const QList<TSalesLine>* own,
+                               const TCorrectedRef* knownRef) {
     refusal.clear();
-    TDataSet ds(tag);
-    if (!OpenQuery(ds, "SELECT NrK, DWyK FROM " + Tab("faktury") + " WHERE ID = ?",
-                   {correctionId}))
+    TCorrectedRef ref;
+    if (knownRef) ref = *knownRef;
+    else if (!LoadCorrectedRef(correctionId, ref, tag))
         return false;
-    const QString nrK = ds.Eof() ? QString() : ds.Str("NrK");
-    const QString dwyK = ds.Eof() ? QString() : ds.Str("DWyK");
-    ds.Close();
+    const QString nrK = ref.NrK, dwyK = ref.DwyK;
     if (nrK.trimmed().isEmpty()) return true;
+    TDataSet ds(tag);
     // the corrected document by its number and issue date; two of them cannot be told apart
     if (!OpenQuery(ds,
                    "SELECT ID, Typ FROM " + Tab("faktury") +
@@ -429,7 +423,9 @@ bool WriteCorrection(const TCorrectionSaveRequest& rq, TSalesHeader h, TCorrecti
     if (!LoadSalesCorrectionLines(h.ID, lines)) return false;
     // no more taken back than the corrected document still holds
     QString refusal;
-    if (!CheckCorrectionQuantities(h.ID, nullptr, refusal, 0, &lines)) return false;
+    if (!CheckCorrectionQuantities(h.ID, nullptr, refusal, 0, &lines,
+                                   rq.storedRef ? &*rq.storedRef : nullptr))
+        return false;
     if (!refusal.isEmpty()) return Fail(refusal);
     // the sums of the stored pairs
     ApplySalesCorrectionTotals(ComputeSalesCorrectionTotals(lines, h.NB), h);

@@ -69,10 +69,11 @@ bool LoadCorrectedLines(const QString& docId, const QString& nrR, QList<TSalesLi
 // that is not kept in the program, nor for a correction of a correction. Empty when allowed, else
 // the refusal; false answered with LastExecError when the database could not be read. own,
 // when given, holds this correction's live rows as the caller has just read them in its
-// transaction (else they are read).
+// transaction (else they are read); ref, the correction's link as stored (else it is read).
 bool CheckCorrectionQuantities(const QString& correctionId, const QList<TSalesLine>* added,
                                QString& refusal, int tag = 0,
-                               const QList<TSalesLine>* own = nullptr);
+                               const QList<TSalesLine>* own = nullptr,
+                               const TCorrectedRef* ref = nullptr);
 
 // ---- the save ----------------------------------------------------------------------------------
 
@@ -106,6 +107,8 @@ struct TCorrectionSaveRequest {
     QString openMode = "N";
     bool followRegister = true;  // "N": take the register's next number under its lock
     int typedNr = 0;             // else this one, refused when another live row holds it
+    // A new correction's link as its draft header stores it (just written): not read again.
+    std::optional<TCorrectedRef> storedRef;
     QString signer;              // CBou: a new name goes to the dictionary "OU"
     QString clientNote;          // the note of a new client card
     QString bankAccount;         // CBkb: becomes the default account when there is none

@@ -1,13 +1,20 @@
 #include "sales/corrections/CorrectionRecord.h"
 
+#include <QHash>
 #include <cmath>
+#include <limits>
+#include <optional>
 
+#include "core/ColumnBounds.h"
+#include "core/Dates.h"
 #include "core/Db.h"
 #include "core/DraftCommit.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
 #include "core/Kontrol.h"
+#include "core/KontrolStock.h"
 #include "core/HomeCurrency.h"
+#include "core/QueryRows.h"
 #include "core/Values.h"
 #include "sales/corrections/CorrectionEditor.h"
 
@@ -29,11 +36,151 @@ constexpr KindRow kKinds[] = {
     {"PAR", "KPA", "Zwrot detaliczny"},
 };
 
-// The stock a correction row moves, as an issue of its (signed) quantity; sign -1 reverses it.
-StockPosting PostRowStock(const TSalesLine& l, const QString& kind, int sign, int tag) {
-    const double q = RoundTo(3, l.il) * sign;
-    return Fkontrol->PostStockMovement(l.Mag, l.Kod, 0, 0, q, -q, 0, kind, "N", tag);
+// The columns of `spec` a line is read from, in the order LineOfValues takes them.
+const QString kLineColumns = QStringLiteral(
+    "ID, IDf, IDwz, IDpar, NrR, Poz, Typ, PR, TU, Alias, Data, Mag, Kod, Nazw, JM, il, CN, CB, "
+    "NB, PrRab, VAT, NVat, stVAT, Cena, Cz, PKW, Kat, Gr, Waga, Op1, LOK, sn, dwaz, Wal, Kurs, "
+    "przel, UZ, KA, Wa1, Op2, Wa2, Akt, Anul, Wers, IDzr, ilzr");
+
+// A value as the data set's Str, Float and Int read it.
+QString TextOf(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+double NumberOf(const QVariant& v) {
+    if (v.isNull()) return 0;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? d : 0;
 }
+int WholeOf(const QVariant& v) { return int(std::llround(NumberOf(v))); }
+
+TSalesLine LineOfValues(const QVector<QVariant>& v) {
+    int at = 0;
+    const auto s = [&] { return TextOf(v.at(at++)); };
+    const auto f = [&] { return NumberOf(v.at(at++)); };
+    const auto i = [&] { return WholeOf(v.at(at++)); };
+    TSalesLine l;
+    l.ID = s();
+    l.IDf = s();
+    l.IDwz = s();
+    l.IDpar = s();
+    l.NrR = s();
+    l.Poz = i();
+    l.Typ = s();
+    l.PR = s();
+    l.TU = s();
+    l.Alias = s();
+    l.Data = s();
+    l.Mag = s();
+    l.Kod = s();
+    l.Nazw = s();
+    l.JM = s();
+    l.il = f();
+    l.CN = f();
+    l.CB = f();
+    l.NB = s();
+    l.PrRab = f();
+    l.Vat = f();
+    l.NVat = s();
+    l.stVAT = i();
+    l.Cena = f();
+    l.Cz = f();
+    l.PKW = s();
+    l.Kat = s();
+    l.Gr = s();
+    l.Waga = f();
+    l.Op1 = s();
+    l.LOK = i();
+    l.sn = s();
+    l.dwaz = s();
+    l.Wal = s();
+    l.Kurs = f();
+    l.przel = RateUnits(f());
+    l.UZ = s();
+    l.KA = s();
+    l.Wa1 = s();
+    l.Op2 = s();
+    l.Wa2 = s();
+    l.Akt = s();
+    l.Anul = s();
+    l.Wers = i();
+    l.IDzr = s();
+    l.ilzr = f();
+    return l;
+}
+
+// Appends a row to `spec` through the statement made of its columns, made by the first row of
+// a write (every row of one has the same columns) and kept in sql for the next; a value its
+// column cannot keep is refused as InsertRow refuses it.
+bool InsertSpecRow(const Row& row, QString& sql, int tag) {
+    const QString problem = RowValuesProblem("spec", row);
+    if (!problem.isEmpty()) {
+        LastExecError = problem;
+        return false;
+    }
+    QVariantList values;
+    values.reserve(row.size());
+    for (const auto& [column, value] : row) values << value;
+    if (sql.isEmpty()) {
+        QStringList columns;
+        for (const auto& [column, value] : row) columns << column;
+        sql = "INSERT INTO " + Tab("spec") + " (" + columns.join(", ") + ") VALUES (?" +
+              QString(", ?").repeated(int(row.size()) - 1) + ")";
+    }
+    return ExecSql(sql, values, tag) == 1;
+}
+
+// The stock correction rows move, each as an issue of its (signed) quantity (sign -1 reverses
+// it), as TFkontrol::PostStockMovement posts it; the goods card of a code and warehouse is found
+// at its first row of the write and taken as it then stands by the rows after (both rows of a
+// pair, the pairs of one goods).
+class TRowStock {
+  public:
+    explicit TRowStock(int tag) : tag_(tag) {}
+    StockPosting Post(const TSalesLine& l, const QString& kind, int sign) {
+        const double q = RoundTo(3, l.il) * sign;
+        if (l.Kod.isEmpty())
+            return Fkontrol->PostStockMovement(l.Mag, l.Kod, 0, 0, q, -q, 0, kind, "N", tag_);
+        const QString mag = l.Mag.isEmpty() ? QStringLiteral("1") : l.Mag;
+        auto it = cards_.find(mag + QChar(0x1f) + l.Kod);
+        if (it == cards_.end()) {
+            QString sql = "SELECT TOP 1 ID, TU, OstR FROM " + Tab("towary") +
+                          " WHERE Kod = ? AND Anul <> ?";
+            QVariantList params{l.Kod, QStringLiteral("T")};
+            if (MultiWarehouse == "T") {
+                sql += " AND Mag = ?";
+                params << mag;
+            }
+            TDataSet ds(tag_);
+            if (!OpenQuery(ds, sql, params)) {
+                StockPosting failed;
+                failed.outcome = PostingOutcome::Failed;
+                failed.Text = LastExecError.isEmpty() ? QStringLiteral("Błąd zapisu w kartotece towarów")
+                                                      : LastExecError;
+                return failed;
+            }
+            std::optional<TPostingCard> card;
+            if (!ds.Eof()) card = TPostingCard{ds.Str("ID"), ds.Str("TU"), ds.Str("OstR"), {}};
+            it = cards_.insert(mag + QChar(0x1f) + l.Kod, card);
+        }
+        if (!*it) {
+            StockPosting none;
+            none.outcome = PostingOutcome::NotFound;
+            none.Text = "Nie znaleziono w Kartotece pozycji o kodzie " + l.Kod + " w magazynie " + mag;
+            return none;
+        }
+        TPostingCard& card = **it;
+        const StockPosting p =
+            PostStockMovementToCard(card, l.Mag, l.Kod, 0, 0, q, -q, 0, kind, "N", tag_);
+        // an issue moved dates the card's last issue today, as the next row finds it
+        const QString today = TodayText();
+        if (p.Posted() && std::fabs(q) >= 1e-9 && (card.ostR.isEmpty() || card.ostR < today))
+            card.ostR = today;
+        return p;
+    }
+
+  private:
+    int tag_;
+    QHash<QString, std::optional<TPostingCard>> cards_;  // none: no live card of the code
+};
 
 }  // namespace
 
@@ -47,14 +194,18 @@ bool RewriteSalesCorrectionSums(const QString& correctionId, int tag, QList<TSal
 }
 
 bool WriteSalesCorrectionSums(const QString& correctionId, const QList<TSalesLine>& lines,
-                              int tag) {
-    TDataSet hd(tag);
-    if (!OpenQuery(hd, "SELECT NB FROM " + Tab("faktury") + " WHERE ID = ?", {correctionId}))
-        return false;
-    // no header: nothing to sum into
-    if (hd.Eof()) return true;
-    const QString basis = hd.Str("NB");
-    hd.Close();
+                              int tag, const QString* knownBasis) {
+    QString basis;
+    if (knownBasis) {
+        basis = *knownBasis;
+    } else {
+        TDataSet hd(tag);
+        if (!OpenQuery(hd, "SELECT NB FROM " + Tab("faktury") + " WHERE ID = ?", {correctionId}))
+            return false;
+        // no header: nothing to sum into
+        if (hd.Eof()) return true;
+        basis = hd.Str("NB");
+    }
     TSalesHeader h;
     ApplySalesCorrectionTotals(ComputeSalesCorrectionTotals(lines, basis), h);
     return UpdateRowById("faktury",
@@ -165,13 +316,17 @@ QList<TSalesLine> MakePairLines(const TSalesHeader& h, const TCorrectionPairInpu
 }
 
 TPairResult AddSalesCorrectionPair(const TSalesHeader& h, const TCorrectionPairInput& in,
-                              const QString& priceMode, int tag) {
-    return AddSalesCorrectionPairs(h, {in}, priceMode, tag);
+                                   const QString& priceMode, int tag,
+                                   const TCorrectionHeaderWritten* stored) {
+    return AddSalesCorrectionPairs(h, {in}, priceMode, tag, stored);
 }
 
 TPairResult AddSalesCorrectionPairs(const TSalesHeader& h, const QList<TCorrectionPairInput>& inputs,
-                                    const QString& priceMode, int tag) {
+                                    const QString& priceMode, int tag,
+                                    const TCorrectionHeaderWritten* stored) {
     TPairResult r;
+    // the header as the caller wrote it last, while nothing may have taken that write back
+    if (stored && (stored->id != h.ID || stored->rollbacks != RollbacksSoFar())) stored = nullptr;
     // The pairs are drafts ("$") until the correction's save: a draft's commit.
     DraftTransaction tx(tag);
     if (!tx.Started()) {
@@ -188,18 +343,20 @@ TPairResult AddSalesCorrectionPairs(const TSalesHeader& h, const QList<TCorrecti
     }
     int position = int(ds.Int("N"));
     ds.Close();
-    QString pairId;
+    QString pairId, insert;
+    TRowStock stock(tag);
     QList<TSalesLine> added;
+    added.reserve(2 * inputs.size());
     for (const TCorrectionPairInput& in : inputs) {
         pairId = NewRecordId("PARA");
         for (const TSalesLine& l : MakePairLines(h, in, priceMode, pairId, position)) {
             added << l;
-            if (InsertRow("spec", SalesLineRow(l), tag) != 1) {
+            if (!InsertSpecRow(SalesLineRow(l), insert, tag)) {
                 r.message = LastExecError;
                 return r;
             }
             // A code that is not on the card leaves the stock as it is.
-            const StockPosting p = PostRowStock(l, h.Typ, 1, tag);
+            const StockPosting p = stock.Post(l, h.Typ, 1);
             if (p.outcome == PostingOutcome::Failed) {
                 r.message = p.Text;
                 return r;
@@ -215,7 +372,8 @@ TPairResult AddSalesCorrectionPairs(const TSalesHeader& h, const QList<TCorrecti
     }
     // no more taken back than the corrected document still holds
     QString refusal;
-    if (!CheckCorrectionQuantities(h.ID, &added, refusal, tag, &r.lines)) {
+    if (!CheckCorrectionQuantities(h.ID, &added, refusal, tag, &r.lines,
+                                   stored ? &stored->ref : nullptr)) {
         r.lines.clear();
         r.message = LastExecError;
         return r;
@@ -225,7 +383,8 @@ TPairResult AddSalesCorrectionPairs(const TSalesHeader& h, const QList<TCorrecti
         r.message = refusal;
         return r;
     }
-    if (!WriteSalesCorrectionSums(h.ID, r.lines, tag) || !tx.Commit()) {
+    if (!WriteSalesCorrectionSums(h.ID, r.lines, tag, stored ? &stored->basis : nullptr) ||
+        !tx.Commit()) {
         r.lines.clear();
         r.message = LastExecError;
         return r;
@@ -250,25 +409,21 @@ TPairResult DeleteSalesCorrectionPair(const QString& correctionId, const QString
     }
     const QString kind = hd.Eof() ? QString() : hd.Str("Typ");
     hd.Close();
-    TDataSet ds(tag);
-    if (!OpenQuery(ds,
-                   "SELECT * FROM " + Tab("spec") +
-                       " WHERE IDf = ? AND IDwz = ? AND Anul <> 'T' ORDER BY Typ DESC",
-                   {correctionId, pairId})) {
+    QList<TSalesLine> rows;
+    if (!ReadSpecLines("IDf = ? AND IDwz = ? AND Anul <> 'T'", {correctionId, pairId},
+                       "Typ DESC", rows, tag)) {
         r.message = LastExecError;
         return r;
     }
-    QList<TSalesLine> rows;
-    for (; !ds.Eof(); ds.Next()) rows << SalesLineFromRow(ds);
-    ds.Close();
     const bool hasWas = !rows.isEmpty() && rows.first().Typ == "KSP";
     const bool hasShouldBe = !rows.isEmpty() && rows.last().Typ == "KSM";
     if (!hasWas || !hasShouldBe) {
         r.message = PartnerNotFoundText;
         return r;
     }
+    TRowStock stock(tag);
     for (const TSalesLine& l : rows) {
-        const StockPosting p = PostRowStock(l, kind.isEmpty() ? QStringLiteral("KOR") : kind, -1, tag);
+        const StockPosting p = stock.Post(l, kind.isEmpty() ? QStringLiteral("KOR") : kind, -1);
         if (p.outcome == PostingOutcome::Failed) {
             r.message = p.Text;
             return r;
@@ -308,8 +463,9 @@ bool DeleteSalesCorrection(const QString& correctionId, int tag) {
     hd.Close();
     QList<TSalesLine> rows;
     if (!LoadSalesCorrectionLines(correctionId, rows, tag)) return false;
+    TRowStock stock(tag);
     for (const TSalesLine& l : rows) {
-        const StockPosting p = PostRowStock(l, kind, -1, tag);
+        const StockPosting p = stock.Post(l, kind, -1);
         if (p.outcome == PostingOutcome::Failed) {
             LastExecError = p.Text;
             return false;
@@ -324,16 +480,21 @@ bool DeleteSalesCorrection(const QString& correctionId, int tag) {
     return tx.Commit();
 }
 
+bool ReadSpecLines(const QString& where, const QVariantList& params, const QString& orderBy,
+                   QList<TSalesLine>& lines, int tag) {
+    QList<QVector<QVariant>> rows;
+    if (!ReadQueryRows("SELECT " + kLineColumns + " FROM " + Tab("spec") + " WHERE " + where +
+                           (orderBy.isEmpty() ? QString() : " ORDER BY " + orderBy),
+                       params, std::numeric_limits<int>::max(), tag, nullptr, rows))
+        return false;
+    lines.reserve(lines.size() + rows.size());
+    for (const QVector<QVariant>& row : rows) lines << LineOfValues(row);
+    return true;
+}
+
 bool LoadSalesCorrectionLines(const QString& correctionId, QList<TSalesLine>& lines, int tag) {
     lines.clear();
-    TDataSet ds(tag);
-    if (!OpenQuery(ds,
-                   "SELECT * FROM " + Tab("spec") +
-                       " WHERE IDf = ? AND Anul <> 'T' ORDER BY IDwz, Typ DESC",
-                   {correctionId}))
-        return false;
-    for (; !ds.Eof(); ds.Next()) lines << SalesLineFromRow(ds);
-    return true;
+    return ReadSpecLines("IDf = ? AND Anul <> 'T'", {correctionId}, "IDwz, Typ DESC", lines, tag);
 }
 
 // ---- totals ------------------------------------------------------------------------------------

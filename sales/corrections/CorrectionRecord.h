@@ -19,6 +19,8 @@
 
 namespace trovela {
 
+struct TCorrectionHeaderWritten;
+
 // ---- kinds -----------------------------------------------------------------------------------
 
 struct TCorrectionKind {
@@ -84,14 +86,18 @@ struct TPairResult {
 // Writes both rows of a new pair (provisional: Akt "$") and moves their stock, in one
 // transaction; the position is the number of the correction's live pairs so far. Adding and
 // deleting a pair also rewrite the sums of the stored header (N0..N4, V1, V2, V4, Wart, Koszt)
-// from its pairs, in the same transaction.
+// from its pairs, in the same transaction. stored, when given, is what the caller last wrote of
+// the header (WriteCorrectionHeader): while it is the header's and no rollback since may have
+// taken it back, its price basis and link are not read again.
 TPairResult AddSalesCorrectionPair(const TSalesHeader& header, const TCorrectionPairInput& input,
-                              const QString& priceMode, int tag = 0);
+                                   const QString& priceMode, int tag = 0,
+                                   const TCorrectionHeaderWritten* stored = nullptr);
 // Several pairs at once (a return of every line), in their order, in one transaction with one
 // rewrite of the sums; pairId is the last pair's.
 TPairResult AddSalesCorrectionPairs(const TSalesHeader& header,
                                     const QList<TCorrectionPairInput>& inputs,
-                                    const QString& priceMode, int tag = 0);
+                                    const QString& priceMode, int tag = 0,
+                                    const TCorrectionHeaderWritten* stored = nullptr);
 
 inline const QString PartnerNotFoundText = QStringLiteral("Nie znaleziono pozycji KSM");
 // Deletes the pair (both rows found first: without its "should be" row nothing changes and the
@@ -110,12 +116,19 @@ bool DeleteSalesCorrection(const QString& correctionId, int tag = 0);
 // transaction); lines, when given, gets the rows read. False with LastExecError.
 bool RewriteSalesCorrectionSums(const QString& correctionId, int tag = 0,
                                 QList<TSalesLine>* lines = nullptr);
-// The same from the correction's live rows as the caller has just read them in its transaction.
+// The same from the correction's live rows as the caller has just read them in its transaction;
+// basis, when given, is the header's price basis as stored (else it is read).
 bool WriteSalesCorrectionSums(const QString& correctionId, const QList<TSalesLine>& lines,
-                              int tag = 0);
+                              int tag = 0, const QString* basis = nullptr);
 
 // The live rows of the correction, ordered by IDwz, then Typ descending.
 bool LoadSalesCorrectionLines(const QString& correctionId, QList<TSalesLine>& lines, int tag = 0);
+
+// The rows of `spec` where the condition holds (its values bound in order), in the order given
+// ("" none), appended to lines whole, as SalesLineFromRow reads each of SELECT *: their columns
+// named once and read by their places. False with LastExecError.
+bool ReadSpecLines(const QString& where, const QVariantList& params, const QString& orderBy,
+                   QList<TSalesLine>& lines, int tag = 0);
 
 // ---- totals ----------------------------------------------------------------------------------
 

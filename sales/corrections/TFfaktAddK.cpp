@@ -694,6 +694,7 @@ void TFfaktAddK::FormShow() {
     saved_ = false;
     headerWritten_ = false;
     headerStored_ = {};
+    headerKept_ = {};
     if (OpenMode.isEmpty()) OpenMode = "N";
     if (DocKind.isEmpty()) DocKind = "KOR";
     PageC->setCurrentIndex(0);
@@ -887,13 +888,20 @@ int TFfaktAddK::ProposeNextNumber() {
     return nr;
 }
 
+bool TFfaktAddK::HeaderKept() const {
+    return OpenMode == "N" && headerWritten_ && headerKept_.ID == DocID &&
+           headerStored_.id == DocID && headerStored_.rollbacks == RollbacksSoFar();
+}
+
 TSalesHeader TFfaktAddK::FromScreen(bool* stored, bool* readFailed) const {
     TSalesHeader h;
     if (readFailed) *readFailed = false;
     // a new correction's header is not stored before its first write (its identifier was made
-    // at the opening)
-    const bool found = (OpenMode != "N" || headerWritten_) &&
-                       LoadSalesHeader("faktury", DocID, h, readFailed);
+    // at the opening); once written it is the row this editor wrote
+    const bool kept = HeaderKept();
+    if (kept) h = headerKept_;
+    const bool found = kept || ((OpenMode != "N" || headerWritten_) &&
+                                LoadSalesHeader("faktury", DocID, h, readFailed));
     if (stored) *stored = found;
     h.ID = DocID;
     h.Typ = DocKind;
@@ -984,10 +992,12 @@ bool TFfaktAddK::WriteHeaderRow(TSalesHeader* written) {
         return false;
     }
     if (!WriteCorrectionHeader(h, RefFromScreen(), OpenMode == "N", 0, &headerStored_, stored)) {
+        headerKept_ = {};
         ShowErrorBox("Błąd", LastExecError);
         return false;
     }
     headerWritten_ = true;
+    headerKept_ = h;
     if (written) *written = h;
     return true;
 }
@@ -1247,7 +1257,8 @@ void TFfaktAddK::CreateCorrectionPair(const QString& mode, int row, double perce
         if (d->CBm && d->CBm->isVisible()) in.Mag = d->CBm->currentText();
         if (in.Mag.isEmpty()) in.Mag = "1";
     }
-    const TPairResult r = AddSalesCorrectionPair(h, in, PriceMode);
+    const TPairResult r =
+        AddSalesCorrectionPair(h, in, PriceMode, 0, OpenMode == "N" ? &headerStored_ : nullptr);
     if (!r.ok) ShowErrorBox("Błąd", r.message);
     PairsChanged(r);
 }
@@ -1265,7 +1276,8 @@ void TFfaktAddK::ReturnAll() {
     QList<TCorrectionPairInput> inputs;
     for (const TSalesLine& l : corrected_)
         if (!l.ID.isEmpty()) inputs << PairInputFromLine(l, PriceMode, "zw");
-    const TPairResult r = AddSalesCorrectionPairs(h, inputs, PriceMode);
+    const TPairResult r =
+        AddSalesCorrectionPairs(h, inputs, PriceMode, 0, OpenMode == "N" ? &headerStored_ : nullptr);
     if (!r.ok) ShowErrorBox("Błąd", r.message);
     PairsChanged(r);
 }
@@ -1406,6 +1418,7 @@ bool TFfaktAddK::BzapClick() {
     TCorrectionSaveRequest rq;
     if (OpenMode == "N") {
         if (!WriteHeaderRow(&rq.header)) return false;
+        if (HeaderKept()) rq.storedRef = headerStored_.ref;
     } else {
         bool stored = false, readFailed = false;
         rq.header = FromScreen(&stored, &readFailed);

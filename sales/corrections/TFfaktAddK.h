@@ -167,6 +167,10 @@ class TFfaktAddK : public QDialog {
     bool saved_ = false;
     bool headerWritten_ = false;
     TCorrectionHeaderWritten headerStored_;
+    // A new correction's draft header as this editor last wrote it (its sums excepted: the pairs
+    // rewrite them): the stored row while headerStored_ holds, not read again.
+    TSalesHeader headerKept_;
+    bool HeaderKept() const;
     bool showing_ = false;
     QString lastNip_, lastAlias_;
 };

@@ -795,7 +795,8 @@ TEST(CorrectionStations, DISABLED_SavingStation) {
     station.Kontrol().ComputerName = "KOMP" + id;
     TCorrectionSaveRequest rq;
     ASSERT_TRUE(LoadSalesHeader("faktury", id, rq.header));
-    rq.followRegister = false;
+    // FOLLOW "T": numbered as the register's next one under its lock, else by its own number
+    rq.followRegister = station.Value("FOLLOW") == "T";
     rq.typedNr = rq.header.Nr;
     rq.cash = true;
     rq.account = "11 2222";
@@ -806,6 +807,28 @@ TEST(CorrectionStations, DISABLED_SavingStation) {
 }
 
 class CorrectionStationsTest : public CorrectionEditorTest {};
+
+// Two stations save corrections of two invoices in one register at the same moment, each taking
+// the register's next number: no two saved get the same one (on a server both are saved).
+TEST_P(CorrectionStationsTest, TwoCorrectionsSavedAtOnceInOneRegisterGetNumbersOfTheirOwn) {
+    ASSERT_NO_FATAL_FAILURE(AddDocument("Q7", "VAT", "N", {{"A", 5, 10, "23%", 23, 2}}));
+    ASSERT_NO_FATAL_FAILURE(AddDocument("Q8", "VAT", "N", {{"B", 2, 10, "23%", 23, 2}}));
+    Prepare("Q7", "Q7.1", {{"zw"}});
+    Prepare("Q8", "Q8.1", {{"zw"}});
+    int saved = 0;
+    for (const test::StationOutcome& o :
+         test::RunStations(db_->Settings(), "CorrectionStations.DISABLED_SavingStation",
+                           {{{"ID", "Q7.1"}, {"FOLLOW", "T"}}, {{"ID", "Q8.1"}, {"FOLLOW", "T"}}}))
+        if (o.exitCode == 0) ++saved;
+        else if (GetParam() == test::Engine::MySql)
+            ADD_FAILURE() << o.output.right(2000).constData();
+    EXPECT_GE(saved, 1);
+    EXPECT_EQ(Count("faktury", "ID IN ('Q7.1', 'Q8.1') AND Akt = 'T'"), saved);
+    EXPECT_EQ(QueryValue("SELECT COUNT(DISTINCT Nr) FROM " + Tab("faktury") +
+                         " WHERE ID IN ('Q7.1', 'Q8.1') AND Akt = 'T'")
+                  .toInt(),
+              saved);
+}
 
 // Two stations each return the whole line of one invoice in a correction of their own (in two
 // registers) and save at the same moment: one is saved, the other is refused and stays a draft.

@@ -3,6 +3,7 @@
 // adding, deleting and discarding pairs equals what the saved documents moved.
 #include <gtest/gtest.h>
 
+#include "core/Dates.h"
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
@@ -330,6 +331,117 @@ TEST_P(CorrectionDbTest, AddAndDeleteAreAtomicAtEveryStatement) {
         {"spec", "towary", "faktury"});
     EXPECT_DOUBLE_EQ(Stan("A"), 10);
     EXPECT_DOUBLE_EQ(Wart(), 0);
+}
+
+// The pairs read back by their columns' places are the rows SELECT * gives by name, every field,
+// in the pairs' order; a row written beside them with every field of a line set reads back
+// whole. A unit longer than its column is refused as InsertRow refuses it, nothing written.
+TEST_P(CorrectionDbTest, PairRowsReadBackWholeAndInOrder) {
+    AddPair("B", 3, 1);
+    AddPair("A", 5, 0);
+    TSalesLine odd = Corrected("A", 1.125, 10.5, "8%", 8, 1);
+    odd.ID = "K.1.ODD";
+    odd.IDf = header_.ID;
+    odd.IDwz = "PARA.ZZ";
+    odd.IDpar = "P.1";
+    odd.NrR = "FK/1/2024";
+    odd.Poz = 7;
+    odd.Typ = "KSM";
+    odd.PR = "P";
+    odd.TU = "M";
+    odd.Alias = "ACME";
+    odd.Data = "20240305";
+    odd.Mag = "2";
+    odd.NB = "B";
+    odd.PrRab = 2.5;
+    odd.Cena = 11.25;
+    odd.Cz = 7.75;
+    odd.PKW = "10.11";
+    odd.Kat = "K-1";
+    odd.Gr = "G";
+    odd.Waga = 0.375;
+    odd.Op1 = "op1";
+    odd.LOK = 3;
+    odd.sn = "SN1";
+    odd.dwaz = "20250101";
+    odd.Wal = "EUR";
+    odd.Kurs = 4.3215;
+    odd.przel = 100;
+    odd.KA = "1";
+    odd.Wa1 = "w1";
+    odd.Op2 = "op2";
+    odd.Wa2 = "w2";
+    odd.Akt = "$";
+    odd.Wers = 2;
+    odd.IDzr = "Z.1";
+    odd.ilzr = 0.5;
+    ASSERT_EQ(InsertRow("spec", SalesLineRow(odd)), 1) << S(LastExecError);
+    QList<TSalesLine> read;
+    ASSERT_TRUE(LoadSalesCorrectionLines(header_.ID, read)) << S(LastExecError);
+    TDataSet ds;
+    ASSERT_TRUE(OpenQuery(ds,
+                          "SELECT * FROM " + Tab("spec") +
+                              " WHERE IDf = ? AND Anul <> 'T' ORDER BY IDwz, Typ DESC",
+                          {header_.ID}));
+    QList<TSalesLine> byName;
+    for (; !ds.Eof(); ds.Next()) byName << SalesLineFromRow(ds);
+    ASSERT_EQ(read.size(), 5);
+    ASSERT_EQ(byName.size(), read.size());
+    for (int i = 0; i < read.size(); ++i) {
+        const Row a = SalesLineRow(read[i]), b = SalesLineRow(byName[i]);
+        for (int c = 0; c < a.size(); ++c)
+            EXPECT_EQ(S(a[c].second.toString()), S(b[c].second.toString())) << i << " " << S(a[c].first);
+    }
+    EXPECT_EQ(S(read.last().ID), "K.1.ODD");
+
+    TCorrectionPairInput in = PairInputFromLine(Corrected("A", 1, 10, "23%", 23, 2), "N", "zw");
+    in.shouldBe.JM = in.was.JM = QString(30, QChar('x'));
+    const TPairResult refused = AddSalesCorrectionPair(header_, in, "N");
+    EXPECT_FALSE(refused.ok);
+    TSalesLine tooLong = MakePairLines(header_, in, "N", "PARA.X", 0).first();
+    EXPECT_EQ(InsertRow("spec", SalesLineRow(tooLong)), 0);
+    EXPECT_EQ(S(refused.message), S(LastExecError));
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("spec") + " WHERE IDf = ?", {header_.ID})
+                  .toInt(),
+              5);
+}
+
+// Several pairs of the same goods in one write move each card by every row, as pairs written one
+// by one do: the counters, the last issue's date (a price-only pair's rows date it too), a service
+// and a code without a card left as they are, the pair of the latter written all the same.
+TEST_P(CorrectionDbTest, PairsOfOneGoodsInOneWriteMoveItsCardByEveryRow) {
+    struct Case {
+        const char* kod;
+        double was, shouldBe;
+        const char* tu;
+    };
+    const Case cases[] = {{"A", 5, 0, "T"}, {"B", 3, 3, "T"}, {"A", 2, 1, "T"},
+                          {"X", 1, 0, "T"}, {"S", 1, 0, "U"}, {"B", 1, 0, "T"}};
+    QList<TCorrectionPairInput> inputs;
+    for (const Case& c : cases) {
+        TSalesLine l = Corrected(c.kod, c.was, 10, "23%", 23, 2);
+        l.TU = c.tu;
+        TCorrectionPairInput in = PairInputFromLine(l, "N");
+        in.shouldBe.il = c.shouldBe;
+        inputs << in;
+    }
+    const TPairResult r = AddSalesCorrectionPairs(header_, inputs, "N");
+    ASSERT_TRUE(r.ok) << S(r.message);
+    EXPECT_EQ(r.lines.size(), 12);
+    const struct {
+        const char* kod;
+        double stan, issued;
+        bool dated;
+    } cards[] = {{"A", 16, -6, true}, {"B", 6, -1, true}, {"S", 0, 0, false}};
+    for (const auto& c : cards) {
+        EXPECT_DOUBLE_EQ(Stan(c.kod), c.stan) << c.kod;
+        EXPECT_DOUBLE_EQ(Issued(c.kod), c.issued) << c.kod;
+        EXPECT_EQ(S(QueryValue("SELECT OstR FROM " + Tab("towary") + " WHERE Kod = ?", {c.kod})
+                        .toString()),
+                  c.dated ? S(TodayText()) : std::string())
+            << c.kod;
+    }
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("towary") + " WHERE Akt = 'T'").toInt(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CorrectionDbTest, test::AllEngines(), test::EngineNamer());

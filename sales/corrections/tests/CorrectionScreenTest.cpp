@@ -24,6 +24,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include "core/Dates.h"
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
@@ -351,6 +352,60 @@ TEST_P(CorrectionScreenTest, NewCorrectionPairsAndTheSaveWithAPayout) {
     };
     ShowModal(ed);
     EXPECT_EQ(Count("faktury", "ID = 'GONE'"), 0);
+}
+
+// A number another station took since the window proposed it is asked about at the save, the
+// register's next one told; a "No" writes nothing; the next one typed then is saved.
+TEST_P(CorrectionScreenTest, ANumberTakenSinceItWasProposedIsAskedAboutAtTheSave) {
+    TFfaktAddK* ed = Editor();
+    ASSERT_TRUE(ed);
+    auto& ui = test::TestUi();
+    QString id;
+    int proposed = 0;
+    ui.modalHandlers["TFfaktAddK"] = [&](QDialog*) {
+        id = ed->DocID;
+        ed->SGp->setCurrentCell(0, 1);
+        ed->APoperacje->Click("Z");
+        EXPECT_EQ(ed->SG->rowCount(), 2);
+        proposed = ed->Enr->value();
+        const QString rej = ed->CBr->currentText();
+        const QDate today = QDate::currentDate();
+        // another station's correction numbered under the register's lock
+        const NumberedSave other = Fkontrol->SaveNumberedDocument(
+            "faktury", rej, today, "SP", [&](const DocumentNumber& n) {
+                return InsertRow("faktury", {{"ID", QString("K.OTHER")},
+                                             {"Typ", QString("KOR")},
+                                             {"Rej", rej},
+                                             {"Nr", n.Nr},
+                                             {"Rok", today.toString("yyyy")},
+                                             {"Mc", today.toString("MM")},
+                                             {"NrR", QString("INNA")},
+                                             {"Dwy", DateToStoredText(today)},
+                                             {"Akt", QString("T")},
+                                             {"Anul", QString("N")},
+                                             {"Wers", 0}}) == 1;
+            });
+        EXPECT_TRUE(other.ok) << S(other.error);
+        ed->Enipx->setText("PL");
+        const qsizetype asked = ui.questions.size();
+        ui.Answer({mrNo});
+        EXPECT_FALSE(ed->BzapClick());
+        EXPECT_EQ(ui.questions.size(), asked + 1) << S(ui.LastNotice());
+        EXPECT_TRUE(ui.questions.last().startsWith("Nr dokumentu nie jest numerem kolejnym") &&
+                    ui.questions.last().endsWith(rej + "/" + QString::number(proposed + 1)))
+            << S(ui.questions.last());
+        EXPECT_EQ(Count("faktury", "ID = ? AND Akt = '$'", {id}), 1);
+        EXPECT_EQ(Count("platn", "IDd = ?", {id}), 0);
+        ed->Enr->setValue(proposed + 1);
+        ui.Answer({mrNo});  // the print
+        EXPECT_TRUE(ed->BzapClick()) << S(ui.LastNotice());
+        EXPECT_EQ(ui.questions.size(), asked + 2);
+        ed->accept();
+        return int(QDialog::Accepted);
+    };
+    ASSERT_EQ(ShowModal(ed), QDialog::Accepted);
+    EXPECT_EQ(Count("faktury", "ID = ? AND Akt = 'T' AND Nr = ?", {id, proposed + 1}), 1);
+    EXPECT_EQ(Count("faktury", "ID = 'K.OTHER' AND Nr = ?", {proposed}), 1);
 }
 
 TEST_P(CorrectionScreenTest, ClosingWithoutASaveGivesEverythingBack) {
