@@ -314,9 +314,12 @@ const QList<DataStep>& DataSteps() {
         // The clients' alias order index, which one carrying the cancelled mark replaces.
         {160, "klienci", "",
          [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"Alias", "ID"}}); }},
-        // The goods' kind and code index, which one ending with the ID replaces.
+        // The goods' kind and code index, which one ending with the ID replaces, and the
+        // contacts' representative index, which one in the list's order replaces.
         {163, "towary", "",
          [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"TU", "Kod"}}); }},
+        {163, "bok", "",
+         [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"uz"}}); }},
     };
     return steps;
 }

@@ -403,7 +403,8 @@ const QList<TableDef>& DeclaredTables() {
                T("ulic", 50),  T("kodp", 10),   T("T1", 60),    T("mail", 80),   T("ceg", 50),
                T("IDpl", 80),  T("Profi", 50),  I("lok"),       T("Datc", 10),   T("akt", 1),
                T("anul", 1),   I("wers"),       T("Kat", 50),   T("Nazk", 50)},
-              {Ix({"doid"}), Ix({"Ro"}), Ix({"data"}), Ix({"alias"}), Ix({"Tem"}), Ix({"uz"}),
+              // a representative's contacts list is read down its own, newest first
+              {Ix({"doid"}), Ix({"Ro"}), Ix({"data"}), Ix({"alias"}), Ix({"Tem"}), Ix({"uz", "data", "id"}),
                Ix({"wers", "id"}), Ix({"akt"})}),
         Table(
             "cenniki",

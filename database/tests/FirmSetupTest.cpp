@@ -399,6 +399,7 @@ TEST_P(FirmSetupTest, TheUpgradeDropsTheIndexesThatWiderOnesReplace) {
         {"klienci", 148, {{"Gr"}}, {"Gr", "ID"}},
         {"klienci", 160, {{"Alias", "ID"}}, {"Alias", "ID", "Anul"}},
         {"towary", 163, {{"TU", "Kod"}}, {"TU", "Kod", "ID"}},
+        {"bok", 163, {{"uz"}}, {"uz", "data", "id"}},
         {"platn", 149, {{"KB", "RapK"}}, {"KB", "RapK", "Data", "Nr", "ID"}},
         {"inwent", 149, {{"DoID", "Ark", "Poz"}, {"DoID", "Nazw", "ID"}},
          {"DoID", "Ark", "Poz", "ID", "Sp", "Ka", "Wsk", "Gr", "Anul"}},
@@ -584,7 +585,7 @@ TEST_P(FirmSetupTest, TheUpgradeHasTheCalendarsSumsCountedAtTheNextReading) {
     SchemaReport r;
     ASSERT_TRUE(UpgradeFirmTables(151, "firma", 0, &r)) << S(LastExecError);
     EXPECT_TRUE(r.failures.isEmpty()) << S(r.failures.join("; "));
-    EXPECT_EQ(r.dataSteps, (QList<int>{152, 153, 153, 155, 157, 160, 163}));
+    EXPECT_EQ(r.dataSteps, (QList<int>{152, 153, 153, 155, 157, 160, 163, 163}));
     ASSERT_TRUE(UpdateDesktopSums()) << S(LastExecError);
     const auto rows = [](const QString& sql) {
         QStringList out;
