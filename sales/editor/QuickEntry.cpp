@@ -25,6 +25,8 @@ TEntryGoods EntryGoodsFromRow(const TDataSet& ds) {
     g.Gr = ds.Str("Gr");
     g.Lokm = ds.Str("lokm");
     g.Mag = ds.Str("Mag");
+    g.ID = ds.Str("ID");
+    g.OstR = ds.Str("OstR");
     g.Vat = ds.Float("Vat");
     g.Cz = RoundTo(2, ds.Float("Cz"));
     g.CzB = RoundTo(2, ds.Float("CzB"));
@@ -48,7 +50,7 @@ bool FindEntryGoods(const QString& by, const QString& text, const QString& wareh
     if (t.isEmpty()) return false;
     const QString columns =
         "Kod, Nazw, JM, NVat, TU, Pkw, Kat, Gr, lokm, Mag, Vat, Cz, CzB, STAN, Waga, WagaB, CN1, "
-        "CN2, CN3, CN4, CB1, CB2, CB3, CB4";
+        "CN2, CN3, CN4, CB1, CB2, CB3, CB4, ID, OstR";
     QString filter = " AND Anul <> ?";
     QVariantList tail{QString("T")};
     if (!warehouse.isEmpty()) {
