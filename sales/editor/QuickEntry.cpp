@@ -15,26 +15,28 @@ QString EscapeLikeText(QString text) {
 
 TEntryGoods EntryGoodsFromRow(const TDataSet& ds) {
     TEntryGoods g;
-    g.Kod = ds.Str("Kod");
-    g.Nazw = ds.Str("Nazw");
-    g.JM = ds.Str("JM");
-    g.NVat = ds.Str("NVat");
-    g.TU = ds.Str("TU");
-    g.Pkw = ds.Str("Pkw");
-    g.Kat = ds.Str("Kat");
-    g.Gr = ds.Str("Gr");
-    g.Lokm = ds.Str("lokm");
-    g.Mag = ds.Str("Mag");
-    g.ID = ds.Str("ID");
-    g.OstR = ds.Str("OstR");
-    g.Vat = ds.Float("Vat");
-    g.Cz = RoundTo(2, ds.Float("Cz"));
-    g.CzB = RoundTo(2, ds.Float("CzB"));
-    g.STAN = RoundTo(3, ds.Float("STAN"));
-    g.Waga = RoundTo(3, ds.Float("Waga"));
-    g.WagaB = RoundTo(3, ds.Float("WagaB"));
-    const char* cn[] = {"CN1", "CN2", "CN3", "CN4"};
-    const char* cb[] = {"CB1", "CB2", "CB3", "CB4"};
+    g.Kod = ds.Str(QStringLiteral("Kod"));
+    g.Nazw = ds.Str(QStringLiteral("Nazw"));
+    g.JM = ds.Str(QStringLiteral("JM"));
+    g.NVat = ds.Str(QStringLiteral("NVat"));
+    g.TU = ds.Str(QStringLiteral("TU"));
+    g.Pkw = ds.Str(QStringLiteral("Pkw"));
+    g.Kat = ds.Str(QStringLiteral("Kat"));
+    g.Gr = ds.Str(QStringLiteral("Gr"));
+    g.Lokm = ds.Str(QStringLiteral("lokm"));
+    g.Mag = ds.Str(QStringLiteral("Mag"));
+    g.ID = ds.Str(QStringLiteral("ID"));
+    g.OstR = ds.Str(QStringLiteral("OstR"));
+    g.Vat = ds.Float(QStringLiteral("Vat"));
+    g.Cz = RoundTo(2, ds.Float(QStringLiteral("Cz")));
+    g.CzB = RoundTo(2, ds.Float(QStringLiteral("CzB")));
+    g.STAN = RoundTo(3, ds.Float(QStringLiteral("STAN")));
+    g.Waga = RoundTo(3, ds.Float(QStringLiteral("Waga")));
+    g.WagaB = RoundTo(3, ds.Float(QStringLiteral("WagaB")));
+    const QString cn[] = {QStringLiteral("CN1"), QStringLiteral("CN2"), QStringLiteral("CN3"),
+                          QStringLiteral("CN4")};
+    const QString cb[] = {QStringLiteral("CB1"), QStringLiteral("CB2"), QStringLiteral("CB3"),
+                          QStringLiteral("CB4")};
     for (int i = 0; i < 4; ++i) {
         g.CN[i] = ds.Float(cn[i]);
         g.CB[i] = ds.Float(cb[i]);
@@ -132,8 +134,9 @@ bool LoadPriceListRows(const QString& code, QList<TPriceListRow>& rows) {
                    {code, QString("T"), QString("x")}))
         return false;
     for (; !ds.Eof(); ds.Next())
-        rows << TPriceListRow{ds.Str("alias"), ds.Str("NB"), ds.Float("c1"), ds.Float("c2"),
-                              ds.Float("c3")};
+        rows << TPriceListRow{ds.Str(QStringLiteral("alias")), ds.Str(QStringLiteral("NB")),
+                              ds.Float(QStringLiteral("c1")), ds.Float(QStringLiteral("c2")),
+                              ds.Float(QStringLiteral("c3"))};
     return true;
 }
 
