@@ -25,7 +25,7 @@ TEntryGoods EntryGoodsFromRow(const TDataSet& ds) {
     g.Gr = ds.Str(QStringLiteral("Gr"));
     g.Lokm = ds.Str(QStringLiteral("lokm"));
     g.Mag = ds.Str(QStringLiteral("Mag"));
-    g.ID = ds.Str(QStringLiteral("ID"));
+    g.CardID = ds.Str(QStringLiteral("ID"));
     g.OstR = ds.Str(QStringLiteral("OstR"));
     g.Vat = ds.Float(QStringLiteral("Vat"));
     g.Cz = RoundTo(2, ds.Float(QStringLiteral("Cz")));

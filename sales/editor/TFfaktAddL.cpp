@@ -955,7 +955,7 @@ bool TFfaktAddL::LookUpEntryGoods(const QString& by, QString* heldName, QString*
     // The card found is the one the stock posting would find by the code where the look-up was
     // made in the line's warehouse (or the firm keeps one).
     if (MultiWarehouse != "T" || !warehouse.isEmpty()) {
-        entryCard_ = {g.ID, g.TU, g.OstR, {}};
+        entryCard_ = {g.CardID, g.TU, g.OstR, {}};
         entryCardCode_ = g.Kod;
     }
     const TListPrice lp =

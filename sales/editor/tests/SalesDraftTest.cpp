@@ -281,8 +281,8 @@ TEST_P(SalesDbTest, ALineTakesItsStockFromTheCardItsLookUpRead) {
         SCOPED_TRACE(testing::Message() << c.typed << " " << c.cardRead);
         TEntryGoods g;
         ASSERT_TRUE(FindEntryGoods("k", c.typed, QString(), g)) << S(LastExecError);
-        EXPECT_EQ(S(g.ID), S("T." + QString(c.kod)));
-        const TPostingCard card{g.ID, g.TU, g.OstR, {}};
+        EXPECT_EQ(S(g.CardID), S("T." + QString(c.kod)));
+        const TPostingCard card{g.CardID, g.TU, g.OstR, {}};
         TSalesLine l = Line(g.Kod, 2);
         l.TU = g.TU;
         ASSERT_TRUE(d.AddLine(l, true, c.cardRead ? &card : nullptr)) << S(LastExecError);
