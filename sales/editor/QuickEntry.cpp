@@ -14,32 +14,47 @@ QString EscapeLikeText(QString text) {
 }
 
 TEntryGoods EntryGoodsFromRow(const TDataSet& ds) {
+    // The card's columns by their kept names: the look-up reads a card at every line.
+    struct Text {
+        QString column;
+        QString TEntryGoods::*field;
+    };
+    struct Number {
+        QString column;
+        double TEntryGoods::*field;
+        int decimals;  // -1: as stored
+    };
+    static const Text texts[] = {{QStringLiteral("Kod"), &TEntryGoods::Kod},
+                                 {QStringLiteral("Nazw"), &TEntryGoods::Nazw},
+                                 {QStringLiteral("JM"), &TEntryGoods::JM},
+                                 {QStringLiteral("NVat"), &TEntryGoods::NVat},
+                                 {QStringLiteral("TU"), &TEntryGoods::TU},
+                                 {QStringLiteral("Pkw"), &TEntryGoods::Pkw},
+                                 {QStringLiteral("Kat"), &TEntryGoods::Kat},
+                                 {QStringLiteral("Gr"), &TEntryGoods::Gr},
+                                 {QStringLiteral("lokm"), &TEntryGoods::Lokm},
+                                 {QStringLiteral("Mag"), &TEntryGoods::Mag},
+                                 {QStringLiteral("ID"), &TEntryGoods::CardID},
+                                 {QStringLiteral("OstR"), &TEntryGoods::OstR}};
+    static const Number numbers[] = {{QStringLiteral("Vat"), &TEntryGoods::Vat, -1},
+                                     {QStringLiteral("Cz"), &TEntryGoods::Cz, 2},
+                                     {QStringLiteral("CzB"), &TEntryGoods::CzB, 2},
+                                     {QStringLiteral("STAN"), &TEntryGoods::STAN, 3},
+                                     {QStringLiteral("Waga"), &TEntryGoods::Waga, 3},
+                                     {QStringLiteral("WagaB"), &TEntryGoods::WagaB, 3}};
+    static const QString prices[2][4] = {{QStringLiteral("CN1"), QStringLiteral("CN2"),
+                                          QStringLiteral("CN3"), QStringLiteral("CN4")},
+                                         {QStringLiteral("CB1"), QStringLiteral("CB2"),
+                                          QStringLiteral("CB3"), QStringLiteral("CB4")}};
     TEntryGoods g;
-    g.Kod = ds.Str(QStringLiteral("Kod"));
-    g.Nazw = ds.Str(QStringLiteral("Nazw"));
-    g.JM = ds.Str(QStringLiteral("JM"));
-    g.NVat = ds.Str(QStringLiteral("NVat"));
-    g.TU = ds.Str(QStringLiteral("TU"));
-    g.Pkw = ds.Str(QStringLiteral("Pkw"));
-    g.Kat = ds.Str(QStringLiteral("Kat"));
-    g.Gr = ds.Str(QStringLiteral("Gr"));
-    g.Lokm = ds.Str(QStringLiteral("lokm"));
-    g.Mag = ds.Str(QStringLiteral("Mag"));
-    g.CardID = ds.Str(QStringLiteral("ID"));
-    g.OstR = ds.Str(QStringLiteral("OstR"));
-    g.Vat = ds.Float(QStringLiteral("Vat"));
-    g.Cz = RoundTo(2, ds.Float(QStringLiteral("Cz")));
-    g.CzB = RoundTo(2, ds.Float(QStringLiteral("CzB")));
-    g.STAN = RoundTo(3, ds.Float(QStringLiteral("STAN")));
-    g.Waga = RoundTo(3, ds.Float(QStringLiteral("Waga")));
-    g.WagaB = RoundTo(3, ds.Float(QStringLiteral("WagaB")));
-    const QString cn[] = {QStringLiteral("CN1"), QStringLiteral("CN2"), QStringLiteral("CN3"),
-                          QStringLiteral("CN4")};
-    const QString cb[] = {QStringLiteral("CB1"), QStringLiteral("CB2"), QStringLiteral("CB3"),
-                          QStringLiteral("CB4")};
+    for (const Text& t : texts) g.*t.field = ds.Str(t.column);
+    for (const Number& n : numbers) {
+        const double v = ds.Float(n.column);
+        g.*n.field = n.decimals < 0 ? v : RoundTo(n.decimals, v);
+    }
     for (int i = 0; i < 4; ++i) {
-        g.CN[i] = ds.Float(cn[i]);
-        g.CB[i] = ds.Float(cb[i]);
+        g.CN[i] = ds.Float(prices[0][i]);
+        g.CB[i] = ds.Float(prices[1][i]);
     }
     return g;
 }
