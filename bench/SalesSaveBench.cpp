@@ -3,7 +3,7 @@
 // window: a new invoice opened in the sales editor for a buyer paying in cash (its own click, not
 // timed here), then from the first key: 20 codes typed into the code field (through the code list
 // while it is open, as the user's keys go), each with Enter and the line painted (the line, its
-// stock and the draft header's totals in one draft commit), then Zapisz (the checks and the number,
+// stock on the card the look-up read and the draft header's totals in one draft commit), then Zapisz (the checks and the number,
 // the payment dialog accepted, then the number taken under the register lock, the header made live,
 // the lines made final, the buyer's card, the cash receipt with its allocation and report, and the
 // paid amount, in one transaction), to the closed window. Beside the statements the same clicks
@@ -231,7 +231,7 @@ BENCHMARK(BM_SaveInvoice20LinesCash)->Unit(benchmark::kMillisecond)->UseManualTi
 
 // The statements the same clicks run, prepared once (the texts TROVELA_BENCH_SQL lists). Per line:
 // the card by its code, its price list, the next position (at the first line only: the draft knows
-// it then), the line, the card's stock, the draft header's changed columns (at the first line read
+// it then), the line, the stock of the card read, the draft header's changed columns (at the first line read
 // first, and more of them: the editor's own columns of a new document; then the totals while it is
 // the draft), one draft commit. Zapisz: the register's top number and its neighbours, the earlier payments; then in one
 // transaction the counter lock, the top number again, the buyer and the draft looked for, the
@@ -251,8 +251,8 @@ void BM_BareSaveInvoice20LinesCash(benchmark::State& st) {
     auto set = [](const QStringList& columns) { return columns.join(" = ?, ") + " = ?"; };
     const QString goodsColumns =
         "Kod, Nazw, JM, NVat, TU, Pkw, Kat, Gr, lokm, Mag, Vat, Cz, CzB, STAN, Waga, WagaB, CN1, "
-        "CN2, CN3, CN4, CB1, CB2, CB3, CB4";
-    QSqlQuery byCode(db), prices(db), poz(db), line(db), stockCard(db), stock(db), there(db),
+        "CN2, CN3, CN4, CB1, CB2, CB3, CB4, ID, OstR";
+    QSqlQuery byCode(db), prices(db), poz(db), line(db), stock(db), there(db),
         firstHeader(db), draftHeader(db), top(db), neighbours(db), earlier(db), lock(db),
         counter(db), buyer(db), draft(db), header(db), lines(db), final(db), card(db), live(db),
         paid(db), regs(db), ptop(db), reportNr(db), client(db), pay(db), alloc(db), reportId(db),
@@ -266,7 +266,6 @@ void BM_BareSaveInvoice20LinesCash(benchmark::State& st) {
                     "(doid <> ? OR doid IS NULL) AND c1 <> 0 ORDER BY id");
     prepare(poz, "SELECT MAX(Poz) FROM firmaspec WHERE IDf = ?");
     prepare(line, bench::DraftLineInsert());
-    prepare(stockCard, "SELECT ID, TU, OstR FROM firmatowary WHERE Kod = ? AND Anul <> ? LIMIT 1");
     prepare(stock, "UPDATE firmatowary SET RO = COALESCE(RO, 0) + ?, STAN = COALESCE(STAN, 0) + ?, "
                    "OstR = ?, Akt = ? WHERE ID = ?");
     prepare(there, "SELECT " + headerColumns.join(", ") + " FROM firmafaktury WHERE ID = ?");
@@ -321,14 +320,15 @@ void BM_BareSaveInvoice20LinesCash(benchmark::State& st) {
                      "DESC, Nazw, ID LIMIT 1");
     prepare(remember, "INSERT INTO firmadefs (ID, Pole, Pole2, Nazw, Nazw4, N1, F1, Akt, Anul, Wers, "
                       "UZ) VALUES (" + bench::BoundMarks(11) + ")");
-    auto run = [](QSqlQuery& q, const QVariantList& values) {
+    // Answers the first row's value of the column.
+    auto run = [](QSqlQuery& q, const QVariantList& values, int column = 0) {
         for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
         if (!q.exec()) std::fprintf(stderr, "bare: %s\n", qPrintable(q.lastError().text()));
         QVariant first;
         if (q.isSelect()) {
             const int fields = q.record().count();
             for (bool at = q.next(); at; at = q.next()) {
-                if (!first.isValid()) first = q.value(0);
+                if (!first.isValid()) first = q.value(column);
                 for (int i = 0; i < fields; ++i) benchmark::DoNotOptimize(q.value(i));
             }
             q.finish();
@@ -346,12 +346,11 @@ void BM_BareSaveInvoice20LinesCash(benchmark::State& st) {
                               {"Anul", QString("T")}, {"Wers", 0}, {"UZ", QString("bench")}});
         for (int i = 0; i < kLines; ++i) {
             const QString code = Code(GoodsNumber(++n + 11, f.Scale().goods));
-            run(byCode, {code, "T"});
+            const QString cardId = run(byCode, {code, "T"}, 24).toString();
             run(prices, {code, "T", "x"});
             DraftTransaction tx;
             const int p = i == 0 ? run(poz, {doc}).toInt() + 1 : i + 1;
             run(line, bench::DraftLineValues(doc, p, "VAT", code, {}, 1.0, 10.0, 12.3));
-            const QString cardId = run(stockCard, {code, "T"}).toString();
             run(stock, {1.0, -1.0, 0.0, "T", cardId});
             const double net = 10.0 * (i + 1), vat = 2.3 * (i + 1), gross = 12.3 * (i + 1);
             if (i == 0) {

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QDate>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QHeaderView>
 #include <QInputMethodEvent>
@@ -356,6 +357,25 @@ void KeepPaintingOnOneThread() { QThreadPool::globalInstance()->setMaxThreadCoun
 
 namespace {
 
+// What of a label decides the size it asks for a text: its style, font, frame, margins, indent,
+// alignment, text format and wrapping.
+struct LabelMake {
+    const QStyle* style = nullptr;
+    QFont font;
+    int frameStyle = 0, lineWidth = 0, midLineWidth = 0, margin = 0, indent = 0;
+    Qt::Alignment alignment;
+    QMargins contents;
+    Qt::TextFormat format = Qt::AutoText;
+    bool wordWrap = false;
+    bool operator==(const LabelMake&) const = default;
+};
+
+LabelMake MakeOf(const QLabel* l) {
+    return {l->style(),     l->font(),          l->frameStyle(), l->lineWidth(),
+            l->midLineWidth(), l->margin(),     l->indent(),     l->alignment(),
+            l->contentsMargins(), l->textFormat(), l->wordWrap()};
+}
+
 // The size a label of the same make as this one asks for the text, as a label never sized before
 // asks it. A label's own size hint is never smaller than its minimum size: one given the fixed
 // size of a wide figure would keep that width for every narrower figure after it. The measuring
@@ -365,20 +385,54 @@ QSize FreshLabelSize(const QLabel* like, const QString& text) {
     static QPointer<QLabel> kept;
     if (!kept) kept = new QLabel;
     QLabel* m = kept.data();
-    if (m->style() != like->style()) m->setStyle(like->style());
-    if (m->font() != like->font()) m->setFont(like->font());
-    if (m->frameStyle() != like->frameStyle()) m->setFrameStyle(like->frameStyle());
-    if (m->lineWidth() != like->lineWidth()) m->setLineWidth(like->lineWidth());
-    if (m->midLineWidth() != like->midLineWidth()) m->setMidLineWidth(like->midLineWidth());
-    if (m->margin() != like->margin()) m->setMargin(like->margin());
-    if (m->indent() != like->indent()) m->setIndent(like->indent());
-    if (m->alignment() != like->alignment()) m->setAlignment(like->alignment());
-    if (m->contentsMargins() != like->contentsMargins())
-        m->setContentsMargins(like->contentsMargins());
-    if (m->textFormat() != like->textFormat()) m->setTextFormat(like->textFormat());
-    if (m->wordWrap() != like->wordWrap()) m->setWordWrap(like->wordWrap());
+    const LabelMake make = MakeOf(like);
+    if (MakeOf(m) != make) {
+        if (m->style() != make.style) m->setStyle(like->style());
+        if (m->font() != make.font) m->setFont(make.font);
+        m->setFrameStyle(make.frameStyle);
+        m->setLineWidth(make.lineWidth);
+        m->setMidLineWidth(make.midLineWidth);
+        m->setMargin(make.margin);
+        m->setIndent(make.indent);
+        m->setAlignment(make.alignment);
+        m->setContentsMargins(make.contents);
+        m->setTextFormat(make.format);
+        m->setWordWrap(make.wordWrap);
+    }
     m->setText(text);
     return m->sizeHint();
+}
+
+// A figure's text: digits, blanks, separators and signs on one line, laid out as plain text.
+bool IsFigureText(const QString& text) {
+    for (const QChar c : text)
+        if (!c.isDigit() && c != ' ' && c != QChar(0xA0) && c != ',' && c != '.' && c != '-' &&
+            c != '+' && c != '%')
+            return false;
+    return !text.isEmpty();
+}
+
+// The sizes of the figures last measured, by the label's make and the text's length and width in
+// its font: a figure as long and as wide as one measured (another amount in a font whose digits
+// are equally wide) lays out to the same size, so it is not laid out again in the measuring label.
+struct KeptFigure {
+    LabelMake make;
+    qsizetype length = 0;
+    qreal advance = 0;
+    QSize size;
+};
+
+QSize FigureSize(const QLabel* like, const QString& text) {
+    if (!IsFigureText(text)) return FreshLabelSize(like, text);
+    static QList<KeptFigure> kept;
+    const LabelMake make = MakeOf(like);
+    const qreal advance = QFontMetricsF(make.font).horizontalAdvance(text);
+    for (const KeptFigure& k : kept)
+        if (k.length == text.size() && k.advance == advance && k.make == make) return k.size;
+    const QSize size = FreshLabelSize(like, text);
+    if (kept.size() >= 16) kept.removeFirst();
+    kept.append({make, text.size(), advance, size});
+    return size;
 }
 
 }  // namespace
@@ -386,7 +440,7 @@ QSize FreshLabelSize(const QLabel* like, const QString& text) {
 void ShowFigure(QLabel* label, const QString& text) {
     if (label->text() == text) return;
     label->setText(text);
-    const QSize need = FreshLabelSize(label, text);
+    const QSize need = FigureSize(label, text);
     if (label->minimumSize() != need || label->maximumSize() != need) label->setFixedSize(need);
 }
 

@@ -337,8 +337,10 @@ TEST(Figures, ATotalTakesTheSizeOfItsText) {
             make.apply(l);
             return sides(l.sizeHint());
         };
-        for (const QString& text : {QString("12,00"), QString("1 234 567 890,12"), QString("0,00"),
-                                    QString("7,50"), QString("98 765,43")}) {
+        // Figures as long as one before (the size kept for them) and of other lengths.
+        for (const QString& text :
+             {QString("12,00"), QString("34,56"), QString("1 234 567 890,12"), QString("0,00"),
+              QString("7,50"), QString("98 765,43"), QString("-12 345,67"), QString("11,11")}) {
             SCOPED_TRACE(text.toStdString());
             ShowFigure(total, text);
             QApplication::processEvents();  // the row laid out

@@ -14,28 +14,47 @@ QString EscapeLikeText(QString text) {
 }
 
 TEntryGoods EntryGoodsFromRow(const TDataSet& ds) {
+    // The card's columns by their kept names: the look-up reads a card at every line.
+    struct Text {
+        QString column;
+        QString TEntryGoods::*field;
+    };
+    struct Number {
+        QString column;
+        double TEntryGoods::*field;
+        int decimals;  // -1: as stored
+    };
+    static const Text texts[] = {{QStringLiteral("Kod"), &TEntryGoods::Kod},
+                                 {QStringLiteral("Nazw"), &TEntryGoods::Nazw},
+                                 {QStringLiteral("JM"), &TEntryGoods::JM},
+                                 {QStringLiteral("NVat"), &TEntryGoods::NVat},
+                                 {QStringLiteral("TU"), &TEntryGoods::TU},
+                                 {QStringLiteral("Pkw"), &TEntryGoods::Pkw},
+                                 {QStringLiteral("Kat"), &TEntryGoods::Kat},
+                                 {QStringLiteral("Gr"), &TEntryGoods::Gr},
+                                 {QStringLiteral("lokm"), &TEntryGoods::Lokm},
+                                 {QStringLiteral("Mag"), &TEntryGoods::Mag},
+                                 {QStringLiteral("ID"), &TEntryGoods::CardID},
+                                 {QStringLiteral("OstR"), &TEntryGoods::OstR}};
+    static const Number numbers[] = {{QStringLiteral("Vat"), &TEntryGoods::Vat, -1},
+                                     {QStringLiteral("Cz"), &TEntryGoods::Cz, 2},
+                                     {QStringLiteral("CzB"), &TEntryGoods::CzB, 2},
+                                     {QStringLiteral("STAN"), &TEntryGoods::STAN, 3},
+                                     {QStringLiteral("Waga"), &TEntryGoods::Waga, 3},
+                                     {QStringLiteral("WagaB"), &TEntryGoods::WagaB, 3}};
+    static const QString prices[2][4] = {{QStringLiteral("CN1"), QStringLiteral("CN2"),
+                                          QStringLiteral("CN3"), QStringLiteral("CN4")},
+                                         {QStringLiteral("CB1"), QStringLiteral("CB2"),
+                                          QStringLiteral("CB3"), QStringLiteral("CB4")}};
     TEntryGoods g;
-    g.Kod = ds.Str("Kod");
-    g.Nazw = ds.Str("Nazw");
-    g.JM = ds.Str("JM");
-    g.NVat = ds.Str("NVat");
-    g.TU = ds.Str("TU");
-    g.Pkw = ds.Str("Pkw");
-    g.Kat = ds.Str("Kat");
-    g.Gr = ds.Str("Gr");
-    g.Lokm = ds.Str("lokm");
-    g.Mag = ds.Str("Mag");
-    g.Vat = ds.Float("Vat");
-    g.Cz = RoundTo(2, ds.Float("Cz"));
-    g.CzB = RoundTo(2, ds.Float("CzB"));
-    g.STAN = RoundTo(3, ds.Float("STAN"));
-    g.Waga = RoundTo(3, ds.Float("Waga"));
-    g.WagaB = RoundTo(3, ds.Float("WagaB"));
-    const char* cn[] = {"CN1", "CN2", "CN3", "CN4"};
-    const char* cb[] = {"CB1", "CB2", "CB3", "CB4"};
+    for (const Text& t : texts) g.*t.field = ds.Str(t.column);
+    for (const Number& n : numbers) {
+        const double v = ds.Float(n.column);
+        g.*n.field = n.decimals < 0 ? v : RoundTo(n.decimals, v);
+    }
     for (int i = 0; i < 4; ++i) {
-        g.CN[i] = ds.Float(cn[i]);
-        g.CB[i] = ds.Float(cb[i]);
+        g.CN[i] = ds.Float(prices[0][i]);
+        g.CB[i] = ds.Float(prices[1][i]);
     }
     return g;
 }
@@ -48,7 +67,7 @@ bool FindEntryGoods(const QString& by, const QString& text, const QString& wareh
     if (t.isEmpty()) return false;
     const QString columns =
         "Kod, Nazw, JM, NVat, TU, Pkw, Kat, Gr, lokm, Mag, Vat, Cz, CzB, STAN, Waga, WagaB, CN1, "
-        "CN2, CN3, CN4, CB1, CB2, CB3, CB4";
+        "CN2, CN3, CN4, CB1, CB2, CB3, CB4, ID, OstR";
     QString filter = " AND Anul <> ?";
     QVariantList tail{QString("T")};
     if (!warehouse.isEmpty()) {
@@ -130,8 +149,9 @@ bool LoadPriceListRows(const QString& code, QList<TPriceListRow>& rows) {
                    {code, QString("T"), QString("x")}))
         return false;
     for (; !ds.Eof(); ds.Next())
-        rows << TPriceListRow{ds.Str("alias"), ds.Str("NB"), ds.Float("c1"), ds.Float("c2"),
-                              ds.Float("c3")};
+        rows << TPriceListRow{ds.Str(QStringLiteral("alias")), ds.Str(QStringLiteral("NB")),
+                              ds.Float(QStringLiteral("c1")), ds.Float(QStringLiteral("c2")),
+                              ds.Float(QStringLiteral("c3"))};
     return true;
 }
 

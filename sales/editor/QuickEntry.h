@@ -16,6 +16,9 @@ namespace trovela {
 
 struct TEntryGoods {
     QString Kod, Nazw, JM, NVat, TU, Pkw, Kat, Gr, Lokm, Mag;
+    // The card's own row and its last issue date (empty where the row read has no such columns):
+    // a line added at once posts its stock to this card without reading it again by its code.
+    QString CardID, OstR;
     double Vat = 0, Cz = 0, CzB = 0, STAN = 0, Waga = 0, WagaB = 0;
     double CN[4] = {0, 0, 0, 0}, CB[4] = {0, 0, 0, 0};
 };

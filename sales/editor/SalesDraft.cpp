@@ -24,7 +24,7 @@ DocumentNumber ProposeSalesNumber(const QString& kind, const QString& rej, const
 }
 
 bool PostLineStock(const TSalesLine& line, double factor, PostingOutcome* outcome,
-                   bool checkStock) {
+                   bool checkStock, const TPostingCard* card) {
     if (outcome) *outcome = PostingOutcome::Skipped;
     const double q = LineStockQuantity(line) * factor;
     if (q == 0 || line.Kod.isEmpty()) return true;
@@ -39,7 +39,9 @@ bool PostLineStock(const TSalesLine& line, double factor, PostingOutcome* outcom
                              WarehouseEnabled == "T" && Settings().Text("UJ") == "T";
     const StockPosting p =
         withinStock ? PostStockMovementWithinStock(line.Mag, line.Kod, q, -q, line.Typ)
-                    : Fkontrol->PostStockMovement(line.Mag, line.Kod, 0, 0, q, -q, 0, line.Typ, "N");
+        : card && !card->id.isEmpty()
+            ? PostStockMovementToCard(*card, line.Mag, line.Kod, 0, 0, q, -q, 0, line.Typ, "N")
+            : Fkontrol->PostStockMovement(line.Mag, line.Kod, 0, 0, q, -q, 0, line.Typ, "N");
     if (outcome) *outcome = p.outcome;
     // A goods line whose card is gone cannot take its stock: it is refused, not kept unposted.
     if (p.outcome == PostingOutcome::Failed ||
@@ -363,8 +365,8 @@ bool TSalesDraft::KeepOriginal(const TSalesDocument& original) {
     return tx.Commit();
 }
 
-bool TSalesDraft::AddLine(TSalesLine& line, bool takeStock) {
-    return AddLineAt(line, takeStock, true);
+bool TSalesDraft::AddLine(TSalesLine& line, bool takeStock, const TPostingCard* card) {
+    return AddLineAt(line, takeStock, true, card);
 }
 
 bool TSalesDraft::AddLines(QList<TSalesLine>& lines, bool takeStock) {
@@ -387,7 +389,8 @@ bool TSalesDraft::AddLines(QList<TSalesLine>& lines, bool takeStock) {
     return false;
 }
 
-bool TSalesDraft::AddLineAt(TSalesLine& line, bool takeStock, bool readTop) {
+bool TSalesDraft::AddLineAt(TSalesLine& line, bool takeStock, bool readTop,
+                            const TPostingCard* card) {
     if (!Active()) {
         LastExecError = "Brak dokumentu";
         return false;
@@ -436,7 +439,8 @@ bool TSalesDraft::AddLineAt(TSalesLine& line, bool takeStock, bool readTop) {
     line.ilzr = RoundTo(3, line.ilzr);
     Transaction tx;
     if (!tx.Started()) return false;
-    if (InsertRow("spec", SalesLineRow(line)) != 1 || !PostLineStock(line, +1, &lastPosting_))
+    if (InsertRow("spec", SalesLineRow(line)) != 1 ||
+        !PostLineStock(line, +1, &lastPosting_, true, card))
         return false;
     return tx.Commit();
 }

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "core/Kontrol.h"
+#include "core/KontrolStock.h"
 #include "sales/editor/SalesRecord.h"
 
 namespace trovela {
@@ -45,8 +46,9 @@ class TSalesDraft {
     // (KA "0"). A copy of source lines that moved their stock (ilzr their units; IDzr the line,
     // empty for lines merged into one) takes only what it has more than ilzr; ilzr is cleared
     // where the line moves no stock (a kind without issue, KA "0"). The line as written is left in `line`. False (nothing written) with
-    // LastExecError on failure.
-    bool AddLine(TSalesLine& line, bool takeStock = true);
+    // LastExecError on failure. Given the goods card of the line's code as its caller has just
+    // read it, the stock goes to that card without a second look-up by the code.
+    bool AddLine(TSalesLine& line, bool takeStock = true, const TPostingCard* card = nullptr);
     // Several new lines (as AddLine, positions following each other) in one transaction: every
     // line is written with its stock, or none is. The lines as written are left in `lines`.
     bool AddLines(QList<TSalesLine>& lines, bool takeStock = true);
@@ -73,7 +75,8 @@ class TSalesDraft {
   private:
     friend int RecoverUnfinishedEdits();
     void Reset();
-    bool AddLineAt(TSalesLine& line, bool takeStock, bool readTop);
+    bool AddLineAt(TSalesLine& line, bool takeStock, bool readTop,
+                   const TPostingCard* card = nullptr);
     QString docId_, kind_;
     bool saved_ = false;
     TSalesDocument original_;
@@ -148,8 +151,9 @@ bool TakeSourceLines(const TSourceTaking& t);
 // not-found text; where the settings forbid selling below stock (MAG and UJ "T"), one taking more
 // than the card holds at the posting is refused with "Brak takiej ilości towaru na magazynie".
 // `outcome` tells what the posting did; checkStock false leaves the stock unchecked (a change
-// that takes no more than the line held).
+// that takes no more than the line held). `card`, the line's goods card as its caller has just
+// read it, takes an unchecked posting without the card looked up again.
 bool PostLineStock(const TSalesLine& line, double factor, PostingOutcome* outcome = nullptr,
-                   bool checkStock = true);
+                   bool checkStock = true, const TPostingCard* card = nullptr);
 
 }  // namespace trovela

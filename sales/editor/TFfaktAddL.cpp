@@ -898,6 +898,8 @@ bool TFfaktAddL::LookUpEntryGoods(const QString& by, QString* heldName, QString*
     if (readFailed) *readFailed = false;
     EntryStock = -1;
     EntryIsGoods = false;
+    entryCard_ = {};
+    entryCardCode_.clear();
     TEntryGoods g;
     bool failed = false;
     const QString warehouse = MultiWarehouse == "T" ? CBm->currentText() : QString();
@@ -950,6 +952,12 @@ bool TFfaktAddL::LookUpEntryGoods(const QString& by, QString* heldName, QString*
     STTU->setText(g.TU == "T" ? "T" : g.TU.isEmpty() ? QString("T") : g.TU);
     EntryWeightNet = g.Waga;
     EntryWeightGross = g.WagaB;
+    // The card found is the one the stock posting would find by the code where the look-up was
+    // made in the line's warehouse (or the firm keeps one).
+    if (MultiWarehouse != "T" || !warehouse.isEmpty()) {
+        entryCard_ = {g.CardID, g.TU, g.OstR, {}};
+        entryCardCode_ = g.Kod;
+    }
     const TListPrice lp =
         ClientListPrice(rows, Ealias->text(), level, PriceBasis, g.Vat, EntryProposedPrice);
     if (heldPrice)
@@ -1111,8 +1119,11 @@ void TFfaktAddL::DDodsClick(const QString* heldName, const QString* heldPrice) {
         // The line, its stock and the draft header with the new totals: one commit, a draft's.
         // The totals are those of the grid's lines and the new one, counted once for the header
         // and the footer, with no copy of the lines.
+        // A line added at once in the click of its look-up takes its stock from the card just
+        // read.
+        const bool cardRead = heldName && !entryCardCode_.isEmpty() && entryCardCode_ == l.Kod;
         DraftTransaction tx;
-        bool ok = tx.Started() && Draft.AddLine(l);
+        bool ok = tx.Started() && Draft.AddLine(l, true, cardRead ? &entryCard_ : nullptr);
         if (ok) {
             Document.header = GatherHeader();
             const TSalesHeader& h = Document.header;
@@ -1149,6 +1160,8 @@ void TFfaktAddL::DDodsClick(const QString* heldName, const QString* heldPrice) {
     EntryProposedPrice = 0;
     EntryPriceBeforeDiscount = 0;
     EntryStock = -1;
+    entryCard_ = {};
+    entryCardCode_.clear();
 }
 
 void TFfaktAddL::NotAvailable(const QString& what) { ShowNotice(NotAvailableText(what)); }

@@ -407,6 +407,10 @@ class TFfaktAddL : public QDialog {
     bool saving_ = false;
     bool paidTyped_ = false;   // "Wpłata" holds what the user typed, not the proposal
     bool codeChosen_ = false;  // the code list chose a code; the Enter that chose it is spent
+    // The goods card the last look-up of the entry row found, and its code: a line added at once
+    // in the look-up's click takes its stock from this card without reading it again.
+    TPostingCard entryCard_;
+    QString entryCardCode_;
     QList<TDocPayment> payments_;
     // The goods names the name list was last filled from (the shared list as it was then): the
     // list is sorted and filled again only when the shared one has changed since.

@@ -13,6 +13,7 @@
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "sales/editor/SalesDraft.h"
+#include "sales/editor/QuickEntry.h"
 #include "sales/editor/SalesOpening.h"
 #include "sales/editor/SalesTotals.h"
 
@@ -250,6 +251,55 @@ TEST_P(SalesDbTest, StockEqualsSavedMovementsAfterEverySequence) {
 // Each new line takes the position after every line the document ever had: a deleted line (gone,
 // or cancelled and kept for an exchange) never gives its position back, and a saved document
 // opened for change goes on after its lines, the cancelled ones among them.
+// A line added with the goods card its look-up has just read (by the code or by the bar code)
+// takes its stock from that card as a line whose card is found again by its code: the counters,
+// the day of the last issue where it was older, the line's row; a service moves nothing.
+TEST_P(SalesDbTest, ALineTakesItsStockFromTheCardItsLookUpRead) {
+    AddCard("A", 10);
+    AddCard("S", 0, "U");
+    ASSERT_EQ(UpdateRows("towary", {{"KK", QString("5901")}, {"OstR", QString("20200101")}},
+                         "Kod = ?", {"A"}),
+              1);
+    const QString today = QDate::currentDate().toString("yyyyMMdd");
+    AddHeader("faktury", "DOC", "VAT", "FV", 0, "2024", "03", "$", "T");
+    TSalesDraft d;
+    d.Begin("DOC", "VAT", false);
+    struct Case {
+        const char* typed;
+        bool cardRead;  // the look-up's card given, else the posting finds it by the code
+        const char* kod;
+        double stan, ro;  // the card's after the line
+        const char* ostR;
+    } cases[] = {
+        {"A", true, "A", 8, 2, "today"},
+        {"5901", true, "A", 6, 4, "today"},  // by the bar code: the same card
+        {"A", false, "A", 4, 6, "today"},
+        {"S", true, "S", 0, 0, ""},
+    };
+    int lines = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.typed << " " << c.cardRead);
+        TEntryGoods g;
+        ASSERT_TRUE(FindEntryGoods("k", c.typed, QString(), g)) << S(LastExecError);
+        EXPECT_EQ(S(g.CardID), S("T." + QString(c.kod)));
+        const TPostingCard card{g.CardID, g.TU, g.OstR, {}};
+        TSalesLine l = Line(g.Kod, 2);
+        l.TU = g.TU;
+        ASSERT_TRUE(d.AddLine(l, true, c.cardRead ? &card : nullptr)) << S(LastExecError);
+        EXPECT_EQ(Count("spec", "IDf = ? AND Kod = ?", {"DOC", QString(c.kod)}),
+                  c.kod == QString("A") ? ++lines : 1);
+        TDataSet ds;
+        ASSERT_TRUE(OpenQuery(ds, "SELECT STAN, RO, OstR, Akt FROM " + Tab("towary") +
+                                      " WHERE Kod = ?", {QString(c.kod)}));
+        EXPECT_DOUBLE_EQ(ds.Float("STAN"), c.stan);
+        EXPECT_DOUBLE_EQ(ds.Float("RO"), c.ro);
+        EXPECT_EQ(S(ds.Str("OstR")), S(QString(c.ostR) == "today" ? today : QString()));
+        EXPECT_EQ(S(ds.Str("Akt")), c.kod == QString("A") ? "T" : "N");
+    }
+    ASSERT_TRUE(d.Discard()) << S(LastExecError);
+    EXPECT_EQ(Stan("A"), 10);
+}
+
 TEST_P(SalesDbTest, NewLinesTakeThePositionAfterEveryLineTheDocumentHad) {
     AddCard("A", 100);
     struct Stored {

@@ -989,6 +989,7 @@ TEST_P(SalesOpeningTest, QuickCodeWithEnterAddsTheLineOrSaysWhy) {
                 PressEnter(c.stopsAt);
             }
             EXPECT_EQ(ed->Lines->rowCount(), ++lines) << S(TestUi().log.join(" | "));
+            EXPECT_EQ(Stan("KSIAZKA"), 10 - lines);  // each line's unit taken from the card
             EXPECT_EQ(S(ed->Lines->Lines().value(lines - 1).NVat), "5%");
             EXPECT_DOUBLE_EQ(ed->Lines->Lines().value(lines - 1).CN, 40);
             EXPECT_EQ(S(ed->Lines->Lines().value(lines - 1).Nazw), "Książka");
