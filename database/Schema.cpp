@@ -13,7 +13,7 @@
 
 namespace trovela {
 
-const int CurrentSchemaVersion = 157;
+const int CurrentSchemaVersion = 158;
 
 namespace {
 
