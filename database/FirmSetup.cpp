@@ -311,6 +311,9 @@ const QList<DataStep>& DataSteps() {
         // replaces (the lists' counts read it alone).
         {157, "wind", "",
          [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"DoID", "Data DESC", "NrR DESC", "ID"}}); }},
+        // The records' kind and day index, which one carrying the ledger's key, cancelled mark and
+        // amounts replaces.
+        {158, "ewid", "", [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"Ro", "Data", "ik"}}); }},
         // The clients' alias order index, which one carrying the cancelled mark replaces.
         {160, "klienci", "",
          [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"Alias", "ID"}}); }},

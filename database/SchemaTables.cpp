@@ -374,7 +374,10 @@ const QList<TableDef>& DeclaredTables() {
                I("iz"),        T("Nr", 50),    T("Kier", 10),  T("Akt", 1),   T("Anul", 1),
                I("Wers"),      T("NA", 1),     T("Profi", 50), T("ID", 80)},
               {Ix({"IDzzs"}), Ix({"Ro", "IDu"}), Ix({"Ro", "UZ"}), Ix({"IDp"}),
-               Ix({"Ro", "Data", "ik"}), Ix({"Ro", "IDo"}), Ix({"Ro", "IDzzs"}), Ix({"Ro", "iz"}),
+               // a kind's days in order, the ledger's month counted, summed and read a page at a
+               // time in it alone
+               Ix({"Ro", "Data", "ik", "IDe", "Anul", "Str1", "Str2", "Str3", "Str4", "Str5", "Str6", "Str7"}),
+               Ix({"Ro", "IDo"}), Ix({"Ro", "IDzzs"}), Ix({"Ro", "iz"}),
                Ix({"IDo"}), Ix({"UZ"}), Ix({"Wers", "IDe"}), Ix({"Akt"}), Ix({"Ro", "Alias"}),
                // the deposit register by item, registration number and telephone
                Ix({"Ro", "Okaz"}), Ix({"Ro", "Nr"}), Ix({"Ro", "Str2"})},

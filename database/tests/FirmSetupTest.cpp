@@ -405,6 +405,8 @@ TEST_P(FirmSetupTest, TheUpgradeDropsTheIndexesThatWiderOnesReplace) {
          {"DoID", "Ark", "Poz", "ID", "Sp", "Ka", "Wsk", "Gr", "Anul"}},
         {"faktury", 149, {{"Tpl", "Wart", "Zap", "Typ", "Anul"}, {"DWy DESC", "Nr DESC", "ID DESC"}},
          {"Tpl", "Wart", "Zap", "Typ", "Anul", "DWy"}},
+        {"ewid", 158, {{"Ro", "Data", "ik"}},
+         {"Ro", "Data", "ik", "IDe", "Anul", "Str1", "Str2", "Str3", "Str4", "Str5", "Str6", "Str7"}},
     };
     // MariaDB's name indexes are its search forms' too: they stay.
     if (dialect() != SqlDialect::MySql) {
@@ -585,7 +587,7 @@ TEST_P(FirmSetupTest, TheUpgradeHasTheCalendarsSumsCountedAtTheNextReading) {
     SchemaReport r;
     ASSERT_TRUE(UpgradeFirmTables(151, "firma", 0, &r)) << S(LastExecError);
     EXPECT_TRUE(r.failures.isEmpty()) << S(r.failures.join("; "));
-    EXPECT_EQ(r.dataSteps, (QList<int>{152, 153, 153, 155, 157, 160, 163, 163}));
+    EXPECT_EQ(r.dataSteps, (QList<int>{152, 153, 153, 155, 157, 158, 160, 163, 163}));
     ASSERT_TRUE(UpdateDesktopSums()) << S(LastExecError);
     const auto rows = [](const QString& sql) {
         QStringList out;

@@ -231,6 +231,9 @@ class PlanCheckTest : public test::EngineTest {
             const TLedgerRecording recorded = RecordLedgerMonth("202603");
             EXPECT_TRUE(recorded.ok) << S(recorded.error);
             EXPECT_TRUE(LoadLedgerMonth("202603")) << S(LastExecError);
+            TLedgerMonthPages pages;
+            EXPECT_TRUE(pages.Open("202603")) << S(LastExecError);
+            pages.Entry(pages.Count() - 1);
             QString error;
             EXPECT_TRUE(DeleteLedgerMonth("202603", &error)) << S(error);
             // The lump-sum register of a month by the goods' rates.

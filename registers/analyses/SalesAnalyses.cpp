@@ -870,32 +870,56 @@ TSqlJob WeightLinesJob(const QDate& from, const QDate& to, bool byName) {
 
 TAnalysisGrid WeightsFrom(const TSqlRows& lines, const TSqlRows& cards, bool byName) {
     QHash<QString, int> card;
+    card.reserve(cards.size());
     for (int i = 0; i < cards.size(); ++i) {
         const QString k = Text(cards[i], byName ? 1 : 0);
         if (!card.contains(k)) card.insert(k, i);
     }
-    TAnalysisGrid g;
+    // Each line's figures worked once; its cells written when the grid shows them.
+    struct TWeights {
+        TSqlRows lines;
+        QVector<std::array<double, 3>> figures;  // quantity, net, gross
+        QStringList totals;
+        bool byName = false;
+    };
+    auto made = MakeFreedOffScreen<TWeights>();
+    made->lines = lines;
+    made->byName = byName;
+    made->figures.reserve(lines.size());
     double sq = 0, sn = 0, sb = 0;
     for (const QVector<QVariant>& l : lines) {
-        const QString key = Text(l, 0);
         const double q = VariantRound3(At(l, 1));
         double net = 0, gross = 0;
-        const int c = card.value(key, -1);
-        if (c >= 0) {
-            net = VariantRound3(q * VariantRound3(At(cards[c], 2)));
-            gross = VariantRound3(q * VariantRound3(At(cards[c], 3)));
+        const auto c = card.constFind(Text(l, 0));
+        if (c != card.constEnd()) {
+            net = VariantRound3(q * VariantRound3(At(cards[*c], 2)));
+            gross = VariantRound3(q * VariantRound3(At(cards[*c], 3)));
         } else {
             net = VariantRound3(At(l, 2));
         }
-        g.rows << QStringList{byName ? QString() : key, byName ? key : QString(),
-                              FormatQuantity(q), FormatQuantity(net), FormatQuantity(gross)};
+        made->figures << std::array<double, 3>{q, net, gross};
         sq += q;
         sn += net;
         sb += gross;
     }
-    if (lines.isEmpty()) g.rows << QStringList{"", "", "", "", ""};
-    g.totalsRow = g.rows.size();
-    g.rows << QStringList{"RAZEM", "", FormatQuantity(sq), FormatQuantity(sn), FormatQuantity(sb)};
+    made->totals = QStringList{"RAZEM", "", FormatQuantity(sq), FormatQuantity(sn), FormatQuantity(sb)};
+    TAnalysisGrid g;
+    // An empty result shows one empty row above the totals.
+    g.totalsRow = std::max(1, int(lines.size()));
+    g.count = g.totalsRow + 1;
+    g.columns = 5;
+    g.cell = [made, totalsRow = g.totalsRow](int row, int column) -> QString {
+        if (row == totalsRow) return made->totals.value(column);
+        if (row >= made->figures.size()) return {};
+        switch (column) {
+            case 0: return made->byName ? QString() : Text(made->lines[row], 0);
+            case 1: return made->byName ? Text(made->lines[row], 0) : QString();
+            case 2:
+            case 3:
+            case 4: return FormatQuantity(made->figures[row][size_t(column - 2)]);
+            default: return {};
+        }
+    };
     return g;
 }
 

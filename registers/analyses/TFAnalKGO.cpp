@@ -36,7 +36,7 @@ void TFAnalKGO::BpokClick() {
     Runner->Run({WeightLinesJob(DTod->date(), DTdo->date(), byName), WeightCardsJob()},
                 [this, byName](const QList<TSqlRows>& rows, const QString&) {
                     Result = WeightsFrom(rows.value(0), rows.value(1), byName);
-                    FillGrid(SG, Result.rows, 2);
+                    FillGrid(SG, Result, 2);
                     PaintRow(SG, Result.totalsRow, QColor(0xFF, 0xFF, 0x00));
                 });
 }

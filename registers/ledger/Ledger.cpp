@@ -10,6 +10,7 @@
 #include "core/Ids.h"
 #include "core/Texts.h"
 #include "core/Values.h"
+#include "core/forms/SqlRowModel.h"
 
 namespace trovela {
 
@@ -83,6 +84,54 @@ const QString kEntryColumns =
     "IDe, IDzzs, Data, ik, iz, Fakt, Alias, Opis, Co, Str1, Str2, Str3, Str4, Str5, Str6, Str7, "
     "Okaz";
 
+// The month's live entries: the condition, its values appended to params.
+QString LiveInMonth(const QString& month, QVariantList& params) {
+    params << kLedgerKind;
+    const QString inMonth = StoredMonthSql("Data", month, params);
+    params << QString("T");
+    return "Ro = ? AND " + inMonth + " AND Anul <> ?";
+}
+
+// The month's live entries in ledger order.
+QString MonthEntriesSelect(const QString& month, QVariantList& params) {
+    return "SELECT " + kEntryColumns + " FROM " + Tab("ewid") + " WHERE " + LiveInMonth(month, params) +
+           " ORDER BY Data, ik, IDe";
+}
+
+// The nine columns of sums of the seven stored amounts in grosze.
+TLedgerColumns ColumnsOfGrosze(const std::array<qint64, 7>& g) {
+    const std::array<qint64, 9> c{g[0], g[1], g[0] + g[1], g[2], g[3], g[4], g[5], g[4] + g[5], g[6]};
+    TLedgerColumns out{};
+    for (size_t i = 0; i < c.size(); ++i) out[i] = double(c[i]) / 100.0;
+    return out;
+}
+
+// A stored amount in grosze as the engine reads it, where its text is the one the program writes
+// (an optional sign, digits, a point and two decimals; "0.00" at once); null for any other form
+// (an older row's display text, an empty text), which LedgerAmountGrosze reads. The patterns
+// hold no question mark, which a driver would take for a value's place, and Firebird's has its
+// sign in brackets (a bare one is no pattern there).
+QString PlainAmountGroszeSql(const QString& c) {
+    switch (DialectOfTag(0)) {
+        case SqlDialect::SQLite:
+            // Digits, a point and two decimals: a digit (after the sign) first, ".dd" last and
+            // no other character than a digit between them.
+            return "(CASE WHEN " + c + " = '0.00' THEN 0 WHEN " + c + " GLOB '[0-9]*.[0-9][0-9]' AND " + c +
+                   " NOT GLOB '?*[^0-9]*???' OR " + c + " GLOB '-[0-9]*.[0-9][0-9]' AND " + c +
+                   " NOT GLOB '??*[^0-9]*???' THEN ROUND(" + c + " * 100) END)";
+        case SqlDialect::MySql:
+            return "(CASE WHEN " + c + " = '0.00' THEN 0 WHEN " + c + " REGEXP '^-{0,1}[0-9]{1,13}[.][0-9]{2}$' THEN CAST(" +
+                   c + " AS DECIMAL(18, 2)) * 100 END)";
+        case SqlDialect::Firebird:
+            return "(CASE WHEN " + c + " = '0.00' THEN 0 WHEN " + c + " SIMILAR TO '[-]{0,1}[0-9]{1,13}[.][0-9]{2}' THEN CAST(" +
+                   c + " AS DECIMAL(18, 2)) * 100 END)";
+        case SqlDialect::MsSql:
+        case SqlDialect::Odbc:
+            break;
+    }
+    return "(CASE WHEN 1 = 0 THEN 0 END)";
+}
+
 }  // namespace
 
 const QStringList& LedgerKindNames() {
@@ -153,25 +202,83 @@ TLedgerColumns LedgerColumnsOf(const TLedgerEntry& e) {
 
 std::optional<TLedgerMonth> LoadLedgerMonth(const QString& month) {
     TDataSet ds;
-    QVariantList params{kLedgerKind};
-    const QString inMonth = StoredMonthSql("Data", month, params);
-    params << QString("T");
-    if (!OpenQuery(ds, "SELECT " + kEntryColumns + " FROM " + Tab("ewid") + " WHERE Ro = ? AND " + inMonth +
-                           " AND Anul <> ? ORDER BY Data, ik, IDe",
-                   params))
-        return std::nullopt;
+    QVariantList params;
+    if (!OpenQuery(ds, MonthEntriesSelect(month, params), params)) return std::nullopt;
     TLedgerMonth m;
     m.entries.reserve(1024);
-    // The columns 7, 8, 10, 11, 12, 13, 15 of the stored amounts, 9 and 14 their sums.
-    std::array<qint64, 9> sums{};
-    std::array<qint64, 7> g{};
+    std::array<qint64, 7> sums{}, g{};
     for (; !ds.Eof(); ds.Next()) {
         m.entries << EntryOf(ds, g);
-        const std::array<qint64, 9> c{g[0], g[1], g[0] + g[1], g[2], g[3], g[4], g[5], g[4] + g[5], g[6]};
-        for (size_t i = 0; i < c.size(); ++i) sums[i] += c[i];
+        for (size_t i = 0; i < g.size(); ++i) sums[i] += g[i];
     }
-    for (size_t i = 0; i < sums.size(); ++i) m.totals[i] = double(sums[i]) / 100.0;
+    m.totals = ColumnsOfGrosze(sums);
     return m;
+}
+
+bool TLedgerMonthPages::Open(const QString& month) {
+    month_ = month;
+    count_ = 0;
+    totals_ = {};
+    pages_.clear();
+    // The count and the sums in one read of the month (the entries' index carries the amounts);
+    // an amount of another stored form is left to the rows read after it.
+    QStringList grosze, counted, summed;
+    for (int i = 1; i <= 7; ++i) grosze << PlainAmountGroszeSql("Str" + QString::number(i));
+    for (const QString& g : grosze) {
+        counted << "COUNT(" + g + ")";
+        summed << "SUM(" + g + ")";
+    }
+    QVariantList params;
+    const QString from = " FROM " + Tab("ewid") + " WHERE " + LiveInMonth(month, params);
+    TDataSet ds;
+    if (!OpenQuery(ds, "SELECT COUNT(*), " + counted.join(", ") + ", " + summed.join(", ") + from, params) ||
+        ds.Eof())
+        return false;
+    const int count = int(VariantToInt(ds.Field(0)));
+    std::array<qint64, 7> sums{};
+    bool otherForms = false;
+    for (size_t i = 0; i < sums.size(); ++i) {
+        otherForms = otherForms || VariantToInt(ds.Field(1 + int(i))) < count;
+        sums[i] = std::llround(VariantToFloat(ds.Field(8 + int(i))));
+    }
+    ds.Close();
+    if (otherForms) {
+        QStringList unread;
+        for (const QString& g : grosze) unread << g + " IS NULL";
+        if (!OpenQuery(ds, "SELECT Str1, Str2, Str3, Str4, Str5, Str6, Str7, " + grosze.join(", ") + from +
+                               " AND (" + unread.join(" OR ") + ")",
+                       params))
+            return false;
+        for (; !ds.Eof(); ds.Next())
+            for (size_t i = 0; i < sums.size(); ++i)
+                if (ds.Field(7 + int(i)).isNull()) sums[i] += LedgerAmountGrosze(ds.Field(int(i)));
+    }
+    count_ = count;
+    totals_ = ColumnsOfGrosze(sums);
+    return true;
+}
+
+const TLedgerEntry* TLedgerMonthPages::Entry(int row) {
+    if (row < 0 || row >= count_) return nullptr;
+    const int page = row / kPageRows;
+    auto it = pages_.find(page);
+    if (it == pages_.end()) {
+        QList<TLedgerEntry> entries;
+        QVariantList params;
+        const SqlDialect d = DialectOfTag(0);
+        const qint64 first = qint64(page) * kPageRows;
+        const QString sql = PagedSelect(MonthEntriesSelect(month_, params), d, first, kPageRows, params);
+        TDataSet ds;
+        if (OpenQuery(ds, sql, params)) {
+            // A source without a page clause answers the whole month: its page is passed to.
+            for (qint64 skipped = 0; !SupportsPageClause(d) && skipped < first && !ds.Eof(); ++skipped) ds.Next();
+            entries.reserve(kPageRows);
+            for (; !ds.Eof() && entries.size() < kPageRows; ds.Next()) entries << EntryOf(ds);
+        }
+        it = pages_.insert(page, std::move(entries));
+    }
+    const int at = row % kPageRows;
+    return at < it->size() ? &(*it)[at] : nullptr;
 }
 
 std::optional<TLedgerEntry> LoadLedgerEntry(const QString& ide) {

@@ -7,6 +7,7 @@
 // plain numbers ("1234.50": two decimals, a point, no digit groups) and read back with any form an
 // older row may hold ("1 234,50" with a no-break space as the display wrote it). Totals are summed
 // in whole grosze, never from display texts.
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QtCore/qtypeinfo.h>
@@ -59,6 +60,31 @@ struct TLedgerMonth {
 };
 // The month ("yyyyMM") of live entries; nothing when the query failed (LastExecError).
 std::optional<TLedgerMonth> LoadLedgerMonth(const QString& month);
+
+// The month's live entries as the ledger window shows them, read a page at a time: their number
+// and the column totals from one aggregate read of the month, each page of entries in the order
+// Data, ik, IDe when a row of it is first asked for. The same entries and totals as
+// LoadLedgerMonth.
+class TLedgerMonthPages {
+  public:
+    static constexpr int kPageRows = 200;
+    // The month ("yyyyMM"): its count and totals read, no page yet; false when a query failed
+    // (LastExecError), the month then empty.
+    bool Open(const QString& month);
+    int Count() const { return count_; }
+    const TLedgerColumns& Totals() const { return totals_; }
+    // The entry of the row (0 the month's first), its page read when first asked; null beyond the
+    // month or when the page could not be read (a page shorter than the count, changed meanwhile,
+    // leaves its last rows null).
+    const TLedgerEntry* Entry(int row);
+
+  private:
+    QString month_;
+    int count_ = 0;
+    TLedgerColumns totals_{};
+    QHash<int, QList<TLedgerEntry>> pages_;
+};
+
 // The entry (live or not); nothing when it is gone or the query failed (LastExecError "" when gone).
 std::optional<TLedgerEntry> LoadLedgerEntry(const QString& ide);
 

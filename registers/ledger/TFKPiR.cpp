@@ -18,6 +18,7 @@
 #include "core/GridExport.h"
 #include "core/Ui.h"
 #include "core/Values.h"
+#include "core/forms/CellPainting.h"
 #include "core/forms/LinkLabel.h"
 #include "printing/preview/DocumentPrints.h"
 #include "registers/ledger/LedgerRecording.h"
@@ -91,6 +92,8 @@ TFKPiR::TFKPiR(QWidget* parent) : QDialog(parent) {
     SG->horizontalHeader()->hide();
     SG->verticalHeader()->hide();
     SG->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The cells drawn as the style draws them, each one's laid-out text kept between paints.
+    SG->setItemDelegate(new TPlainTextDelegate(SG));
     auto* links = new TLinkDelegate(SG);
     SG->setItemDelegateForColumn(16, links);
     connect(links, &TLinkDelegate::LinkClicked, this,
@@ -235,15 +238,15 @@ void TFKPiR::CountUnrecordedDocuments() {
 }
 
 void TFKPiR::FillLedgerGrid() {
-    std::optional<TLedgerMonth> m = LoadLedgerMonth(ChosenMonth());
-    if (!m) ShowNotice(LastExecError);
-    Month = m ? std::move(*m) : TLedgerMonth{};
-    // The entries' cells are written as the grid shows them: a month holds thousands.
-    const QList<TLedgerEntry>& entries = Month.entries;
-    const auto cell = [&entries](int row, int column) -> QString {
-        const TLedgerEntry& e = entries[row];
+    if (!Month.Open(ChosenMonth())) ShowNotice(LastExecError);
+    // The entries' cells are written as the grid shows them, their page read when first shown: a
+    // month holds thousands.
+    const auto cell = [this](int row, int column) -> QString {
+        if (column == 0) return QString::number(row + 1);
+        const TLedgerEntry* found = Month.Entry(row);
+        if (!found) return {};
+        const TLedgerEntry& e = *found;
         switch (column) {
-            case 0: return QString::number(row + 1);
             case 1: return StoredDateToLongText(e.date);
             case 2: return e.fakt;
             case 3: return e.name;
@@ -259,11 +262,11 @@ void TFKPiR::FillLedgerGrid() {
         return {};
     };
     Rows->RemoveAppendedRows();
-    Rows->SetRows(int(entries.size()), cell);
+    Rows->SetRows(Month.Count(), cell);
     QStringList totals;
     for (int c = 0; c < kColumns; ++c) totals << QString();
     totals[2] = "Razem";
-    for (int i = 0; i < 9; ++i) totals[6 + i] = FormatAmount(Month.totals[size_t(i)]);
+    for (int i = 0; i < 9; ++i) totals[6 + i] = FormatAmount(Month.Totals()[size_t(i)]);
     Rows->SetRowBackground(Rows->AppendRow(totals), HighlightColour);
     SpanHeader();
 }

@@ -41,9 +41,10 @@ class TFKPiR : public QDialog {
     QTableWidget* SGw = nullptr;
     QPushButton* BzamW = nullptr;
 
-    // The month shown ("yyyyMM"), its entries as read and the count of its unrecorded documents.
+    // The month shown ("yyyyMM"), its entries (read a page at a time as the grid shows them) and
+    // the count of its unrecorded documents.
     QString ShownMonth;
-    TLedgerMonth Month;
+    TLedgerMonthPages Month;
     int UnrecordedCount = 0;
 
     void FormShow();

@@ -297,16 +297,22 @@ TEST_P(SalesAnalysesTest, WeightsFromTheCardsOrTheLines) {
     TAnalysisGrid g = WeightsFrom(Rows(WeightLinesJob(kMarch1, kMarch31, false)), cards, false);
     // Every live line of March whatever its kind: A1 2 + 1 + 10 + 5 at 2 / 2.5 kg; B2 1 at
     // 1 / 1.2; USL has no card: its lines' 0.5 kg, gross 0.
-    ASSERT_EQ(g.rows.size(), 4);
-    EXPECT_EQ(g.rows[0], (QStringList{"A1", "", FormatQuantity(18), FormatQuantity(36),
-                                      FormatQuantity(45)}));
-    EXPECT_EQ(g.rows[2], (QStringList{"USL", "", FormatQuantity(1), FormatQuantity(0.5),
-                                      FormatQuantity(0)}));
-    EXPECT_EQ(g.rows[3], (QStringList{"RAZEM", "", FormatQuantity(20), FormatQuantity(37.5),
-                                      FormatQuantity(46.2)}));
+    ASSERT_EQ(g.RowCount(), 4);
+    EXPECT_EQ(g.totalsRow, 3);
+    EXPECT_EQ(g.Row(0), (QStringList{"A1", "", FormatQuantity(18), FormatQuantity(36),
+                                     FormatQuantity(45)}));
+    EXPECT_EQ(g.Row(2), (QStringList{"USL", "", FormatQuantity(1), FormatQuantity(0.5),
+                                     FormatQuantity(0)}));
+    EXPECT_EQ(g.Row(3), (QStringList{"RAZEM", "", FormatQuantity(20), FormatQuantity(37.5),
+                                     FormatQuantity(46.2)}));
     g = WeightsFrom(Rows(WeightLinesJob(kMarch1, kMarch31, true)), cards, true);
-    EXPECT_EQ(S(g.rows[0][1]), "Towar A1");
-    EXPECT_EQ(S(g.rows[0][3]), S(FormatQuantity(36)));  // no card of that name: the lines' weight
+    EXPECT_EQ(S(g.Cell(0, 1)), "Towar A1");
+    EXPECT_EQ(S(g.Cell(0, 3)), S(FormatQuantity(36)));  // no card of that name: the lines' weight
+    // No line in the period: one empty row above the totals at nought.
+    g = WeightsFrom({}, cards, false);
+    ASSERT_EQ(g.RowCount(), 2);
+    EXPECT_EQ(g.Row(0), (QStringList{"", "", "", "", ""}));
+    EXPECT_EQ(g.Row(1), (QStringList{"RAZEM", "", FormatQuantity(0), FormatQuantity(0), FormatQuantity(0)}));
 }
 
 TEST_P(SalesAnalysesTest, MonthlySalesWithEmptyMonthsAndTotals) {

@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -539,6 +540,77 @@ TEST_P(LedgerTest, TheMonthShowsEveryStoredFormAndItsDeletionCancelsForTheExchan
     EXPECT_EQ(S(left[0].akt), "T");
     EXPECT_EQ(S(left[1].ide), "K.4");
     EXPECT_EQ(S(left[1].anul), "N");
+}
+
+// The window reads its month a page at a time, its count and totals by one aggregate: a month of
+// three pages shows the plain statement's entries row by row in its order (ties of a day and its
+// order, some of no order, by the key), whichever page is read first, with its totals to the
+// grosz from every stored form; the day before and after, the month of another year and a
+// cancelled entry stay out.
+TEST_P(LedgerTest, TheMonthsPagesShowThePlainStatementsEntriesInItsOrderWithItsTotals) {
+    const QString nbsp(ThousandsSeparator);
+    const QStringList forms{"12.30", "-0.05", "1" + nbsp + "234,56", "", "10", "0,00", "7.5", "0.00"};
+    const int live = 2 * TLedgerMonthPages::kPageRows + 37;
+    {
+        Transaction tx;
+        int n = 0;
+        const auto add = [&](const QString& data, const QVariant& ik, const QString& anul) {
+            const QString ide = QString("K.%1").arg(n % 97, 3, 10, QChar('0')) + QString::number(n);
+            Row row{{"IDe", ide}, {"Ro", QString("KPIR")}, {"Data", data}, {"ik", ik}, {"iz", n % 5},
+                    {"Fakt", "D/" + QString::number(n)}, {"Opis", QString("<N>N%1</N><A>A%1</A>").arg(n)},
+                    {"Anul", anul}, {"Wers", 0}};
+            for (int i = 1; i <= 7; ++i) row.append({"Str" + QString::number(i), forms[(n + i) % forms.size()]});
+            ASSERT_EQ(InsertRow("ewid", row), 1) << S(LastExecError);
+            ++n;
+        };
+        for (int i = 0; i < live; ++i)
+            add(QString("202403%1").arg(i % 3 == 0 ? 1 : i % 3 == 1 ? 31 : 1 + i % 31, 2, 10, QChar('0')),
+                i % 11 == 0 ? QVariant() : QVariant(i % 4), "N");
+        for (const QString& outside : {"20240229", "20240401", "20230315", "20250301"}) add(outside, 1, "N");
+        add("20240315", 1, "T");
+        ASSERT_TRUE(tx.Commit());
+    }
+    const auto plain = LoadLedgerMonth("202403");
+    ASSERT_TRUE(plain);
+    ASSERT_EQ(plain->entries.size(), live);
+    TFKPiR w;
+    w.DT->setDate(QDate(2024, 3, 15));
+    w.FormShow();
+    ASSERT_EQ(w.RowCount(), TFKPiR::kHeaderRows + live + 1);
+    // The last page first, then the first, then the middle one.
+    QList<int> rows;
+    for (int r = 2 * TLedgerMonthPages::kPageRows; r < live; ++r) rows << r;
+    for (int r = 0; r < 2 * TLedgerMonthPages::kPageRows; ++r) rows << r;
+    for (int r : rows) {
+        const TLedgerEntry& e = plain->entries[r];
+        const int at = TFKPiR::kHeaderRows + r;
+        ASSERT_EQ(S(w.Cell(at, 17)), S(e.ide)) << r;
+        EXPECT_EQ(S(w.Cell(at, 0)), S(QString::number(r + 1)));
+        EXPECT_EQ(S(w.Cell(at, 2)), S(e.fakt));
+        EXPECT_EQ(S(w.Cell(at, 3)), S(e.name));
+        const TLedgerColumns c = LedgerColumnsOf(e);
+        for (int i = 0; i < 9; ++i) EXPECT_EQ(S(w.Cell(at, 6 + i)), S(FormatAmount(c[size_t(i)]))) << r << " " << i;
+    }
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(S(w.Cell(w.TotalsRow(), 6 + i)), S(FormatAmount(plain->totals[size_t(i)]))) << i;
+    TLedgerMonthPages pages;
+    ASSERT_TRUE(pages.Open("202403"));
+    EXPECT_EQ(pages.Count(), live);
+    for (size_t i = 0; i < 9; ++i) EXPECT_DOUBLE_EQ(pages.Totals()[i], plain->totals[i]) << i;
+    EXPECT_EQ(pages.Entry(live), nullptr);
+    // The plain statement's own bounds and order.
+    QSet<QString> dates;
+    for (const TLedgerEntry& e : plain->entries) dates << e.date;
+    EXPECT_TRUE(dates.contains("20240301") && dates.contains("20240331"));
+    for (qsizetype i = 1; i < plain->entries.size(); ++i) {
+        const TLedgerEntry &a = plain->entries[i - 1], &b = plain->entries[i];
+        EXPECT_LE(S(a.date), S(b.date));
+    }
+    // A month without entries: the totals row alone, at nought.
+    w.DT->setDate(QDate(2024, 5, 1));
+    w.DTChange();
+    ASSERT_EQ(w.RowCount(), TFKPiR::kHeaderRows + 1);
+    EXPECT_EQ(S(w.Cell(w.TotalsRow(), 8)), "0,00");
 }
 
 TEST_P(LedgerTest, AnEntryIsTypedCheckedAddedAndChangedThroughTheEditor) {
