@@ -148,6 +148,12 @@ struct TServiceSave {
     bool brandAdded = false;
 };
 
+// The SELECT of the columns of an order's live lines in the order given: its own lines (IDpz the
+// order) and those that name it as their document (IDwz), each part read by its own index, the
+// values appended to params.
+QString ServiceOrderLinesSql(const QString& columns, const QString& orderBy, const QString& orderId,
+                             QVariantList& params);
+
 // Reads an order with its live lines; false when there is none (error "Nie znaleziono
 // zlecenia") or the query failed (the database's error).
 bool LoadServiceOrder(const QString& id, TServiceOrder& order, QString* error = nullptr);

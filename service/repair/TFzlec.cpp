@@ -241,10 +241,8 @@ void TFzlec::ShowCurrent() {
     HLB->setText(ClientBoxHtml(r));
     HLU->setText(DetailsHtml(r));
     TDataSet ds;
-    if (!OpenQuery(ds,
-                   "SELECT * FROM " + Tab("spec") + " WHERE (IDwz = ? OR IDpz = ?) AND Anul <> 'T' ORDER BY TU, ID",
-                   {r.Id(), r.Id()}))
-        return;
+    QVariantList params;
+    if (!OpenQuery(ds, ServiceOrderLinesSql("*", "TU, ID", r.Id(), params), params)) return;
     for (; !ds.Eof(); ds.Next()) {
         const QString kind = ds.Str("TU") == "T" ? "Część" : !ds.Str("dwaz").trimmed().isEmpty() ? "Transport" : "Robocizna";
         const double q = VariantRound3(ds.Field("il"));

@@ -249,6 +249,55 @@ TEST_P(ServiceScreens, ListPagesStatusDeletionAndAnEscapedClientBox) {
     EXPECT_EQ(Count("dok", "Typ = 'ZLEC'"), 0);
 }
 
+// The current order's lines below the list, and the order the editor reads: its own lines (IDpz)
+// and those naming it as their document (IDwz), each once, the cancelled and another order's left
+// out, as the plain statement of either link lists them.
+TEST_P(ServiceScreens, TheOrdersLinesAreItsOwnAndThoseNamingItAsTheirDocument) {
+    ASSERT_EQ(InsertRow("dok", {{"ID", QString("Z1")}, {"Typ", QString("ZLEC")}, {"Rej", QString("Z")}, {"Nr", 1},
+                                {"NrR", QString("Z/1/2026")}, {"Dwy", QString("20260105")}, {"status", QString("1")},
+                                {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    struct Line {
+        const char *id, *idpz, *idwz, *tu, *name, *anul;
+    };
+    const Line lines[] = {{"L1", "Z1", nullptr, "U", "Robocizna", "N"},  {"L2", nullptr, "Z1", "T", "Filtr", "N"},
+                          {"L3", "Z1", "Z1", "T", "Pasek", "N"},         {"L4", "Z1", nullptr, "U", "Skasowana", "T"},
+                          {"L5", "Z2", nullptr, "U", "Cudza", "N"},      {"L6", "Z9", "Z1", "U", "Dojazd", "N"},
+                          {"L7", "", "Z1", "T", "Uszczelka", "N"},       {"L8", "", "Z2", "T", "Obca", "N"}};
+    for (const Line& l : lines) {
+        Row r{{"ID", QString(l.id)}, {"Typ", QString("ZLEC")}, {"TU", QString(l.tu)}, {"Nazw", QString(l.name)},
+              {"Kod", QString(l.id)}, {"il", 2.0}, {"CN", 10.0}, {"CB", 12.3}, {"Anul", QString(l.anul)},
+              {"Wers", 0}};
+        if (l.idpz) r << std::pair{QString("IDpz"), QVariant(QString(l.idpz))};
+        if (l.idwz) r << std::pair{QString("IDwz"), QVariant(QString(l.idwz))};
+        ASSERT_EQ(InsertRow("spec", r), 1) << l.id;
+    }
+    const auto plain = [](const QString& order) {
+        QStringList names;
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, "SELECT Nazw FROM " + Tab("spec") +
+                                      " WHERE (IDwz = ? OR IDpz = ?) AND Anul <> 'T' ORDER BY " + order,
+                              {QString("Z1"), QString("Z1")}));
+        for (; !ds.Eof(); ds.Next()) names << ds.Str("Nazw");
+        return names;
+    };
+    TFzlec l;
+    l.show();
+    ASSERT_EQ(l.Model->rowCount(), 1);
+    l.SelectRow(0);
+    l.ShowCurrent();
+    QStringList shown;
+    for (int row = 0; row < l.SGo->rowCount(); ++row) shown << l.SGo->Cell(row, 1);
+    EXPECT_EQ(shown, plain("TU, ID"));
+    EXPECT_EQ(shown, QStringList({"Filtr", "Pasek", "Uszczelka", "Robocizna", "Dojazd"}));
+    EXPECT_EQ(S(l.SGo->Cell(0, 4)), "20,00");
+    TServiceOrder o;
+    ASSERT_TRUE(LoadServiceOrder("Z1", o));
+    QStringList loaded;
+    for (const TServiceLine& line : o.lines) loaded << line.name;
+    EXPECT_EQ(loaded, plain("ID"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ServiceScreens, test::AllEngines(), test::EngineNamer());
 
 }  // namespace
