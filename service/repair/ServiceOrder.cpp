@@ -13,6 +13,7 @@
 #include "core/Texts.h"
 #include "core/Values.h"
 #include "core/forms/SqlRowModel.h"
+#include "database/Schema.h"
 #include "printing/builders/ServiceOrderPrints.h"
 #include "shell/Tdane.h"
 #include "warehouse/StockNumbering.h"
@@ -705,6 +706,27 @@ TServiceListQuery ServiceListQuery(const TServiceListFilter& f) {
             q.sql += " ORDER BY Dwy DESC, Nr DESC, ID DESC";
             break;
     }
+    return q;
+}
+
+TServiceListQuery ServiceListPageQuery(const TServiceListFilter& f) {
+    TServiceListQuery q = ServiceListQuery(f);
+    const QString typed = f.search.trimmed();
+    if (f.tab != 0 || typed.isEmpty() || DialectOfTag(0) != SqlDialect::SQLite) return q;
+    const QString hint = IndexedBy("dok", {"UPPER(NrR)"});
+    if (hint.isEmpty()) return q;
+    // Up to so many numbers of the prefix are sorted sooner than the list's order is walked for
+    // them; more fill a page soon in that order (its index carries the number).
+    const int few = 2000;
+    QVariantList params;
+    const QString range = StartsWithCI("NrR", typed, params);
+    params << few + 1;
+    const QVariant n = QueryValue("SELECT COUNT(*) FROM (SELECT 1 AS n FROM " + Tab("dok") + hint + " WHERE " +
+                                      range + " LIMIT ?) c",
+                                  params);
+    if (!n.isValid() || n.toLongLong() > few) return q;
+    const QString from = "SELECT * FROM " + Tab("dok") + " ";
+    if (q.sql.startsWith(from)) q.sql = from.trimmed() + hint + q.sql.mid(from.size() - 1);
     return q;
 }
 

@@ -197,7 +197,7 @@ void TFzlec::FormShow() {
 }
 
 void TFzlec::LoadList() {
-    const TServiceListQuery q = ServiceListQuery(Filter());
+    const TServiceListQuery q = ServiceListPageQuery(Filter());
     Model->SetQuery(q.sql, q.params);
     ShowCurrent();
 }

@@ -298,6 +298,75 @@ TEST_P(ServiceScreens, TheOrdersLinesAreItsOwnAndThoseNamingItAsTheirDocument) {
     EXPECT_EQ(loaded, plain("ID"));
 }
 
+// The list's number and client searches as the list reads them (a number's prefix sought in its
+// search form) against the list's plain statement: a prefix in either case, a text inside the
+// value, Polish letters, none found; a cancelled order never, another kind's document never.
+TEST_P(ServiceScreens, TheListsSearchesListThePlainStatementsRowsInItsOrder) {
+    struct Order {
+        const char *id, *typ, *nrR, *dwy, *status, *nazw, *mias, *ulic, *anul;
+        int nr;
+    };
+    const Order orders[] = {
+        {"Z1", "ZLEC", "Z/1/2026", "20260105", "1", "Łukasz Żółw", "Gdańsk", "ul. Długa 5", "N", 1},
+        {"Z2", "ZLEC", "Z/10/2026", "20260107", "1", "Anna Kowalska", "Łódź", "Polna 1", "N", 10},
+        {"Z3", "ZLEC", "z/11/2026", "20260107", "2", "Ślusarz Jan", "Kraków", "Świętej Anny 2", "N", 11},
+        {"Z4", "ZLEC", "Z/12/2026", "20260108", "1", "Jan Nowak", "Łódź", "Polna 3", "T", 12},
+        {"Z5", "ZLEC", "Z/100/2025", "20250301", "2", "Żaneta Kos", "Zielona Góra", "Leśna 4", "N", 100},
+        {"W1", "WZ", "Z/1/WZ", "20260109", "1", "Łukasz Żółw", "Gdańsk", "ul. Długa 5", "N", 1}};
+    for (const Order& o : orders)
+        ASSERT_EQ(InsertRow("dok", {{"ID", QString(o.id)}, {"Typ", QString(o.typ)}, {"Rej", QString("Z")},
+                                    {"Nr", o.nr}, {"NrR", QString(o.nrR)}, {"Dwy", QString(o.dwy)},
+                                    {"status", QString(o.status)}, {"Nazw", QString(o.nazw)},
+                                    {"Mias", QString(o.mias)}, {"Ulic", QString(o.ulic)}, {"Anul", QString(o.anul)},
+                                    {"Wers", 0}}),
+                  1)
+            << o.id;
+    struct Case {
+        int page, tab;
+        const char* typed;
+        QStringList ids;
+    };
+    const Case cases[] = {{3, 0, "Z/1", {"Z3", "Z2", "Z1", "Z5"}},
+                          {3, 0, "z/1", {"Z3", "Z2", "Z1", "Z5"}},
+                          {0, 0, "Z/1", {"Z2", "Z1"}},
+                          {3, 0, "Z/10", {"Z2", "Z5"}},
+                          {3, 0, "2026", {}},
+                          {3, 0, "Q", {}},
+                          {3, 3, "kowal", {"Z2"}},
+                          {3, 3, "ANNY", {"Z3"}},
+                          {3, 3, "Jan", {"Z3"}},
+                          {3, 3, "Łódź", {"Z2"}},
+                          {3, 3, "żółw", {"Z1"}},
+                          {3, 3, "Żółw", {"Z1"}},
+                          {3, 3, "Ż", {"Z1", "Z5"}},
+                          {3, 3, "xyz", {}}};
+    TFzlec l;
+    l.show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(S(QString("%1/%2 %3").arg(c.page).arg(c.tab).arg(c.typed)));
+        l.PageO->setCurrentIndex(c.page);
+        l.PageSz->setCurrentIndex(c.tab);
+        l.Esz->setText(c.typed);
+        l.ApplySearch();
+        QStringList listed;
+        for (int row = 0; row < l.Model->rowCount(); ++row) listed << l.Model->Id(row);
+        TServiceListFilter f;
+        f.page = c.page;
+        f.tab = c.tab;
+        f.search = c.typed;
+        const TServiceListQuery plain = ServiceListQuery(f);
+        QStringList expected;
+        TDataSet ds;
+        ASSERT_TRUE(OpenQuery(ds, plain.sql, plain.params)) << S(LastExecError);
+        for (; !ds.Eof(); ds.Next()) expected << ds.Str("ID");
+        EXPECT_EQ(listed, expected);
+        EXPECT_EQ(listed, c.ids);
+        // SQLite's list seeks the number's prefix (those rows are the ones compared here).
+        if (GetParam() == test::Engine::SQLite && c.tab == 0)
+            EXPECT_TRUE(l.Model->Sql().contains("INDEXED BY")) << S(l.Model->Sql());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ServiceScreens, test::AllEngines(), test::EngineNamer());
 
 }  // namespace
