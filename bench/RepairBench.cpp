@@ -120,11 +120,6 @@ ServiceFirm& Firm() {
     return firm;
 }
 
-void Paint(QWidget* w) {
-    QApplication::processEvents();
-    w->repaint();
-}
-
 const char* const kPages[] = {"active orders", "every order"};
 
 void BM_ClickServiceListPage(benchmark::State& st) {
@@ -135,7 +130,7 @@ void BM_ClickServiceListPage(benchmark::State& st) {
     l.PageO->setCurrentIndex(page);
     for (auto _ : st) {
         l.Refresh();  // what the click on the page's tab runs
-        Paint(&l);
+        bench::ProcessAndPaint(&l);
     }
     st.SetLabel(kPages[st.range(0)]);
 }
@@ -166,7 +161,7 @@ void BM_ClickServiceListKeystroke(benchmark::State& st) {
     for (auto _ : st) {
         l.Esz->setText(Typed(kind, ++n));
         l.ApplySearch();
-        Paint(&l);
+        bench::ProcessAndPaint(&l);
     }
     st.SetLabel(kSearches[kind]);
 }
