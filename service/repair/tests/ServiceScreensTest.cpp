@@ -367,6 +367,42 @@ TEST_P(ServiceScreens, TheListsSearchesListThePlainStatementsRowsInItsOrder) {
     }
 }
 
+// The boxes below the list follow its current order as the cursor moves and as the list is read
+// again in place: the subject, the client and the lines of that order, no row of another left.
+TEST_P(ServiceScreens, TheBoxesBelowTheListFollowTheCurrentOrder) {
+    for (const auto& [id, dwy, subject, name] : {std::tuple{"Z1", "20260105", "Pralka", "Adam"},
+                                                std::tuple{"Z2", "20260104", "Lodówka", "Beata"}})
+        ASSERT_EQ(InsertRow("dok", {{"ID", QString(id)}, {"Typ", QString("ZLEC")}, {"NrR", QString(id)},
+                                    {"Dwy", QString(dwy)}, {"status", QString("1")}, {"Nazw2", QString(subject)},
+                                    {"Nazw", QString(name)}, {"Anul", QString("N")}, {"Wers", 0}}),
+                  1);
+    for (const auto& [id, order, name] : {std::tuple{"L1", "Z1", "Pompa"}, std::tuple{"L2", "Z1", "Pasek"},
+                                          std::tuple{"L3", "Z1", "Robocizna"}, std::tuple{"L4", "Z2", "Uszczelka"}})
+        ASSERT_EQ(InsertRow("spec", {{"ID", QString(id)}, {"IDpz", QString(order)}, {"TU", QString("U")},
+                                     {"Nazw", QString(name)}, {"il", 1.0}, {"Anul", QString("N")}, {"Wers", 0}}),
+                  1);
+    TFzlec l;
+    l.show();
+    const auto shown = [&l] {
+        QStringList lines;
+        for (int row = 0; row < l.SGo->rowCount(); ++row) lines << l.SGo->Cell(row, 1);
+        return l.Lprzed->text() + " | " + (l.HLB->text().contains("Adam") ? "Adam" : l.HLB->text().contains("Beata") ? "Beata" : "?") +
+               " | " + lines.join(",");
+    };
+    ASSERT_EQ(l.Model->rowCount(), 2);
+    EXPECT_EQ(S(shown()), "Pralka | Adam | Pompa,Pasek,Robocizna");
+    l.DBG->setCurrentIndex(l.Model->index(1, 3));
+    EXPECT_EQ(S(shown()), "Lodówka | Beata | Uszczelka");
+    l.Refresh();
+    EXPECT_EQ(S(shown()), "Lodówka | Beata | Uszczelka");
+    l.ChangeStatus("2");  // the order leaves the page: the cursor stands on the one left
+    ASSERT_EQ(l.Model->rowCount(), 1);
+    EXPECT_EQ(S(shown()), "Pralka | Adam | Pompa,Pasek,Robocizna");
+    l.ChangeStatus("2");
+    ASSERT_EQ(l.Model->rowCount(), 0);
+    EXPECT_EQ(S(shown()), " | ? | ");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ServiceScreens, test::AllEngines(), test::EngineNamer());
 
 }  // namespace
