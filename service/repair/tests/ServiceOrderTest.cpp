@@ -5,6 +5,7 @@
 // of the whole order, with every save broken at each statement.
 #include <gtest/gtest.h>
 
+#include <QSet>
 #include <algorithm>
 
 #include "core/Globals.h"
@@ -463,6 +464,33 @@ TEST(ServiceStations, DISABLED_EditingStation) {
     test::ReportStation(r.ok, r.ok ? QString("saved") : r.error);
 }
 
+// Run as a child process: one workstation saving a new order (its ID given) with a part of F1,
+// its number proposed, at the agreed moment.
+TEST(ServiceStations, DISABLED_NewOrderStation) {
+    test::StationSession station;
+    if (HasFatalFailure()) return;
+    CurrentUserAlias = "ADMIN";
+    TServiceOrder o;
+    o.id = test::StationSession::Value("ID");
+    o.rej = "Z";
+    o.date = QDate(2026, 6, 15);
+    o.alias = "KOWAL";
+    o.name = "Jan Kowalski";
+    TServiceLine l;
+    l.id = o.id + ".1";
+    l.kind = ServiceLineKind::Part;
+    l.tu = "T";
+    l.code = "F1";
+    l.name = "Pozycja F1";
+    l.qty = 1;
+    l.fromStock = true;
+    SetLinePrices(l, 10, "B");
+    o.lines << l;
+    station.WaitForStart();
+    const TServiceSave r = SaveServiceOrder(o);
+    test::ReportStation(r.ok, r.ok ? r.nrR : r.error);
+}
+
 class ServiceStationsTest : public ServiceOrderTest {
   protected:
     // Starts the stations named (the tests of ServiceStations) to act at one moment.
@@ -510,6 +538,32 @@ TEST_P(ServiceStationsTest, StationsDeletingOneOrderAtOnceGiveItsPartsBackOnce) 
     EXPECT_DOUBLE_EQ(Ro("F1"), 0);
     EXPECT_DOUBLE_EQ(Stan("F2"), 10);
     EXPECT_DOUBLE_EQ(Ro("F2"), 0);
+}
+
+// Four stations save a new order each at the same moment: every order saved gets a number of its
+// own, one after another, with its line and its part off stock; one refused leaves nothing.
+TEST_P(ServiceStationsTest, StationsSavingNewOrdersAtOnceGetDistinctNumbers) {
+    QList<test::StationRun> runs;
+    for (int i = 1; i <= 4; ++i)
+        runs << test::StationRun{"ServiceStations.DISABLED_NewOrderStation", {{"ID", QString("ZS.%1").arg(i)}}};
+    const QList<test::StationOutcome> outcomes = test::RunStations(db_->Settings(), runs);
+    int saved = 0;
+    for (const test::StationOutcome& o : outcomes) saved += o.exitCode == 0;
+    ASSERT_GE(saved, 1);
+    QList<int> numbers;
+    QStringList texts;
+    TDataSet ds;
+    ASSERT_TRUE(OpenQuery(ds, "SELECT ID, Nr, NrR FROM " + Tab("dok") + " WHERE Typ = 'ZLEC' ORDER BY Nr"));
+    for (; !ds.Eof(); ds.Next()) {
+        numbers << int(ds.Int("Nr"));
+        texts << ds.Str("NrR");
+        EXPECT_EQ(Count("spec", "IDpz = ?", {ds.Str("ID")}), 1) << S(ds.Str("ID"));
+    }
+    ASSERT_EQ(numbers.size(), saved);
+    for (int i = 0; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], i + 1);
+    EXPECT_EQ(QSet<QString>(texts.begin(), texts.end()).size(), texts.size());
+    EXPECT_DOUBLE_EQ(Stan("F1"), 10 - saved);
+    EXPECT_EQ(Count("spec", "Typ = 'ZLEC'"), saved);
 }
 
 // Processes of their own share a server database and an SQLite file (an embedded Firebird file
