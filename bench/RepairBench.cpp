@@ -231,23 +231,45 @@ BENCHMARK(BM_ClickSaveServiceOrder50Lines)->Unit(benchmark::kMillisecond)->UseRe
 
 // The statements the click ran (recorded from a save after one before it: the number check, then
 // the save), each prepared once, in one transaction; each pass writes an order of its own in place
-// of the recorded one (the IDs it inserts made anew).
+// of the recorded one (the IDs it inserts made anew) and, as each click does, takes its parts off
+// goods cards of its own: the recorded parts' codes and cards are replaced by those of another
+// order's parts (looked up before the passes; 200 orders taken in turn).
 void BM_BareSaveServiceOrder50Lines(benchmark::State& st) {
     ServiceFirm& f = Firm();
+    const int goods = f.Scale().goods;
     static int n = 1000000;
-    const auto click = [&f](int k) {
-        const TServiceOrder o = Order50(k, f.Scale().goods);
+    const auto click = [goods](int k) {
+        const TServiceOrder o = Order50(k, goods);
         NumberSequenceCheck(NumberingMember("ZLEC"), o.rej, 1, "2026", "06", "20260615", o.id, true);
         return SaveServiceOrder(o);
     };
     click(++n);
+    const TServiceOrder recordedOrder = Order50(++n, goods);
     RecordStatementRuns(true);
-    const TServiceSave s = click(++n);
+    const TServiceSave s = click(n);
     QList<QList<TRecordedStatement>> recorded{RecordedStatementRuns()};
     RecordStatementRuns(false);
     if (!s.ok) return st.SkipWithError(qPrintable(s.error));
+    const auto card = [](const QString& code) {
+        return QueryValue("SELECT ID FROM " + Tab("towary") + " WHERE Kod = ? AND Anul <> ? LIMIT 1",
+                          {code, QString("T")})
+            .toString();
+    };
+    QList<QHash<QString, QString>> passes;
+    for (int k = 0; k < 200; ++k) {
+        const TServiceOrder o = Order50(2000000 + k, goods);
+        QHash<QString, QString> replaced;
+        for (int i = 0; i < o.lines.size(); ++i) {
+            const QString& was = recordedOrder.lines[i].code;
+            if (!o.lines[i].fromStock || replaced.contains(was)) continue;
+            replaced.insert(was, o.lines[i].code);
+            replaced.insert(card(was), card(o.lines[i].code));
+        }
+        passes << replaced;
+    }
     bench::TRecordedClicks bare(recorded, {bench::ClickCommit::Save});
-    for (auto _ : st) bare.Run(1);
+    int pass = 0;
+    for (auto _ : st) bare.Run(1, passes[pass++ % passes.size()]);
     st.counters["statements"] = double(recorded[0].size());
 }
 BENCHMARK(BM_BareSaveServiceOrder50Lines)->Unit(benchmark::kMillisecond)->UseRealTime();
