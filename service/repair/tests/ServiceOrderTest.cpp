@@ -440,6 +440,20 @@ TEST(ServiceStations, DISABLED_DeletingStation) {
     test::ReportStation(ok, ok ? QString("deleted") : error);
 }
 
+// The part a station adds: one F1 off stock.
+TServiceLine StationPart(const QString& id) {
+    TServiceLine l;
+    l.id = id;
+    l.kind = ServiceLineKind::Part;
+    l.tu = "T";
+    l.code = "F1";
+    l.name = "Pozycja F1";
+    l.qty = 1;
+    l.fromStock = true;
+    SetLinePrices(l, 10, "B");
+    return l;
+}
+
 // Run as a child process: one workstation that has order ZL.1 open, adds a part of F1 and saves
 // at the agreed moment.
 TEST(ServiceStations, DISABLED_EditingStation) {
@@ -449,16 +463,7 @@ TEST(ServiceStations, DISABLED_EditingStation) {
     TServiceOrder o;
     QString error;
     ASSERT_TRUE(LoadServiceOrder("ZL.1", o, &error)) << S(error);
-    TServiceLine l;
-    l.id = NewRecordId("Z");
-    l.kind = ServiceLineKind::Part;
-    l.tu = "T";
-    l.code = "F1";
-    l.name = "Pozycja F1";
-    l.qty = 1;
-    l.fromStock = true;
-    SetLinePrices(l, 10, "B");
-    o.lines << l;
+    o.lines << StationPart(NewRecordId("Z"));
     station.WaitForStart();
     const TServiceSave r = SaveServiceOrder(o);
     test::ReportStation(r.ok, r.ok ? QString("saved") : r.error);
@@ -476,16 +481,7 @@ TEST(ServiceStations, DISABLED_NewOrderStation) {
     o.date = QDate(2026, 6, 15);
     o.alias = "KOWAL";
     o.name = "Jan Kowalski";
-    TServiceLine l;
-    l.id = o.id + ".1";
-    l.kind = ServiceLineKind::Part;
-    l.tu = "T";
-    l.code = "F1";
-    l.name = "Pozycja F1";
-    l.qty = 1;
-    l.fromStock = true;
-    SetLinePrices(l, 10, "B");
-    o.lines << l;
+    o.lines << StationPart(o.id + ".1");
     station.WaitForStart();
     const TServiceSave r = SaveServiceOrder(o);
     test::ReportStation(r.ok, r.ok ? r.nrR : r.error);
