@@ -12,6 +12,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -21,6 +22,7 @@
 #include "core/Ids.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
+#include "core/StatementLog.h"
 #include "core/Ui.h"
 #include "core/forms/SqlRowModel.h"
 #include "service/repair/ServiceOrder.h"
@@ -118,11 +120,6 @@ ServiceFirm& Firm() {
     return firm;
 }
 
-void Paint(QWidget* w) {
-    QApplication::processEvents();
-    w->repaint();
-}
-
 const char* const kPages[] = {"active orders", "every order"};
 
 void BM_ClickServiceListPage(benchmark::State& st) {
@@ -133,18 +130,20 @@ void BM_ClickServiceListPage(benchmark::State& st) {
     l.PageO->setCurrentIndex(page);
     for (auto _ : st) {
         l.Refresh();  // what the click on the page's tab runs
-        Paint(&l);
+        bench::ProcessAndPaint(&l);
     }
     st.SetLabel(kPages[st.range(0)]);
 }
 BENCHMARK(BM_ClickServiceListPage)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The statements the page's click ran, recorded from one click of it on the window.
 void BM_BareServiceListPage(benchmark::State& st) {
-    Firm();
-    TServiceListFilter f;
-    f.page = st.range(0) == 0 ? 0 : 3;
-    const TServiceListQuery q = ServiceListQuery(f);
-    bench::RunBareFirstPage(st, q.sql, q.params, 200, kPages[st.range(0)]);
+    TFzlec& l = Firm().List();
+    l.PageSz->setCurrentIndex(0);
+    l.Esz->clear();
+    l.PageO->setCurrentIndex(st.range(0) == 0 ? 0 : 3);
+    bench::RunBareClicks(st, bench::StatementsOfClicks(&l, {[&l] { l.Refresh(); }}));
+    st.SetLabel(kPages[st.range(0)]);
 }
 BENCHMARK(BM_BareServiceListPage)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -162,21 +161,26 @@ void BM_ClickServiceListKeystroke(benchmark::State& st) {
     for (auto _ : st) {
         l.Esz->setText(Typed(kind, ++n));
         l.ApplySearch();
-        Paint(&l);
+        bench::ProcessAndPaint(&l);
     }
     st.SetLabel(kSearches[kind]);
 }
 BENCHMARK(BM_ClickServiceListKeystroke)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The statements of keystrokes as the click's, recorded from eight of them on the window.
 void BM_BareServiceListKeystroke(benchmark::State& st) {
-    Firm();
+    TFzlec& l = Firm().List();
     const int kind = int(st.range(0));
-    TServiceListFilter f;
-    f.page = 3;
-    f.tab = kind == 0 ? 0 : 3;
-    f.search = Typed(kind, 7);
-    const TServiceListQuery q = ServiceListQuery(f);
-    bench::RunBareFirstPage(st, q.sql, q.params, 200, kSearches[kind]);
+    l.PageO->setCurrentIndex(3);
+    l.PageSz->setCurrentIndex(kind == 0 ? 0 : 3);
+    QList<std::function<void()>> keys;
+    for (int n = 1; n <= 8; ++n)
+        keys << [&l, kind, n] {
+            l.Esz->setText(Typed(kind, n));
+            l.ApplySearch();
+        };
+    bench::RunBareClicks(st, bench::StatementsOfClicks(&l, keys));
+    st.SetLabel(kSearches[kind]);
 }
 BENCHMARK(BM_BareServiceListKeystroke)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -225,71 +229,48 @@ void BM_ClickSaveServiceOrder50Lines(benchmark::State& st) {
 }
 BENCHMARK(BM_ClickSaveServiceOrder50Lines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same statements prepared once: the number check's neighbours, the register lock, the top
-// number, the client, the header, the stored lines, per spare part its card and stock and per line
-// its row; one commit.
+// The statements the click ran (recorded from a save after one before it: the number check, then
+// the save), each prepared once, in one transaction; each pass writes an order of its own in place
+// of the recorded one (the IDs it inserts made anew) and, as each click does, takes its parts off
+// goods cards of its own: the recorded parts' codes and cards are replaced by those of another
+// order's parts (looked up before the passes; 200 orders taken in turn).
 void BM_BareSaveServiceOrder50Lines(benchmark::State& st) {
     ServiceFirm& f = Firm();
-    QSqlDatabase db = DM1->Db();
-    QSqlQuery check(db), lock(db), top(db), client(db), header(db), stored(db), card(db), post(db), line(db);
-    for (QSqlQuery* q : {&check, &top, &client, &stored, &card}) q->setForwardOnly(true);
-    check.prepare("SELECT ID, Nr, Dwy, NrR FROM firmadok WHERE Typ = ? AND Rej = ? AND Rok = ? AND Mc = ? AND "
-                  "Nr <= ? ORDER BY Nr DESC LIMIT 3");
-    lock.prepare("UPDATE firmadefs SET N2 = COALESCE(N2, 0) + 1 WHERE ID = ?");
-    top.prepare("SELECT MAX(Nr) FROM firmadok WHERE Typ = ? AND Rej = ? AND Rok = ? AND Mc = ?");
-    client.prepare("SELECT ID FROM firmaklienci WHERE Alias = ? AND Anul <> ? ORDER BY ID");
-    header.prepare("INSERT INTO firmadok (ID, Typ, Rej, Nr, Rok, Mc, NrR, Dwy, Alias, Nazw, Inf, Notk, Wart, "
-                   "status, Akt, Anul, Wers) VALUES (?, 'ZLEC', 'Z', ?, '2026', '06', ?, '20260615', 'KLI1', ?, ?, "
-                   "?, ?, '1', 'T', 'N', 0)");
-    stored.prepare("SELECT ID, Kod, Mag, IDzr, KA, il, ilzr FROM firmaspec WHERE (IDpz = ? OR IDwz = ?) AND "
-                   "Anul <> ? ORDER BY ID");
-    card.prepare("SELECT ID, TU, OstR FROM firmatowary WHERE Kod = ? AND Anul <> ? LIMIT 1");
-    post.prepare("UPDATE firmatowary SET RO = COALESCE(RO, 0) + ?, STAN = COALESCE(STAN, 0) + ?, OstR = ?, "
-                 "Akt = ? WHERE ID = ?");
-    line.prepare("INSERT INTO firmaspec (ID, Typ, PR, Poz, IDpz, Mag, KA, NrR, Kod, Nazw, TU, il, CN, CB, Cena, NB, "
-                 "JM, NVat, VAT, stVAT, Alias, Data, UZ, Akt, Anul, Wers) VALUES (?, 'ZLEC', 'R', 1, ?, '1', ?, ?, "
-                 "?, ?, ?, 1, 10, 12.3, 12.3, 'B', 'szt', '23%', 23, 2, 'KLI1', '20260615', 'bench', 'T', 'N', 0)");
-    InsertRow("defs", {{"ID", QString("NRLOCK.bareZL")}, {"Pole", QString("NRLOCK")}, {"N2", 0},
-                       {"Akt", QString("N")}, {"Anul", QString("T")}, {"Wers", 0}});
-    const auto run = [](QSqlQuery& q, const QVariantList& v) {
-        for (int i = 0; i < v.size(); ++i) q.bindValue(i, v[i]);
-        q.exec();
-        while (q.next()) {
-        }
-        q.finish();
+    const int goods = f.Scale().goods;
+    static int n = 1000000;
+    const auto click = [goods](int k) {
+        const TServiceOrder o = Order50(k, goods);
+        NumberSequenceCheck(NumberingMember("ZLEC"), o.rej, 1, "2026", "06", "20260615", o.id, true);
+        return SaveServiceOrder(o);
     };
-    static int n = 0;
-    for (auto _ : st) {
-        const QString id = QString("BBZL.%1").arg(++n);
-        run(check, {"ZLEC", "Z", "2026", "06", 2});
-        db.transaction();
-        run(lock, {"NRLOCK.bareZL"});
-        top.bindValue(0, "ZLEC");
-        top.bindValue(1, "Z");
-        top.bindValue(2, "2026");
-        top.bindValue(3, "06");
-        top.exec();
-        const int nr = top.next() ? top.value(0).toInt() + 1 : 1;
-        top.finish();
-        run(client, {"KLI1", "T"});
-        run(header, {id, nr, QString("Z/%1/2026/06").arg(nr), "Klient 00001 Kowalski",
-                     "<TYPN>Pogwarancyjna</TYPN><MIEN>Serwis</MIEN><NAZW>Pralka</NAZW>", "<NO></NO>", 615.0});
-        run(stored, {id, id, "T"});
-        for (int i = 0; i < 50; ++i) {
-            const bool part = i % 2 == 0;
-            const QString code = part ? Code(GoodsNumber(n * 25 + i + 3, f.Scale().goods)) : QString();
-            run(line, {QString("%1.%2").arg(id).arg(i), id, part ? "3" : "0", QString("Z/%1/2026/06").arg(nr), code,
-                       part ? "Część" : "Robocizna", part ? "T" : "U"});
-            if (!part) continue;
-            card.bindValue(0, code);
-            card.bindValue(1, "T");
-            card.exec();
-            const QString cardId = card.next() ? card.value(0).toString() : QString();
-            card.finish();
-            run(post, {1.0, -1.0, "20260615", "T", cardId});
+    click(++n);
+    const TServiceOrder recordedOrder = Order50(++n, goods);
+    RecordStatementRuns(true);
+    const TServiceSave s = click(n);
+    QList<QList<TRecordedStatement>> recorded{RecordedStatementRuns()};
+    RecordStatementRuns(false);
+    if (!s.ok) return st.SkipWithError(qPrintable(s.error));
+    const auto card = [](const QString& code) {
+        return QueryValue("SELECT ID FROM " + Tab("towary") + " WHERE Kod = ? AND Anul <> ? LIMIT 1",
+                          {code, QString("T")})
+            .toString();
+    };
+    QList<QHash<QString, QString>> passes;
+    for (int k = 0; k < 200; ++k) {
+        const TServiceOrder o = Order50(2000000 + k, goods);
+        QHash<QString, QString> replaced;
+        for (int i = 0; i < o.lines.size(); ++i) {
+            const QString& was = recordedOrder.lines[i].code;
+            if (!o.lines[i].fromStock || replaced.contains(was)) continue;
+            replaced.insert(was, o.lines[i].code);
+            replaced.insert(card(was), card(o.lines[i].code));
         }
-        db.commit();
+        passes << replaced;
     }
+    bench::TRecordedClicks bare(recorded, {bench::ClickCommit::Save});
+    int pass = 0;
+    for (auto _ : st) bare.Run(1, passes[pass++ % passes.size()]);
+    st.counters["statements"] = double(recorded[0].size());
 }
 BENCHMARK(BM_BareSaveServiceOrder50Lines)->Unit(benchmark::kMillisecond)->UseRealTime();
 

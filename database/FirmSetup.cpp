@@ -317,6 +317,12 @@ const QList<DataStep>& DataSteps() {
         // The clients' alias order index, which one carrying the cancelled mark replaces.
         {160, "klienci", "",
          [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"Alias", "ID"}}); }},
+        // The service orders' status page and client order indexes, which ones in the list's
+        // orders carrying the cancelled mark (and the client search's columns) replace.
+        {161, "dok", "",
+         [](const QString& t, int tag) {
+             return DropIndexesOn(t, tag, {{"Typ", "status", "Dwy", "Nr"}, {"Typ", "Nazw"}});
+         }},
         // The goods' kind and code index, which one ending with the ID replaces, and the
         // contacts' representative index, which one in the list's order replaces.
         {163, "towary", "",

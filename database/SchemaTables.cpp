@@ -449,8 +449,14 @@ const QList<TableDef>& DeclaredTables() {
                // the reservation list by value and by date
                Ix({"Typ", "Wart"}), Ix({"Typ", "Dwy", "NrR"}),
                Ix({"NrR"}), Ix({"Wers", "ID"}),
-               // the service order list by status page and by its subject and client orders
-               Ix({"Typ", "status", "Dwy", "Nr"}), Ix({"Typ", "Nazw2"}), Ix({"Typ", "Nazw"}),
+               // the service order list by status page and by its subject and client orders: a
+               // page's rows in the list's order with the cancelled mark and the number, so that
+               // its first screenful is read and the rest of the page counted in the index alone
+               // (every order's page too, and a number's prefix many orders hold), a prefix few
+               // hold sought in the number's search form, and the client search's columns tested
+               // in the index before a row is read
+               Ix({"Typ", "status", "Dwy", "Nr", "ID", "Anul", "NrR"}), Ix({"Typ", "Dwy", "Nr", "ID", "Anul", "NrR"}),
+               Ix({"UPPER(NrR)"}), Ix({"Typ", "Nazw2"}), Ix({"Typ", "Nazw", "ID", "Anul", "Mias", "Ulic"}),
                // the transport order list by number, client's order and cargo
                Ix({"Typ", "NrR"}), Ix({"Typ", "RejPAR"}), Ix({"Typ", "RejPRO"}),
                // the MM list by register and by operator, the period read in the index

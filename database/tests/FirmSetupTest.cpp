@@ -375,7 +375,8 @@ TEST_P(FirmSetupTest, UpgradeCompletesAnOlderSchemaWithoutLosingRows) {
 // replaces; the stocktaking lines' sheet and name order indexes, which ones carrying the tabs'
 // columns replace; the goods' and the clients' one-column indexes, which ones ending with the ID
 // replace; the letters' list order index, which one carrying the kind and the cancelled mark
-// replaces, where the engine makes an index of mixed directions), keeps the rows and makes the
+// replaces, where the engine makes an index of mixed directions; the service orders' status page
+// and client order indexes, which ones in the list's orders replace), keeps the rows and makes the
 // new ones, and a
 // firm made new, which replays every step, has none of them to drop.
 TEST_P(FirmSetupTest, TheUpgradeDropsTheIndexesThatWiderOnesReplace) {
@@ -398,6 +399,7 @@ TEST_P(FirmSetupTest, TheUpgradeDropsTheIndexesThatWiderOnesReplace) {
         {"faktury", 147, {{"Typ", "Alias"}}, {"Typ", "Alias", "ID DESC", "Anul"}, true},
         {"klienci", 148, {{"Gr"}}, {"Gr", "ID"}},
         {"klienci", 160, {{"Alias", "ID"}}, {"Alias", "ID", "Anul"}},
+        {"dok", 161, {{"Typ", "status", "Dwy", "Nr"}, {"Typ", "Nazw"}}, {"Typ", "status", "Dwy", "Nr", "ID", "Anul", "NrR"}},
         {"towary", 163, {{"TU", "Kod"}}, {"TU", "Kod", "ID"}},
         {"bok", 163, {{"uz"}}, {"uz", "data", "id"}},
         {"platn", 149, {{"KB", "RapK"}}, {"KB", "RapK", "Data", "Nr", "ID"}},
@@ -587,7 +589,7 @@ TEST_P(FirmSetupTest, TheUpgradeHasTheCalendarsSumsCountedAtTheNextReading) {
     SchemaReport r;
     ASSERT_TRUE(UpgradeFirmTables(151, "firma", 0, &r)) << S(LastExecError);
     EXPECT_TRUE(r.failures.isEmpty()) << S(r.failures.join("; "));
-    EXPECT_EQ(r.dataSteps, (QList<int>{152, 153, 153, 155, 157, 158, 160, 163, 163}));
+    EXPECT_EQ(r.dataSteps, (QList<int>{152, 153, 153, 155, 157, 158, 160, 161, 163, 163}));
     ASSERT_TRUE(UpdateDesktopSums()) << S(LastExecError);
     const auto rows = [](const QString& sql) {
         QStringList out;

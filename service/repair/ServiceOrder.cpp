@@ -13,6 +13,7 @@
 #include "core/Texts.h"
 #include "core/Values.h"
 #include "core/forms/SqlRowModel.h"
+#include "database/Schema.h"
 #include "printing/builders/ServiceOrderPrints.h"
 #include "shell/Tdane.h"
 #include "warehouse/StockNumbering.h"
@@ -178,11 +179,9 @@ bool ChangeLine(const TServiceOrder& o, const TServiceLine& l, const TStoredLine
 
 bool ReadStoredLines(const QString& orderId, QList<TStoredLine>& out) {
     TDataSet ds;
-    if (!OpenQuery(ds,
-                   "SELECT ID, Kod, Mag, IDzr, KA, il, ilzr FROM " + Tab("spec") +
-                       " WHERE (IDpz = ? OR IDwz = ?) AND Anul <> ? ORDER BY ID",
-                   {orderId, orderId, kLive}))
-        return false;
+    QVariantList params;
+    const QString sql = ServiceOrderLinesSql("ID, Kod, Mag, IDzr, KA, il, ilzr", "ID", orderId, params);
+    if (!OpenQuery(ds, sql, params)) return false;
     for (; !ds.Eof(); ds.Next()) out << StoredLineFrom(ds);
     return true;
 }
@@ -422,6 +421,20 @@ TServiceTotals ServiceTotals(const QList<TServiceLine>& lines) {
 
 // ---- the order -------------------------------------------------------------------------------
 
+QString ServiceOrderLinesSql(const QString& columns, const QString& orderBy, const QString& orderId,
+                             QVariantList& params) {
+    // Most lines belong to no order: SQLite's statistics then have an order's ID stand for most
+    // of the lines, and it would read every line; it is told that an order holds few.
+    const bool sqlite = DialectOfTag(0) == SqlDialect::SQLite;
+    const auto few = [sqlite](const QString& term) {
+        return sqlite ? "likelihood(" + term + ", 0.0001)" : term;
+    };
+    const QString lines = "SELECT " + columns + " FROM " + Tab("spec") + " WHERE ";
+    params << orderId << kLive << orderId << orderId << kLive;
+    return "SELECT * FROM (" + lines + few("IDpz = ?") + " AND Anul <> ? UNION ALL " + lines +
+           few("IDwz = ?") + " AND (IDpz IS NULL OR IDpz <> ?) AND Anul <> ?) l ORDER BY " + orderBy;
+}
+
 bool LoadServiceOrder(const QString& id, TServiceOrder& o, QString* error) {
     TDataSet ds;
     if (!OpenQuery(ds, "SELECT * FROM " + Tab("dok") + " WHERE ID = ?", {id})) return Fail(error);
@@ -459,11 +472,8 @@ bool LoadServiceOrder(const QString& id, TServiceOrder& o, QString* error) {
     o.priceBasis = ds.Str("NB") == "N" ? "N" : "B";
     ds.Close();
     TDataSet ls;
-    if (!OpenQuery(ls,
-                   "SELECT * FROM " + Tab("spec") +
-                       " WHERE (IDpz = ? OR IDwz = ?) AND Anul <> ? ORDER BY ID",
-                   {id, id, kLive}))
-        return Fail(error);
+    QVariantList params;
+    if (!OpenQuery(ls, ServiceOrderLinesSql("*", "ID", id, params), params)) return Fail(error);
     for (; !ls.Eof(); ls.Next()) {
         TServiceLine l;
         l.id = ls.Str("ID");
@@ -696,6 +706,27 @@ TServiceListQuery ServiceListQuery(const TServiceListFilter& f) {
             q.sql += " ORDER BY Dwy DESC, Nr DESC, ID DESC";
             break;
     }
+    return q;
+}
+
+TServiceListQuery ServiceListPageQuery(const TServiceListFilter& f) {
+    TServiceListQuery q = ServiceListQuery(f);
+    const QString typed = f.search.trimmed();
+    if (f.tab != 0 || typed.isEmpty() || DialectOfTag(0) != SqlDialect::SQLite) return q;
+    const QString hint = IndexedBy("dok", {"UPPER(NrR)"});
+    if (hint.isEmpty()) return q;
+    // Up to so many numbers of the prefix are sorted sooner than the list's order is walked for
+    // them; more fill a page soon in that order (its index carries the number).
+    const int few = 2000;
+    QVariantList params;
+    const QString range = StartsWithCI("NrR", typed, params);
+    params << few + 1;
+    const QVariant n = QueryValue("SELECT COUNT(*) FROM (SELECT 1 AS n FROM " + Tab("dok") + hint + " WHERE " +
+                                      range + " LIMIT ?) c",
+                                  params);
+    if (!n.isValid() || n.toLongLong() > few) return q;
+    const QString from = "SELECT * FROM " + Tab("dok") + " ";
+    if (q.sql.startsWith(from)) q.sql = from.trimmed() + hint + q.sql.mid(from.size() - 1);
     return q;
 }
 

@@ -148,6 +148,12 @@ struct TServiceSave {
     bool brandAdded = false;
 };
 
+// The SELECT of the columns of an order's live lines in the order given: its own lines (IDpz the
+// order) and those that name it as their document (IDwz), each part read by its own index, the
+// values appended to params.
+QString ServiceOrderLinesSql(const QString& columns, const QString& orderBy, const QString& orderId,
+                             QVariantList& params);
+
 // Reads an order with its live lines; false when there is none (error "Nie znaleziono
 // zlecenia") or the query failed (the database's error).
 bool LoadServiceOrder(const QString& id, TServiceOrder& order, QString* error = nullptr);
@@ -193,6 +199,11 @@ struct TServiceListQuery {
 };
 // The SELECT of the list (values bound, the search literal and case-insensitive).
 TServiceListQuery ServiceListQuery(const TServiceListFilter& f);
+
+// The SELECT as the list reads it: ServiceListQuery's rows in its order, a number's prefix that few
+// documents hold sought in the number's search form (SQLite would read every order in the list's
+// order for the few it finds).
+TServiceListQuery ServiceListPageQuery(const TServiceListFilter& f);
 
 // The spreadsheet of the list: every order the filter lists, in its order, with the number,
 // dates, outside order, seller, client, value, invoice, technician and the device.

@@ -154,7 +154,10 @@ TFzlec::TFzlec(QWidget* parent) : TListWindow(parent) {
     det->addWidget(HLU);
     lower->addLayout(det, 1);
     Body->addLayout(lower);
-    connect(DBG->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { ShowCurrent(); });
+    // A reload replaces the rows in place, so that the grid paints only the rows it shows anew.
+    ReloadInPlace = true;
+    connect(this, &TListWindow::CurrentRowMoved, this, [this] { ShowCurrent(); });
+    connect(this, &TListWindow::RowsReplaced, this, [this] { ShowCurrent(); });
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
@@ -193,13 +196,11 @@ void TFzlec::FormShow() {
     FillSellers();
     SearchOnEnter = Settings().Text("ENTER") == "T";
     Refresh();
-    ShowCurrent();
 }
 
 void TFzlec::LoadList() {
-    const TServiceListQuery q = ServiceListQuery(Filter());
+    const TServiceListQuery q = ServiceListPageQuery(Filter());
     Model->SetQuery(q.sql, q.params);
-    ShowCurrent();
 }
 
 QString TFzlec::ClientBoxHtml(const TSqlRow& r) {
@@ -229,29 +230,46 @@ QString TFzlec::DetailsHtml(const TSqlRow& r) {
 }
 
 void TFzlec::ShowCurrent() {
-    SGo->ClearRows();
-    HLB->clear();
-    HLU->clear();
-    Lprzed->clear();
+    // What is shown again as it was (the list read anew at the same order) is left as it is, so
+    // that the boxes are neither laid out nor painted anew.
+    QString subject, client, details;
+    QList<QStringList> lines;
     const int row = CurrentRow();
-    if (row < 0 || row >= Model->rowCount()) return;
-    const TSqlRow r = Model->Row(row);
-    if (r.Id().isEmpty()) return;
-    Lprzed->setText(r.Str("Nazw2"));
-    HLB->setText(ClientBoxHtml(r));
-    HLU->setText(DetailsHtml(r));
-    TDataSet ds;
-    if (!OpenQuery(ds,
-                   "SELECT * FROM " + Tab("spec") + " WHERE (IDwz = ? OR IDpz = ?) AND Anul <> 'T' ORDER BY TU, ID",
-                   {r.Id(), r.Id()}))
-        return;
-    for (; !ds.Eof(); ds.Next()) {
-        const QString kind = ds.Str("TU") == "T" ? "Część" : !ds.Str("dwaz").trimmed().isEmpty() ? "Transport" : "Robocizna";
-        const double q = VariantRound3(ds.Field("il"));
-        SGo->AddRow({kind, ds.Str("Nazw"), ds.Str("Kod"), FormatQuantity(q),
-                     FormatAmount(VariantRound2(ds.Field("CN")) * q), FormatAmount(VariantRound2(ds.Field("CB")) * q),
-                     FormatAmount(ds.Field("CN")), FormatAmount(ds.Field("CB"))});
+    const TSqlRow r = Model->Row(row >= 0 && row < Model->rowCount() ? row : 0);
+    if (row >= 0 && row < Model->rowCount() && !r.Id().isEmpty()) {
+        subject = r.Str("Nazw2");
+        client = ClientBoxHtml(r);
+        details = DetailsHtml(r);
+        TDataSet ds;
+        QVariantList params;
+        if (OpenQuery(ds, ServiceOrderLinesSql("*", "TU, ID", r.Id(), params), params))
+            for (; !ds.Eof(); ds.Next()) {
+                const QString kind = ds.Str("TU") == "T"                      ? "Część"
+                                     : !ds.Str("dwaz").trimmed().isEmpty() ? "Transport"
+                                                                           : "Robocizna";
+                const double q = VariantRound3(ds.Field("il"));
+                lines << QStringList{kind,
+                                     ds.Str("Nazw"),
+                                     ds.Str("Kod"),
+                                     FormatQuantity(q),
+                                     FormatAmount(VariantRound2(ds.Field("CN")) * q),
+                                     FormatAmount(VariantRound2(ds.Field("CB")) * q),
+                                     FormatAmount(ds.Field("CN")),
+                                     FormatAmount(ds.Field("CB"))};
+            }
     }
+    Lprzed->setText(subject);
+    HLB->setText(client);
+    HLU->setText(details);
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i >= SGo->rowCount()) {
+            SGo->AddRow(lines[i]);
+            continue;
+        }
+        for (int c = 0; c < lines[i].size(); ++c)
+            if (SGo->Cell(i, c) != lines[i][c]) SGo->SetCell(i, c, lines[i][c]);
+    }
+    SGo->KeepRows(int(lines.size()));
 }
 
 void TFzlec::NewOrder() {

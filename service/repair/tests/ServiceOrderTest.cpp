@@ -5,6 +5,7 @@
 // of the whole order, with every save broken at each statement.
 #include <gtest/gtest.h>
 
+#include <QSet>
 #include <algorithm>
 
 #include "core/Globals.h"
@@ -439,6 +440,20 @@ TEST(ServiceStations, DISABLED_DeletingStation) {
     test::ReportStation(ok, ok ? QString("deleted") : error);
 }
 
+// The part a station adds: one F1 off stock.
+TServiceLine StationPart(const QString& id) {
+    TServiceLine l;
+    l.id = id;
+    l.kind = ServiceLineKind::Part;
+    l.tu = "T";
+    l.code = "F1";
+    l.name = "Pozycja F1";
+    l.qty = 1;
+    l.fromStock = true;
+    SetLinePrices(l, 10, "B");
+    return l;
+}
+
 // Run as a child process: one workstation that has order ZL.1 open, adds a part of F1 and saves
 // at the agreed moment.
 TEST(ServiceStations, DISABLED_EditingStation) {
@@ -448,19 +463,28 @@ TEST(ServiceStations, DISABLED_EditingStation) {
     TServiceOrder o;
     QString error;
     ASSERT_TRUE(LoadServiceOrder("ZL.1", o, &error)) << S(error);
-    TServiceLine l;
-    l.id = NewRecordId("Z");
-    l.kind = ServiceLineKind::Part;
-    l.tu = "T";
-    l.code = "F1";
-    l.name = "Pozycja F1";
-    l.qty = 1;
-    l.fromStock = true;
-    SetLinePrices(l, 10, "B");
-    o.lines << l;
+    o.lines << StationPart(NewRecordId("Z"));
     station.WaitForStart();
     const TServiceSave r = SaveServiceOrder(o);
     test::ReportStation(r.ok, r.ok ? QString("saved") : r.error);
+}
+
+// Run as a child process: one workstation saving a new order (its ID given) with a part of F1,
+// its number proposed, at the agreed moment.
+TEST(ServiceStations, DISABLED_NewOrderStation) {
+    test::StationSession station;
+    if (HasFatalFailure()) return;
+    CurrentUserAlias = "ADMIN";
+    TServiceOrder o;
+    o.id = test::StationSession::Value("ID");
+    o.rej = "Z";
+    o.date = QDate(2026, 6, 15);
+    o.alias = "KOWAL";
+    o.name = "Jan Kowalski";
+    o.lines << StationPart(o.id + ".1");
+    station.WaitForStart();
+    const TServiceSave r = SaveServiceOrder(o);
+    test::ReportStation(r.ok, r.ok ? r.nrR : r.error);
 }
 
 class ServiceStationsTest : public ServiceOrderTest {
@@ -510,6 +534,32 @@ TEST_P(ServiceStationsTest, StationsDeletingOneOrderAtOnceGiveItsPartsBackOnce) 
     EXPECT_DOUBLE_EQ(Ro("F1"), 0);
     EXPECT_DOUBLE_EQ(Stan("F2"), 10);
     EXPECT_DOUBLE_EQ(Ro("F2"), 0);
+}
+
+// Four stations save a new order each at the same moment: every order saved gets a number of its
+// own, one after another, with its line and its part off stock; one refused leaves nothing.
+TEST_P(ServiceStationsTest, StationsSavingNewOrdersAtOnceGetDistinctNumbers) {
+    QList<test::StationRun> runs;
+    for (int i = 1; i <= 4; ++i)
+        runs << test::StationRun{"ServiceStations.DISABLED_NewOrderStation", {{"ID", QString("ZS.%1").arg(i)}}};
+    const QList<test::StationOutcome> outcomes = test::RunStations(db_->Settings(), runs);
+    int saved = 0;
+    for (const test::StationOutcome& o : outcomes) saved += o.exitCode == 0;
+    ASSERT_GE(saved, 1);
+    QList<int> numbers;
+    QStringList texts;
+    TDataSet ds;
+    ASSERT_TRUE(OpenQuery(ds, "SELECT ID, Nr, NrR FROM " + Tab("dok") + " WHERE Typ = 'ZLEC' ORDER BY Nr"));
+    for (; !ds.Eof(); ds.Next()) {
+        numbers << int(ds.Int("Nr"));
+        texts << ds.Str("NrR");
+        EXPECT_EQ(Count("spec", "IDpz = ?", {ds.Str("ID")}), 1) << S(ds.Str("ID"));
+    }
+    ASSERT_EQ(numbers.size(), saved);
+    for (int i = 0; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], i + 1);
+    EXPECT_EQ(QSet<QString>(texts.begin(), texts.end()).size(), texts.size());
+    EXPECT_DOUBLE_EQ(Stan("F1"), 10 - saved);
+    EXPECT_EQ(Count("spec", "Typ = 'ZLEC'"), saved);
 }
 
 // Processes of their own share a server database and an SQLite file (an embedded Firebird file

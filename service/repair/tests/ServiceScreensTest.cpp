@@ -249,6 +249,160 @@ TEST_P(ServiceScreens, ListPagesStatusDeletionAndAnEscapedClientBox) {
     EXPECT_EQ(Count("dok", "Typ = 'ZLEC'"), 0);
 }
 
+// The current order's lines below the list, and the order the editor reads: its own lines (IDpz)
+// and those naming it as their document (IDwz), each once, the cancelled and another order's left
+// out, as the plain statement of either link lists them.
+TEST_P(ServiceScreens, TheOrdersLinesAreItsOwnAndThoseNamingItAsTheirDocument) {
+    ASSERT_EQ(InsertRow("dok", {{"ID", QString("Z1")}, {"Typ", QString("ZLEC")}, {"Rej", QString("Z")}, {"Nr", 1},
+                                {"NrR", QString("Z/1/2026")}, {"Dwy", QString("20260105")}, {"status", QString("1")},
+                                {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    struct Line {
+        const char *id, *idpz, *idwz, *tu, *name, *anul;
+    };
+    const Line lines[] = {{"L1", "Z1", nullptr, "U", "Robocizna", "N"},  {"L2", nullptr, "Z1", "T", "Filtr", "N"},
+                          {"L3", "Z1", "Z1", "T", "Pasek", "N"},         {"L4", "Z1", nullptr, "U", "Skasowana", "T"},
+                          {"L5", "Z2", nullptr, "U", "Cudza", "N"},      {"L6", "Z9", "Z1", "U", "Dojazd", "N"},
+                          {"L7", "", "Z1", "T", "Uszczelka", "N"},       {"L8", "", "Z2", "T", "Obca", "N"}};
+    for (const Line& l : lines) {
+        Row r{{"ID", QString(l.id)}, {"Typ", QString("ZLEC")}, {"TU", QString(l.tu)}, {"Nazw", QString(l.name)},
+              {"Kod", QString(l.id)}, {"il", 2.0}, {"CN", 10.0}, {"CB", 12.3}, {"Anul", QString(l.anul)},
+              {"Wers", 0}};
+        if (l.idpz) r << std::pair{QString("IDpz"), QVariant(QString(l.idpz))};
+        if (l.idwz) r << std::pair{QString("IDwz"), QVariant(QString(l.idwz))};
+        ASSERT_EQ(InsertRow("spec", r), 1) << l.id;
+    }
+    const auto plain = [](const QString& order) {
+        QStringList names;
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, "SELECT Nazw FROM " + Tab("spec") +
+                                      " WHERE (IDwz = ? OR IDpz = ?) AND Anul <> 'T' ORDER BY " + order,
+                              {QString("Z1"), QString("Z1")}));
+        for (; !ds.Eof(); ds.Next()) names << ds.Str("Nazw");
+        return names;
+    };
+    TFzlec l;
+    l.show();
+    ASSERT_EQ(l.Model->rowCount(), 1);
+    l.SelectRow(0);
+    l.ShowCurrent();
+    QStringList shown;
+    for (int row = 0; row < l.SGo->rowCount(); ++row) shown << l.SGo->Cell(row, 1);
+    EXPECT_EQ(shown, plain("TU, ID"));
+    EXPECT_EQ(shown, QStringList({"Filtr", "Pasek", "Uszczelka", "Robocizna", "Dojazd"}));
+    EXPECT_EQ(S(l.SGo->Cell(0, 4)), "20,00");
+    TServiceOrder o;
+    ASSERT_TRUE(LoadServiceOrder("Z1", o));
+    QStringList loaded;
+    for (const TServiceLine& line : o.lines) loaded << line.name;
+    EXPECT_EQ(loaded, plain("ID"));
+}
+
+// The list's number and client searches as the list reads them (a number's prefix sought in its
+// search form) against the list's plain statement: a prefix in either case, a text inside the
+// value, Polish letters, none found; a cancelled order never, another kind's document never.
+TEST_P(ServiceScreens, TheListsSearchesListThePlainStatementsRowsInItsOrder) {
+    struct Order {
+        const char *id, *typ, *nrR, *dwy, *status, *nazw, *mias, *ulic, *anul;
+        int nr;
+    };
+    const Order orders[] = {
+        {"Z1", "ZLEC", "Z/1/2026", "20260105", "1", "Łukasz Żółw", "Gdańsk", "ul. Długa 5", "N", 1},
+        {"Z2", "ZLEC", "Z/10/2026", "20260107", "1", "Anna Kowalska", "Łódź", "Polna 1", "N", 10},
+        {"Z3", "ZLEC", "z/11/2026", "20260107", "2", "Ślusarz Jan", "Kraków", "Świętej Anny 2", "N", 11},
+        {"Z4", "ZLEC", "Z/12/2026", "20260108", "1", "Jan Nowak", "Łódź", "Polna 3", "T", 12},
+        {"Z5", "ZLEC", "Z/100/2025", "20250301", "2", "Żaneta Kos", "Zielona Góra", "Leśna 4", "N", 100},
+        {"W1", "WZ", "Z/1/WZ", "20260109", "1", "Łukasz Żółw", "Gdańsk", "ul. Długa 5", "N", 1}};
+    for (const Order& o : orders)
+        ASSERT_EQ(InsertRow("dok", {{"ID", QString(o.id)}, {"Typ", QString(o.typ)}, {"Rej", QString("Z")},
+                                    {"Nr", o.nr}, {"NrR", QString(o.nrR)}, {"Dwy", QString(o.dwy)},
+                                    {"status", QString(o.status)}, {"Nazw", QString(o.nazw)},
+                                    {"Mias", QString(o.mias)}, {"Ulic", QString(o.ulic)}, {"Anul", QString(o.anul)},
+                                    {"Wers", 0}}),
+                  1)
+            << o.id;
+    struct Case {
+        int page, tab;
+        const char* typed;
+        QStringList ids;
+    };
+    const Case cases[] = {{3, 0, "Z/1", {"Z3", "Z2", "Z1", "Z5"}},
+                          {3, 0, "z/1", {"Z3", "Z2", "Z1", "Z5"}},
+                          {0, 0, "Z/1", {"Z2", "Z1"}},
+                          {3, 0, "Z/10", {"Z2", "Z5"}},
+                          {3, 0, "2026", {}},
+                          {3, 0, "Q", {}},
+                          {3, 3, "kowal", {"Z2"}},
+                          {3, 3, "ANNY", {"Z3"}},
+                          {3, 3, "Jan", {"Z3"}},
+                          {3, 3, "Łódź", {"Z2"}},
+                          {3, 3, "żółw", {"Z1"}},
+                          {3, 3, "Żółw", {"Z1"}},
+                          {3, 3, "Ż", {"Z1", "Z5"}},
+                          {3, 3, "xyz", {}}};
+    TFzlec l;
+    l.show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(S(QString("%1/%2 %3").arg(c.page).arg(c.tab).arg(c.typed)));
+        l.PageO->setCurrentIndex(c.page);
+        l.PageSz->setCurrentIndex(c.tab);
+        l.Esz->setText(c.typed);
+        l.ApplySearch();
+        QStringList listed;
+        for (int row = 0; row < l.Model->rowCount(); ++row) listed << l.Model->Id(row);
+        TServiceListFilter f;
+        f.page = c.page;
+        f.tab = c.tab;
+        f.search = c.typed;
+        const TServiceListQuery plain = ServiceListQuery(f);
+        QStringList expected;
+        TDataSet ds;
+        ASSERT_TRUE(OpenQuery(ds, plain.sql, plain.params)) << S(LastExecError);
+        for (; !ds.Eof(); ds.Next()) expected << ds.Str("ID");
+        EXPECT_EQ(listed, expected);
+        EXPECT_EQ(listed, c.ids);
+        // SQLite's list seeks the number's prefix (those rows are the ones compared here).
+        if (GetParam() == test::Engine::SQLite && c.tab == 0)
+            EXPECT_TRUE(l.Model->Sql().contains("INDEXED BY")) << S(l.Model->Sql());
+    }
+}
+
+// The boxes below the list follow its current order as the cursor moves and as the list is read
+// again in place: the subject, the client and the lines of that order, no row of another left.
+TEST_P(ServiceScreens, TheBoxesBelowTheListFollowTheCurrentOrder) {
+    for (const auto& [id, dwy, subject, name] : {std::tuple{"Z1", "20260105", "Pralka", "Adam"},
+                                                std::tuple{"Z2", "20260104", "Lodówka", "Beata"}})
+        ASSERT_EQ(InsertRow("dok", {{"ID", QString(id)}, {"Typ", QString("ZLEC")}, {"NrR", QString(id)},
+                                    {"Dwy", QString(dwy)}, {"status", QString("1")}, {"Nazw2", QString(subject)},
+                                    {"Nazw", QString(name)}, {"Anul", QString("N")}, {"Wers", 0}}),
+                  1);
+    for (const auto& [id, order, name] : {std::tuple{"L1", "Z1", "Pompa"}, std::tuple{"L2", "Z1", "Pasek"},
+                                          std::tuple{"L3", "Z1", "Robocizna"}, std::tuple{"L4", "Z2", "Uszczelka"}})
+        ASSERT_EQ(InsertRow("spec", {{"ID", QString(id)}, {"IDpz", QString(order)}, {"TU", QString("U")},
+                                     {"Nazw", QString(name)}, {"il", 1.0}, {"Anul", QString("N")}, {"Wers", 0}}),
+                  1);
+    TFzlec l;
+    l.show();
+    const auto shown = [&l] {
+        QStringList lines;
+        for (int row = 0; row < l.SGo->rowCount(); ++row) lines << l.SGo->Cell(row, 1);
+        return l.Lprzed->text() + " | " + (l.HLB->text().contains("Adam") ? "Adam" : l.HLB->text().contains("Beata") ? "Beata" : "?") +
+               " | " + lines.join(",");
+    };
+    ASSERT_EQ(l.Model->rowCount(), 2);
+    EXPECT_EQ(S(shown()), "Pralka | Adam | Pompa,Pasek,Robocizna");
+    l.DBG->setCurrentIndex(l.Model->index(1, 3));
+    EXPECT_EQ(S(shown()), "Lodówka | Beata | Uszczelka");
+    l.Refresh();
+    EXPECT_EQ(S(shown()), "Lodówka | Beata | Uszczelka");
+    l.ChangeStatus("2");  // the order leaves the page: the cursor stands on the one left
+    ASSERT_EQ(l.Model->rowCount(), 1);
+    EXPECT_EQ(S(shown()), "Pralka | Adam | Pompa,Pasek,Robocizna");
+    l.ChangeStatus("2");
+    ASSERT_EQ(l.Model->rowCount(), 0);
+    EXPECT_EQ(S(shown()), " | ? | ");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ServiceScreens, test::AllEngines(), test::EngineNamer());
 
 }  // namespace
