@@ -13,7 +13,7 @@
 
 namespace trovela {
 
-const int CurrentSchemaVersion = 160;
+const int CurrentSchemaVersion = 162;
 
 namespace {
 

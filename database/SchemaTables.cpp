@@ -446,6 +446,9 @@ const QList<TableDef>& DeclaredTables() {
                Ix({"Typ", "status", "Dwy", "Nr"}), Ix({"Typ", "Nazw2"}), Ix({"Typ", "Nazw"}),
                // the transport order list by number, client's order and cargo
                Ix({"Typ", "NrR"}), Ix({"Typ", "RejPAR"}), Ix({"Typ", "RejPRO"}),
+               // the next number of a kind numbered without its register (the transport orders)
+               // by year, and by month with the month read in the index
+               Ix({"Typ", "Rok", "Nr", "Mc"}),
                // the MM list by register and by operator, the period read in the index
                Ix({"Typ", "Rej", "Rok DESC", "Mc DESC", "Nr DESC", "ID", "Dwy", "Anul"}),
                Ix({"Typ", "UZ", "Dwy DESC", "ID DESC", "Anul"})}),
