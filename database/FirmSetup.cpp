@@ -314,6 +314,17 @@ const QList<DataStep>& DataSteps() {
         // The clients' alias order index, which one carrying the cancelled mark replaces.
         {160, "klienci", "",
          [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"Alias", "ID"}}); }},
+        // The transport orders' number and client's order indexes and the deposit register's
+        // client, registration and telephone ones, which ones ending with the key and carrying
+        // the cancelled mark (and the deposit's state) replace.
+        {162, "dok", "",
+         [](const QString& t, int tag) {
+             return DropIndexesOn(t, tag, {{"Typ", "NrR"}, {"Typ", "RejPAR"}});
+         }},
+        {162, "ewid", "",
+         [](const QString& t, int tag) {
+             return DropIndexesOn(t, tag, {{"Ro", "Alias"}, {"Ro", "Nr"}, {"Ro", "Str2"}});
+         }},
     };
     return steps;
 }

@@ -372,9 +372,13 @@ const QList<TableDef>& DeclaredTables() {
                I("Wers"),      T("NA", 1),     T("Profi", 50), T("ID", 80)},
               {Ix({"IDzzs"}), Ix({"Ro", "IDu"}), Ix({"Ro", "UZ"}), Ix({"IDp"}),
                Ix({"Ro", "Data", "ik"}), Ix({"Ro", "IDo"}), Ix({"Ro", "IDzzs"}), Ix({"Ro", "iz"}),
-               Ix({"IDo"}), Ix({"UZ"}), Ix({"Wers", "IDe"}), Ix({"Akt"}), Ix({"Ro", "Alias"}),
-               // the deposit register by item, registration number and telephone
-               Ix({"Ro", "Okaz"}), Ix({"Ro", "Nr"}), Ix({"Ro", "Str2"})},
+               Ix({"IDo"}), Ix({"UZ"}), Ix({"Wers", "IDe"}), Ix({"Akt"}),
+               // the deposit register by client, registration number and telephone, in the
+               // register's order to its key, with the state and the cancelled mark: a page is
+               // read in order however many items share a value (those without a telephone); and
+               // by item, searched anywhere in it (as the transport orders' cargo)
+               Ix({"Ro", "Alias", "IDe", "Kier", "Anul"}), Ix({"Ro", "Okaz"}),
+               Ix({"Ro", "Nr", "IDe", "Kier", "Anul"}), Ix({"Ro", "Str2", "IDe", "Kier", "Anul"})},
               "IDe"),
         Table("opc",
               {T("ID", 80), I("Nr"), T("Nopc", 50), T("Nwar", 50), T("DoID", 80), T("Kod", 50),
@@ -444,8 +448,11 @@ const QList<TableDef>& DeclaredTables() {
                Ix({"NrR"}), Ix({"Wers", "ID"}),
                // the service order list by status page and by its subject and client orders
                Ix({"Typ", "status", "Dwy", "Nr"}), Ix({"Typ", "Nazw2"}), Ix({"Typ", "Nazw"}),
-               // the transport order list by number, client's order and cargo
-               Ix({"Typ", "NrR"}), Ix({"Typ", "RejPAR"}), Ix({"Typ", "RejPRO"}),
+               // the transport order list by number and client's order, in the list's order to
+               // its ID, with the cancelled mark: its pages and counts read in order; and by cargo,
+               // searched anywhere in it (read in order, a page would be counted on to its end
+               // again, through every order when the text is rare)
+               Ix({"Typ", "NrR", "ID", "Anul"}), Ix({"Typ", "RejPAR", "ID", "Anul"}), Ix({"Typ", "RejPRO"}),
                // the next number of a kind numbered without its register (the transport orders)
                // by year, and by month with the month read in the index
                Ix({"Typ", "Rok", "Nr", "Mc"}),

@@ -398,6 +398,8 @@ TEST_P(FirmSetupTest, TheUpgradeDropsTheIndexesThatWiderOnesReplace) {
         {"faktury", 147, {{"Typ", "Alias"}}, {"Typ", "Alias", "ID DESC", "Anul"}, true},
         {"klienci", 148, {{"Gr"}}, {"Gr", "ID"}},
         {"klienci", 160, {{"Alias", "ID"}}, {"Alias", "ID", "Anul"}},
+        {"dok", 162, {{"Typ", "NrR"}, {"Typ", "RejPAR"}}, {"Typ", "RejPAR", "ID", "Anul"}},
+        {"ewid", 162, {{"Ro", "Alias"}, {"Ro", "Nr"}, {"Ro", "Str2"}}, {"Ro", "Str2", "IDe", "Kier", "Anul"}},
         {"platn", 149, {{"KB", "RapK"}}, {"KB", "RapK", "Data", "Nr", "ID"}},
         {"inwent", 149, {{"DoID", "Ark", "Poz"}, {"DoID", "Nazw", "ID"}},
          {"DoID", "Ark", "Poz", "ID", "Sp", "Ka", "Wsk", "Gr", "Anul"}},
@@ -583,7 +585,7 @@ TEST_P(FirmSetupTest, TheUpgradeHasTheCalendarsSumsCountedAtTheNextReading) {
     SchemaReport r;
     ASSERT_TRUE(UpgradeFirmTables(151, "firma", 0, &r)) << S(LastExecError);
     EXPECT_TRUE(r.failures.isEmpty()) << S(r.failures.join("; "));
-    EXPECT_EQ(r.dataSteps, (QList<int>{152, 153, 153, 155, 157, 160}));
+    EXPECT_EQ(r.dataSteps, (QList<int>{152, 153, 153, 155, 157, 160, 162, 162}));
     ASSERT_TRUE(UpdateDesktopSums()) << S(LastExecError);
     const auto rows = [](const QString& sql) {
         QStringList out;
