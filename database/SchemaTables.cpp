@@ -453,6 +453,9 @@ const QList<TableDef>& DeclaredTables() {
                // searched anywhere in it (read in order, a page would be counted on to its end
                // again, through every order when the text is rare)
                Ix({"Typ", "NrR", "ID", "Anul"}), Ix({"Typ", "RejPAR", "ID", "Anul"}), Ix({"Typ", "RejPRO"}),
+               // and the number's search form, by which a few numbers beginning with the typed
+               // text are found and counted
+               Ix({"UPPER(NrR)"}),
                // the next number of a kind numbered without its register (the transport orders)
                // by year, and by month with the month read in the index
                Ix({"Typ", "Rok", "Nr", "Mc"}),

@@ -186,7 +186,7 @@ void TFzlecT::LoadList() {
             Lh->setText("<b>Zlecenia transportowe</b> <font color=\"#FF8040\">(" + TSqlRowModel::CountText(n) +
                         ")</font>");
         },
-        CaptionCountCap);
+        CaptionCountCap, q.counted < 0 ? std::function<qint64()>() : [n = q.counted] { return n; });
     ShowDetails();
 }
 
