@@ -3,7 +3,8 @@
 // deposit items. What the user waits for, by the wall clock, commits included: the transport
 // order list opened and a keystroke in its number and cargo searches, the deposit register
 // opened and a keystroke in its item search, and the save of a new order and of a new deposit
-// item; each beside the same SQL prepared once on the same connection.
+// item; each beside the statements the click ran, recorded from it and prepared once on the same
+// connection.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -94,10 +95,7 @@ ServiceFirm& Firm() {
     return firm;
 }
 
-void Paint(QWidget* w) {
-    w->repaint();
-    QApplication::processEvents();
-}
+void Paint(QWidget* w) { bench::ProcessAndPaint(w); }
 
 // ---- The transport order list
 
@@ -125,9 +123,10 @@ void BM_ClickTransportListOpen(benchmark::State& st) {
 BENCHMARK(BM_ClickTransportListOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BareTransportListOpen(benchmark::State& st) {
-    Firm();
-    const TTransportListQuery q = TransportListQuery(4, 0, QString());
-    bench::RunBareFirstPage(st, q.sql, q.params, 200, "every order, by number");
+    TFzlecT* w = TransportList();
+    w->Esz->clear();
+    w->ApplySearch();
+    bench::RunBareClicks(st, bench::StatementsOfClicks(w, {[w] { w->Refresh(); }}));
 }
 BENCHMARK(BM_BareTransportListOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -136,16 +135,26 @@ BENCHMARK(BM_BareTransportListOpen)->Unit(benchmark::kMillisecond)->UseRealTime(
 const char* const kPages[] = {"number", "cargo"};
 const char* const kTyped[] = {"ZLR/4711", "kręgach 4"};
 
+// The keys of the page's text typed one after another, each a click.
+QList<std::function<void()>> TransportKeys(TFzlecT* w, int typedCase) {
+    const QString typed = kTyped[typedCase];
+    QList<std::function<void()>> keys;
+    for (int at = 1; at <= typed.size(); ++at)
+        keys << [w, text = typed.left(at)] {
+            w->Esz->setText(text);
+            w->ApplySearch();
+        };
+    return keys;
+}
+
 void BM_ClickTransportKeystroke(benchmark::State& st) {
     TFzlecT* w = TransportList();
-    const int page = st.range(0) == 0 ? 0 : 3;
-    w->PageSz->setCurrentIndex(page);
-    const QString typed = kTyped[st.range(0)];
+    w->PageSz->setCurrentIndex(st.range(0) == 0 ? 0 : 3);
+    const QList<std::function<void()>> keys = TransportKeys(w, int(st.range(0)));
     int at = 0;
     for (auto _ : st) {
-        if (at == typed.size()) at = 0;
-        w->Esz->setText(typed.left(++at));
-        w->ApplySearch();
+        keys[at]();
+        at = (at + 1) % int(keys.size());
         Paint(w);
         benchmark::DoNotOptimize(w->Model->rowCount());
     }
@@ -156,17 +165,12 @@ void BM_ClickTransportKeystroke(benchmark::State& st) {
 BENCHMARK(BM_ClickTransportKeystroke)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BareTransportKeystroke(benchmark::State& st) {
-    Firm();
-    const int page = st.range(0) == 0 ? 0 : 3;
-    const QString typed = kTyped[st.range(0)];
-    bench::TPreparedStatements sql;
-    int at = 0;
-    for (auto _ : st) {
-        if (at == typed.size()) at = 0;
-        const TTransportListQuery q = TransportListQuery(4, page, typed.left(++at));
-        QVariantList params = q.params;
-        sql.Run(PagedSelect(q.sql, DM1->Dialect(), 0, 200, params), params);
-    }
+    TFzlecT* w = TransportList();
+    w->PageSz->setCurrentIndex(st.range(0) == 0 ? 0 : 3);
+    const auto recorded = bench::StatementsOfClicks(w, TransportKeys(w, int(st.range(0))));
+    w->Esz->clear();
+    w->PageSz->setCurrentIndex(0);
+    bench::RunBareClicks(st, recorded);
     st.SetLabel(kPages[st.range(0)]);
 }
 BENCHMARK(BM_BareTransportKeystroke)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -194,21 +198,29 @@ void BM_ClickDepositRegisterOpen(benchmark::State& st) {
 BENCHMARK(BM_ClickDepositRegisterOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BareDepositRegisterOpen(benchmark::State& st) {
-    Firm();
-    const TDepositQuery q = DepositListQuery(TDepositFilter{}, kToday);
-    bench::RunBareFirstPage(st, q.sql, q.params, 200, "in deposit, by telephone");
+    TFdep* w = DepositRegister();
+    bench::RunBareClicks(st, bench::StatementsOfClicks(w, {[w] { w->Refresh(); }}));
 }
 BENCHMARK(BM_BareDepositRegisterOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A key typed on the tab "Przedmiot" in the mode that filters anywhere in the item.
+const QString kDepositTyped = "zimowe 17";
+
+QList<std::function<void()>> DepositKeys(TFdep* w) {
+    QList<std::function<void()>> keys;
+    for (int at = 1; at <= kDepositTyped.size(); ++at)
+        keys << [w, text = kDepositTyped.left(at)] { w->Esz->setText(text); };
+    return keys;
+}
+
 void BM_ClickDepositKeystroke(benchmark::State& st) {
     TFdep* w = DepositRegister();
     w->TabSZ->setCurrentIndex(1);
-    const QString typed = "zimowe 17";
+    const QList<std::function<void()>> keys = DepositKeys(w);
     int at = 0;
     for (auto _ : st) {
-        if (at == typed.size()) at = 0;
-        w->Esz->setText(typed.left(++at));
+        keys[at]();
+        at = (at + 1) % int(keys.size());
         Paint(w);
         benchmark::DoNotOptimize(w->Model->rowCount());
     }
@@ -218,100 +230,69 @@ void BM_ClickDepositKeystroke(benchmark::State& st) {
 BENCHMARK(BM_ClickDepositKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BareDepositKeystroke(benchmark::State& st) {
-    Firm();
-    const QString typed = "zimowe 17";
-    bench::TPreparedStatements sql;
-    int at = 0;
-    for (auto _ : st) {
-        if (at == typed.size()) at = 0;
-        TDepositFilter f;
-        f.tab = 1;
-        f.searchMode = 2;
-        f.text = typed.left(++at);
-        const TDepositQuery q = DepositListQuery(f, kToday);
-        QVariantList params = q.params;
-        sql.Run(PagedSelect(q.sql, DM1->Dialect(), 0, 200, params), params);
-    }
+    TFdep* w = DepositRegister();
+    w->TabSZ->setCurrentIndex(1);
+    const auto recorded = bench::StatementsOfClicks(w, DepositKeys(w));
+    w->Esz->clear();
+    w->TabSZ->setCurrentIndex(4);
+    bench::RunBareClicks(st, recorded);
 }
 BENCHMARK(BM_BareDepositKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- Saves (F12), commits included
 
+TTransportSaveResult SaveNewOrder() {
+    TTransportOrder o;
+    o.id = NewRecordId("ZTB");
+    o.date = kToday;
+    o.value = 1500;
+    o.currency = "EUR";
+    o.sender.alias = "Nadawca 7";
+    o.client.alias = "Klient 0007";
+    o.cargo = {{"Palety", "12", "840", "3", "plandeka", ""}};
+    return SaveTransportOrder(o, true);
+}
+
+TDepositSaveResult SaveNewDeposit() {
+    TDepositItem d;
+    d.ide = NewRecordId("DEPB");
+    d.item = "Opony zimowe";
+    d.alias = "KL7";
+    return SaveDeposit(d, true, kToday);
+}
+
 void BM_ClickTransportOrderSave(benchmark::State& st) {
     Firm();
     for (auto _ : st) {
-        TTransportOrder o;
-        o.id = NewRecordId("ZTB");
-        o.date = kToday;
-        o.value = 1500;
-        o.currency = "EUR";
-        o.sender.alias = "Nadawca 7";
-        o.client.alias = "Klient 0007";
-        o.cargo = {{"Palety", "12", "840", "3", "plandeka", ""}};
-        const TTransportSaveResult r = SaveTransportOrder(o, true);
+        const TTransportSaveResult r = SaveNewOrder();
         if (!r.ok) st.SkipWithError(qPrintable(r.error));
     }
 }
 BENCHMARK(BM_ClickTransportOrderSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The save's statements prepared once: the number (highest of the kind and year + 1), the sender
-// looked up and the row inserted, committed.
-void BM_BareTransportOrderSave(benchmark::State& st) {
-    Firm();
-    QSqlQuery top(DM1->Db()), sender(DM1->Db()), insert(DM1->Db());
-    top.prepare("SELECT MAX(Nr) FROM " + Tab("dok") + " WHERE Typ = 'ZLT' AND Rok = '2026'");
-    sender.prepare("SELECT ID FROM " + Tab("klienci") + " WHERE Alias = ? ORDER BY ID");
-    insert.prepare("INSERT INTO " + Tab("dok") + " (ID, Typ, Rej, Nr, Rok, Mc, NrR, Dwy, Inf, Akt, Anul, Wers)"
-                   " VALUES (?, 'ZLT', 'ZLR', ?, '2026', '06', ?, '20260615', ?, 'T', 'N', 0)");
-    for (auto _ : st) {
-        DM1->Db().transaction();
-        top.exec();
-        const int nr = top.next() ? top.value(0).toInt() + 1 : 1;
-        top.finish();
-        sender.addBindValue(QString("Nadawca 7"));
-        sender.exec();
-        while (sender.next()) {
-        }
-        insert.addBindValue(NewRecordId("ZTR"));
-        insert.addBindValue(nr);
-        insert.addBindValue(QString("ZLR/%1/2026").arg(nr));
-        insert.addBindValue(QString("<01>Palety</01>"));
-        insert.exec();
-        DM1->Db().commit();
-    }
+// The statements of a save (after one that made the sender's client card), each run writing rows
+// of its own, committed.
+template <class Result>
+void RunBareSaves(benchmark::State& st, Result (*save)()) {
+    QWidget* w = TransportList();
+    save();
+    const auto recorded = bench::StatementsOfClicks(w, {[save] { save(); }});
+    bench::RunBareRecordedClicks(st, recorded, {bench::ClickCommit::Save}, 1);
 }
+
+void BM_BareTransportOrderSave(benchmark::State& st) { RunBareSaves(st, &SaveNewOrder); }
 BENCHMARK(BM_BareTransportOrderSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ClickDepositSave(benchmark::State& st) {
     Firm();
     for (auto _ : st) {
-        TDepositItem d;
-        d.ide = NewRecordId("DEPB");
-        d.item = "Opony zimowe";
-        d.alias = "KL7";
-        const TDepositSaveResult r = SaveDeposit(d, true, kToday);
+        const TDepositSaveResult r = SaveNewDeposit();
         if (!r.ok) st.SkipWithError(qPrintable(r.error));
     }
 }
 BENCHMARK(BM_ClickDepositSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_BareDepositSave(benchmark::State& st) {
-    Firm();
-    QSqlQuery top(DM1->Db()), insert(DM1->Db());
-    top.prepare("SELECT MAX(iz) FROM " + Tab("ewid") + " WHERE Ro = 'dep'");
-    insert.prepare("INSERT INTO " + Tab("ewid") + " (IDe, Ro, iz, Kier, Data, Okaz, Akt, Anul, Wers)"
-                   " VALUES (?, 'dep', ?, '1', '20260615', 'Opony zimowe', 'T', 'N', 0)");
-    for (auto _ : st) {
-        DM1->Db().transaction();
-        top.exec();
-        const int nr = top.next() ? top.value(0).toInt() + 1 : 1;
-        top.finish();
-        insert.addBindValue(NewRecordId("DEPR"));
-        insert.addBindValue(nr);
-        insert.exec();
-        DM1->Db().commit();
-    }
-}
+void BM_BareDepositSave(benchmark::State& st) { RunBareSaves(st, &SaveNewDeposit); }
 BENCHMARK(BM_BareDepositSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

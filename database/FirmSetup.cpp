@@ -323,6 +323,17 @@ const QList<DataStep>& DataSteps() {
          [](const QString& t, int tag) {
              return DropIndexesOn(t, tag, {{"Typ", "status", "Dwy", "Nr"}, {"Typ", "Nazw"}});
          }},
+        // The transport orders' number and client's order indexes and the deposit register's
+        // client, registration and telephone ones, which ones ending with the key and carrying
+        // the cancelled mark (and the deposit's state) replace.
+        {162, "dok", "",
+         [](const QString& t, int tag) {
+             return DropIndexesOn(t, tag, {{"Typ", "NrR"}, {"Typ", "RejPAR"}});
+         }},
+        {162, "ewid", "",
+         [](const QString& t, int tag) {
+             return DropIndexesOn(t, tag, {{"Ro", "Alias"}, {"Ro", "Nr"}, {"Ro", "Str2"}});
+         }},
         // The goods' kind and code index, which one ending with the ID replaces, and the
         // contacts' representative index, which one in the list's order replaces.
         {163, "towary", "",

@@ -378,9 +378,13 @@ const QList<TableDef>& DeclaredTables() {
                // time in it alone
                Ix({"Ro", "Data", "ik", "IDe", "Anul", "Str1", "Str2", "Str3", "Str4", "Str5", "Str6", "Str7"}),
                Ix({"Ro", "IDo"}), Ix({"Ro", "IDzzs"}), Ix({"Ro", "iz"}),
-               Ix({"IDo"}), Ix({"UZ"}), Ix({"Wers", "IDe"}), Ix({"Akt"}), Ix({"Ro", "Alias"}),
-               // the deposit register by item, registration number and telephone
-               Ix({"Ro", "Okaz"}), Ix({"Ro", "Nr"}), Ix({"Ro", "Str2"})},
+               Ix({"IDo"}), Ix({"UZ"}), Ix({"Wers", "IDe"}), Ix({"Akt"}),
+               // the deposit register by client, registration number and telephone, in the
+               // register's order to its key, with the state and the cancelled mark: a page is
+               // read in order however many items share a value (those without a telephone); and
+               // by item, searched anywhere in it (as the transport orders' cargo)
+               Ix({"Ro", "Alias", "IDe", "Kier", "Anul"}), Ix({"Ro", "Okaz"}),
+               Ix({"Ro", "Nr", "IDe", "Kier", "Anul"}), Ix({"Ro", "Str2", "IDe", "Kier", "Anul"})},
               "IDe"),
         Table("opc",
               {T("ID", 80), I("Nr"), T("Nopc", 50), T("Nwar", 50), T("DoID", 80), T("Kod", 50),
@@ -456,9 +460,18 @@ const QList<TableDef>& DeclaredTables() {
                // hold sought in the number's search form, and the client search's columns tested
                // in the index before a row is read
                Ix({"Typ", "status", "Dwy", "Nr", "ID", "Anul", "NrR"}), Ix({"Typ", "Dwy", "Nr", "ID", "Anul", "NrR"}),
-               Ix({"UPPER(NrR)"}), Ix({"Typ", "Nazw2"}), Ix({"Typ", "Nazw", "ID", "Anul", "Mias", "Ulic"}),
-               // the transport order list by number, client's order and cargo
-               Ix({"Typ", "NrR"}), Ix({"Typ", "RejPAR"}), Ix({"Typ", "RejPRO"}),
+               Ix({"Typ", "Nazw2"}), Ix({"Typ", "Nazw", "ID", "Anul", "Mias", "Ulic"}),
+               // the transport order list by number and client's order, in the list's order to
+               // its ID, with the cancelled mark: its pages and counts read in order; and by cargo,
+               // searched anywhere in it (read in order, a page would be counted on to its end
+               // again, through every order when the text is rare)
+               Ix({"Typ", "NrR", "ID", "Anul"}), Ix({"Typ", "RejPAR", "ID", "Anul"}), Ix({"Typ", "RejPRO"}),
+               // the number's search form, by which a few numbers beginning with the typed text
+               // are found and counted (the service and transport orders' number searches)
+               Ix({"UPPER(NrR)"}),
+               // the next number of a kind numbered without its register (the transport orders)
+               // by year, and by month with the month read in the index
+               Ix({"Typ", "Rok", "Nr", "Mc"}),
                // the MM list by register and by operator, the period read in the index
                Ix({"Typ", "Rej", "Rok DESC", "Mc DESC", "Nr DESC", "ID", "Dwy", "Anul"}),
                Ix({"Typ", "UZ", "Dwy DESC", "ID DESC", "Anul"})}),

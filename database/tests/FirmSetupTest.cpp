@@ -400,6 +400,8 @@ TEST_P(FirmSetupTest, TheUpgradeDropsTheIndexesThatWiderOnesReplace) {
         {"klienci", 148, {{"Gr"}}, {"Gr", "ID"}},
         {"klienci", 160, {{"Alias", "ID"}}, {"Alias", "ID", "Anul"}},
         {"dok", 161, {{"Typ", "status", "Dwy", "Nr"}, {"Typ", "Nazw"}}, {"Typ", "status", "Dwy", "Nr", "ID", "Anul", "NrR"}},
+        {"dok", 162, {{"Typ", "NrR"}, {"Typ", "RejPAR"}}, {"Typ", "RejPAR", "ID", "Anul"}},
+        {"ewid", 162, {{"Ro", "Alias"}, {"Ro", "Nr"}, {"Ro", "Str2"}}, {"Ro", "Str2", "IDe", "Kier", "Anul"}},
         {"towary", 163, {{"TU", "Kod"}}, {"TU", "Kod", "ID"}},
         {"bok", 163, {{"uz"}}, {"uz", "data", "id"}},
         {"platn", 149, {{"KB", "RapK"}}, {"KB", "RapK", "Data", "Nr", "ID"}},
@@ -589,7 +591,7 @@ TEST_P(FirmSetupTest, TheUpgradeHasTheCalendarsSumsCountedAtTheNextReading) {
     SchemaReport r;
     ASSERT_TRUE(UpgradeFirmTables(151, "firma", 0, &r)) << S(LastExecError);
     EXPECT_TRUE(r.failures.isEmpty()) << S(r.failures.join("; "));
-    EXPECT_EQ(r.dataSteps, (QList<int>{152, 153, 153, 155, 157, 158, 160, 161, 163, 163}));
+    EXPECT_EQ(r.dataSteps, (QList<int>{152, 153, 153, 155, 157, 158, 160, 161, 162, 162, 163, 163}));
     ASSERT_TRUE(UpdateDesktopSums()) << S(LastExecError);
     const auto rows = [](const QString& sql) {
         QStringList out;

@@ -1,6 +1,7 @@
 #include "service/deposits/Deposits.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "core/ColumnBounds.h"
 #include "core/Dates.h"
@@ -195,15 +196,19 @@ TDepositQuery DepositListQuery(const TDepositFilter& f, const QDate& today) {
     return q;
 }
 
-std::optional<TDepositSums> DepositListSums(const TDepositFilter& f, const QDate& today) {
+std::optional<TDepositSums> DepositListSums(const TDepositFilter& f, const QDate& today, qint64 cap) {
     QVariantList params;
+    QString rows = "SELECT il, Ce FROM " + Tab("ewid") + Where(f, today, params);
+    const SqlDialect d = DialectOfTag(0);
+    if (cap >= 0 && SupportsPageClause(d))
+        rows = PagedSelect(rows, d, 0, int(std::min<qint64>(cap + 1, INT_MAX)), params);
     TDataSet ds;
-    if (!OpenQuery(ds, "SELECT COUNT(*) AS n, SUM(il) AS p, SUM(Ce) AS c FROM " + Tab("ewid") +
-                           Where(f, today, params),
-                   params) ||
+    if (!OpenQuery(ds, "SELECT COUNT(*) AS n, SUM(il) AS p, SUM(Ce) AS c FROM (" + rows + ") s", params) ||
         ds.Eof())
         return std::nullopt;
-    return TDepositSums{ds.Int("n"), RoundTo(3, ds.Float("p")), RoundTo(2, ds.Float("c"))};
+    TDepositSums s{ds.Int("n"), RoundTo(3, ds.Float("p")), RoundTo(2, ds.Float("c"))};
+    if (cap >= 0 && s.items > cap) s = {-1, 0, 0};
+    return s;
 }
 
 bool IsDepositOverdue(const QString& returnDate, const QDate& today) {

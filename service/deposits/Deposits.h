@@ -75,11 +75,12 @@ TDepositQuery DepositListQuery(const TDepositFilter& f, const QDate& today);
 bool IsDepositOverdue(const QString& returnDate, const QDate& today);
 // Whole days from the acceptance date to today, without sign; "" without a date.
 QString DepositDays(const QString& date, const QDate& today);
-// The sums of the register's rows: items, pieces and cost.
+// The sums of the register's rows: items, pieces and cost. With a cap of rows (0 and more) no more
+// than cap + 1 rows are read: above the cap the items are -1 and nothing is summed.
 struct TDepositSums {
     qint64 items = 0;
     double pieces = 0, cost = 0;
 };
-std::optional<TDepositSums> DepositListSums(const TDepositFilter& f, const QDate& today);
+std::optional<TDepositSums> DepositListSums(const TDepositFilter& f, const QDate& today, qint64 cap = -1);
 
 }  // namespace trovela

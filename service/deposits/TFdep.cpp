@@ -14,6 +14,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "core/Dates.h"
 #include "core/Db.h"
@@ -190,13 +191,27 @@ void TFdep::LoadList() {
     const TDepositQuery q = DepositListQuery(f, QDate::currentDate());
     Model->SetQuery(q.sql, q.params);
     Model->SetMarkedColumn(f.tab == 0 ? 1 : f.tab == 1 ? 5 : f.tab == 2 ? 6 : f.tab == 3 ? 7 : 8);
-    Model->CountAfterPaint([this, f](qint64 n) {
-        Lh->setText("<b>Depozyt , Wypożyczalnia</b> <font color=\"#FF8040\">(" + TSqlRowModel::CountText(n) +
-                    ")</font>");
-        if (const std::optional<TDepositSums> s = DepositListSums(f, QDate::currentDate()))
-            Lsum->setText("Pozycji: " + QString::number(s->items) + "   Ilość: " + FormatQuantity(s->pieces) +
-                          "   Koszt: " + FormatAmount(s->cost));
-    });
+    // The caption's count and the sums below the list from one statement that reads no more than
+    // the caption counts: a register longer than that tells it has more items, without sums.
+    auto sums = std::make_shared<std::optional<TDepositSums>>();
+    Model->CountAfterPaint(
+        [this, f, sums](qint64 n) {
+            // Every row read already: the count was the model's.
+            if (!sums->has_value()) *sums = DepositListSums(f, QDate::currentDate(), CaptionCountCap);
+            Lh->setText("<b>Depozyt , Wypożyczalnia</b> <font color=\"#FF8040\">(" + TSqlRowModel::CountText(n) +
+                        ")</font>");
+            if (!sums->has_value()) return;
+            const TDepositSums& s = **sums;
+            Lsum->setText(s.items < 0 ? "Pozycji: " + TSqlRowModel::CountText(-1)
+                                      : "Pozycji: " + QString::number(s.items) + "   Ilość: " +
+                                            FormatQuantity(s.pieces) + "   Koszt: " + FormatAmount(s.cost));
+        },
+        CaptionCountCap,
+        [f, sums]() -> qint64 {
+            *sums = DepositListSums(f, QDate::currentDate(), CaptionCountCap);
+            if (!sums->has_value()) return -1;
+            return (*sums)->items < 0 ? CaptionCountCap + 1 : (*sums)->items;
+        });
     ShowDetails();
 }
 

@@ -181,10 +181,12 @@ void TFzlecT::LoadList() {
     Model->SetQuery(q.sql, q.params);
     static const int marked[] = {2, 3, 6, 9, 15};
     Model->SetMarkedColumn(marked[std::clamp(page, 0, 4)]);
-    Model->CountAfterPaint([this](qint64 n) {
-        Lh->setText("<b>Zlecenia transportowe</b> <font color=\"#FF8040\">(" + TSqlRowModel::CountText(n) +
-                    ")</font>");
-    });
+    Model->CountAfterPaint(
+        [this](qint64 n) {
+            Lh->setText("<b>Zlecenia transportowe</b> <font color=\"#FF8040\">(" + TSqlRowModel::CountText(n) +
+                        ")</font>");
+        },
+        CaptionCountCap, q.counted < 0 ? std::function<qint64()>() : [n = q.counted] { return n; });
     ShowDetails();
 }
 

@@ -11,6 +11,7 @@
 #include "core/Texts.h"
 #include "core/Values.h"
 #include "core/forms/SqlRowModel.h"
+#include "database/Schema.h"
 #include "warehouse/StockNumbering.h"
 
 namespace trovela {
@@ -518,26 +519,47 @@ QString TransportSearchColumn(int page) {
     return columns[std::clamp(page, 0, 4)];
 }
 
-TTransportListQuery TransportListQuery(int stateTab, int searchPage, const QString& text) {
+TTransportListQuery TransportListQuery(int stateTab, int searchPage, const QString& text, qint64 few) {
     TTransportListQuery q;
-    q.sql = "SELECT * FROM " + Tab("dok") + " WHERE Typ = 'ZLT' AND Anul <> 'T'";
+    QString where = " WHERE Typ = 'ZLT' AND Anul <> 'T'";
     switch (stateTab) {
-    case 0: q.sql += " AND status = '1'"; break;
-    case 1: q.sql += " AND status = '2'"; break;
-    case 2: q.sql += " AND status = '3'"; break;
+    case 0: where += " AND status = '1'"; break;
+    case 1: where += " AND status = '2'"; break;
+    case 2: where += " AND status = '3'"; break;
     // Amounts kept as doubles: a paid amount a hair below the value is paid in full.
-    case 3: q.sql += " AND COALESCE(Wart, 0) > COALESCE(Zap, 0) + 0.001"; break;
+    case 3: where += " AND COALESCE(Wart, 0) > COALESCE(Zap, 0) + 0.001"; break;
     default: break;
     }
     const QString column = TransportSearchColumn(searchPage);
     if (!text.isEmpty()) {
         if (searchPage == 3) {
-            q.sql += " AND " + LikeCI(column);
+            where += " AND " + LikeCI(column);
             q.params << LikePattern(text, LikeMode::Contains);
         } else {
-            q.sql += " AND " + StartsWithCI(column, text, q.params);
+            where += " AND " + StartsWithCI(column, text, q.params);
         }
     }
+    QString from = Tab("dok");
+    // On the embedded database the number page takes one of two ways, by how many orders begin
+    // with the text (counted up to `few` in the number's search form index, which is the caption's
+    // count as well): a few are read by that index and sorted, many are read down the list's own
+    // order index, where a page comes without every match sorted.
+    if (searchPage == 0 && !text.isEmpty() && DialectOfTag(0) == SqlDialect::SQLite) {
+        const QString upperIndex = LiveIndexName("dok", {"UPPER(NrR)"});
+        const QString orderIndex = LiveIndexName("dok", {"Typ", "NrR", "ID", "Anul"});
+        if (!upperIndex.isEmpty() && !orderIndex.isEmpty()) {
+            QVariantList p = q.params;
+            p << few + 1;
+            const QVariant n = QueryValue("SELECT COUNT(*) FROM (SELECT 1 FROM " + from + " INDEXED BY " +
+                                              upperIndex + where + " LIMIT ?) c",
+                                          p);
+            if (n.isValid()) {
+                q.counted = n.toLongLong();
+                from += " INDEXED BY " + (q.counted <= few ? upperIndex : orderIndex);
+            }
+        }
+    }
+    q.sql = "SELECT * FROM " + from + where;
     // The client's short name is a long text: the order is taken from its first characters.
     const QString order = searchPage == 2 ? "Odb" : column;
     q.sql += " ORDER BY " + order + (searchPage == 0 ? " DESC, ID DESC" : ", ID");

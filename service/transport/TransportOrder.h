@@ -10,6 +10,8 @@
 #include <QVariantList>
 #include <optional>
 
+#include "core/forms/SqlRowModel.h"
+
 namespace trovela {
 
 // One party block of the order: sender (""), client "l", recipient "o", loading place "z",
@@ -159,11 +161,17 @@ std::optional<double> InvertedRate(double rate);
 struct TTransportListQuery {
     QString sql;
     QVariantList params;
+    // The rows counted while the statement was chosen, up to the `few` it was chosen by (above
+    // them: few + 1); -1 when not counted.
+    qint64 counted = -1;
 };
 // The orders of the state tab (0 "W realizacji", 1 "Zrealizowane", 2 "Odrzucone",
 // 3 "Niezapłacone", 4 "WSZYSTKIE"), searched on the page (0 number, 1 client's order, 2 client,
-// 3 cargo anywhere, 4 sender) and ordered by the page's column.
-TTransportListQuery TransportListQuery(int stateTab, int searchPage, const QString& text);
+// 3 cargo anywhere, 4 sender) and ordered by the page's column. A number search on the embedded
+// database reads up to `few` matches by the number's search form and sorts them, and more down
+// the list's order: the same rows in the same order either way.
+TTransportListQuery TransportListQuery(int stateTab, int searchPage, const QString& text,
+                                       qint64 few = CaptionCountCap);
 // The search column of a page ("NrR", "RejPAR", "Odb", "RejPRO", "Alias").
 QString TransportSearchColumn(int page);
 // A stored date "yyyyMMdd" as "dd" + " " + month abbreviation; "" for anything else.

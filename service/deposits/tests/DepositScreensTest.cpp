@@ -97,6 +97,8 @@ TEST_P(DepositScreens, AnItemIsEnteredListedReturnedAndConfirmed) {
     TFdep list;
     list.show();
     ASSERT_EQ(list.Model->rowCount(), 1);
+    EXPECT_TRUE(list.Lh->text().contains("(1)")) << S(list.Lh->text());
+    EXPECT_EQ(S(list.Lsum->text()), "Pozycji: 1   Ilość: 4   Koszt: 80,50");
     list.SelectRow(0);
     list.ShowDetails();
     EXPECT_TRUE(list.HLB->text().contains("mailto:jan@x.pl"));

@@ -228,6 +228,24 @@ TEST_P(DepositsTest, TheRegisterShowsItsViewsSearchesAndSums) {
     EXPECT_EQ(s->items, 4);
     EXPECT_DOUBLE_EQ(s->pieces, 16);
     EXPECT_DOUBLE_EQ(s->cost, 240.5);
+    // Capped, a register of more rows than the cap is told as such and summed no further; up to
+    // the cap it sums as without one.
+    struct CapCase {
+        qint64 cap, items;
+        double pieces, cost;
+    };
+    for (const CapCase& c : {CapCase{3, -1, 0, 0}, CapCase{4, 4, 16, 240.5}, CapCase{0, -1, 0, 0}}) {
+        SCOPED_TRACE(c.cap);
+        const std::optional<TDepositSums> capped = DepositListSums({.state = 0}, kToday, c.cap);
+        ASSERT_TRUE(capped.has_value());
+        EXPECT_EQ(capped->items, c.items);
+        EXPECT_DOUBLE_EQ(capped->pieces, c.pieces);
+        EXPECT_DOUBLE_EQ(capped->cost, c.cost);
+    }
+    const std::optional<TDepositSums> searched =
+        DepositListSums({.tab = 1, .searchMode = 2, .text = "żółte", .state = 0}, kToday, 1);
+    ASSERT_TRUE(searched.has_value());
+    EXPECT_EQ(searched->items, 1);
 
     // Overdue and day counts.
     EXPECT_TRUE(IsDepositOverdue("20241014", kToday));

@@ -424,6 +424,55 @@ TEST_P(TransportOrderTest, TheListFiltersByStateAndSearchesEachPage) {
     EXPECT_EQ(S(TransportListDate("")), "");
 }
 
+// The number search reads a few matches by the number's search form and many down the list's
+// order: either way the rows and their order are those of the plain statement, a LIKE on every
+// order of the tab in the number's order, whatever the case of the numbers and of the text.
+TEST_P(TransportOrderTest, TheNumberSearchReadsTheRowsOfThePlainStatementInItsOrder) {
+    int n = 0;
+    for (const char* nrR : {"ZLR/1/2024", "zlr/12/2024", "ZLR/2/2024", "ŻLR/3/2024", "żlr/4/2024", "Zlr/1/2025",
+                            "ZLA/5/2024", "ZLR/1/2024"}) {
+        ++n;
+        ASSERT_EQ(InsertRow("dok", {{"ID", QString("Z%1").arg(n, 2, 10, QChar('0'))}, {"Typ", QString("ZLT")},
+                                    {"NrR", QString(nrR)}, {"status", QString(n % 2 ? "1" : "2")},
+                                    {"Anul", QString("N")}, {"Wers", 0}}),
+                  1);
+    }
+    // A cancelled order and another kind's document of such a number stay out.
+    ASSERT_EQ(InsertRow("dok", {{"ID", QString("Z99")}, {"Typ", QString("ZLT")}, {"NrR", QString("ZLR/1/2026")},
+                                {"status", QString("1")}, {"Anul", QString("T")}, {"Wers", 0}}),
+              1);
+    ASSERT_EQ(InsertRow("dok", {{"ID", QString("P1")}, {"Typ", QString("PW")}, {"NrR", QString("ZLR/1/2027")},
+                                {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    const auto rows = [](const QString& sql, const QVariantList& params) {
+        QStringList out;
+        TDataSet ds;
+        if (!OpenQuery(ds, sql, params)) return QStringList{"! " + LastExecError};
+        for (; !ds.Eof(); ds.Next()) out << ds.Str("ID");
+        return out;
+    };
+    for (const int tab : {4, 0}) {
+        for (const char* typed : {"", "zlr/1", "ZLR", "Zl", "żl", "ŻLR/3", "LR", "X", "%"}) {
+            QString plain = "SELECT * FROM " + Tab("dok") + " WHERE Typ = 'ZLT' AND Anul <> 'T'";
+            if (tab == 0) plain += " AND status = '1'";
+            QVariantList params;
+            if (*typed) {
+                plain += " AND " + LikeCI("NrR");
+                params << LikePattern(typed, LikeMode::StartsWith);
+            }
+            const QStringList want = rows(plain + " ORDER BY NrR DESC, ID DESC", params);
+            for (const qint64 few : {qint64(0), qint64(2), CaptionCountCap}) {
+                SCOPED_TRACE(std::to_string(tab) + " '" + typed + "' few " + std::to_string(few));
+                const TTransportListQuery q = TransportListQuery(tab, 0, typed, few);
+                EXPECT_EQ(rows(q.sql, q.params), want) << S(q.sql);
+                // The embedded database counts a typed number's matches in choosing the way.
+                EXPECT_EQ(q.counted >= 0, *typed && DialectOfTag(0) == SqlDialect::SQLite);
+                if (q.counted >= 0) EXPECT_EQ(q.counted, std::min<qint64>(want.size(), few + 1));
+            }
+        }
+    }
+}
+
 TEST_P(TransportOrderTest, TheInvoiceTakesTheRateOfTheLastTableUpToTheOrdersDate) {
     for (const auto& [id, date, ks, tabl] :
          {std::tuple{"K1", "20240308", 4.3215, "48/A/NBP/2024"}, std::tuple{"K2", "20240311", 4.31, "49/A/NBP/2024"}})
