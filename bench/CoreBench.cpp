@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "core/Db.h"
 #include "core/DbCreate.h"
@@ -161,85 +162,77 @@ QString InsertText(const Row& row) {
     return "INSERT INTO firmaspec (" + cols.join(", ") + ") VALUES (" + marks.join(", ") + ")";
 }
 
+// Each pass's write (given the pass's number, answering whether it was written), in one
+// transaction left open for the run and rolled back; a refused write stops the run.
+void RunWrites(benchmark::State& st, const std::function<bool(int)>& write) {
+    Transaction tx;
+    int i = 0;
+    for (auto _ : st)
+        if (!write(++i)) {
+            st.SkipWithError(qPrintable("not written: " + LastExecError));
+            break;
+        }
+    tx.Rollback();
+}
+
 // A line written by InsertRow (names checked, values checked against the columns, the text made,
-// the statement taken from the cache), in one transaction left open for the run and rolled back,
-// beside the same INSERT prepared once on a bare query.
+// the statement taken from the cache), beside the same INSERT prepared once on a bare query.
 void BM_RowInsert(benchmark::State& st) {
     Probe();
     Row row = LineRow();
-    Transaction tx;
-    int i = 0;
-    for (auto _ : st) {
-        row[0].second = QString("L.%1").arg(++i);
-        if (InsertRow("spec", row) != 1) {
-            st.SkipWithError(qPrintable(LastExecError));
-            break;
-        }
-    }
-    tx.Rollback();
+    RunWrites(st, [&](int i) {
+        row[0].second = QString("L.%1").arg(i);
+        return InsertRow("spec", row) == 1;
+    });
 }
 BENCHMARK(BM_RowInsert)->UseRealTime();
 
 void BM_RowInsertBare(benchmark::State& st) {
     Probe();
     const Row row = LineRow();
-    Transaction tx;
     QSqlQuery q(DM1->Db());
     q.prepare(InsertText(row));
-    int i = 0;
-    for (auto _ : st) {
-        q.bindValue(0, QString("L.%1").arg(++i));
+    RunWrites(st, [&](int i) {
+        q.bindValue(0, QString("L.%1").arg(i));
         for (int k = 1; k < row.size(); ++k) q.bindValue(k, row[k].second);
-        if (!q.exec()) {
-            st.SkipWithError("not inserted");
-            break;
-        }
-    }
-    tx.Rollback();
+        return q.exec();
+    });
 }
 BENCHMARK(BM_RowInsertBare)->UseRealTime();
+
+// The line the updates set ("L.0"), inside the run's transaction.
+const QString kUpdated = "L.0";
+bool InsertUpdatedLine() {
+    Row line = LineRow();
+    line[0].second = kUpdated;
+    return InsertRow("spec", line) == 1;
+}
 
 // A few columns of a line set by its ID (UpdateRowById), beside the same UPDATE bare.
 void BM_RowUpdate(benchmark::State& st) {
     Probe();
-    Transaction tx;
-    Row line = LineRow();
-    line[0].second = QString("L.0");
-    InsertRow("spec", line);
-    int i = 0;
-    for (auto _ : st) {
-        const double q = ++i % 100;
-        if (UpdateRowById("spec", {{"il", q}, {"CN", 10.5}, {"CB", 12.92}, {"Nazw", QString("Towar")}},
-                          QString("L.0")) != 1) {
-            st.SkipWithError(qPrintable(LastExecError));
-            break;
-        }
-    }
-    tx.Rollback();
+    RunWrites(st, [](int i) {
+        if (i == 1 && !InsertUpdatedLine()) return false;
+        return UpdateRowById("spec", {{"il", double(i % 100)}, {"CN", 10.5}, {"CB", 12.92},
+                                      {"Nazw", QString("Towar")}},
+                             kUpdated) == 1;
+    });
 }
 BENCHMARK(BM_RowUpdate)->UseRealTime();
 
 void BM_RowUpdateBare(benchmark::State& st) {
     Probe();
-    Transaction tx;
-    Row line = LineRow();
-    line[0].second = QString("L.0");
-    InsertRow("spec", line);
     QSqlQuery q(DM1->Db());
     q.prepare("UPDATE firmaspec SET il = ?, CN = ?, CB = ?, Nazw = ? WHERE ID = ?");
-    int i = 0;
-    for (auto _ : st) {
-        q.bindValue(0, double(++i % 100));
+    RunWrites(st, [&](int i) {
+        if (i == 1 && !InsertUpdatedLine()) return false;
+        q.bindValue(0, double(i % 100));
         q.bindValue(1, 10.5);
         q.bindValue(2, 12.92);
         q.bindValue(3, QString("Towar"));
-        q.bindValue(4, QString("L.0"));
-        if (!q.exec()) {
-            st.SkipWithError("not updated");
-            break;
-        }
-    }
-    tx.Rollback();
+        q.bindValue(4, kUpdated);
+        return q.exec();
+    });
 }
 BENCHMARK(BM_RowUpdateBare)->UseRealTime();
 
