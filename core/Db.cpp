@@ -251,7 +251,7 @@ struct StatementPool {
 
 std::unordered_map<const QSqlDriver*, StatementPool> g_pools;
 quint64 g_generation = 0;
-constexpr int StatementPoolLimit = 300;  // idle statements per connection
+constexpr int StatementPoolLimit = 300;  // idle statements per connection, all let go past it
 constexpr size_t SameTextLimit = 4;      // idle statements of one text
 
 void DropStatements(const QSqlDatabase& db) {
@@ -333,7 +333,14 @@ void GiveBack(std::unique_ptr<PooledStatement> st) {
     if (it == g_pools.end() || it->second.generation != st->generation) return;
     StatementPool& pool = it->second;
     IdleStatements& same = *st->home;
-    if (same.size() >= SameTextLimit || pool.idleCount >= StatementPoolLimit) return;
+    if (same.size() >= SameTextLimit) return;
+    if (pool.idleCount >= StatementPoolLimit) {
+        // Full: the idle statements make room for those in use now, which are prepared again
+        // only after as many other texts (the texts' places stay, as statements lent out go back
+        // to them).
+        for (auto& [text, idle] : pool.idle) idle.clear();
+        pool.idleCount = 0;
+    }
     same.push_back(std::move(st));
     ++pool.idleCount;
 }

@@ -1,6 +1,7 @@
 // Data access on every engine: bound values round-trip unchanged, the row limit works, a failed
 // statement inside a transaction leaves nothing behind, and searches treat Polish letters alike.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -21,6 +22,7 @@
 #include "core/WalCheckpoint.h"
 #include "core/WriteLog.h"
 #include "core/Globals.h"
+#include "core/SqliteFunctions.h"
 #include "core/Kontrol.h"
 #include "core/tests/TestDb.h"
 
@@ -485,6 +487,26 @@ TEST_P(DbEngineTest, CachedStatementsStayCorrect) {
     DM1->Close();
     ASSERT_TRUE(DM1->Open(settings));
     EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("probe") + " WHERE Nr >= ?", {0}).toInt(), 7);
+}
+
+// The statement cache keeps the statements of texts first run after it filled up: once more texts
+// than it holds were run, a text run again and again is prepared once (SQLite tells the
+// connection's statements), and every text answers its own rows.
+TEST_P(DbEngineTest, TextsRunAfterTheCacheFilledUpAreKeptToo) {
+    ASSERT_EQ(1, InsertRow("probe", {{"ID", "A"}, {"Nr", 7}}));
+    for (int i = 0; i < 400; ++i) {
+        const QString sql = QString("SELECT Nr AS n%1 FROM %2 WHERE ID = ?").arg(i).arg(Tab("probe"));
+        ASSERT_EQ(QueryValue(sql, {"A"}).toInt(), 7) << i;
+    }
+    const QString late = "SELECT Nr FROM " + Tab("probe") + " WHERE ID = ? AND Nr >= ?";
+    for (int turn = 0; turn < 3; ++turn) EXPECT_EQ(QueryValue(late, {"A", 0}).toInt(), 7);
+    if (DM1->Dialect() != SqlDialect::SQLite) return;
+    sqlite3* h = SqliteHandleOf(DM1->Db());
+    ASSERT_TRUE(h);
+    int kept = 0;
+    for (sqlite3_stmt* st = sqlite3_next_stmt(h, nullptr); st; st = sqlite3_next_stmt(h, st))
+        if (QString::fromUtf8(sqlite3_sql(st)).contains(" AND Nr >= ")) ++kept;  // marks renamed
+    EXPECT_EQ(kept, 1);
 }
 
 // Rows read at once (the list windows' pages) hold what a data set reads from the same statement,
