@@ -13,6 +13,7 @@ ColumnTypeLookup& Lookup() {
     static ColumnTypeLookup lookup;
     return lookup;
 }
+quint64 g_lookupGeneration = 1;
 
 // Characters as the engines count them (a character outside the basic plane is one).
 qsizetype Characters(const QString& s) {
@@ -60,7 +61,19 @@ std::optional<double> NumberOf(const QVariant& v) {
 
 }  // namespace
 
-void SetColumnTypeLookup(ColumnTypeLookup lookup) { Lookup() = std::move(lookup); }
+void SetColumnTypeLookup(ColumnTypeLookup lookup) {
+    Lookup() = std::move(lookup);
+    ++g_lookupGeneration;
+}
+
+quint64 ColumnTypesGeneration() { return g_lookupGeneration; }
+
+ColumnTypes ColumnTypesOf(const QString& table, const QStringList& columns) {
+    ColumnTypes types;
+    types.reserve(size_t(columns.size()));
+    for (const QString& c : columns) types.push_back(ColumnTypeOf(table, c));
+    return types;
+}
 
 std::optional<TColumnType> ColumnTypeOf(const QString& table, const QString& column) {
     if (!Lookup()) return std::nullopt;
@@ -108,6 +121,8 @@ QString WholeNumberProblem(qint64 value, const QString& label) {
 }
 
 QString TextLengthProblem(const QString& text, int size, const QString& label) {
+    // No more characters than code units: most texts need no count.
+    if (size <= 0 || text.size() <= size) return {};
     const qsizetype n = Characters(text);
     if (size <= 0 || n <= size) return {};
     return "Za długi tekst w polu " + Quoted(label) + ": " + QString::number(n) +
@@ -164,18 +179,35 @@ QString ValueProblem(const std::optional<TColumnType>& type, const QVariant& val
 }
 }  // namespace
 
-QString ColumnValueProblem(const QString& table, const QString& column, const QVariant& value) {
-    if (IsNull(value)) return {};
-    const std::optional<TColumnType> type = ColumnTypeOf(table, column);
+namespace {
+// The problem of a value that is no Null in the column of the type.
+QString TypedValueProblem(const std::optional<TColumnType>& type, const QString& column,
+                          const QVariant& value) {
     // The column's label is looked for only to tell a problem (every value of every row written
     // is checked).
     if (ValueProblem(type, value, QString()).isEmpty()) return {};
     return ValueProblem(type, value, ColumnLabel(column));
 }
+}  // namespace
+
+QString ColumnValueProblem(const QString& table, const QString& column, const QVariant& value) {
+    if (IsNull(value)) return {};
+    return TypedValueProblem(ColumnTypeOf(table, column), column, value);
+}
 
 QString RowValuesProblem(const QString& table, const Row& values) {
     for (const auto& [column, value] : values) {
         const QString p = ColumnValueProblem(table, column, value);
+        if (!p.isEmpty()) return p;
+    }
+    return {};
+}
+
+QString RowValuesProblemOfTypes(const Row& values, const ColumnTypes& types) {
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const auto& [column, value] = values[i];
+        if (IsNull(value)) continue;
+        const QString p = TypedValueProblem(types.at(size_t(i)), column, value);
         if (!p.isEmpty()) return p;
     }
     return {};

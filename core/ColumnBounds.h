@@ -15,9 +15,11 @@
 //   long text            no bound
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "core/Db.h"
 
@@ -70,6 +72,16 @@ QString StoredDateProblem(const QString& stored, const QString& label);
 QString ColumnValueProblem(const QString& table, const QString& column, const QVariant& value);
 // The first problem among the values of a row the save writes to the table, or "".
 QString RowValuesProblem(const QString& table, const Row& values);
+
+// The types of the table's columns in the order given (ColumnTypeOf each), for the checks of many
+// rows of the same columns; made again when the lookup was changed since (ColumnTypesGeneration).
+using ColumnTypes = std::vector<std::optional<TColumnType>>;
+ColumnTypes ColumnTypesOf(const QString& table, const QStringList& columns);
+// A number that changes whenever the lookup of the columns' types is installed or removed.
+quint64 ColumnTypesGeneration();
+// RowValuesProblem of a row whose columns' types are known already (ColumnTypesOf its columns, in
+// its order): the same answer without a look-up per column.
+QString RowValuesProblemOfTypes(const Row& values, const ColumnTypes& types);
 
 // True for a text that is a number but beyond ±MaxStoredNumber (or beyond what a double holds):
 // "999999999999999999999", "2000000000000000000000", "1e21", "1 000 000 000 000,5". An import

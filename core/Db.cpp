@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
@@ -11,11 +12,13 @@
 #include <QSqlResult>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QUuid>
 
 #include "core/ColumnBounds.h"
@@ -64,22 +67,177 @@ TxState& TxOf(int tag) { return g_tx[tag == 2 ? 1 : 0]; }
 // user is done, finished (its result set ended). Firebird keeps no cache: its driver binds a
 // prepared statement to the transaction it first ran in.
 
+// The engine's statement behind a prepared SQLite query; nullptr for another driver.
+sqlite3_stmt* SqliteStatementOf(const QSqlQuery& q) {
+    const QVariant v = q.result() ? q.result()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3_stmt*") != 0) return nullptr;
+    return *static_cast<sqlite3_stmt* const*>(v.constData());
+}
+
+// Binds the value to the mark as the Qt driver binds it: a null value (a null text among them)
+// as NULL, whole numbers and doubles as such, a date and time in ISO form with milliseconds,
+// anything else as its text.
+int BindSqliteValue(sqlite3_stmt* stmt, int mark, const QVariant& v) {
+    const int type = v.typeId();
+    if (type == QMetaType::QString) {  // the most common, read in place
+        const QString& text = *static_cast<const QString*>(v.constData());
+        if (text.isNull()) return sqlite3_bind_null(stmt, mark);
+        const QByteArray utf8 = text.toUtf8();
+        return sqlite3_bind_text(stmt, mark, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+    if (v.isNull() ||
+        (type == QMetaType::QByteArray && v.toByteArray().isNull()) ||
+        (type == QMetaType::QDate && !v.toDate().isValid()) ||
+        (type == QMetaType::QTime && !v.toTime().isValid()) ||
+        (type == QMetaType::QDateTime && !v.toDateTime().isValid()))
+        return sqlite3_bind_null(stmt, mark);
+    switch (type) {
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = v.toByteArray();
+            return sqlite3_bind_blob(stmt, mark, bytes.constData(), int(bytes.size()),
+                                     SQLITE_TRANSIENT);
+        }
+        case QMetaType::Int:
+        case QMetaType::Bool:
+            return sqlite3_bind_int(stmt, mark, v.toInt());
+        case QMetaType::Double:
+            return sqlite3_bind_double(stmt, mark, v.toDouble());
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+            return sqlite3_bind_int64(stmt, mark, v.toLongLong());
+        default: {
+            const QString text = type == QMetaType::QDateTime
+                                     ? v.toDateTime().toString(Qt::ISODateWithMs)
+                                 : type == QMetaType::QTime ? v.toTime().toString(u"hh:mm:ss.zzz")
+                                                            : v.toString();
+            const QByteArray utf8 = text.toUtf8();
+            return sqlite3_bind_text(stmt, mark, utf8.constData(), int(utf8.size()),
+                                     SQLITE_TRANSIENT);
+        }
+    }
+}
+
+// The column's value of the current row as the Qt driver makes it: whole numbers as 64-bit, reals
+// as doubles, NULL as a null text, a text as a text, a blob as its bytes (as a text when
+// blobAsText, as a data set answers it).
+QVariant SqliteValue(sqlite3_stmt* stmt, int i, bool blobAsText) {
+    switch (sqlite3_column_type(stmt, i)) {
+        case SQLITE_INTEGER:
+            return QVariant(qint64(sqlite3_column_int64(stmt, i)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(stmt, i));
+        case SQLITE_NULL:
+            return QVariant(QMetaType::fromType<QString>());
+        case SQLITE_BLOB: {
+            const char* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, i));
+            const int n = sqlite3_column_bytes(stmt, i);
+            if (blobAsText) return QString::fromUtf8(bytes, n);
+            return QByteArray(bytes, n);
+        }
+        default: {
+            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+            return QString::fromUtf8(text, sqlite3_column_bytes(stmt, i));
+        }
+    }
+}
+
+// The driver's own texts of its failures, in the program's language as the driver gives them.
+QString SqliteDriverText(const char* text) {
+    return QCoreApplication::translate("QSQLiteResult", text);
+}
+
+// Binds the values to the statement's marks in order, the statement reset; false with the driver's
+// error text in *error.
+bool BindSqlite(sqlite3_stmt* stmt, const QVariantList& values, QString* error) {
+    sqlite3_reset(stmt);
+    // Every mark is bound anew below: the earlier values need no clearing.
+    if (sqlite3_bind_parameter_count(stmt) != values.size()) {
+        *error = ErrorText(QSqlError(SqliteDriverText("Parameter count mismatch"), QString(),
+                                     QSqlError::StatementError));
+        return false;
+    }
+    for (int i = 0; i < values.size(); ++i) {
+        const int rc = BindSqliteValue(stmt, i + 1, values.at(i));
+        if (rc == SQLITE_OK) continue;
+        *error = ErrorText(QSqlError(SqliteDriverText("Unable to bind parameters"),
+                                     QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))),
+                                     QSqlError::StatementError, QString::number(rc)));
+        sqlite3_reset(stmt);
+        return false;
+    }
+    return true;
+}
+
+// The error of a step that answered rc (neither a row nor the end), as the driver tells it; the
+// statement is left reset.
+QString SqliteStepError(sqlite3_stmt* stmt, int rc) {
+    // A generic SQLITE_ERROR is told by the reset.
+    const int code = rc == SQLITE_ERROR ? sqlite3_reset(stmt) : rc;
+    const QString message = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt)));
+    sqlite3_reset(stmt);
+    return ErrorText(QSqlError(SqliteDriverText("Unable to fetch row"), message,
+                               QSqlError::ConnectionError, QString::number(code)));
+}
+
+// The field of a result column as the driver describes it: its name and table without quotes, the
+// type its declared type names.
+QSqlField SqliteField(sqlite3_stmt* stmt, int i) {
+    const QString name = QString::fromUtf8(sqlite3_column_name(stmt, i)).remove(u'"');
+    const QString table = QString::fromUtf8(sqlite3_column_table_name(stmt, i)).remove(u'"');
+    const QString declared = QString::fromUtf8(sqlite3_column_decltype(stmt, i)).toLower();
+    QMetaType type = QMetaType(QMetaType::UnknownType);
+    if (!declared.isEmpty()) {
+        if (declared == u"integer" || declared == u"int")
+            type = QMetaType(QMetaType::Int);
+        else if (declared == u"double" || declared == u"float" || declared == u"real" ||
+                 declared.startsWith(u"numeric"))
+            type = QMetaType(QMetaType::Double);
+        else if (declared == u"blob")
+            type = QMetaType(QMetaType::QByteArray);
+        else if (declared == u"boolean" || declared == u"bool")
+            type = QMetaType(QMetaType::Bool);
+        else
+            type = QMetaType(QMetaType::QString);
+    }
+    return QSqlField(name, type, table);
+}
+
 struct PooledStatement {
     explicit PooledStatement(const QSqlDatabase& db) : query(db) {}
     QSqlQuery query;
     quint64 generation = 0;
+    // On SQLite the engine's statement, which the layer binds, runs and reads itself (the
+    // driver's run would make its values' names, its columns' description and every column's
+    // value at each run); nullptr on the other engines, which run it through the driver.
+    sqlite3_stmt* stmt = nullptr;
+    // The driver ran it since it was taken; a run of the layer's own failed.
+    bool driverRan = false, failed = false;
+    // Where it goes back to in the cache (the idle statements of its text).
+    std::vector<std::unique_ptr<PooledStatement>>* home = nullptr;
     // The field names of its result, read at its first run (the cache is emptied on every
     // schema change, so they stay true while it is kept).
     QSqlRecord shape;
     bool shapeRead = false;
+    // The columns' positions by the names its readers asked for.
+    std::vector<std::pair<QString, int>> positions;
+    // What a write of it changes, for the write log.
+    std::optional<TOwnWrite> written;
     const QSqlRecord& Shape() {
         if (!shapeRead) {
-            shape = query.record();
+            if (stmt) {
+                shape.clear();
+                for (int i = 0, n = sqlite3_column_count(stmt); i < n; ++i)
+                    shape.append(SqliteField(stmt, i));
+            } else {
+                shape = query.record();
+            }
             shapeRead = true;
         }
         return shape;
     }
 };
+
+using IdleStatements = std::vector<std::unique_ptr<PooledStatement>>;
 
 struct QStringHasher {
     size_t operator()(const QString& s) const noexcept { return qHash(s); }
@@ -88,12 +246,12 @@ struct QStringHasher {
 struct StatementPool {
     quint64 generation = 0;
     int idleCount = 0;
-    std::unordered_map<QString, std::vector<std::unique_ptr<PooledStatement>>, QStringHasher> idle;
+    std::unordered_map<QString, IdleStatements, QStringHasher> idle;
 };
 
 std::unordered_map<const QSqlDriver*, StatementPool> g_pools;
 quint64 g_generation = 0;
-constexpr int StatementPoolLimit = 300;  // idle statements per connection
+constexpr int StatementPoolLimit = 300;  // idle statements per connection, all let go past it
 constexpr size_t SameTextLimit = 4;      // idle statements of one text
 
 void DropStatements(const QSqlDatabase& db) {
@@ -121,13 +279,16 @@ bool Caches(SqlDialect d) { return d != SqlDialect::Firebird; }
 // text in *error when the text cannot be prepared.
 std::unique_ptr<PooledStatement> TakeStatement(const QSqlDatabase& db, SqlDialect d,
                                                const QString& sql, QString* error) {
+    IdleStatements* same = nullptr;
+    quint64 generation = 0;
     if (Caches(d)) {
         StatementPool& pool = g_pools[db.driver()];
         if (pool.generation == 0) pool.generation = ++g_generation;
-        const auto it = pool.idle.find(sql);
-        if (it != pool.idle.end() && !it->second.empty()) {
-            std::unique_ptr<PooledStatement> st = std::move(it->second.back());
-            it->second.pop_back();
+        generation = pool.generation;
+        same = &pool.idle[sql];
+        if (!same->empty()) {
+            std::unique_ptr<PooledStatement> st = std::move(same->back());
+            same->pop_back();
             --pool.idleCount;
             return st;
         }
@@ -138,7 +299,9 @@ std::unique_ptr<PooledStatement> TakeStatement(const QSqlDatabase& db, SqlDialec
         if (error) *error = ErrorText(st->query.lastError());
         return nullptr;
     }
-    if (Caches(d)) st->generation = g_pools[db.driver()].generation;
+    if (d == SqlDialect::SQLite) st->stmt = SqliteStatementOf(st->query);
+    st->generation = generation;
+    st->home = same;
     return st;
 }
 
@@ -158,40 +321,70 @@ namespace {
 // the cache was emptied since it was taken, or enough of its text are kept already.
 void GiveBack(std::unique_ptr<PooledStatement> st) {
     if (!st) return;
-    const bool failed = st->query.lastError().isValid();
-    st->query.finish();
-    if (failed || st->generation == 0) return;
+    bool failed = st->failed;
+    if (st->driverRan) {
+        failed = failed || st->query.lastError().isValid();
+        st->query.finish();
+        st->driverRan = false;
+    }
+    if (st->stmt) sqlite3_reset(st->stmt);
+    if (failed || st->generation == 0 || !st->home) return;
     const auto it = g_pools.find(st->query.driver());
     if (it == g_pools.end() || it->second.generation != st->generation) return;
     StatementPool& pool = it->second;
-    auto& same = pool.idle[st->query.lastQuery()];
-    if (same.size() >= SameTextLimit || pool.idleCount >= StatementPoolLimit) return;
+    IdleStatements& same = *st->home;
+    if (same.size() >= SameTextLimit) return;
+    if (pool.idleCount >= StatementPoolLimit) {
+        // Full: the idle statements make room for those in use now, which are prepared again
+        // only after as many other texts (the texts' places stay, as statements lent out go back
+        // to them).
+        for (auto& [text, idle] : pool.idle) idle.clear();
+        pool.idleCount = 0;
+    }
     same.push_back(std::move(st));
     ++pool.idleCount;
 }
 
 // The rows of a lent statement as a data set reads them; the statement goes back to the cache
-// when the data set lets go of it. The field names are read once.
+// when the data set lets go of it. The field names are read once. On SQLite the rows are the
+// engine's statement's own, its first row stepped to already (firstStep the step's answer), each
+// value made when it is read.
 class LentResult final : public QSqlResult {
 public:
-    explicit LentResult(std::unique_ptr<PooledStatement> st)
-        : QSqlResult(st->query.driver()), st_(std::move(st)), shape_(st_->Shape()) {
+    LentResult(std::unique_ptr<PooledStatement> st, int firstStep)
+        : QSqlResult(st->query.driver()), st_(std::move(st)), stmt_(st_->stmt),
+          shape_(st_->Shape()), pending_(firstStep) {
         QSqlResult::setForwardOnly(true);
-        setSelect(st_->query.isSelect());
-        setActive(st_->query.isActive());
+        if (stmt_) {
+            columns_ = sqlite3_column_count(stmt_);
+            setSelect(columns_ > 0);
+            setActive(true);
+            if (pending_ != SQLITE_ROW) Finish();
+        } else {
+            setSelect(st_->query.isSelect());
+            setActive(st_->query.isActive());
+        }
         setAt(QSql::BeforeFirstRow);
     }
     ~LentResult() override { GiveBack(std::move(st_)); }
     const QSqlRecord& Shape() const { return shape_; }
+    std::vector<std::pair<QString, int>>& Positions() { return st_->positions; }
     QVariant handle() const override { return st_->query.result()->handle(); }
 
 protected:
-    QVariant data(int i) override { return st_->query.value(i); }
-    bool isNull(int i) override { return st_->query.isNull(i); }
+    QVariant data(int i) override {
+        if (!stmt_) return st_->query.value(i);
+        if (i < 0 || i >= columns_ || done_) return {};
+        return SqliteValue(stmt_, i, false);
+    }
+    bool isNull(int i) override {
+        if (!stmt_) return st_->query.isNull(i);
+        return i < 0 || i >= columns_ || done_ || sqlite3_column_type(stmt_, i) == SQLITE_NULL;
+    }
     bool reset(const QString&) override { return false; }
     bool fetch(int i) override { return i == at() + 1 && fetchNext(); }
     bool fetchNext() override {
-        if (st_->query.next()) {
+        if (stmt_ ? NextRow() : st_->query.next()) {
             setAt(at() < 0 ? 0 : at() + 1);
             return true;
         }
@@ -201,15 +394,47 @@ protected:
     bool fetchFirst() override { return at() == QSql::BeforeFirstRow && fetchNext(); }
     bool fetchLast() override { return false; }
     bool fetchPrevious() override { return false; }
-    int size() override { return st_->query.size(); }
-    int numRowsAffected() override { return st_->query.numRowsAffected(); }
+    int size() override { return stmt_ ? -1 : st_->query.size(); }
+    int numRowsAffected() override {
+        return stmt_ ? sqlite3_changes(sqlite3_db_handle(stmt_)) : st_->query.numRowsAffected();
+    }
     QSqlRecord record() const override { return shape_; }
-    QVariant lastInsertId() const override { return st_->query.lastInsertId(); }
-    void detachFromResultSet() override { st_->query.finish(); }
+    QVariant lastInsertId() const override {
+        if (!stmt_) return st_->query.lastInsertId();
+        const qint64 id = sqlite3_last_insert_rowid(sqlite3_db_handle(stmt_));
+        return id ? QVariant(id) : QVariant();
+    }
+    void detachFromResultSet() override {
+        if (stmt_)
+            Finish();
+        else
+            st_->query.finish();
+    }
 
 private:
+    // The engine's next row: the one stepped to at the run first; none after the last.
+    bool NextRow() {
+        if (done_) return false;
+        int rc = pending_;
+        pending_ = 0;
+        if (rc == 0) rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc != SQLITE_DONE) st_->failed = true;
+        Finish();
+        return false;
+    }
+    // The result set ended: the statement reset, so that it holds no read of the database.
+    void Finish() {
+        done_ = true;
+        pending_ = 0;
+        sqlite3_reset(stmt_);
+    }
     std::unique_ptr<PooledStatement> st_;
+    sqlite3_stmt* stmt_;
     QSqlRecord shape_;
+    int columns_ = 0;
+    int pending_;
+    bool done_ = false;
 };
 
 // The field names of a data set's query without copying its current row.
@@ -335,11 +560,11 @@ WriteLog* CurrentLog(const QSqlDatabase& db, int tag, sqlite3** handle) {
 }
 
 // After a data-changing statement that ExecSql ran (CurrentLog having been called before it, so
-// that rows changed outside the log are told apart).
-void LogWrite(const QSqlDatabase& db, int tag, const QString& sql, QStringView first) {
+// that rows changed outside the log are told apart), what it changed (DescribeWrite).
+void LogWrite(const QSqlDatabase& db, int tag, const TOwnWrite& written) {
     sqlite3* h = SqliteHandleOf(db);
     WriteLog& log = WriteLogOf(tag);
-    if (h && log.driver == db.driver()) Append(log, DescribeWrite(sql, first), h);
+    if (h && log.driver == db.driver()) Append(log, written, h);
 }
 
 }  // namespace
@@ -591,6 +816,7 @@ void TDataSet::Close() {
     active_ = false;
     eof_ = true;
     positions_.clear();
+    kept_ = nullptr;
 }
 
 int TDataSet::FieldCount() const { return active_ ? ShapeOf(query_).count() : 0; }
@@ -600,12 +826,14 @@ QString TDataSet::FieldName(int i) const { return ShapeOf(query_).fieldName(i); 
 bool TDataSet::HasField(const QString& name) const { return active_ && Position(name) >= 0; }
 
 // The position of the named column (found as the record finds it, ignoring case); -1 when the
-// result set has none. A name asked for before is not looked for again among the columns.
+// result set has none. A name asked for before, by this data set or by any reader of its cached
+// statement, is not looked for again among the columns.
 int TDataSet::Position(const QString& name) const {
-    for (const auto& [asked, at] : positions_)
+    auto& positions = kept_ ? *kept_ : positions_;
+    for (const auto& [asked, at] : positions)
         if (asked == name) return at;
     const int at = ShapeOf(query_).indexOf(name);
-    if (positions_.size() < 64) positions_.emplace_back(name, at);
+    if (positions.size() < 64) positions.emplace_back(name, at);
     return at;
 }
 
@@ -686,13 +914,26 @@ bool OpenQuery(TDataSet& ds, const QString& sql, const QVariantList& params) {
     QVariantList bound;
     std::unique_ptr<PooledStatement> st = SelectToRun(sql, params, ds.Tag, bound);
     if (!st) return false;
-    QSqlQuery& q = st->query;
-    Bind(q, bound);
-    if (!q.exec()) {
-        LastExecError = ErrorText(q.lastError());
-        return false;
+    int firstStep = 0;
+    if (sqlite3_stmt* stmt = st->stmt) {
+        if (!BindSqlite(stmt, bound, &LastExecError)) return false;
+        firstStep = sqlite3_step(stmt);
+        if (firstStep != SQLITE_ROW && firstStep != SQLITE_DONE) {
+            LastExecError = SqliteStepError(stmt, firstStep);
+            return false;
+        }
+    } else {
+        QSqlQuery& q = st->query;
+        Bind(q, bound);
+        st->driverRan = true;
+        if (!q.exec()) {
+            LastExecError = ErrorText(q.lastError());
+            return false;
+        }
     }
-    ds.query_ = QSqlQuery(new LentResult(std::move(st)));
+    auto* lent = new LentResult(std::move(st), firstStep);
+    ds.kept_ = &lent->Positions();
+    ds.query_ = QSqlQuery(lent);
     ds.active_ = true;
     ds.eof_ = !ds.query_.next();
     LastExecError.clear();
@@ -700,71 +941,6 @@ bool OpenQuery(TDataSet& ds, const QString& sql, const QVariantList& params) {
 }
 
 namespace {
-// The engine's statement behind a prepared SQLite query; nullptr for another driver.
-sqlite3_stmt* SqliteStatementOf(const QSqlQuery& q) {
-    const QVariant v = q.result() ? q.result()->handle() : QVariant();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3_stmt*") != 0) return nullptr;
-    return *static_cast<sqlite3_stmt* const*>(v.constData());
-}
-
-// Binds the value to the mark as the Qt driver binds it: a null value (a null text among them)
-// as NULL, whole numbers and doubles as such, a date and time in ISO form with milliseconds,
-// anything else as its text.
-int BindSqliteValue(sqlite3_stmt* stmt, int mark, const QVariant& v) {
-    const int type = v.typeId();
-    if (v.isNull() || (type == QMetaType::QString && v.toString().isNull()) ||
-        (type == QMetaType::QByteArray && v.toByteArray().isNull()) ||
-        (type == QMetaType::QDate && !v.toDate().isValid()) ||
-        (type == QMetaType::QTime && !v.toTime().isValid()) ||
-        (type == QMetaType::QDateTime && !v.toDateTime().isValid()))
-        return sqlite3_bind_null(stmt, mark);
-    switch (type) {
-        case QMetaType::QByteArray: {
-            const QByteArray bytes = v.toByteArray();
-            return sqlite3_bind_blob(stmt, mark, bytes.constData(), int(bytes.size()),
-                                     SQLITE_TRANSIENT);
-        }
-        case QMetaType::Int:
-        case QMetaType::Bool:
-            return sqlite3_bind_int(stmt, mark, v.toInt());
-        case QMetaType::Double:
-            return sqlite3_bind_double(stmt, mark, v.toDouble());
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-            return sqlite3_bind_int64(stmt, mark, v.toLongLong());
-        default: {
-            const QString text = type == QMetaType::QDateTime
-                                     ? v.toDateTime().toString(Qt::ISODateWithMs)
-                                 : type == QMetaType::QTime ? v.toTime().toString(u"hh:mm:ss.zzz")
-                                                            : v.toString();
-            const QByteArray utf8 = text.toUtf8();
-            return sqlite3_bind_text(stmt, mark, utf8.constData(), int(utf8.size()),
-                                     SQLITE_TRANSIENT);
-        }
-    }
-}
-
-// The column's value of the current row as the Qt driver makes it and a data set answers it:
-// whole numbers as 64-bit, reals as doubles, NULL as a null text, texts and blobs as texts.
-QVariant SqliteValue(sqlite3_stmt* stmt, int i) {
-    switch (sqlite3_column_type(stmt, i)) {
-        case SQLITE_INTEGER:
-            return QVariant(qint64(sqlite3_column_int64(stmt, i)));
-        case SQLITE_FLOAT:
-            return QVariant(sqlite3_column_double(stmt, i));
-        case SQLITE_NULL:
-            return QVariant(QMetaType::fromType<QString>());
-        case SQLITE_BLOB: {
-            const char* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, i));
-            return QString::fromUtf8(bytes, sqlite3_column_bytes(stmt, i));
-        }
-        default: {
-            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-            return QString::fromUtf8(text, sqlite3_column_bytes(stmt, i));
-        }
-    }
-}
-
 // The rows through a data set (the other engines).
 bool ReadRowsOfDataSet(const QString& sql, const QVariantList& params, int maxRows, int tag,
                        QStringList* names, QList<QVector<QVariant>>& rows) {
@@ -791,29 +967,14 @@ bool ReadQueryRows(const QString& sql, const QVariantList& params, int maxRows, 
     QVariantList bound;
     std::unique_ptr<PooledStatement> st = SelectToRun(sql, params, tag, bound);
     if (!st) return false;
-    sqlite3_stmt* stmt = SqliteStatementOf(st->query);
+    sqlite3_stmt* stmt = st->stmt;
     if (!stmt) {
         LastExecError = "Brak instrukcji bazy danych";
         return false;
     }
     // The statement is left reset, as the driver leaves a finished one: its next run, here or
     // through the driver, binds it anew.
-    auto fail = [&] {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(SqliteHandleOf(DbOfTag(tag))));
-        LastExecError = ErrorText(QSqlError(QString(), message, QSqlError::StatementError));
-        sqlite3_reset(stmt);
-        return false;
-    };
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    if (sqlite3_bind_parameter_count(stmt) != bound.size()) {
-        sqlite3_reset(stmt);
-        LastExecError = ErrorText(QSqlError(QString(), "Parameter count mismatch",
-                                            QSqlError::StatementError));
-        return false;
-    }
-    for (int i = 0; i < bound.size(); ++i)
-        if (BindSqliteValue(stmt, i + 1, bound.at(i)) != SQLITE_OK) return fail();
+    if (!BindSqlite(stmt, bound, &LastExecError)) return false;
     const int fields = sqlite3_column_count(stmt);
     const qsizetype before = rows.size();
     for (int k = 0; k < maxRows; ++k) {
@@ -821,11 +982,12 @@ bool ReadQueryRows(const QString& sql, const QVariantList& params, int maxRows, 
         if (rc == SQLITE_DONE) break;
         if (rc != SQLITE_ROW) {
             rows.resize(before);
-            return fail();
+            LastExecError = SqliteStepError(stmt, rc);
+            return false;
         }
         QVector<QVariant>& row = rows.emplace_back();
         row.reserve(fields);
-        for (int i = 0; i < fields; ++i) row.append(SqliteValue(stmt, i));
+        for (int i = 0; i < fields; ++i) row.append(SqliteValue(stmt, i, true));
     }
     if (names)
         for (int i = 0; i < fields; ++i)
@@ -849,38 +1011,56 @@ int ExecSql(const QString& sql, const QVariantList& params, int tag) {
         return 0;
     }
     QVariantList bound;
+    bound.reserve(params.size());
     for (const QVariant& p : params) bound << NormaliseParam(p);
     const SqlDialect d = DialectOfTag(tag);
     const QStringView first = FirstWord(sql);
     const bool isDml = FirstWordIs(first, {"INSERT", "UPDATE", "DELETE"});
     if (!isDml && FirstWordIs(first, {"CREATE", "ALTER", "DROP", "RECREATE"})) DropStatements(db);
-    QSqlQuery plain(db);
-    std::unique_ptr<PooledStatement> st;
-    QSqlQuery* q = &plain;
-    bool ok;
     if (bound.isEmpty() && !isDml) {
         // Schema changes and engine commands run as they are, unprepared.
-        ok = plain.exec(RewriteTopClause(sql, d));
-    } else {
-        if (tag != 2) Record(sql, bound);
-        st = TakeStatement(db, d, sql, &LastExecError);
-        if (!st) {
+        QSqlQuery plain(db);
+        if (!plain.exec(RewriteTopClause(sql, d))) {
+            LastExecError = ErrorText(plain.lastError());
             if (TxOf(tag).depth > 0) TxOf(tag).doomed = true;
             return 0;
         }
-        q = &st->query;
-        Bind(*q, bound);
-        if (isDml) CurrentLog(db, tag, nullptr);
-        ok = q->exec();
+        LastExecError.clear();
+        return 1;
+    }
+    if (tag != 2) Record(sql, bound);
+    std::unique_ptr<PooledStatement> st = TakeStatement(db, d, sql, &LastExecError);
+    if (!st) {
+        if (TxOf(tag).depth > 0) TxOf(tag).doomed = true;
+        return 0;
+    }
+    if (isDml) CurrentLog(db, tag, nullptr);
+    bool ok;
+    if (st->stmt && isDml) {
+        // A write on SQLite: bound and stepped to its end on the engine's statement.
+        ok = BindSqlite(st->stmt, bound, &LastExecError);
+        if (ok) {
+            const int rc = sqlite3_step(st->stmt);
+            ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
+            if (ok)
+                g_lastRowsAffected = sqlite3_changes(sqlite3_db_handle(st->stmt));
+            else
+                LastExecError = SqliteStepError(st->stmt, rc);
+        }
+    } else {
+        Bind(st->query, bound);
+        st->driverRan = true;
+        ok = st->query.exec();
+        if (!ok) LastExecError = ErrorText(st->query.lastError());
+        if (ok && isDml) g_lastRowsAffected = st->query.numRowsAffected();
     }
     if (!ok) {
-        LastExecError = ErrorText(q->lastError());
         if (TxOf(tag).depth > 0) TxOf(tag).doomed = true;
         return 0;
     }
     if (isDml) {
-        g_lastRowsAffected = q->numRowsAffected();
-        LogWrite(db, tag, sql, first);
+        if (!st->written) st->written = DescribeWrite(sql, first);
+        LogWrite(db, tag, *st->written);
     }
     GiveBack(std::move(st));
     LastExecError.clear();
@@ -905,7 +1085,8 @@ QString RewriteTop(const QString& sql, SqlDialect d);
 
 QString RewriteTopClause(const QString& sql, SqlDialect d) {
     if (d == SqlDialect::MsSql || d == SqlDialect::Odbc) return sql;
-    const int at = sql.indexOf(" TOP ", 0, Qt::CaseInsensitive);
+    // Only the head is looked at: a TOP beyond its first 15 characters is kept.
+    const qsizetype at = QStringView(sql).left(20).indexOf(u" TOP ", 0, Qt::CaseInsensitive);
     if (at < 0 || at > 15) return sql;
     // The same texts come again and again (the statement cache keeps their statements): their
     // rewritten forms are kept per thread, the background connections having threads of their own.
@@ -953,29 +1134,100 @@ bool IsSafeIdentifier(const QString& s, int maxLength) {
 }
 
 namespace {
-// Refuses a statement whose table or column name is no plain identifier (checked in every build).
-bool RefuseUnsafeNames(const QString& table, const Row& values, int tag) {
-    bool safe = IsSafeIdentifier(table);
-    QString bad = safe ? QString() : table;
-    for (const auto& [c, v] : values)
-        if (safe && !IsSafeIdentifier(c)) {
-            safe = false;
-            bad = c;
-        }
-    if (safe) return false;
-    LastExecError = "Niedozwolona nazwa tabeli lub kolumny: " + bad.simplified().left(60);
+// What the row helpers make once for a table and its columns in their order: the names' check, the
+// columns' types for the values' check and the statement's text (an INSERT whole, an UPDATE up to
+// its SET list's end, the read of the row by its ID), made again when the session's firm or the
+// columns' types change.
+enum class RowStatement { Insert, Update, ReadById };
+struct RowShape {
+    RowStatement kind = RowStatement::Insert;
+    QString table, prefix;
+    QStringList columns;
+    quint64 typesGeneration = 0;
+    bool safe = true;
+    QString bad;  // the first name that is no identifier
+    ColumnTypes types;
+    QString text;
+    QString where, textWhere;  // an UPDATE's last condition and its whole text
+};
+
+bool SameShape(const RowShape& shape, RowStatement kind, const QString& table, const Row& values) {
+    if (shape.kind != kind || shape.columns.size() != values.size() || shape.table != table)
+        return false;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        if (shape.columns[i] != values[i].first) return false;
+    return true;
+}
+
+QString ShapeText(RowStatement kind, const QString& table, const QStringList& columns) {
+    switch (kind) {
+        case RowStatement::Insert:
+            return "INSERT INTO " + Tab(table) + " (" + columns.join(", ") + ") VALUES (" +
+                   QStringList(columns.size(), QStringLiteral("?")).join(", ") + ")";
+        case RowStatement::Update:
+            return "UPDATE " + Tab(table) + " SET " + columns.join(" = ?, ") + " = ?";
+        case RowStatement::ReadById:
+            return "SELECT " + columns.join(", ") + " FROM " + Tab(table) + " WHERE ID = ?";
+    }
+    return {};
+}
+
+// The shape of the row's statement on the table, from those made before or made now.
+RowShape& ShapeOfRow(RowStatement kind, const QString& table, const Row& values) {
+    static std::unordered_multimap<size_t, RowShape> shapes;
+    size_t h = qHash(table) * 31 + size_t(kind);
+    for (const auto& [c, v] : values) h = h * 31 + qHash(c);
+    auto [from, to] = shapes.equal_range(h);
+    RowShape* shape = nullptr;
+    for (auto it = from; it != to && !shape; ++it)
+        if (SameShape(it->second, kind, table, values)) shape = &it->second;
+    if (!shape) {
+        if (shapes.size() >= 4000) shapes.clear();
+        shape = &shapes.emplace(h, RowShape())->second;
+        shape->kind = kind;
+        shape->table = table;
+        for (const auto& [c, v] : values) shape->columns << c;
+        // A name that is no plain identifier never reaches SQL (checked in every build).
+        shape->safe = IsSafeIdentifier(table);
+        shape->bad = shape->safe ? QString() : table;
+        for (const QString& c : shape->columns)
+            if (shape->safe && !IsSafeIdentifier(c)) {
+                shape->safe = false;
+                shape->bad = c;
+            }
+    }
+    if (shape->typesGeneration != ColumnTypesGeneration()) {
+        shape->types = ColumnTypesOf(table, shape->columns);
+        shape->typesGeneration = ColumnTypesGeneration();
+    }
+    if (shape->safe && (shape->text.isNull() || shape->prefix != SessionFirmPrefix)) {
+        shape->prefix = SessionFirmPrefix;
+        shape->text = ShapeText(kind, table, shape->columns);
+        shape->where = shape->textWhere = QString();
+    }
+    return *shape;
+}
+
+// Refuses a row whose table or column name is no plain identifier, or holding a value its column
+// cannot keep (too long a text, a number out of range or not finite), with the same message on
+// every engine, before the engine sees it.
+bool RefuseRow(const RowShape& shape, const Row& values, int tag) {
+    if (shape.safe) {
+        const QString problem = RowValuesProblemOfTypes(values, shape.types);
+        if (problem.isEmpty()) return false;
+        LastExecError = problem;
+    } else {
+        LastExecError = "Niedozwolona nazwa tabeli lub kolumny: " + shape.bad.simplified().left(60);
+    }
     if (TxOf(tag).depth > 0) TxOf(tag).doomed = true;
     return true;
 }
 
-// Refuses a row holding a value its column cannot keep (too long a text, a number out of range or
-// not finite), with the same message on every engine, before the engine sees it.
-bool RefuseOutOfBounds(const QString& table, const Row& values, int tag) {
-    const QString problem = RowValuesProblem(table, values);
-    if (problem.isEmpty()) return false;
-    LastExecError = problem;
-    if (TxOf(tag).depth > 0) TxOf(tag).doomed = true;
-    return true;
+QVariantList ValuesOf(const Row& values) {
+    QVariantList params;
+    params.reserve(values.size());
+    for (const auto& [c, v] : values) params << v;
+    return params;
 }
 }  // namespace
 
@@ -992,7 +1244,7 @@ const QStringList& SharedTableNames() {
 }
 
 bool IsSharedTable(const QString& table) {
-    return SharedTableNames().contains(table.toLower());
+    return SharedTableNames().contains(table, Qt::CaseInsensitive);
 }
 
 QString Tab(const QString& table) {
@@ -1001,39 +1253,32 @@ QString Tab(const QString& table) {
         qWarning("Tab: niedozwolona nazwa tabeli");
         return QString();
     }
-    const QString t = table.toLower();
     if (IsSharedTable(table)) return table;
     return SessionFirmPrefix + table;
 }
 
 int InsertRow(const QString& table, const Row& values, int tag) {
-    QStringList cols, marks;
-    QVariantList params;
-    if (RefuseUnsafeNames(table, values, tag) || RefuseOutOfBounds(table, values, tag)) return 0;
-    for (const auto& [c, v] : values) {
-        cols << c;
-        marks << "?";
-        params << v;
-    }
-    const QString sql = "INSERT INTO " + Tab(table) + " (" + cols.join(", ") + ") VALUES (" +
-                        marks.join(", ") + ")";
-    if (params.isEmpty()) return 0;
-    return ExecSql(sql, params, tag);
+    const RowShape& shape = ShapeOfRow(RowStatement::Insert, table, values);
+    if (RefuseRow(shape, values, tag)) return 0;
+    if (values.isEmpty()) return 0;
+    const QString sql = shape.text;  // kept while it runs, whatever shapes it makes meanwhile
+    return ExecSql(sql, ValuesOf(values), tag);
 }
 
 int UpdateRows(const QString& table, const Row& values, const QString& where,
                const QVariantList& whereParams, int tag) {
-    QStringList sets;
+    RowShape& shape = ShapeOfRow(RowStatement::Update, table, values);
+    if (RefuseRow(shape, values, tag)) return 0;
+    if (values.isEmpty()) return 1;
     QVariantList params;
-    if (RefuseUnsafeNames(table, values, tag) || RefuseOutOfBounds(table, values, tag)) return 0;
-    for (const auto& [c, v] : values) {
-        sets << c + " = ?";
-        params << v;
-    }
-    if (sets.isEmpty()) return 1;
+    params.reserve(values.size() + whereParams.size());
+    for (const auto& [c, v] : values) params << v;
     params << whereParams;
-    QString sql = "UPDATE " + Tab(table) + " SET " + sets.join(", ");
-    if (!where.trimmed().isEmpty()) sql += " WHERE " + where;
+    if (shape.textWhere.isNull() || shape.where != where) {
+        shape.where = where;
+        shape.textWhere = where.trimmed().isEmpty() ? shape.text : shape.text + " WHERE " + where;
+    }
+    const QString sql = shape.textWhere;
     return ExecSql(sql, params, tag);
 }
 
@@ -1042,11 +1287,14 @@ int UpdateRowById(const QString& table, const Row& values, const QVariant& id, i
 }
 
 int UpdateChangedColumns(const QString& table, const Row& values, const QVariant& id, int tag) {
-    QStringList columns;
-    for (const auto& [name, value] : values) columns << name;
-    TDataSet stored(tag);
-    if (!OpenQuery(stored, "SELECT " + columns.join(", ") + " FROM " + Tab(table) + " WHERE ID = ?", {id}))
+    const RowShape& shape = ShapeOfRow(RowStatement::ReadById, table, values);
+    if (!shape.safe) {
+        RefuseRow(shape, values, tag);
         return -1;
+    }
+    const QString sql = shape.text;
+    TDataSet stored(tag);
+    if (!OpenQuery(stored, sql, {id})) return -1;
     if (stored.Eof()) return 0;
     Row changed;
     for (int i = 0; i < values.size(); ++i)

@@ -103,6 +103,9 @@ private:
     // The columns' positions by the names asked for, as the rows of a result set are read one
     // after another by the same names.
     mutable std::vector<std::pair<QString, int>> positions_;
+    // Those of its cached statement, kept for the statement's every reader; nullptr when its query
+    // is no cached statement's (positions_ then).
+    std::vector<std::pair<QString, int>>* kept_ = nullptr;
 };
 
 SqlDialect DialectOfTag(int tag);

@@ -1,11 +1,17 @@
 // Data access on every engine: bound values round-trip unchanged, the row limit works, a failed
 // statement inside a transaction leaves nothing behind, and searches treat Polish letters alike.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QThread>
 #include <atomic>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -16,6 +22,7 @@
 #include "core/WalCheckpoint.h"
 #include "core/WriteLog.h"
 #include "core/Globals.h"
+#include "core/SqliteFunctions.h"
 #include "core/Kontrol.h"
 #include "core/tests/TestDb.h"
 
@@ -362,6 +369,51 @@ TEST_P(DbEngineTest, NamesThatAreNoIdentifiersNeverReachSql) {
     EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("probe")).toInt(), 0);
 }
 
+// The row helpers make a statement's text and its names' and values' checks once for a table and
+// its columns: a row of the same columns written after the session's firm changed goes to that
+// firm's table, and a name refused once is refused again, by each helper, on every engine.
+TEST_P(DbEngineTest, RowHelpersFollowTheFirmAndRefuseAgainWhatTheyRefusedOnce) {
+    const QString own = SessionFirmPrefix;
+    ASSERT_NE(own, "inna");
+    ASSERT_EQ(1, ExecSql("CREATE TABLE innaprobe (ID VARCHAR(60) NOT NULL PRIMARY KEY, "
+                         "Nazw VARCHAR(2000), Nr INTEGER)"))
+        << LastExecError.toStdString();
+    const QStringList firms = {own, "inna", own};
+    for (int k = 0; k < firms.size(); ++k) {
+        ASSERT_TRUE(SetSessionFirmPrefix(firms[k]));
+        const QString id = QString("R%1").arg(k);
+        EXPECT_EQ(1, InsertRow("probe", {{"ID", id}, {"Nazw", "a"}})) << LastExecError.toStdString();
+        EXPECT_EQ(1, UpdateRowById("probe", {{"Nazw", "b"}}, id));
+        EXPECT_EQ(1, UpdateChangedColumns("probe", {{"Nazw", "b"}, {"Nr", k}}, id));
+    }
+    ASSERT_TRUE(SetSessionFirmPrefix(own));
+    const auto rows = [](const QString& table) {
+        QStringList r;
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, "SELECT ID, Nazw, Nr FROM " + table + " ORDER BY ID"));
+        for (; !ds.Eof(); ds.Next()) r << ds.Str("ID") + ":" + ds.Str("Nazw") + ":" + ds.Str("Nr");
+        return r.join(" ").toStdString();
+    };
+    EXPECT_EQ(rows(Tab("probe")), "R0:b:0 R2:b:2");
+    EXPECT_EQ(rows("innaprobe"), "R1:b:1");
+    for (int turn = 0; turn < 2; ++turn) {
+        SCOPED_TRACE(turn);
+        const Row bad = {{"ID", "X"}, {"Nazw = 'x', Nr", "v"}};
+        const std::string refused = "Niedozwolona nazwa tabeli lub kolumny: Nazw = 'x', Nr";
+        LastExecError.clear();
+        EXPECT_EQ(0, InsertRow("probe", bad));
+        EXPECT_EQ(LastExecError.toStdString(), refused);
+        LastExecError.clear();
+        EXPECT_EQ(0, UpdateRowById("probe", bad, "R0"));
+        EXPECT_EQ(LastExecError.toStdString(), refused);
+        LastExecError.clear();
+        EXPECT_EQ(-1, UpdateChangedColumns("probe", bad, "R0"));
+        EXPECT_EQ(LastExecError.toStdString(), refused);
+    }
+    EXPECT_EQ(rows(Tab("probe")), "R0:b:0 R2:b:2") << "nothing written by the refused rows";
+    EXPECT_EQ(1, ExecSql("DROP TABLE innaprobe")) << LastExecError.toStdString();
+}
+
 TEST_P(DbEngineTest, DigitsOnlyAndNumericCast) {
     const QStringList codes = {"0012", "9999", "10000", "12a", "", "A1", "7"};
     int n = 0;
@@ -435,6 +487,26 @@ TEST_P(DbEngineTest, CachedStatementsStayCorrect) {
     DM1->Close();
     ASSERT_TRUE(DM1->Open(settings));
     EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("probe") + " WHERE Nr >= ?", {0}).toInt(), 7);
+}
+
+// The statement cache keeps the statements of texts first run after it filled up: once more texts
+// than it holds were run, a text run again and again is prepared once (SQLite tells the
+// connection's statements), and every text answers its own rows.
+TEST_P(DbEngineTest, TextsRunAfterTheCacheFilledUpAreKeptToo) {
+    ASSERT_EQ(1, InsertRow("probe", {{"ID", "A"}, {"Nr", 7}}));
+    for (int i = 0; i < 400; ++i) {
+        const QString sql = QString("SELECT Nr AS n%1 FROM %2 WHERE ID = ?").arg(i).arg(Tab("probe"));
+        ASSERT_EQ(QueryValue(sql, {"A"}).toInt(), 7) << i;
+    }
+    const QString late = "SELECT Nr FROM " + Tab("probe") + " WHERE ID = ? AND Nr >= ?";
+    for (int turn = 0; turn < 3; ++turn) EXPECT_EQ(QueryValue(late, {"A", 0}).toInt(), 7);
+    if (DM1->Dialect() != SqlDialect::SQLite) return;
+    sqlite3* h = SqliteHandleOf(DM1->Db());
+    ASSERT_TRUE(h);
+    int kept = 0;
+    for (sqlite3_stmt* st = sqlite3_next_stmt(h, nullptr); st; st = sqlite3_next_stmt(h, st))
+        if (QString::fromUtf8(sqlite3_sql(st)).contains(" AND Nr >= ")) ++kept;  // marks renamed
+    EXPECT_EQ(kept, 1);
 }
 
 // Rows read at once (the list windows' pages) hold what a data set reads from the same statement,
@@ -533,6 +605,116 @@ TEST_P(DbEngineTest, RowsReadAtOnceHoldWhatADataSetReads) {
         EXPECT_EQ(cells(rows), cells(expected)) << turn;
         names.clear();
         EXPECT_EQ(cells(dataSetRows(all.sql, all.params, 100, names)), cells(expected)) << turn;
+    }
+}
+
+// What the layer writes, reads and answers on failure is what the driver's own query makes of the
+// same statement: rows written by ExecSql and by a bare query with values of every kind read back
+// alike (on SQLite with the engine's own type of each stored value), a data set's records (field
+// names and tables, each value's type, null or not, text) row by row as a bare query's, a run
+// again from the statement cache as the first, and the error text of a refused write and of a read
+// failing at its first row.
+TEST_P(DbEngineTest, StatementsAnswerWhatTheDriversOwnQueryAnswers) {
+    const bool sqlite = DM1->Dialect() == SqlDialect::SQLite;
+    const QString probe = Tab("probe");
+    const QString insert =
+        "INSERT INTO " + probe + " (ID, Nazw, Opis, Kod, Il, Nr) VALUES (?, ?, ?, ?, ?, ?)";
+    const QVariant nullText(QMetaType::fromType<QString>());
+    QList<QVariantList> written = {
+        {QString("Żółć gęślą jaźń"), kHostile.last(), QString(), 1.5, 7},
+        {QVariant(), QString(""), nullText, qint64(-5), true},
+        {QString("O'Brien"), QString("wiersz 1\nwiersz 2"), QString("12,50"), 123456789.125,
+         qint64(2147483647)},
+    };
+    if (sqlite)  // the servers' drivers refuse some of these kinds for a text column
+        written += {
+            {QDate(2026, 1, 31), QDateTime(QDate(2026, 1, 31), QTime(12, 30, 15, 250)),
+             QTime(8, 5), QString("3,5"), QString("12")},
+            {QByteArray("bajty"), QDate(), QByteArray(), 1e-7, 0},
+        };
+    QSqlQuery bare(DM1->Db());
+    ASSERT_TRUE(bare.prepare(insert)) << bare.lastError().text().toStdString();
+    for (int k = 0; k < written.size(); ++k) {
+        ASSERT_EQ(1, ExecSql(insert, QVariantList{QString("L%1").arg(k)} + written[k]))
+            << k << " " << LastExecError.toStdString();
+        const QVariantList values = QVariantList{QString("M%1").arg(k)} + written[k];
+        for (int i = 0; i < values.size(); ++i)
+            bare.bindValue(i, values[i].isValid() ? values[i] : nullText);
+        ASSERT_TRUE(bare.exec()) << k << " " << bare.lastError().text().toStdString();
+    }
+    const auto cells = [](const QSqlRecord& r) {
+        QStringList t;
+        for (int i = 0; i < r.count(); ++i) {
+            const QVariant v = r.value(i);
+            t << QString("%1.%2=%3:%4:%5")
+                     .arg(r.field(i).tableName().toLower(), r.fieldName(i), v.metaType().name())
+                     .arg(v.isNull())
+                     .arg(v.toString());
+        }
+        return t.join(" | ");
+    };
+    const QString stored = sqlite ? ", typeof(Nazw), typeof(Opis), typeof(Kod), typeof(Il), typeof(Nr)"
+                                  : QString();
+    const QString row = "SELECT Nazw, Opis, Kod, Il, Nr" + stored + " FROM " + probe + " WHERE ID = ?";
+    for (int k = 0; k < written.size(); ++k) {
+        QSqlQuery a(DM1->Db()), b(DM1->Db());
+        ASSERT_TRUE(a.prepare(row) && b.prepare(row));
+        a.addBindValue(QString("L%1").arg(k));
+        b.addBindValue(QString("M%1").arg(k));
+        ASSERT_TRUE(a.exec() && a.next() && b.exec() && b.next()) << k;
+        EXPECT_EQ(cells(a.record()).toStdString(), cells(b.record()).toStdString()) << k;
+    }
+
+    // Read by a data set and by the driver's query, twice (the second run from the cache).
+    const QList<std::pair<QString, QVariantList>> reads = {
+        {"SELECT * FROM " + probe + " ORDER BY ID", {}},
+        {"SELECT ID, Nazw AS Nazwa, Il * 2 AS Podw, Nr + 1 AS Nast, Opis FROM " + probe +
+             " WHERE Nazw >= ? OR Nazw IS NULL ORDER BY ID",
+         {QString("")}},
+        {"SELECT COUNT(*), SUM(Il), MAX(Nazw) FROM " + probe + " WHERE Nr > ?", {-10}},
+        {"SELECT ID FROM " + probe + " WHERE ID = ?", {QString("brak")}},
+    };
+    for (const auto& [sql, params] : reads) {
+        SCOPED_TRACE(sql.toStdString());
+        QStringList expected;
+        QSqlQuery q(DM1->Db());
+        q.setForwardOnly(true);
+        ASSERT_TRUE(q.prepare(sql));
+        for (int i = 0; i < params.size(); ++i) q.bindValue(i, params[i]);
+        ASSERT_TRUE(q.exec());
+        while (q.next()) expected << cells(q.record());
+        for (int turn = 0; turn < 2; ++turn) {
+            TDataSet ds;
+            ASSERT_TRUE(OpenQuery(ds, sql, params)) << LastExecError.toStdString();
+            QStringList read;
+            for (; !ds.Eof(); ds.Next()) read << cells(ds.Record());
+            EXPECT_EQ(read.join("\n").toStdString(), expected.join("\n").toStdString()) << turn;
+            EXPECT_EQ(ds.FieldCount(), q.record().count());
+        }
+    }
+
+    // A refused write and a read failing at its first row tell the driver's error.
+    const auto bareError = [](const QString& sql, const QVariantList& params) {
+        QSqlQuery q(DM1->Db());
+        q.prepare(sql);
+        for (int i = 0; i < params.size(); ++i) q.bindValue(i, params[i]);
+        EXPECT_FALSE(q.exec() && q.next()) << sql.toStdString();
+        return DatabaseErrorText(q.lastError());
+    };
+    const QVariantList duplicate = {QString("L0"), QString("x"), QString("y"), QString("z"), 1.0, 1};
+    EXPECT_EQ(0, ExecSql(insert, duplicate));
+    EXPECT_FALSE(LastExecError.isEmpty());
+    EXPECT_EQ(LastExecError.toStdString(), bareError(insert, duplicate).toStdString());
+    EXPECT_EQ(1, ExecSql(insert, {QString("L9"), QString("x"), QString("y"), QString("z"), 1.0, 1}))
+        << "the statement's next run, after its failure";
+    if (sqlite) {
+        const QString overflow = "SELECT ABS(?) FROM " + probe;
+        const QVariantList least = {std::numeric_limits<qint64>::min()};
+        TDataSet ds;
+        EXPECT_FALSE(OpenQuery(ds, overflow, least));
+        EXPECT_FALSE(ds.Active());
+        EXPECT_EQ(LastExecError.toStdString(), bareError(overflow, least).toStdString());
+        EXPECT_TRUE(LastExecError.contains("overflow")) << LastExecError.toStdString();
     }
 }
 
