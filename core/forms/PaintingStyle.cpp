@@ -18,6 +18,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/forms/ImageList.h"
+
 namespace trovela {
 
 namespace {
@@ -540,13 +542,15 @@ bool TPaintingStyle::DrawKept(PrimitiveElement element, const QStyleOption* opti
     return true;
 }
 
-void KeepUnfoundPictures() {
+void AnswerImageListPictures() {
     if (QTextDocument::defaultResourceProvider()) return;
     QTextDocument::setDefaultResourceProvider([](const QUrl& url) -> QVariant {
         // A pixmap is the window thread's: another thread's document looks as it did.
         if (url.scheme() != QLatin1String("idx") || !qApp ||
             QThread::currentThread() != qApp->thread())
             return {};
+        if (const QPixmap picture = ImageListPicture(url.toString()); !picture.isNull())
+            return picture;
         static const QPixmap placeholder(
             QStringLiteral(":/qt-project.org/styles/commonstyle/images/file-16.png"));
         return placeholder.isNull() ? QVariant() : QVariant(placeholder);
@@ -555,7 +559,7 @@ void KeepUnfoundPictures() {
 
 void UsePaintingStyle() {
     if (!qApp) return;
-    KeepUnfoundPictures();
+    AnswerImageListPictures();
     if (dynamic_cast<TPaintingStyle*>(QApplication::style())) return;
     QApplication::setStyle(new TPaintingStyle);
 }
