@@ -408,12 +408,22 @@ const TPlainTextDelegate::Laid& TPlainTextDelegate::LaidOut(const QString& text,
     if (const auto it = laid_.constFind(key); it != laid_.cend()) return *it;
     if (laid_.size() >= kKept) laid_.clear();
     Laid laid;
+    const auto prepared = [&opt](const QString& shown) {
+        QStaticText prepared(shown);
+        prepared.setTextFormat(Qt::PlainText);
+        prepared.prepare(QTransform(), opt.font);
+        return prepared;
+    };
+    // The text laid out whole tells its width: a text that fits is not cut, and is not laid out
+    // a second time to be measured (a text ending in blanks, or with a tab, is measured as the
+    // style measures it to cut it).
+    laid.text = prepared(text);
+    if (!text.back().isSpace() && !text.contains('\t') && laid.text.size().width() <= width)
+        return *laid_.insert(std::move(key), std::move(laid));
     const QString shown = opt.fontMetrics.elidedText(text, opt.textElideMode, width);
     laid.cut = shown != text || (opt.textElideMode == Qt::ElideNone &&
                                  opt.fontMetrics.horizontalAdvance(text) > width);
-    laid.text = QStaticText(shown);
-    laid.text.setTextFormat(Qt::PlainText);
-    laid.text.prepare(QTransform(), opt.font);
+    if (shown != text) laid.text = prepared(shown);
     return *laid_.insert(std::move(key), std::move(laid));
 }
 

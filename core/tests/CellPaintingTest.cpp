@@ -412,5 +412,40 @@ TEST(CellPaintingTest, AGridsLinesDrawnAtOnceAreEveryPixelTheGridsOwn) {
     }
 }
 
+// A text as wide as its cell's room, a pixel wider or narrower, ending in blanks or holding a
+// tab, is cut where the style cuts it: its ink where the style's delegate puts it.
+TEST(CellPaintingTest, ATextAtItsCellsWidthIsCutWhereTheStyleCutsIt) {
+    const QStringList texts = {"Kowalski Jan", "12 345,67", "Nowak   ", "A\tB", "Ż"};
+    QTableWidget grid(texts.size(), 3);
+    grid.setItemDelegate(new TPlainTextDelegate(&grid));
+    grid.verticalHeader()->hide();
+    grid.horizontalHeader()->hide();
+    const int margin =
+        2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1);
+    QTableWidget* g = &grid;
+    for (int row = 0; row < texts.size(); ++row)
+        for (int column = 0; column < 3; ++column)
+            grid.setItem(row, column, new QTableWidgetItem(texts[row]));
+    for (int row = 0; row < texts.size(); ++row) {
+        SCOPED_TRACE(texts[row].toStdString());
+        // Each column as wide as the text with the margins and the grid's line, less a pixel,
+        // exactly, and a pixel more.
+        const int room = grid.fontMetrics().horizontalAdvance(texts[row]) + margin + 1;
+        for (int column = 0; column < 3; ++column) grid.setColumnWidth(column, room - 1 + column);
+        grid.resize(3 * room + 40, texts.size() * 30 + 20);
+        grid.show();
+        QApplication::processEvents();
+        const QImage own = g->viewport()->grab().toImage();
+        const QImage styles = PaintedByTheStyle(grid);
+        for (int column = 0; column < 3; ++column) {
+            SCOPED_TRACE(column);
+            const QRect cell = grid.visualRect(grid.model()->index(row, column));
+            const Ink a = InkOf(own, cell), b = InkOf(styles, cell);
+            EXPECT_LE(std::abs(a.box.left() - b.box.left()), 1);
+            EXPECT_LE(std::abs(a.box.right() - b.box.right()), 1);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace trovela
