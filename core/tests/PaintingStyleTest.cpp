@@ -267,6 +267,42 @@ TEST_F(PaintingStyleTest, BarsScrolledStepByStepAreTheStylesOwnAtEveryStep) {
     }
 }
 
+// A grid's bar whose range changes as its rows are read again, the rows shown from the first or
+// to the last: longer and shorter, to a range of a line and back, then from the middle to either
+// end, every pixel the style's own at each step.
+TEST_F(PaintingStyleTest, BarsWhoseRangeChangesAtEitherEndAreTheStylesOwnAtEveryStep) {
+    Window w;
+    QScrollBar* down = w.grid->verticalScrollBar();
+    enum At { Start, End, Middle };
+    const struct {
+        int rows;
+        At at;
+    } steps[] = {{60, Start}, {80, Start}, {40, Start}, {41, Start}, {200, Start}, {60, Start},
+                 {60, End},   {90, End},   {45, End},   {200, End},   {200, Middle}, {60, Start},
+                 {70, Middle}, {50, End},  {120, Start}};
+    const QRegion bar(w.InTop(down));
+    const auto paintSteps = [&] {
+        QList<QImage> painted;
+        for (const auto& step : steps) {
+            w.grid->setRowCount(step.rows);
+            QApplication::processEvents();
+            down->setValue(step.at == Start ? 0
+                           : step.at == End ? down->maximum()
+                                            : down->maximum() / 2);
+            painted << w.Paint(bar);
+        }
+        return painted;
+    };
+    UseStyle(true);
+    const QList<QImage> kept = paintSteps();
+    UseStyle(false);
+    const QList<QImage> own = paintSteps();
+    for (int i = 0; i < int(std::size(steps)); ++i) {
+        SCOPED_TRACE(QString("rows %1, at %2").arg(steps[i].rows).arg(int(steps[i].at)).toStdString());
+        EXPECT_EQ(Differences(kept[i], own[i]), "");
+    }
+}
+
 // Tab pages with their tabs on each side (one disabled, one focused, a page without a frame), and
 // beside them group boxes of every kind (with a title and without, flat, checkable ticked and
 // not, disabled, focused, right to left), at several sizes: painted whole, one field of each
