@@ -1,6 +1,7 @@
 #include "core/forms/CellPainting.h"
 
 #include <QApplication>
+#include <QCache>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QPaintEvent>
@@ -8,6 +9,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QTableView>
+#include <QThread>
 #include <algorithm>
 #include <optional>
 
@@ -27,6 +29,29 @@ const QStyle* StyleOf(const QStyleOptionViewItem& opt) {
 }  // namespace
 
 namespace {
+
+// A text's picture over its cell, by all it is drawn from.
+struct TPictured {
+    QString text;
+    QFont font;
+    QSize size;
+    QPoint at;  // the text's place in the cell
+    QRgb ground, ink;
+    int hints, format;
+    bool operator==(const TPictured& o) const {
+        return size == o.size && at == o.at && ground == o.ground && ink == o.ink &&
+               hints == o.hints && format == o.format && text == o.text && font == o.font;
+    }
+    friend size_t qHash(const TPictured& k, size_t seed = 0) {
+        return qHashMulti(seed, k.text, k.size.width(), k.at.x(), k.at.y(), k.ground, k.ink);
+    }
+};
+// The pictures kept, their cost in pixels (a text whose glyphs reach out of its cell kept as a
+// null picture): two million pixels (8 MB) at most.
+QCache<TPictured, QImage>& PicturedTexts() {
+    static QCache<TPictured, QImage> kept(1 << 21);
+    return kept;
+}
 
 // The view's own options of its cells (what it asks its line colour with).
 struct TViewOptions : QTableView {
@@ -287,18 +312,19 @@ bool TPlainTextDelegate::DrawKeptText(QPainter* painter, const QStyleOptionViewI
         qint64(opt.rect.width()) * opt.rect.height() > kLargestDrawn)
         return false;
     const QColor ground = GroundUnder(opt);
-    if (!ground.isValid() || !CopiesFaithfully(painter)) return false;
+    if (!ground.isValid() || !CopiesFaithfully(painter) ||
+        QThread::currentThread() != qApp->thread())
+        return false;
     const QPaintDevice* device = painter->paintEngine()->paintDevice();
     if (!device || device->devType() != QInternal::Image) return false;
     const QImage::Format format = static_cast<const QImage*>(device)->format();
     if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied)
         return false;
-    Pictured key{laid.text.text(), opt.font,          opt.rect.size(),
-                 at.topLeft() - opt.rect.topLeft(), ground.rgba(), ink.rgba(),
-                 int(painter->renderHints()),       int(format)};
-    auto it = pictured_.constFind(key);
-    if (it == pictured_.cend()) {
-        if (pictured_.size() >= kPicturedKept) pictured_.clear();
+    const TPictured key{laid.text.text(), opt.font,          opt.rect.size(),
+                        at.topLeft() - opt.rect.topLeft(), ground.rgba(), ink.rgba(),
+                        int(painter->renderHints()),       int(format)};
+    const QImage* picture = PicturedTexts().object(key);
+    if (!picture) {
         // Drawn over the ground with a border round the cell, where glyphs reaching out of the
         // cell would show: the picture of the cell alone holds every pixel of the text or none.
         constexpr int kBorder = 8;
@@ -324,10 +350,13 @@ bool TPlainTextDelegate::DrawKeptText(QPainter* painter, const QStyleOptionViewI
                          : unmarked(line, kBorder) &&
                                unmarked(line + cell.right() + 1, drawn.width() - cell.right() - 1);
         }
-        it = pictured_.insert(std::move(key), within ? drawn.copy(cell) : QImage());
+        auto* made = new QImage(within ? drawn.copy(cell) : QImage());
+        if (!PicturedTexts().insert(key, made, within ? cell.width() * cell.height() : 1))
+            return false;  // larger than all kept (it is deleted)
+        picture = made;
     }
-    if (it->isNull()) return false;
-    painter->drawImage(opt.rect.topLeft(), *it);
+    if (picture->isNull()) return false;
+    painter->drawImage(opt.rect.topLeft(), *picture);
     return true;
 }
 

@@ -102,27 +102,10 @@ class TPlainTextDelegate : public QStyledItemDelegate {
     };
     // A fitting text's glyphs over a cell's ground of one colour, drawn into a picture of the
     // cell in the format of the device painted in and copied (drawing the glyphs is most of the
-    // paint of a grid shown again); a null picture where the glyphs reach beyond the cell.
+    // paint of a grid shown again); drawn as they are where they reach beyond the cell. The
+    // pictures are the window thread's, shared by every grid, the least used given up first.
     bool DrawKeptText(QPainter* painter, const QStyleOptionViewItem& opt, const Laid& laid,
                       const QRect& at, const QColor& ink) const;
-    struct Pictured {
-        QString text;
-        QFont font;
-        QSize size;
-        QPoint at;  // the text's place in the cell
-        QRgb ground, ink;
-        int hints, format;
-        bool operator==(const Pictured& o) const {
-            return size == o.size && at == o.at && ground == o.ground && ink == o.ink &&
-                   hints == o.hints && format == o.format && text == o.text && font == o.font;
-        }
-        friend size_t qHash(const Pictured& k, size_t seed = 0) {
-            return qHashMulti(seed, k.text, k.size.width(), k.at.x(), k.at.y(), k.ground, k.ink);
-        }
-    };
-    static constexpr int kPicturedKept = 1024;
-    mutable QHash<Pictured, QImage> pictured_;
-
     static constexpr int kDrawnKept = 256;
     static constexpr int kLargestDrawn = 512 * 64;  // pixels: a cell, not a page
     mutable QHash<Drawn, QImage> drawn_;

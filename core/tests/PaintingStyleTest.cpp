@@ -151,6 +151,24 @@ class PaintingStyleTest : public ::testing::Test {
   protected:
     void TearDown() override { UsePaintingStyle(); }
 
+    // Each of the steps painted over the painting style and over plain Fusion: every pixel alike.
+    static void ExpectEachStepTheStylesOwn(int steps, const std::function<QImage(int)>& paint,
+                                           const std::function<QString(int)>& what) {
+        const auto paintSteps = [&] {
+            QList<QImage> painted;
+            for (int i = 0; i < steps; ++i) painted << paint(i);
+            return painted;
+        };
+        UseStyle(true);
+        const QList<QImage> kept = paintSteps();
+        UseStyle(false);
+        const QList<QImage> own = paintSteps();
+        for (int i = 0; i < steps; ++i) {
+            SCOPED_TRACE(what(i).toStdString());
+            EXPECT_EQ(Differences(kept[i], own[i]), "");
+        }
+    }
+
     static void UseStyle(bool painting) {
         if (painting)
             QApplication::setStyle(new TPaintingStyle("Fusion"));
@@ -247,24 +265,14 @@ TEST_F(PaintingStyleTest, BarsScrolledStepByStepAreTheStylesOwnAtEveryStep) {
     for (int h = 0; h <= along->maximum(); ++h) steps << QPoint(h, 1);
     steps << QPoint(1, 1) << QPoint(0, 0);
     const QRegion bars = QRegion(w.InTop(down)) + QRegion(w.InTop(along));
-    const auto paintSteps = [&] {
-        QList<QImage> painted;
-        for (const QPoint& step : steps) {
-            along->setValue(step.x());
-            down->setValue(step.y());
-            painted << w.Paint(bars);
-        }
-        return painted;
-    };
-    UseStyle(true);
-    const QList<QImage> kept = paintSteps();
-    UseStyle(false);
-    const QList<QImage> own = paintSteps();
-    for (int i = 0; i < steps.size(); ++i) {
-        SCOPED_TRACE(
-            QString("along %1, down %2").arg(steps[i].x()).arg(steps[i].y()).toStdString());
-        EXPECT_EQ(Differences(kept[i], own[i]), "");
-    }
+    ExpectEachStepTheStylesOwn(
+        int(steps.size()),
+        [&](int i) {
+            along->setValue(steps[i].x());
+            down->setValue(steps[i].y());
+            return w.Paint(bars);
+        },
+        [&](int i) { return QString("along %1, down %2").arg(steps[i].x()).arg(steps[i].y()); });
 }
 
 // A grid's bar whose range changes as its rows are read again, the rows shown from the first or
@@ -281,26 +289,17 @@ TEST_F(PaintingStyleTest, BarsWhoseRangeChangesAtEitherEndAreTheStylesOwnAtEvery
                  {60, End},   {90, End},   {45, End},   {200, End},   {200, Middle}, {60, Start},
                  {70, Middle}, {50, End},  {120, Start}};
     const QRegion bar(w.InTop(down));
-    const auto paintSteps = [&] {
-        QList<QImage> painted;
-        for (const auto& step : steps) {
-            w.grid->setRowCount(step.rows);
+    ExpectEachStepTheStylesOwn(
+        int(std::size(steps)),
+        [&](int i) {
+            w.grid->setRowCount(steps[i].rows);
             QApplication::processEvents();
-            down->setValue(step.at == Start ? 0
-                           : step.at == End ? down->maximum()
-                                            : down->maximum() / 2);
-            painted << w.Paint(bar);
-        }
-        return painted;
-    };
-    UseStyle(true);
-    const QList<QImage> kept = paintSteps();
-    UseStyle(false);
-    const QList<QImage> own = paintSteps();
-    for (int i = 0; i < int(std::size(steps)); ++i) {
-        SCOPED_TRACE(QString("rows %1, at %2").arg(steps[i].rows).arg(int(steps[i].at)).toStdString());
-        EXPECT_EQ(Differences(kept[i], own[i]), "");
-    }
+            down->setValue(steps[i].at == Start ? 0
+                           : steps[i].at == End ? down->maximum()
+                                                : down->maximum() / 2);
+            return w.Paint(bar);
+        },
+        [&](int i) { return QString("rows %1, at %2").arg(steps[i].rows).arg(int(steps[i].at)); });
 }
 
 // Tab pages with their tabs on each side (one disabled, one focused, a page without a frame), and
