@@ -34,39 +34,9 @@ namespace {
 
 QString Ymd(const QDate& d) { return d.toString("yyyyMMdd"); }
 
-// The "idx:N" pictures of the desktop texts, as files of the bundled icon theme.
-QString PictureName(int index) {
-    switch (index) {
-        case 4: return "apps/internet-mail";
-        case 5: return "mimetypes/package-x-generic";
-        case 13: return "categories/preferences-system";
-        case 14: return "actions/contact-new";
-        case 19: return "actions/mail-message-new";
-        case 21: return "mimetypes/x-office-address-book";
-        case 22: return "actions/appointment-new";
-        case 29: return "mimetypes/x-office-document";
-        case 30: return "mimetypes/x-office-calendar";
-        case 49: return "actions/go-home";
-        case 50: return "apps/internet-group-chat";
-        case 61: return "devices/drive-harddisk";
-        case 69: return "emblems/emblem-important";
-        case 70: return "emotes/face-smile";
-        case 80: return "apps/utilities-system-monitor";
-        default: return "mimetypes/x-office-document";
-    }
-}
-
 QString H(const QString& s) { return HtmlText(s); }
 
 }  // namespace
-
-QString DesktopPicture(int index, int size) {
-    return QString(":/icons/tango/%1x%1/%2.png").arg(size).arg(PictureName(index));
-}
-
-QString PictureTag(int index, int size) {
-    return "<IMG src=\"" + DesktopPicture(index, size) + "\">";
-}
 
 // ---- Running statements ------------------------------------------------------------------------
 

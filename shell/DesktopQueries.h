@@ -19,6 +19,8 @@
 #include <map>
 #include <memory>
 
+#include "core/forms/ImageList.h"  // the start page's pictures: DesktopPicture, PictureTag
+
 class QSemaphore;
 class QThread;
 
@@ -193,12 +195,5 @@ std::array<QString, 7> CalendarWeekTexts(const QDate& monday, const QList<TSqlRo
 QList<TSqlJob> CalendarDayJobs(const QDate& day, const QString& operatorAlias, bool showContacts);
 // The lines of the day's detail list from the rows of those statements.
 QStringList CalendarDayLines(const QList<TSqlRows>& rows);
-
-// ---- Pictures ------------------------------------------------------------------------------------
-
-// The resource path of a picture of the shared image list (the desktop's "idx:N" pictures), and an
-// <IMG> tag for it.
-QString DesktopPicture(int index, int size = 16);
-QString PictureTag(int index, int size = 16);
 
 }  // namespace trovela

@@ -1,9 +1,16 @@
 #include "core/forms/CellPainting.h"
 
 #include <QApplication>
+#include <QCache>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QPaintEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QStyle>
 #include <QTableView>
+#include <QThread>
+#include <algorithm>
 #include <optional>
 
 #include "core/forms/PaintingStyle.h"
@@ -20,6 +27,156 @@ const QStyle* StyleOf(const QStyleOptionViewItem& opt) {
     return opt.widget ? opt.widget->style() : QApplication::style();
 }
 }  // namespace
+
+namespace {
+
+// A text's picture over its cell, by all it is drawn from.
+struct TPictured {
+    QString text;
+    QFont font;
+    QSize size;
+    QPoint at;  // the text's place in the cell
+    QRgb ground, ink;
+    int hints, format;
+    bool operator==(const TPictured& o) const {
+        return size == o.size && at == o.at && ground == o.ground && ink == o.ink &&
+               hints == o.hints && format == o.format && text == o.text && font == o.font;
+    }
+    friend size_t qHash(const TPictured& k, size_t seed = 0) {
+        return qHashMulti(seed, k.text, k.size.width(), k.at.x(), k.at.y(), k.ground, k.ink);
+    }
+};
+// The pictures kept, their cost in pixels (a text whose glyphs reach out of its cell kept as a
+// null picture): two million pixels (8 MB) at most.
+QCache<TPictured, QImage>& PicturedTexts() {
+    static QCache<TPictured, QImage> kept(1 << 21);
+    return kept;
+}
+
+// The view's own options of its cells (what it asks its line colour with).
+struct TViewOptions : QTableView {
+    static QStyleOptionViewItem Of(const QTableView* view) {
+        QStyleOptionViewItem option;
+        (view->*(&TViewOptions::initViewItemOption))(&option);
+        return option;
+    }
+};
+
+class TGridLines final : public QObject {
+  public:
+    explicit TGridLines(QTableView* grid) : QObject(grid), grid_(grid) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint || inside_ || watched != grid_->viewport() ||
+            !grid_->showGrid() || grid_->gridStyle() != Qt::NoPen)
+            return false;
+        // The cells as the grid paints them (its pen draws nothing), then the lines.
+        inside_ = true;
+        QCoreApplication::sendEvent(watched, event);
+        inside_ = false;
+        Draw(static_cast<QPaintEvent*>(event)->region());
+        return true;
+    }
+
+  private:
+    // The lines of each band repainted where the grid draws them.
+    void Draw(const QRegion& region) const;
+    QTableView* grid_;
+    bool inside_ = false;
+};
+
+void TGridLines::Draw(const QRegion& region) const {
+    const QHeaderView* across = grid_->horizontalHeader();
+    const QHeaderView* down = grid_->verticalHeader();
+    if (across->count() == 0 || down->count() == 0 || !grid_->itemDelegate()) return;
+    const QStyleOptionViewItem option = TViewOptions::Of(grid_);
+    const QColor colour = QColor::fromRgba(
+        QRgb(grid_->style()->styleHint(QStyle::SH_Table_GridLineColor, &option, grid_)));
+    QPainter painter(grid_->viewport());
+    // One pixel's fill is the pen's stroke where the colour is opaque; else the pen's own.
+    const bool fill = colour.alpha() == 255;
+    const QPen pen(colour, 1, Qt::SolidLine);
+    if (!fill) painter.setPen(pen);
+    const auto line = [&](int x1, int y1, int x2, int y2) {
+        if (fill)
+            painter.fillRect(QRect(QPoint(x1, y1), QPoint(x2, y2)), colour);
+        else
+            painter.drawLine(QLineF(x1, y1, x2, y2).translated(0.5, 0.5));
+    };
+    const bool rightToLeft = grid_->isRightToLeft();
+    const int x = across->length() - across->offset() - (rightToLeft ? 0 : 1);
+    const int y = down->length() - down->offset() - 1;
+    const int viewportWidth = grid_->viewport()->width();
+    const bool drawWhenHidden =
+        grid_->style()->styleHint(QStyle::SH_Table_AlwaysDrawLeftTopGridLines, &option, grid_);
+    for (QRect dirty : region) {
+        dirty.setBottom(std::min(dirty.bottom(), y));
+        if (rightToLeft)
+            dirty.setLeft(std::max(dirty.left(), viewportWidth - x));
+        else
+            dirty.setRight(std::min(dirty.right(), x));
+        if (!dirty.isValid()) continue;
+        int left = across->visualIndexAt(dirty.left());
+        int right = across->visualIndexAt(dirty.right());
+        if (rightToLeft) std::swap(left, right);
+        if (left == -1) left = 0;
+        if (right == -1) right = across->count() - 1;
+        int bottom = down->visualIndexAt(dirty.bottom());
+        if (bottom == -1) bottom = down->count() - 1;
+        int top = 0;
+        if (grid_->alternatingRowColors() && down->sectionsHidden()) {
+            const int offset = down->offset();
+            for (int at = 0; (at += down->sectionSize(top)) <= offset && top < bottom;) ++top;
+        } else {
+            top = down->visualIndexAt(dirty.top());
+        }
+        if (top == -1 || top > bottom) continue;
+        while (down->isSectionHidden(down->logicalIndex(bottom))) --bottom;
+        for (int visual = top; visual <= bottom; ++visual) {
+            const int row = down->logicalIndex(visual);
+            if (down->isSectionHidden(row)) continue;
+            const int at = grid_->rowViewportPosition(row) + grid_->rowHeight(row) - 1;
+            line(dirty.left(), at, dirty.right(), at);
+        }
+        for (int visual = left; visual <= right; ++visual) {
+            const int column = across->logicalIndex(visual);
+            if (across->isSectionHidden(column)) continue;
+            int at = grid_->columnViewportPosition(column);
+            if (!rightToLeft) at += grid_->columnWidth(column) - 1;
+            line(at, dirty.top(), at, dirty.bottom());
+        }
+        if (drawWhenHidden && across->isHidden()) {
+            const int row = down->logicalIndex(top);
+            if (!down->isSectionHidden(row)) {
+                const int at = grid_->rowViewportPosition(row);
+                if (at == dirty.top()) line(dirty.left(), at, dirty.right(), at);
+            }
+        }
+        if (drawWhenHidden && down->isHidden()) {
+            const int column = across->logicalIndex(left);
+            if (!across->isSectionHidden(column)) {
+                int at = grid_->columnViewportPosition(column);
+                if (rightToLeft) at += grid_->columnWidth(left) - 1;
+                if (at == (rightToLeft ? dirty.right() : dirty.left()))
+                    line(at, dirty.top(), at, dirty.bottom());
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void DrawGridLinesAtOnce(QTableView* grid) {
+    static const char* const kDrawn = "trovelaGridLinesAtOnce";
+    if (!grid || grid->property(kDrawn).toBool()) return;
+    // A grid that draws dotted lines, or none, or marks where a dragged row would drop (drawn
+    // over its lines) draws its own.
+    if (!grid->showGrid() || grid->gridStyle() != Qt::SolidLine ||
+        grid->dragDropMode() != QAbstractItemView::NoDragDrop)
+        return;
+    grid->setProperty(kDrawn, true);
+    grid->viewport()->installEventFilter(new TGridLines(grid));
+    grid->setGridStyle(Qt::NoPen);  // the grid's own pen draws nothing
+}
 
 void DrawCellPanel(QPainter* painter, const QStyleOptionViewItem& opt) {
     // A cell neither selected, nor of an alternate row, nor with a ground of its own shows the
@@ -86,6 +243,9 @@ void TPlainTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         FusionUnder(style)) {
         DrawCellPanel(painter, opt);
         if (!laid) return;
+        const QRect at = QStyle::alignedRect(opt.direction, opt.displayAlignment,
+                                             laid->text.size().toSize(), r);
+        if (DrawKeptText(painter, opt, *laid, at, ink)) return;
         // A grid's cells mostly share the painter's pen and font: what the painter holds already
         // is neither set nor given back (each setting makes the painter resolve it anew).
         const QPen& held = painter->pen();
@@ -103,8 +263,6 @@ void TPlainTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
             font = painter->font();
             painter->setFont(opt.font);
         }
-        const QRect at = QStyle::alignedRect(opt.direction, opt.displayAlignment,
-                                             laid->text.size().toSize(), r);
         painter->drawStaticText(at.topLeft(), laid->text);
         if (pen) painter->setPen(*pen);
         if (font) painter->setFont(*font);
@@ -144,6 +302,62 @@ QColor GroundUnder(const QStyleOptionViewItem& opt) {
     }
     if (ground.style() != Qt::SolidPattern || ground.color().alpha() != 255) return {};
     return ground.color();
+}
+
+bool TPlainTextDelegate::DrawKeptText(QPainter* painter, const QStyleOptionViewItem& opt,
+                                      const Laid& laid, const QRect& at, const QColor& ink) const {
+    // A text painted once is drawn as it is: most texts of a list read again are not shown again.
+    if (laid.shown < 2) ++laid.shown;
+    if (laid.shown < 2 || opt.rect.isEmpty() ||
+        qint64(opt.rect.width()) * opt.rect.height() > kLargestDrawn)
+        return false;
+    const QColor ground = GroundUnder(opt);
+    if (!ground.isValid() || !CopiesFaithfully(painter) ||
+        QThread::currentThread() != qApp->thread())
+        return false;
+    const QPaintDevice* device = painter->paintEngine()->paintDevice();
+    if (!device || device->devType() != QInternal::Image) return false;
+    const QImage::Format format = static_cast<const QImage*>(device)->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    const TPictured key{laid.text.text(), opt.font,          opt.rect.size(),
+                        at.topLeft() - opt.rect.topLeft(), ground.rgba(), ink.rgba(),
+                        int(painter->renderHints()),       int(format)};
+    const QImage* picture = PicturedTexts().object(key);
+    if (!picture) {
+        // Drawn over the ground with a border round the cell, where glyphs reaching out of the
+        // cell would show: the picture of the cell alone holds every pixel of the text or none.
+        constexpr int kBorder = 8;
+        QImage drawn(opt.rect.size() + QSize(2 * kBorder, 2 * kBorder), format);
+        drawn.fill(ground);
+        {
+            QPainter p(&drawn);
+            p.setRenderHints(painter->renderHints());
+            p.setPen(ink);
+            p.setFont(opt.font);
+            p.drawStaticText(key.at + QPoint(kBorder, kBorder), laid.text);
+        }
+        const QRect cell(QPoint(kBorder, kBorder), opt.rect.size());
+        const auto plain = reinterpret_cast<const quint32*>(drawn.constScanLine(0))[0];
+        const auto unmarked = [plain](const quint32* from, int n) {
+            return std::all_of(from, from + n, [plain](quint32 p) { return p == plain; });
+        };
+        bool within = true;
+        for (int y = 0; y < drawn.height() && within; ++y) {
+            const auto* line = reinterpret_cast<const quint32*>(drawn.constScanLine(y));
+            within = y < cell.top() || y > cell.bottom()
+                         ? unmarked(line, drawn.width())
+                         : unmarked(line, kBorder) &&
+                               unmarked(line + cell.right() + 1, drawn.width() - cell.right() - 1);
+        }
+        auto* made = new QImage(within ? drawn.copy(cell) : QImage());
+        if (!PicturedTexts().insert(key, made, within ? cell.width() * cell.height() : 1))
+            return false;  // larger than all kept (it is deleted)
+        picture = made;
+    }
+    if (picture->isNull()) return false;
+    painter->drawImage(opt.rect.topLeft(), *picture);
+    return true;
 }
 
 void TPlainTextDelegate::DrawAsTheStyle(QPainter* painter, const QStyleOptionViewItem& option,
@@ -223,12 +437,22 @@ const TPlainTextDelegate::Laid& TPlainTextDelegate::LaidOut(const QString& text,
     if (const auto it = laid_.constFind(key); it != laid_.cend()) return *it;
     if (laid_.size() >= kKept) laid_.clear();
     Laid laid;
+    const auto prepared = [&opt](const QString& shown) {
+        QStaticText prepared(shown);
+        prepared.setTextFormat(Qt::PlainText);
+        prepared.prepare(QTransform(), opt.font);
+        return prepared;
+    };
+    // The text laid out whole tells its width: a text that fits is not cut, and is not laid out
+    // a second time to be measured (a text ending in blanks, or with a tab, is measured as the
+    // style measures it to cut it).
+    laid.text = prepared(text);
+    if (!text.back().isSpace() && !text.contains('\t') && laid.text.size().width() <= width)
+        return *laid_.insert(std::move(key), std::move(laid));
     const QString shown = opt.fontMetrics.elidedText(text, opt.textElideMode, width);
     laid.cut = shown != text || (opt.textElideMode == Qt::ElideNone &&
                                  opt.fontMetrics.horizontalAdvance(text) > width);
-    laid.text = QStaticText(shown);
-    laid.text.setTextFormat(Qt::PlainText);
-    laid.text.prepare(QTransform(), opt.font);
+    if (shown != text) laid.text = prepared(shown);
     return *laid_.insert(std::move(key), std::move(laid));
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 class QPainter;
+class QTableView;
 
 namespace trovela {
 
@@ -17,6 +18,13 @@ namespace trovela {
 void DrawCellPanel(QPainter* painter, const QStyleOptionViewItem& opt);
 // The focus frame of the current cell, when it has the focus.
 void DrawCellFocus(QPainter* painter, const QStyleOptionViewItem& opt);
+
+// Draws the grid's lines after its cells, each line as one fill of a pixel's width, where the
+// grid draws each with its pen, a stroke pixel by pixel, in every band it repaints (most of the
+// paint of a grid's lines, and a sixth of a whole grid's): the same pixels, in the grid's colour.
+// A grid whose lines are not one opaque colour (another style's pen) gets them drawn as the grid
+// draws them. Kept for the grid's life; a grid given another line style later draws its own.
+void DrawGridLinesAtOnce(QTableView* grid);
 
 // Draws a grid's plain-text cells as the style does, keeping each cell's laid-out text: laying the
 // text out is most of the painting of a grid, and a grid painted again (the cursor moved, a row
@@ -64,7 +72,8 @@ class TPlainTextDelegate : public QStyledItemDelegate {
     };
     struct Laid {
         QStaticText text;
-        bool cut = false;  // the text is wider than the cell
+        bool cut = false;    // the text is wider than the cell
+        mutable int shown = 0;  // paints of the text, its picture made from the second on
     };
     const Laid& LaidOut(const QString& text, const QStyleOptionViewItem& opt, int width) const;
     static constexpr int kKept = 2000;
@@ -91,6 +100,12 @@ class TPlainTextDelegate : public QStyledItemDelegate {
             return qHashMulti(seed, k.text, k.size.width(), k.size.height(), k.state, k.ground);
         }
     };
+    // A fitting text's glyphs over a cell's ground of one colour, drawn into a picture of the
+    // cell in the format of the device painted in and copied (drawing the glyphs is most of the
+    // paint of a grid shown again); drawn as they are where they reach beyond the cell. The
+    // pictures are the window thread's, shared by every grid, the least used given up first.
+    bool DrawKeptText(QPainter* painter, const QStyleOptionViewItem& opt, const Laid& laid,
+                      const QRect& at, const QColor& ink) const;
     static constexpr int kDrawnKept = 256;
     static constexpr int kLargestDrawn = 512 * 64;  // pixels: a cell, not a page
     mutable QHash<Drawn, QImage> drawn_;

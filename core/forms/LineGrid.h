@@ -27,8 +27,9 @@ class TLineGridOf : public View {
     template <class... Args>
     explicit TLineGridOf(Args&&... args) : View(std::forward<Args>(args)...) {
         this->viewport()->setAttribute(Qt::WA_StaticContents);
-        // Plain-text cells keep their laid-out texts between paints.
+        // Plain-text cells keep their laid-out texts between paints; the lines are drawn at once.
         this->setItemDelegate(new TPlainTextDelegate(this));
+        DrawGridLinesAtOnce(this);
     }
 
     void reset() override {

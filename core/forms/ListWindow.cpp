@@ -40,9 +40,10 @@ bool StartsSearch(const QKeyEvent* e) {
 // The window's other grids (the lines below the list, a side table) that paint with the view's
 // own delegate paint their plain-text cells as the list's grid does, keeping each cell's laid-out
 // text: they are repainted at every move of the cursor with the texts they showed. A grid with a
-// delegate of its own keeps it.
+// delegate of its own keeps it. Every grid of the window draws its lines at once.
 void PaintGridsWithKeptTexts(QWidget* window) {
     for (QTableView* grid : window->findChildren<QTableView*>()) {
+        DrawGridLinesAtOnce(grid);
         QAbstractItemDelegate* own = grid->itemDelegate();
         // The view's own stays the grid's child (whoever wraps it keeps it).
         if (own && typeid(*own) == typeid(QStyledItemDelegate) && own->parent() == grid)

@@ -18,6 +18,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/forms/ImageList.h"
+
 namespace trovela {
 
 namespace {
@@ -177,19 +179,18 @@ KeyText OptionKey(const char* part, const QStyle* base, const QStyleOption* o,
 KeyText BarLookKey(const QStyle* base, const QStyleOptionSlider* bar, const QPainter* painter,
                    const QWidget* widget) {
     KeyText key = OptionKey("bar", base, bar, painter, widget);
-    key << int(bar->orientation) << bar->minimum << bar->maximum << bar->singleStep
-        << bar->pageStep << int(bar->upsideDown) << qint64(uint(bar->subControls))
-        << qint64(uint(bar->activeSubControls));
+    key << int(bar->orientation) << bar->singleStep << int(bar->upsideDown)
+        << qint64(uint(bar->subControls)) << qint64(uint(bar->activeSubControls));
     return key;
 }
 
 // The picture of each bar as it was last drawn, its look but for the slider's place, and the
 // slider's rectangle then; by the bar.
 struct TLastBar {
-    QString look;
+    QString shape, look;  // the bar's look but for its range, and with it
     QImage picture;
     QRect slider;
-    bool atEnd = false;
+    bool atStart = false, atEnd = false;
 };
 QHash<const QWidget*, TLastBar>& LastBars() {
     static QHash<const QWidget*, TLastBar> last;
@@ -434,23 +435,30 @@ void TPaintingStyle::drawComplexControl(ComplexControl control, const QStyleOpti
 bool TPaintingStyle::DrawBarInBands(const QStyleOptionSlider* bar, QPainter* painter,
                                     const QWidget* widget) const {
     KeyText lookKey = BarLookKey(baseStyle(), bar, painter, widget);
+    const QString shape = lookKey.Peek();
+    lookKey << bar->minimum << bar->maximum << bar->pageStep;
     const QString look = lookKey.Peek();
     lookKey << bar->sliderPosition << bar->sliderValue;
     const QString key = lookKey.Take();
     // A bar whose slider moved (a grid scrolled by a line) differs from its picture before only
     // across the slider's place then and now: the style draws its groove along the bar alike
-    // wherever the slider stands, and its arrows alike but at either end.
+    // wherever the slider stands, and its arrows alike but at either end. A bar whose range
+    // changed (a grid's rows read again) with its slider at the same end (the rows shown from the
+    // first) differs only across its slider then and now, longer or shorter.
     QStyleOptionSlider atOrigin(*bar);
     atOrigin.rect = QRect(QPoint(0, 0), bar->rect.size());
     const QRect slider =
         QProxyStyle::subControlRect(CC_ScrollBar, &atOrigin, SC_ScrollBarSlider, widget);
-    const bool atEnd = std::min(bar->sliderPosition, bar->sliderValue) <= bar->minimum ||
-                       std::max(bar->sliderPosition, bar->sliderValue) >= bar->maximum;
+    const bool atStart = std::min(bar->sliderPosition, bar->sliderValue) <= bar->minimum;
+    const bool atEnd = std::max(bar->sliderPosition, bar->sliderValue) >= bar->maximum;
     const QImage* before = nullptr;
     QRegion changed;
     const auto last = widget ? LastBars().constFind(widget) : LastBars().cend();
-    if (last != LastBars().cend() && last->look == look && !atEnd && !last->atEnd &&
-        FusionUnder(this)) {
+    const bool midway = !atStart && !atEnd;
+    if (last != LastBars().cend() && last->shape == shape && FusionUnder(this) &&
+        ((midway && last->look == look && !last->atStart && !last->atEnd) ||
+         (!midway && !(atStart && atEnd) && last->atStart == atStart &&
+          last->atEnd == atEnd))) {
         before = &last->picture;
         changed = QRegion(slider.adjusted(-2, -2, 2, 2)) +
                   QRegion(last->slider.adjusted(-2, -2, 2, 2));
@@ -468,7 +476,7 @@ bool TPaintingStyle::DrawBarInBands(const QStyleOptionSlider* bar, QPainter* pai
         return false;
     if (const TKept* kept = widget ? KeptPictures().object(key) : nullptr) {
         if (LastBars().size() >= 64 && !LastBars().contains(widget)) LastBars().clear();
-        LastBars().insert(widget, {look, kept->picture, slider, atEnd});
+        LastBars().insert(widget, {shape, look, kept->picture, slider, atStart, atEnd});
     }
     return true;
 }
@@ -540,13 +548,15 @@ bool TPaintingStyle::DrawKept(PrimitiveElement element, const QStyleOption* opti
     return true;
 }
 
-void KeepUnfoundPictures() {
+void AnswerImageListPictures() {
     if (QTextDocument::defaultResourceProvider()) return;
     QTextDocument::setDefaultResourceProvider([](const QUrl& url) -> QVariant {
         // A pixmap is the window thread's: another thread's document looks as it did.
         if (url.scheme() != QLatin1String("idx") || !qApp ||
             QThread::currentThread() != qApp->thread())
             return {};
+        if (const QPixmap picture = ImageListPicture(url.toString()); !picture.isNull())
+            return picture;
         static const QPixmap placeholder(
             QStringLiteral(":/qt-project.org/styles/commonstyle/images/file-16.png"));
         return placeholder.isNull() ? QVariant() : QVariant(placeholder);
@@ -555,7 +565,7 @@ void KeepUnfoundPictures() {
 
 void UsePaintingStyle() {
     if (!qApp) return;
-    KeepUnfoundPictures();
+    AnswerImageListPictures();
     if (dynamic_cast<TPaintingStyle*>(QApplication::style())) return;
     QApplication::setStyle(new TPaintingStyle);
 }

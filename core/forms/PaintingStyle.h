@@ -64,14 +64,14 @@ bool FusionUnder(const QStyle* style);
 
 // The pictures the program's texts name by their place in the image list ("<IMG src=\"idx:2\">",
 // a window's heading, a client's summary) are in no file: a text's document, laid out again at
-// each paint of its label, looked for the picture on disk at each paint (under its name and the
-// name with each picture format's suffix) and showed the placeholder of a picture not found. The
-// placeholder is made once and answered for such a name, so that the label shows what it showed
-// without the search. Pictures of other names are looked for as before.
-void KeepUnfoundPictures();
+// each paint of its label, looked for the picture on disk at each paint and showed the placeholder
+// of a picture not found. Such a name is answered at once with the image list's picture
+// (ImageListPicture), the placeholder kept for a place the list holds none for. Pictures of other
+// names are looked for as before.
+void AnswerImageListPictures();
 
 // Puts the painting style over the application's style (once; a style set later replaces it),
-// and KeepUnfoundPictures. Called at the start, before the first window.
+// and AnswerImageListPictures. Called at the start, before the first window.
 void UsePaintingStyle();
 
 }  // namespace trovela

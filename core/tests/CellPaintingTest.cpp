@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QProxyStyle>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -261,6 +262,189 @@ TEST(CellPaintingTest, TheTextsKeepTheMarginsOfTheGridsStyle) {
     EXPECT_EQ(inkLeft(0) - left, 9 - margin);
     EXPECT_EQ(inkRight(1) - right, 9 - margin);
     g.ExpectEachCellAsAlone();
+}
+
+// A grid shown again paints its fitting texts from the pictures it kept of them over their cells'
+// ground: every pixel as the same grid painted fresh, drawing each text's glyphs, in rows plain,
+// alternate, selected, with the current cell's frame, right-aligned, bold, coloured, not enabled,
+// and scrolled by rows and columns; and after a text, a colour and the selection changed.
+TEST(CellPaintingTest, TextsPaintedAgainFromTheirPicturesAreEveryPixelAsDrawn) {
+    const QStringList texts = {"Kowalski", "12,50", "Śruba M8", "Żółć", "7", "", "ABC sp. j."};
+    const struct {
+        const char* what;
+        bool alternate, enabled, current;
+        int scrollRows, scrollColumns;
+    } cases[] = {
+        {"plain rows, one selected", false, true, false, 0, 0},
+        {"alternate rows and the current cell", true, true, true, 0, 0},
+        {"a grid not enabled", true, false, false, 0, 0},
+        {"scrolled by rows and columns", true, true, false, 3, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto makeGrid = [&c, &texts](QTableWidget& grid) {
+            grid.setItemDelegate(new TPlainTextDelegate(&grid));
+            grid.setAlternatingRowColors(c.alternate);
+            grid.setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+            for (int row = 0; row < grid.rowCount(); ++row)
+                for (int column = 0; column < grid.columnCount(); ++column) {
+                    auto* item = new QTableWidgetItem(texts[(row * 3 + column) % texts.size()]);
+                    if (column == 1) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                    if (column == 2) item->setForeground(QColor(200, 0, 0));
+                    if (column == 3) {
+                        QFont bold = grid.font();
+                        bold.setBold(true);
+                        item->setFont(bold);
+                    }
+                    grid.setItem(row, column, item);
+                }
+            grid.resize(330, 200);
+            grid.setEnabled(c.enabled);
+            grid.selectRow(2);
+            if (c.current) {
+                grid.setCurrentCell(4, 1, QItemSelectionModel::NoUpdate);
+                grid.setFocus();
+            }
+            grid.verticalScrollBar()->setValue(c.scrollRows);
+            grid.horizontalScrollBar()->setValue(c.scrollColumns * 37);
+        };
+        QTableWidget grid(14, 6);
+        makeGrid(grid);
+        grid.show();
+        QApplication::processEvents();
+        // Painted first by a delegate of its own, each text's glyphs drawn; then from what the
+        // delegate kept.
+        const auto expectAsDrawn = [&grid](const char* when) {
+            SCOPED_TRACE(when);
+            QAbstractItemDelegate* was = grid.itemDelegate();
+            grid.setItemDelegate(new TPlainTextDelegate(&grid));
+            delete was;
+            const QImage drawn = grid.viewport()->grab().toImage();
+            for (int pass = 0; pass < 3; ++pass) {
+                SCOPED_TRACE(pass);
+                EXPECT_TRUE(grid.viewport()->grab().toImage() == drawn);
+            }
+        };
+        expectAsDrawn("as filled");
+        grid.item(0, 0)->setText("Nowak");
+        grid.item(1, 2)->setForeground(QColor(0, 0, 200));
+        grid.selectRow(5);
+        QApplication::processEvents();
+        expectAsDrawn("its texts and selection changed");
+    }
+}
+
+// A grid's lines drawn at once after its cells are every pixel the grid's own, painted whole and
+// in bands (a row, a column, two places at once), with its headers shown or hidden, scrolled by
+// rows, by pixels and sideways, alternate rows, a row and a column hidden, a column moved, and
+// from right to left.
+TEST(CellPaintingTest, AGridsLinesDrawnAtOnceAreEveryPixelTheGridsOwn) {
+    const struct {
+        const char* what;
+        bool rowHeader, columnHeader, alternate, perPixel, hide, move, rightToLeft;
+        int scrollRows, scrollColumns;
+    } cases[] = {
+        {"a list: no row header", false, true, false, false, false, false, false, 0, 0},
+        {"both headers, alternate rows", true, true, true, false, false, false, false, 0, 0},
+        {"no headers at all, scrolled by rows and sideways", false, false, false, false, false,
+         false, false, 3, 2},
+        {"scrolled by pixels, a row and a column hidden, a column moved", false, true, true, true,
+         true, true, false, 17, 45},
+        {"right to left", true, true, false, false, false, false, true, 2, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto make = [&c](QTableWidget& grid) {
+            grid.setItemDelegate(new TPlainTextDelegate(&grid));
+            grid.verticalHeader()->setVisible(c.rowHeader);
+            grid.horizontalHeader()->setVisible(c.columnHeader);
+            grid.setAlternatingRowColors(c.alternate);
+            grid.setLayoutDirection(c.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+            if (c.perPixel) {
+                grid.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+                grid.setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+            }
+            for (int row = 0; row < grid.rowCount(); ++row)
+                for (int column = 0; column < grid.columnCount(); ++column)
+                    grid.setItem(row, column,
+                                 new QTableWidgetItem(QString("%1.%2").arg(row).arg(column)));
+            for (int column = 0; column < grid.columnCount(); ++column)
+                grid.setColumnWidth(column, 40 + 9 * column);
+            if (c.hide) {
+                grid.setRowHidden(4, true);
+                grid.setColumnHidden(2, true);
+            }
+            if (c.move) grid.horizontalHeader()->moveSection(0, 3);
+            grid.resize(300, 230);
+            grid.selectRow(1);
+            grid.show();
+            QApplication::processEvents();
+            grid.verticalScrollBar()->setValue(c.scrollRows);
+            grid.horizontalScrollBar()->setValue(c.scrollColumns);
+            QApplication::processEvents();
+        };
+        QTableWidget own(16, 7), atOnce(16, 7);
+        make(own);
+        make(atOnce);
+        DrawGridLinesAtOnce(&atOnce);
+        QApplication::processEvents();
+        const QRect row = own.visualRect(own.model()->index(6, 0)).united(
+            own.visualRect(own.model()->index(6, 6)));
+        const QRect column = own.visualRect(own.model()->index(0, 3)).united(
+            own.visualRect(own.model()->index(15, 3)));
+        const QRegion bands[] = {own.viewport()->rect(), QRect(0, 20, 120, 41),
+                                 row.adjusted(0, 0, 0, 1), column,
+                                 QRegion(row) + QRegion(QRect(33, 5, 70, 90))};
+        for (const QRegion& band : bands) {
+            SCOPED_TRACE(QString("%1 rects from %2,%3")
+                             .arg(band.rectCount())
+                             .arg(band.boundingRect().x())
+                             .arg(band.boundingRect().y())
+                             .toStdString());
+            const auto paint = [&band](QTableWidget& grid) {
+                QImage image(grid.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::magenta);
+                grid.viewport()->render(&image, QPoint(), band);
+                return image;
+            };
+            EXPECT_TRUE(paint(atOnce) == paint(own));
+        }
+    }
+}
+
+// A text as wide as its cell's room, a pixel wider or narrower, ending in blanks or holding a
+// tab, is cut where the style cuts it: its ink where the style's delegate puts it.
+TEST(CellPaintingTest, ATextAtItsCellsWidthIsCutWhereTheStyleCutsIt) {
+    const QStringList texts = {"Kowalski Jan", "12 345,67", "Nowak   ", "A\tB", "Ż"};
+    QTableWidget grid(texts.size(), 3);
+    grid.setItemDelegate(new TPlainTextDelegate(&grid));
+    grid.verticalHeader()->hide();
+    grid.horizontalHeader()->hide();
+    const int margin =
+        2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1);
+    QTableWidget* g = &grid;
+    for (int row = 0; row < texts.size(); ++row)
+        for (int column = 0; column < 3; ++column)
+            grid.setItem(row, column, new QTableWidgetItem(texts[row]));
+    for (int row = 0; row < texts.size(); ++row) {
+        SCOPED_TRACE(texts[row].toStdString());
+        // Each column as wide as the text with the margins and the grid's line, less a pixel,
+        // exactly, and a pixel more.
+        const int room = grid.fontMetrics().horizontalAdvance(texts[row]) + margin + 1;
+        for (int column = 0; column < 3; ++column) grid.setColumnWidth(column, room - 1 + column);
+        grid.resize(3 * room + 40, texts.size() * 30 + 20);
+        grid.show();
+        QApplication::processEvents();
+        const QImage own = g->viewport()->grab().toImage();
+        const QImage styles = PaintedByTheStyle(grid);
+        for (int column = 0; column < 3; ++column) {
+            SCOPED_TRACE(column);
+            const QRect cell = grid.visualRect(grid.model()->index(row, column));
+            const Ink a = InkOf(own, cell), b = InkOf(styles, cell);
+            EXPECT_LE(std::abs(a.box.left() - b.box.left()), 1);
+            EXPECT_LE(std::abs(a.box.right() - b.box.right()), 1);
+        }
+    }
 }
 
 }  // namespace

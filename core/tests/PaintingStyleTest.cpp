@@ -23,6 +23,7 @@
 #include <QTabBar>
 #include <functional>
 
+#include "core/forms/ImageList.h"
 #include "core/forms/PaintingStyle.h"
 
 namespace trovela {
@@ -150,6 +151,24 @@ class PaintingStyleTest : public ::testing::Test {
   protected:
     void TearDown() override { UsePaintingStyle(); }
 
+    // Each of the steps painted over the painting style and over plain Fusion: every pixel alike.
+    static void ExpectEachStepTheStylesOwn(int steps, const std::function<QImage(int)>& paint,
+                                           const std::function<QString(int)>& what) {
+        const auto paintSteps = [&] {
+            QList<QImage> painted;
+            for (int i = 0; i < steps; ++i) painted << paint(i);
+            return painted;
+        };
+        UseStyle(true);
+        const QList<QImage> kept = paintSteps();
+        UseStyle(false);
+        const QList<QImage> own = paintSteps();
+        for (int i = 0; i < steps; ++i) {
+            SCOPED_TRACE(what(i).toStdString());
+            EXPECT_EQ(Differences(kept[i], own[i]), "");
+        }
+    }
+
     static void UseStyle(bool painting) {
         if (painting)
             QApplication::setStyle(new TPaintingStyle("Fusion"));
@@ -246,24 +265,41 @@ TEST_F(PaintingStyleTest, BarsScrolledStepByStepAreTheStylesOwnAtEveryStep) {
     for (int h = 0; h <= along->maximum(); ++h) steps << QPoint(h, 1);
     steps << QPoint(1, 1) << QPoint(0, 0);
     const QRegion bars = QRegion(w.InTop(down)) + QRegion(w.InTop(along));
-    const auto paintSteps = [&] {
-        QList<QImage> painted;
-        for (const QPoint& step : steps) {
-            along->setValue(step.x());
-            down->setValue(step.y());
-            painted << w.Paint(bars);
-        }
-        return painted;
-    };
-    UseStyle(true);
-    const QList<QImage> kept = paintSteps();
-    UseStyle(false);
-    const QList<QImage> own = paintSteps();
-    for (int i = 0; i < steps.size(); ++i) {
-        SCOPED_TRACE(
-            QString("along %1, down %2").arg(steps[i].x()).arg(steps[i].y()).toStdString());
-        EXPECT_EQ(Differences(kept[i], own[i]), "");
-    }
+    ExpectEachStepTheStylesOwn(
+        int(steps.size()),
+        [&](int i) {
+            along->setValue(steps[i].x());
+            down->setValue(steps[i].y());
+            return w.Paint(bars);
+        },
+        [&](int i) { return QString("along %1, down %2").arg(steps[i].x()).arg(steps[i].y()); });
+}
+
+// A grid's bar whose range changes as its rows are read again, the rows shown from the first or
+// to the last: longer and shorter, to a range of a line and back, then from the middle to either
+// end, every pixel the style's own at each step.
+TEST_F(PaintingStyleTest, BarsWhoseRangeChangesAtEitherEndAreTheStylesOwnAtEveryStep) {
+    Window w;
+    QScrollBar* down = w.grid->verticalScrollBar();
+    enum At { Start, End, Middle };
+    const struct {
+        int rows;
+        At at;
+    } steps[] = {{60, Start}, {80, Start}, {40, Start}, {41, Start}, {200, Start}, {60, Start},
+                 {60, End},   {90, End},   {45, End},   {200, End},   {200, Middle}, {60, Start},
+                 {70, Middle}, {50, End},  {120, Start}};
+    const QRegion bar(w.InTop(down));
+    ExpectEachStepTheStylesOwn(
+        int(std::size(steps)),
+        [&](int i) {
+            w.grid->setRowCount(steps[i].rows);
+            QApplication::processEvents();
+            down->setValue(steps[i].at == Start ? 0
+                           : steps[i].at == End ? down->maximum()
+                                                : down->maximum() / 2);
+            return w.Paint(bar);
+        },
+        [&](int i) { return QString("rows %1, at %2").arg(steps[i].rows).arg(int(steps[i].at)); });
 }
 
 // Tab pages with their tabs on each side (one disabled, one focused, a page without a frame), and
@@ -375,49 +411,93 @@ TEST_F(PaintingStyleTest, TabPagesAndGroupBoxesOfEveryKindAreTheStylesOwnAtEvery
     }
 }
 
-// A label naming pictures of the image list ("idx:N") shows the placeholder it showed before they
-// were answered at once, beside a text, in a line of several, wrapped, in a table cell; pictures of
-// other names (one of the resources, a file nowhere) as they were.
-TEST_F(PaintingStyleTest, ALabelsPicturesOfTheImageListShowAsTheyShowedWhenLookedFor) {
+// A label naming pictures of the image list ("idx:N") shows the list's pictures, as the same text
+// naming their files shows them: beside a text, several in a line, wrapped, in a table cell, at a
+// size asked. A place the list holds no picture for shows the placeholder it showed when looked
+// for; pictures of other names (one of the resources, a file nowhere) show as they were.
+TEST_F(PaintingStyleTest, ALabelsPicturesOfTheImageListShowTheListsPictures) {
+    const QString client = ImageListFile(2), number = ImageListFile(0), mail = ImageListFile(4);
+    const QString delivery = ImageListFile(32), phone = ImageListFile(50);
     const struct {
         const char* what;
         QString html;
+        QString asFiles;  // the same text naming the pictures' files
         bool wrap;
     } cases[] = {
-        {"a window's heading", " <IMG src=\"idx:2\"> Klienci", false},
+        {"a window's heading", " <IMG src=\"idx:2\"> Klienci",
+         " <IMG src=\"" + client + "\"> Klienci", false},
         {"several in a line and a link",
          "<IMG src=\"idx:2\"> ABC&nbsp;&nbsp;<img src=\"idx:0\"> FV 12/2026 "
          "<IMG src=\"idx:4\"> <A href=\"mailto:a@b.pl\">a@b.pl</A>",
+         "<IMG src=\"" + client + "\"> ABC&nbsp;&nbsp;<img src=\"" + number + "\"> FV 12/2026 "
+         "<IMG src=\"" + mail + "\"> <A href=\"mailto:a@b.pl\">a@b.pl</A>",
          false},
-        {"wrapped lines", "<IMG src=\"idx:32\"> <b>Informacja o dostawie</b><BR><BR>"
-                          "<IMG src=\"idx:50\"> długi tekst, który się zawija w kilka wierszy",
+        {"wrapped lines",
+         "<IMG src=\"idx:32\"> <b>Informacja o dostawie</b><BR><BR>"
+         "<IMG src=\"idx:50\"> długi tekst, który się zawija w kilka wierszy",
+         "<IMG src=\"" + delivery + "\"> <b>Informacja o dostawie</b><BR><BR>"
+         "<IMG src=\"" + phone + "\"> długi tekst, który się zawija w kilka wierszy",
          true},
         {"in a table",
          "<table><tr><td><IMG src=\"idx:10\"></td><td>Zleceniodawca</td></tr></table>",
+         "<table><tr><td><IMG src=\"" + ImageListFile(10) +
+             "\"></td><td>Zleceniodawca</td></tr></table>",
          false},
-        {"a picture of the resources and a file nowhere",
+        {"a size asked", "<IMG src=\"idx:30?size=32\"> Rejestr",
+         "<IMG src=\"" + ImageListFile(30, 32) + "\"> Rejestr", false},
+        {"a place without a picture, one of the resources and a file nowhere",
+         "<img src=\"idx:999\"> "
          "<img src=\":/qt-project.org/styles/commonstyle/images/standardbutton-open-16.png\"> "
-         "<img src=\"brak-takiego-pliku.png\"> <img src=\"idx:2\">",
-         false},
+         "<img src=\"brak-takiego-pliku.png\">",
+         "", false},
     };
     const QTextDocument::ResourceProvider kept = QTextDocument::defaultResourceProvider();
     ASSERT_TRUE(kept) << "the program's labels are painted with the pictures answered";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        QLabel label(c.html);
+        QLabel label;
         label.setTextFormat(Qt::RichText);
         label.setWordWrap(c.wrap);
         label.setFixedSize(220, 90);
-        const auto paint = [&label] {
-            label.update();  // laid out anew, the pictures looked up again
+        const auto paint = [&label](const QString& html) {
+            label.setText(html);  // laid out anew, the pictures looked up again
             return label.grab().toImage();
         };
         QTextDocument::setDefaultResourceProvider({});
-        const QImage lookedFor = paint();
+        const QImage lookedFor = paint(c.html);
+        const QImage asFiles = c.asFiles.isEmpty() ? lookedFor : paint(c.asFiles);
         QTextDocument::setDefaultResourceProvider(kept);
-        const QImage answered = paint();
-        EXPECT_EQ(Differences(answered, lookedFor), "");
+        const QImage answered = paint(c.html);
+        EXPECT_EQ(Differences(answered, asFiles), "");
+        if (!c.asFiles.isEmpty()) {
+            EXPECT_NE(Differences(answered, lookedFor), "") << "the generic picture is shown";
+        }
     }
+}
+
+// The start page's pictures are the files they were, at both its sizes; a place of the list
+// without a picture of its own shows a document there; every picture named is in the resources.
+TEST_F(PaintingStyleTest, TheStartPagesPicturesStayTheFilesTheyWere) {
+    const std::pair<int, const char*> shown[] = {
+        {4, "apps/internet-mail"},          {5, "mimetypes/package-x-generic"},
+        {13, "categories/preferences-system"}, {14, "actions/contact-new"},
+        {19, "actions/mail-message-new"},   {21, "mimetypes/x-office-address-book"},
+        {22, "actions/appointment-new"},    {29, "mimetypes/x-office-document"},
+        {30, "mimetypes/x-office-calendar"}, {49, "actions/go-home"},
+        {50, "apps/internet-group-chat"},   {61, "devices/drive-harddisk"},
+        {69, "emblems/emblem-important"},   {70, "emotes/face-smile"},
+        {80, "apps/utilities-system-monitor"}, {999, "mimetypes/x-office-document"}};
+    for (const int size : {16, 32})
+        for (const auto& [index, file] : shown) {
+            const QString path = QString(":/icons/tango/%1x%1/%2.png").arg(size).arg(file);
+            EXPECT_EQ(DesktopPicture(index, size), path) << index;
+            EXPECT_EQ(PictureTag(index, size), "<IMG src=\"" + path + "\">") << index;
+            EXPECT_EQ(QPixmap(path).size(), QSize(size, size)) << path.toStdString();
+        }
+    for (int index = 0; index < 100; ++index)
+        if (const QString file = ImageListFile(index); !file.isEmpty()) {
+            EXPECT_FALSE(QPixmap(file).isNull()) << file.toStdString();
+        }
 }
 
 }  // namespace
