@@ -1318,6 +1318,19 @@ int UpdateDraftColumnsSince(const QString& table, const Row& written, const Row&
 
 QString LikeCI(const QString& column) { return "UPPER(" + column + ") LIKE ? ESCAPE '!'"; }
 
+QString DocumentLinesSql(const QString& columns, const QString& documentId, QVariantList& params,
+                         int tag) {
+    const bool sqlite = DialectOfTag(tag) == SqlDialect::SQLite;
+    const auto few = [sqlite](const QString& term) {
+        return sqlite ? "likelihood(" + term + ", 0.0001)" : term;
+    };
+    const QString lines = "SELECT " + columns + " FROM " + Tab("spec") + " WHERE ";
+    const QString live = QStringLiteral("T");
+    params << documentId << live << documentId << documentId << live;
+    return "(" + lines + few("IDpz = ?") + " AND Anul <> ? UNION ALL " + lines + few("IDwz = ?") +
+           " AND (IDpz IS NULL OR IDpz <> ?) AND Anul <> ?) l";
+}
+
 QString LikePattern(const QString& userText, LikeMode mode) {
     QString p = userText.toUpper();
     p.replace("!", "!!");

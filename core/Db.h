@@ -177,6 +177,14 @@ enum class LikeMode { Contains, StartsWith, Exact };
 QString LikeCI(const QString& column);
 QString LikePattern(const QString& userText, LikeMode mode = LikeMode::Contains);
 
+// The live lines of `spec` a document holds, as a derived table "(...) l" of the columns: its
+// own lines (IDpz the document) and those that name it as their document (IDwz), each part read
+// by its own index; the values are appended to params. Most lines belong to no such document:
+// SQLite's statistics then have a document's ID stand for most of the lines and it would read
+// every line for "IDwz = ? OR IDpz = ?", so it is told that a document holds few.
+QString DocumentLinesSql(const QString& columns, const QString& documentId, QVariantList& params,
+                         int tag = 0);
+
 // Condition true when the column holds only digits (at least one), on every engine.
 QString DigitsOnly(const QString& column, int tag = 0);
 // The expression cast to a whole number.

@@ -245,7 +245,9 @@ void TFwybOZ::ShowLines(int row) {
     const bool gross = SG->item(row, 8)->text() != "N";
     TDataSet ds;
     const bool docs = DocKind == "wz" || DocKind == "zlec";
-    const bool ok = docs ? OpenQuery(ds, "SELECT * FROM " + Tab("spec") + " WHERE IDwz = ? OR IDpz = ?", {id, id})
+    QVariantList lineParams;
+    const bool ok = docs ? OpenQuery(ds, "SELECT * FROM " + DocumentLinesSql("*", id, lineParams) + " ORDER BY ID",
+                                     lineParams)
                          : OpenQuery(ds, "SELECT * FROM " + Tab("zamsy") +
                                              " WHERE IDf = ? AND Anul <> 'T' ORDER BY Poz, ID", {id});
     if (!ok) return;

@@ -131,6 +131,35 @@ TEST_P(OrderListScreens, OfferBecomesAnOrderThroughTheOrderEditor) {
     list->hide();
 }
 
+// A goods issue's lines below the chooser: its own lines and those naming it, each once, in
+// their order, without the lines taken out of it or another document's.
+TEST_P(OrderListScreens, ChooserShowsAGoodsIssuesLiveLines) {
+    ASSERT_EQ(InsertRow("dok", {{"ID", "WZ.1"}, {"Typ", "WZ"}, {"NrR", "WZ/1"}, {"Alias", "ALFA"},
+                                {"NB", "N"}, {"Anul", "N"}, {"Wers", 0}}),
+              1)
+        << S(LastExecError);
+    struct Line {
+        const char *id, *idwz, *idpz, *kod, *anul;
+    };
+    for (const Line& l : {Line{"L.1", "WZ.1", "", "A", "N"}, Line{"L.2", "", "WZ.1", "B", "N"},
+                          Line{"L.3", "WZ.1", "WZ.1", "C", "N"}, Line{"L.4", "WZ.1", "", "D", "T"},
+                          Line{"L.5", "WZ.2", "", "E", "N"}})
+        ASSERT_EQ(InsertRow("spec", {{"ID", l.id}, {"IDwz", l.idwz}, {"IDpz", l.idpz}, {"Kod", l.kod},
+                                     {"il", 1.0}, {"CN", 2.0}, {"Anul", l.anul}, {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    auto* ch = EnsureForm<TFwybOZ>();
+    ch->DocKind = "wz";
+    ch->ClientAlias.clear();
+    ch->show();
+    QApplication::processEvents();
+    ASSERT_EQ(ch->SG->rowCount(), 1);
+    QStringList codes;
+    for (int r = 0; r < ch->SGp->rowCount(); ++r) codes << ch->SGp->item(r, 0)->text();
+    EXPECT_EQ(S(codes.join(",")), "A,B,C");
+    ch->hide();
+}
+
 TEST_P(OrderListScreens, ChooserAnswersTheTickedRowsAndFeedsOneSupplierOrder) {
     const TOrderHeader a = Saved("ZS.1", "ALFA", "A");
     const TOrderHeader b = Saved("ZS.2", "ALFA", "A");

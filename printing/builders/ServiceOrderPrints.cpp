@@ -303,8 +303,8 @@ void PrintServiceOrder(const QString& id) {
     QStringList labour, parts;
     double pn = 0, pb = 0, ln = 0, lb = 0, tn = 0, tb = 0;
     TDataSet ds;
-    if (OpenQuery(ds, "SELECT * FROM " + Tab("spec") + " WHERE (IDwz = ? OR IDpz = ?) AND Anul <> 'T' ORDER BY ID",
-                  {id, id}))
+    QVariantList lineParams;
+    if (OpenQuery(ds, "SELECT * FROM " + DocumentLinesSql("*", id, lineParams) + " ORDER BY ID", lineParams))
         for (; !ds.Eof(); ds.Next()) {
             const double q = VariantRound3(ds.Field("il"));
             const double net = RoundTo(2, VariantRound2(ds.Field("CN")) * q);

@@ -66,6 +66,15 @@ std::optional<bool> SourceLinesTaken(const QString& where, const QVariantList& p
     return n.toLongLong() > 0;
 }
 
+std::optional<bool> DocumentLinesTaken(const QString& documentId) {
+    QVariantList params;
+    const QVariant n = QueryValue("SELECT COUNT(*) FROM " + DocumentLinesSql("Ro", documentId, params) +
+                                      " WHERE COALESCE(Ro, 0) <> 0",
+                                  params);
+    if (!n.isValid()) return std::nullopt;
+    return n.toLongLong() > 0;
+}
+
 QString SourceInvoicedText(const QString& nrR) {
     return "Z dokumentu " + nrR + " wystawiono już fakturę";
 }

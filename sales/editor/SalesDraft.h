@@ -126,6 +126,8 @@ double SourceLineUnits(const TSalesLine& source);
 // Whether a live line of `spec` matching the condition (with its bound values) is already taken
 // by an invoice; nothing when the query failed (LastExecError).
 std::optional<bool> SourceLinesTaken(const QString& where, const QVariantList& params);
+// The same of the lines a document holds (DocumentLinesSql: its own and those naming it).
+std::optional<bool> DocumentLinesTaken(const QString& documentId);
 // "Z dokumentu … wystawiono już fakturę".
 QString SourceInvoicedText(const QString& nrR);
 

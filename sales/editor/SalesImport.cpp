@@ -350,7 +350,7 @@ TIssueImport BuildIssueLines(const QStringList& sourceIds, const TLineContext& c
         src.Close();
         if (withoutLines) continue;
         // Goods issues already invoiced are not invoiced again.
-        const std::optional<bool> taken = SourceLinesTaken("IDwz = ? OR IDpz = ?", {id, id});
+        const std::optional<bool> taken = DocumentLinesTaken(id);
         if (!taken || *taken) {
             out.build.ok = false;
             out.build.error = taken ? SourceInvoicedText(nrR) : LastExecError;
@@ -358,10 +358,9 @@ TIssueImport BuildIssueLines(const QStringList& sourceIds, const TLineContext& c
             return out;
         }
         TDataSet ds;
-        if (!OpenQuery(ds,
-                       "SELECT * FROM " + Tab("spec") +
-                           " WHERE (IDwz = ? OR IDpz = ?) AND Anul <> 'T' ORDER BY Poz, ID",
-                       {id, id})) {
+        QVariantList lineParams;
+        if (!OpenQuery(ds, "SELECT * FROM " + DocumentLinesSql("*", id, lineParams) + " ORDER BY Poz, ID",
+                       lineParams)) {
             out.build.ok = false;
             out.build.error = LastExecError;
             return out;

@@ -384,8 +384,7 @@ void FromIssues(const TSourceRequest& rq, TSalesHeader& h, TDocFlags& flags, TSo
         src.Close();
         // Goods issues already invoiced are not invoiced again.
         const std::optional<bool> taken =
-            SourceLinesTaken(merge ? "IDwz = ?" : "IDwz = ? OR IDpz = ?",
-                             merge ? QVariantList{id} : QVariantList{id, id});
+            merge ? SourceLinesTaken("IDwz = ?", {id}) : DocumentLinesTaken(id);
         if (!taken) {
             out.ok = false;
             return;
@@ -396,12 +395,12 @@ void FromIssues(const TSourceRequest& rq, TSalesHeader& h, TDocFlags& flags, TSo
             return;
         }
         TDataSet ds;
-        if (!OpenQuery(ds,
-                       "SELECT * FROM " + Tab("spec") +
-                           (merge ? " WHERE IDwz = ? AND Anul <> ? ORDER BY ID"
-                                  : " WHERE (IDwz = ? OR IDpz = ?) AND Anul <> ? ORDER BY ID"),
-                       merge ? QVariantList{id, QString("T")}
-                             : QVariantList{id, id, QString("T")})) {
+        QVariantList lineParams;
+        const QString lineSql =
+            merge ? "SELECT * FROM " + Tab("spec") + " WHERE IDwz = ? AND Anul <> ? ORDER BY ID"
+                  : "SELECT * FROM " + DocumentLinesSql("*", id, lineParams) + " ORDER BY ID";
+        if (merge) lineParams = {id, QString("T")};
+        if (!OpenQuery(ds, lineSql, lineParams)) {
             out.ok = false;
             return;
         }

@@ -423,16 +423,7 @@ TServiceTotals ServiceTotals(const QList<TServiceLine>& lines) {
 
 QString ServiceOrderLinesSql(const QString& columns, const QString& orderBy, const QString& orderId,
                              QVariantList& params) {
-    // Most lines belong to no order: SQLite's statistics then have an order's ID stand for most
-    // of the lines, and it would read every line; it is told that an order holds few.
-    const bool sqlite = DialectOfTag(0) == SqlDialect::SQLite;
-    const auto few = [sqlite](const QString& term) {
-        return sqlite ? "likelihood(" + term + ", 0.0001)" : term;
-    };
-    const QString lines = "SELECT " + columns + " FROM " + Tab("spec") + " WHERE ";
-    params << orderId << kLive << orderId << orderId << kLive;
-    return "SELECT * FROM (" + lines + few("IDpz = ?") + " AND Anul <> ? UNION ALL " + lines +
-           few("IDwz = ?") + " AND (IDpz IS NULL OR IDpz <> ?) AND Anul <> ?) l ORDER BY " + orderBy;
+    return "SELECT * FROM " + DocumentLinesSql(columns, orderId, params) + " ORDER BY " + orderBy;
 }
 
 bool LoadServiceOrder(const QString& id, TServiceOrder& o, QString* error) {
