@@ -323,12 +323,13 @@ const QList<DataStep>& DataSteps() {
          [](const QString& t, int tag) {
              return DropIndexesOn(t, tag, {{"Typ", "status", "Dwy", "Nr"}, {"Typ", "Nazw"}});
          }},
-        // The transport orders' number and client's order indexes and the deposit register's
-        // client, registration and telephone ones, which ones ending with the key and carrying
-        // the cancelled mark (and the deposit's state) replace.
+        // The transport orders' client's order index and the deposit register's client,
+        // registration and telephone ones, which ones ending with the key and carrying the
+        // cancelled mark (and the deposit's state) replace (the number's stays: the goods
+        // issues' list names it).
         {162, "dok", "",
          [](const QString& t, int tag) {
-             return DropIndexesOn(t, tag, {{"Typ", "NrR"}, {"Typ", "RejPAR"}});
+             return DropIndexesOn(t, tag, {{"Typ", "RejPAR"}});
          }},
         {162, "ewid", "",
          [](const QString& t, int tag) {

@@ -466,6 +466,8 @@ const QList<TableDef>& DeclaredTables() {
                // searched anywhere in it (read in order, a page would be counted on to its end
                // again, through every order when the text is rare)
                Ix({"Typ", "NrR", "ID", "Anul"}), Ix({"Typ", "RejPAR", "ID", "Anul"}), Ix({"Typ", "RejPRO"}),
+               // the goods issues' list by number, which names it (warehouse/WzSettlement.cpp)
+               Ix({"Typ", "NrR"}),
                // the number's search form, by which a few numbers beginning with the typed text
                // are found and counted (the service and transport orders' number searches)
                Ix({"UPPER(NrR)"}),

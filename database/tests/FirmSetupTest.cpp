@@ -400,7 +400,7 @@ TEST_P(FirmSetupTest, TheUpgradeDropsTheIndexesThatWiderOnesReplace) {
         {"klienci", 148, {{"Gr"}}, {"Gr", "ID"}},
         {"klienci", 160, {{"Alias", "ID"}}, {"Alias", "ID", "Anul"}},
         {"dok", 161, {{"Typ", "status", "Dwy", "Nr"}, {"Typ", "Nazw"}}, {"Typ", "status", "Dwy", "Nr", "ID", "Anul", "NrR"}},
-        {"dok", 162, {{"Typ", "NrR"}, {"Typ", "RejPAR"}}, {"Typ", "RejPAR", "ID", "Anul"}},
+        {"dok", 162, {{"Typ", "RejPAR"}}, {"Typ", "RejPAR", "ID", "Anul"}},
         {"ewid", 162, {{"Ro", "Alias"}, {"Ro", "Nr"}, {"Ro", "Str2"}}, {"Ro", "Str2", "IDe", "Kier", "Anul"}},
         {"towary", 163, {{"TU", "Kod"}}, {"TU", "Kod", "ID"}},
         {"bok", 163, {{"uz"}}, {"uz", "data", "id"}},
