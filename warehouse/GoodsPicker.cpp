@@ -15,6 +15,7 @@
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Values.h"
+#include "core/forms/CellPainting.h"
 #include "core/forms/NumberField.h"
 #include "shell/FormFactory.h"
 #include "core/Ui.h"
@@ -102,6 +103,9 @@ TGoodsPicker::TGoodsPicker(QWidget* parent) : QWidget(parent) {
     Model = new TSqlRowModel(this);
     SetPickerColumns({});
     DBG->setModel(Model);
+    // The cards' texts are laid out once and kept: the list is painted again at every line a
+    // goods issue takes from it.
+    DBG->setItemDelegate(new TPlainTextDelegate(DBG));
     DBG->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBG->setSelectionMode(QAbstractItemView::SingleSelection);
     DBG->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -221,7 +225,9 @@ void TGoodsPicker::RefreshStock(const QString& id) {
         return;
     }
     stock_.insert(id, stock);
-    emit Model->dataChanged(Model->index(row, 0), Model->index(row, Model->columnCount() - 1));
+    // Only the stock cell changed (the last column): the card's code and name are not drawn again.
+    const int stockColumn = Model->columnCount() - 1;
+    emit Model->dataChanged(Model->index(row, stockColumn), Model->index(row, stockColumn));
     DBG->selectRow(row);
 }
 
