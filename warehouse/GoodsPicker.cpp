@@ -15,7 +15,6 @@
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Values.h"
-#include "core/forms/CellPainting.h"
 #include "core/forms/NumberField.h"
 #include "shell/FormFactory.h"
 #include "core/Ui.h"
@@ -103,9 +102,6 @@ TGoodsPicker::TGoodsPicker(QWidget* parent) : QWidget(parent) {
     Model = new TSqlRowModel(this);
     SetPickerColumns({});
     DBG->setModel(Model);
-    // The cards' texts are laid out once and kept: the list is painted again at every line a
-    // goods issue takes from it.
-    DBG->setItemDelegate(new TPlainTextDelegate(DBG));
     DBG->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBG->setSelectionMode(QAbstractItemView::SingleSelection);
     DBG->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -39,7 +39,6 @@
 #include "core/Texts.h"
 #include "core/Ui.h"
 #include "core/Values.h"
-#include "core/forms/CellPainting.h"
 #include "core/forms/EntryDialog.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/NamedWidgets.h"
@@ -447,9 +446,6 @@ void TFpozAdd::BuildLayout() {
     SG = Named(new QTableView(this), "SG");
     History = new QStandardItemModel(0, 2, this);
     SG->setModel(History);
-    // The dialog is shown again for every line, mostly with the history it showed: the cells'
-    // texts (the wrapped ones as the style drew them) are kept and copied.
-    SG->setItemDelegate(new TPlainTextDelegate(SG));
     SG->horizontalHeader()->hide();
     SG->verticalHeader()->hide();
     mid->addWidget(SG, 1);
