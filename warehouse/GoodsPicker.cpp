@@ -221,7 +221,9 @@ void TGoodsPicker::RefreshStock(const QString& id) {
         return;
     }
     stock_.insert(id, stock);
-    emit Model->dataChanged(Model->index(row, 0), Model->index(row, Model->columnCount() - 1));
+    // Only the stock cell changed (the last column): the card's code and name are not drawn again.
+    const int stockColumn = Model->columnCount() - 1;
+    emit Model->dataChanged(Model->index(row, stockColumn), Model->index(row, stockColumn));
     DBG->selectRow(row);
 }
 

@@ -48,6 +48,7 @@
 #include <QApplication>
 #include <QTableView>
 #include <QTimer>
+#include <QScreen>
 #include "warehouse/TFkplAdd.h"
 #include "goods/TFwybTow.h"
 #include <QPushButton>
@@ -1008,6 +1009,72 @@ TEST_P(WarehouseScreens, ThePriceHistoryHoldsTheSalesKindsNewestFirst) {
         EXPECT_EQ(history, expected);
         EXPECT_EQ(S(shownClientPrice), S(clientPrice));
     }
+    f.BkonClick();
+}
+
+// The line dialog shown again for goods it showed before shows on the screen what a dialog made
+// anew shows for them, though the widgets that look as they did are copied from kept pictures:
+// goods with a history of texts wrapped in their cells, other goods between, the same goods twice
+// more.
+// Where two pictures of a window differ ("" when they are the same size and alike).
+QString DifferingBox(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return "sizes differ";
+    QRect box;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) box |= QRect(x, y, 1, 1);
+    return box.isNull() ? QString() : QString("%1,%2 %3x%4").arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height());
+}
+TEST_P(WarehouseScreens, TheLineDialogShownAgainShowsWhatADialogMadeAnewShows) {
+    if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
+    for (int n = 1; n <= 4; ++n)
+        ASSERT_EQ(InsertRow("spec", {{"ID", QString("H%1").arg(n)}, {"Kod", QString("A1")}, {"Typ", QString("VAT")},
+                                     {"NrR", QString("FV/2024/01/00012%1").arg(n)},
+                                     {"Alias", QString("ODBIORCA-HURTOWY-%1").arg(n)},
+                                     {"Data", QDate(2024, 1, 1).addDays(n).toString("yyyyMMdd")},
+                                     {"CN", 10.0 + n}, {"CB", (10.0 + n) * 1.23}, {"Akt", QString("T")},
+                                     {"Anul", QString("N")}, {"Wers", 0}}),
+                  1);
+    TFdWZAdd f;
+    f.OpenMode = "N";
+    f.show();
+    // What the screen shows of the dialog for the goods; the line is left by Esc.
+    auto shown = [&](const QString& kod) {
+        QImage screen;
+        TestUi().modalHandlers["TFpozAdd"] = [&](QDialog* d) {
+            d->show();
+            // The window is the active one (the offscreen screens leave a window shown
+            // again inactive, a window shown the first time active).
+            f.activateWindow();
+            for (int i = 0; i < 4; ++i) QApplication::processEvents();
+            screen = d->screen()->grabWindow(d->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+            static_cast<TFpozAdd*>(d)->BkonClick();
+            return d->result();
+        };
+        f.Picker->Esz->setText(kod);
+        f.Picker->ApplySearch();
+        f.OpenLineFromGoods();
+        return screen;
+    };
+    QList<QImage> again;
+    for (const char* kod : {"A1", "C1", "A1", "A1"}) {
+        const QImage screen = shown(kod);
+        if (QString(kod) == "A1") again << screen;
+    }
+    DestroyForms();
+    const QImage anew = shown("A1");
+    ASSERT_FALSE(anew.isNull());
+    ASSERT_EQ(again.size(), 3);
+    for (int i = 0; i < again.size(); ++i)
+        EXPECT_EQ(S(DifferingBox(again[i], anew)), "") << "showing " << i + 1 << " of the goods";
+    // The window after a line taken from the goods list (its stock cell drawn again)
+    // shows what painting it whole shows.
+    AddLine(f, "A1", "2");
+    ASSERT_EQ(f.Lines.size(), 1);
+    for (int i = 0; i < 4; ++i) QApplication::processEvents();
+    const QImage window = f.screen()->grabWindow(f.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(S(DifferingBox(window, f.grab().toImage().convertToFormat(QImage::Format_RGB32))), "");
+    TestUi().Answer({mrYes});
     f.BkonClick();
 }
 
