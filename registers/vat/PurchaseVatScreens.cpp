@@ -1,5 +1,7 @@
 #include "registers/vat/PurchaseVatScreens.h"
 
+#include <memory>
+
 #include <algorithm>
 
 #include <QButtonGroup>
@@ -415,17 +417,24 @@ void TFRejVZA::CBkliDropDown() {
 
 void TFRejVZA::BuildRegister() {
     ClearRows();
-    TVatAdvanceStatement s;
+    auto read = std::make_shared<TVatAdvanceStatement>();
+    TVatAdvanceStatement& s = *read;
     if (!ReadAdvanceStatement(DT1->date(), DT2->date(), Chnr->isChecked(), CBkl->currentText(), s))
         ShowNotice(LastExecError);
     const QList<int> right{4, 5, 6};
-    int n = 0;
-    QVector<QStringList> rows;
-    rows.reserve(s.rows.size());
-    for (const TVatAdvanceRow& r : s.rows)
-        rows.append({QString::number(++n), r.nrR, DottedDate(r.dwy), "<b>" + r.alias + "</b>\r" + r.name,
-                     A(r.wart) + " " + r.wal, A(r.gross), A(r.net), r.rejVko, r.rejZs, r.ow});
-    SetRowTexts(std::move(rows), right);
+    SetRowsOfTexts(
+        int(s.rows.size()),
+        [read](int row) -> QStringList {
+            const TVatAdvanceRow& r = read->rows[row];
+            return {QString::number(row + 1), r.nrR, DottedDate(r.dwy), "<b>" + r.alias + "</b>\r" + r.name,
+                    A(r.wart) + " " + r.wal, A(r.gross), A(r.net), r.rejVko, r.rejZs, r.ow};
+        },
+        [read](int row) {
+            const TVatAdvanceRow& r = read->rows[row];
+            return std::max({LinesOf(r.nrR), LinesOf(r.alias) + LinesOf(r.name), LinesOf(r.wal), LinesOf(r.rejVko),
+                             LinesOf(r.rejZs), LinesOf(r.ow)});
+        },
+        right);
     const int t = AddRow({"", "RAZEM", "", "", A(s.currency), A(s.gross), A(s.net), "", "", ""}, right);
     MarkTotalRow(t, kSkyBlue);
     FitRows();
@@ -484,17 +493,26 @@ void TFRejVKO::CBokSelect(int index, bool read) {
 void TFRejVKO::BuildRegister() {
     BusyCursor busy;
     ClearRows();
-    TVatFinalStatement s;
+    auto read = std::make_shared<TVatFinalStatement>();
+    TVatFinalStatement& s = *read;
     if (!ReadFinalStatement(DTod->date(), DTdo->date(), EAlias->text().trimmed(), s)) ShowNotice(LastExecError);
     const QList<int> right{3, 4, 5, 6, 8, 9};
-    int n = 0;
-    QVector<QStringList> rows;
-    rows.reserve(s.rows.size());
-    for (const TVatFinalRow& r : s.rows)
-        rows.append({QString::number(++n), r.nrR + "\r" + DottedDate(r.dwy), "<b>" + r.alias + "</b>\r" + r.name,
-                     A(r.wart) + " " + r.wal, A(r.gross), A(r.net), A(r.transaction), r.advances.join("\r"),
-                     A(r.advance) + " " + r.wal, A(r.advanceHome), r.ow});
-    SetRowTexts(std::move(rows), right);
+    SetRowsOfTexts(
+        int(s.rows.size()),
+        [read](int row) -> QStringList {
+            const TVatFinalRow& r = read->rows[row];
+            return {QString::number(row + 1), r.nrR + "\r" + DottedDate(r.dwy), "<b>" + r.alias + "</b>\r" + r.name,
+                    A(r.wart) + " " + r.wal, A(r.gross), A(r.net), A(r.transaction), r.advances.join("\r"),
+                    A(r.advance) + " " + r.wal, A(r.advanceHome), r.ow};
+        },
+        [read](int row) {
+            const TVatFinalRow& r = read->rows[row];
+            int advances = 1;
+            for (const QString& a : r.advances) advances += LinesOf(a);
+            return std::max({LinesOf(r.nrR) + 1, LinesOf(r.alias) + LinesOf(r.name), LinesOf(r.wal),
+                             r.advances.isEmpty() ? 1 : advances - 1, LinesOf(r.ow)});
+        },
+        right);
     const int t = AddRow({"", "RAZEM", "", A(s.currency), A(s.gross), A(s.net), A(s.transaction), "", A(s.advance),
                           A(s.advanceHome), ""},
                          right);

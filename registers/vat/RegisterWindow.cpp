@@ -123,6 +123,25 @@ void TVatRegisterWindow::SetRowCells(int count, std::function<QString(int, int)>
     SetRows(count, std::move(text), most);
 }
 
+void TVatRegisterWindow::SetRowsOfTexts(int count, std::function<QStringList(int)> texts,
+                                        const std::function<int(int)>& lines, const QList<int>& rightColumns) {
+    struct TLastRow {
+        int row = -1;
+        QStringList texts;
+    };
+    auto last = std::make_shared<TLastRow>();
+    SetRowCells(
+        count,
+        [texts = std::move(texts), last](int row, int column) {
+            if (last->row != row) {
+                last->texts = texts(row);
+                last->row = row;
+            }
+            return column < last->texts.size() ? last->texts[column] : QString();
+        },
+        lines, rightColumns);
+}
+
 void TVatRegisterWindow::SetRowTexts(QVector<QStringList> rows, const QList<int>& rightColumns) {
     auto texts = std::make_shared<const QVector<QStringList>>(std::move(rows));
     SetRowCells(

@@ -73,6 +73,10 @@ class TVatRegisterWindow : public QDialog {
     // The same by the text of a cell, asked when the cell is shown, and the lines each row takes.
     void SetRowCells(int count, std::function<QString(int row, int column)> text,
                      const std::function<int(int row)>& lines, const QList<int>& rightColumns);
+    // The same by the texts of a row, made when a cell of it is shown (the row last made is kept
+    // for its other cells).
+    void SetRowsOfTexts(int count, std::function<QStringList(int row)> texts, const std::function<int(int row)>& lines,
+                        const QList<int>& rightColumns);
     // The lines a text takes ("\r" and "\n" break them).
     static int LinesOf(const QString& text);
     // Appends a row with the texts ("\r" breaks a line); the right-aligned columns.

@@ -437,14 +437,20 @@ void TFRejSpEx::BuildRegister() {
         ShowNotice(LastExecError);
         Last = {};
     }
-    int n = 0;
     const QList<int> right{4, 5, 6, 7};
-    QVector<QStringList> rows;
-    rows.reserve(Last.rows.size());
-    for (const TVatExportRow& r : Last.rows)
-        rows.append({QString::number(++n), r.nrR + "\r" + DottedDate(r.dsp), r.alias + "\r" + r.nip,
-                     r.name + "\r" + r.address, A(r.wart), r.wal, FormatGrouped4(r.kurs), A(r.valued)});
-    SetRowTexts(std::move(rows), right);
+    SetRowsOfTexts(
+        int(Last.rows.size()),
+        [this](int row) -> QStringList {
+            const TVatExportRow& r = Last.rows[row];
+            return {QString::number(row + 1), r.nrR + "\r" + DottedDate(r.dsp), r.alias + "\r" + r.nip,
+                    r.name + "\r" + r.address, A(r.wart), r.wal, FormatGrouped4(r.kurs), A(r.valued)};
+        },
+        [this](int row) {
+            const TVatExportRow& r = Last.rows[row];
+            return std::max({LinesOf(r.nrR) + 1, LinesOf(r.alias) + LinesOf(r.nip),
+                             LinesOf(r.name) + LinesOf(r.address), LinesOf(r.wal)});
+        },
+        right);
     MarkTotalRow(AddRow({"", "RAZEM", "", "", A(Last.currencyTotal), "", "", A(Last.valuedTotal)}, right));
     Sw->setText(A(Last.currencyTotal));
     SN->setText(A(Last.valuedTotal));
