@@ -137,6 +137,43 @@ TEST_P(VatScreens, TheSalesRegisterShowsAMonthAcrossTheChange) {
     EXPECT_FALSE(f.Last.recompute);
 }
 
+// The export register and the invoice statements write each row's own cells whichever row the
+// grid asks for in turn, with their totals.
+TEST_P(VatScreens, TheExportRegisterAndTheInvoiceStatementsShowEachRowsOwnCells) {
+    Doc("E1", "EXP", 1, "20110310", 100, {{"Wal", QString("EUR")}, {"Kurs", 4.1234}});
+    Doc("E2", "EXU", 2, "20110315", 50, {{"Wal", QString("USD")}, {"Kurs", 0.0}});
+    Doc("K1", "VKO", 1, "20110310", 1230, {{"NrR", QString("FK/1")}, {"N2", 1000.0}});
+    Line("IDf", "K1", 1, "23%", 23, 1, 1000, 1230, "20110310");
+    Line("IDf", "K1", 2, "23%", 23, -1, 500, 615, "20110310");
+    Doc("A1", "VZA", 1, "20110201", 615, {{"NrR", QString("FZ/1")}, {"RejVKO", QString("FK/1")}, {"N2", 500.0}});
+    Doc("A2", "VZA", 2, "20110202", 100, {{"NrR", QString("FZ/2")}, {"N2", 80.0}});
+    struct TCell {
+        int row, column;
+        const char* text;
+    };
+    const auto expectCells = [](const TVatRegisterWindow& w, int rows, std::initializer_list<TCell> cells) {
+        ASSERT_EQ(w.RowCount(), rows) << S(w.objectName());
+        for (const TCell& c : cells)
+            EXPECT_EQ(S(w.Cell(c.row, c.column)), c.text) << S(w.objectName()) << " " << c.row << "," << c.column;
+    };
+    TFRejSpEx ex;
+    ex.DTm->setDate(QDate(2011, 3, 15));
+    ex.show();
+    expectCells(ex, 3, {{1, 1, "EXU/2/2011\n15.03.2011"}, {0, 7, "412,34"}, {1, 5, "USD"}, {0, 1, "EXP/1/2011\n10.03.2011"},
+                        {1, 0, "2"}, {2, 1, "RAZEM"}, {2, 7, "462,34"}});
+    TFRejVZA za;
+    za.DT1->setDate(QDate(2011, 1, 1));
+    za.DT2->setDate(QDate(2011, 3, 31));
+    za.show();
+    expectCells(za, 3, {{1, 1, "FZ/2"}, {0, 7, "FK/1"}, {1, 7, ""}, {0, 1, "FZ/1"}, {1, 6, "80,00"}, {2, 6, "580,00"}});
+    TFRejVKO ko;
+    ko.show();
+    ko.DTod->setDate(QDate(2011, 3, 1));
+    ko.DTdo->setDate(QDate(2011, 3, 31));
+    ko.BuildRegister();
+    expectCells(ko, 2, {{0, 1, "FK/1\n10.03.2011"}, {0, 7, "FZ/1"}, {1, 1, "RAZEM"}, {0, 0, "1"}});
+}
+
 TEST_P(VatScreens, TheImportRegisterReportsAMissingRateAndFiltersByKind) {
     Purchase("I1", "1", "ZAK", 1, "20110305", 100, {{"Wal", QString("EUR")}, {"Kurs", 4.5}});
     Purchase("I2", "1", "ZAK", 2, "20110306", 10, {{"Wal", QString("EUR")}, {"Kurs", QVariant()}});
