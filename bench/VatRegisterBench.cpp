@@ -234,6 +234,16 @@ void RunBare(benchmark::State& st, const std::function<void(W&)>& period,
     RunStatements(st, statements(*w));
 }
 
+// The bare side as the click ran it: its statements recorded from one click on "Filtruj", each
+// prepared once.
+template <class W>
+void RunRecordedBare(benchmark::State& st, const std::function<void(W&)>& period) {
+    const std::unique_ptr<W> w = Shown(period);
+    W* window = w.get();
+    const auto recorded = bench::StatementsOfClicks(window, {[window] { window->Bflt->click(); }});
+    bench::RunBareClicks(st, recorded);
+}
+
 QDate Day(int month) { return QDate(2026, month, 15); }
 void MonthOf(QDateEdit* from, QDateEdit* to, int month) {
     from->setDate(QDate(2026, month, 1));
@@ -332,6 +342,28 @@ BENCHMARK(BM_LivestockRegisterFilter)->Unit(benchmark::kMillisecond)->UseRealTim
 BENCHMARK(BM_BareLivestockRegister)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SerialNumberRegisterFilter)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareSerialNumberRegister)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Each window's bare side as its click ran it (BM_Recorded...), beside the statements above.
+template <class W>
+void RegisterRecordedBare(const char* name, const std::function<void(W&)>& period) {
+    benchmark::RegisterBenchmark(name, [period](benchmark::State& st) { RunRecordedBare(st, period); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
+const bool kRecordedBares = [] {
+    RegisterRecordedBare("BM_RecordedExportRegister", kExport);
+    RegisterRecordedBare("BM_RecordedInternalRegister", kInternal);
+    RegisterRecordedBare("BM_RecordedMarginRegister", kMargin);
+    RegisterRecordedBare("BM_RecordedFarmerRegister", kFarmer);
+    RegisterRecordedBare("BM_RecordedAdvanceStatement", kAdvance);
+    RegisterRecordedBare("BM_RecordedFinalStatement", kFinal);
+    RegisterRecordedBare("BM_RecordedPurchaseRegister", kPurchase);
+    RegisterRecordedBare("BM_RecordedImportRegister", kImport);
+    RegisterRecordedBare("BM_RecordedTaxFreeRegister", kTaxFree);
+    RegisterRecordedBare("BM_RecordedLivestockRegister", kLivestock);
+    RegisterRecordedBare("BM_RecordedSerialNumberRegister", kSerial);
+    return true;
+}();
 
 }  // namespace
 }  // namespace trovela
