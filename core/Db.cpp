@@ -170,13 +170,17 @@ bool BindSqlite(sqlite3_stmt* stmt, const QVariantList& values, QString* error) 
 
 // The error of a step that answered rc (neither a row nor the end), as the driver tells it; the
 // statement is left reset.
-QString SqliteStepError(sqlite3_stmt* stmt, int rc) {
+QSqlError SqliteStepSqlError(sqlite3_stmt* stmt, int rc) {
     // A generic SQLITE_ERROR is told by the reset.
     const int code = rc == SQLITE_ERROR ? sqlite3_reset(stmt) : rc;
     const QString message = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt)));
     sqlite3_reset(stmt);
-    return ErrorText(QSqlError(SqliteDriverText("Unable to fetch row"), message,
-                               QSqlError::ConnectionError, QString::number(code)));
+    return QSqlError(SqliteDriverText("Unable to fetch row"), message, QSqlError::ConnectionError,
+                     QString::number(code));
+}
+
+QString SqliteStepError(sqlite3_stmt* stmt, int rc) {
+    return ErrorText(SqliteStepSqlError(stmt, rc));
 }
 
 // The field of a result column as the driver describes it: its name and table without quotes, the
@@ -388,6 +392,9 @@ protected:
             setAt(at() < 0 ? 0 : at() + 1);
             return true;
         }
+        // A row the engine could not give ends the rows with its error, for the reader to tell
+        // from their end.
+        if (!stmt_ && st_->query.lastError().isValid()) setLastError(st_->query.lastError());
         setAt(QSql::AfterLastRow);
         return false;
     }
@@ -419,7 +426,10 @@ private:
         pending_ = 0;
         if (rc == 0) rc = sqlite3_step(stmt_);
         if (rc == SQLITE_ROW) return true;
-        if (rc != SQLITE_DONE) st_->failed = true;
+        if (rc != SQLITE_DONE) {
+            st_->failed = true;
+            setLastError(SqliteStepSqlError(stmt_, rc));
+        }
         Finish();
         return false;
     }
@@ -808,6 +818,10 @@ QSqlDatabase DbOfTag(int tag) {
 void TDataSet::Next() {
     if (!active_ || eof_) return;
     eof_ = !query_.next();
+    if (eof_ && query_.lastError().isValid()) {
+        failed_ = true;
+        LastExecError = ErrorText(query_.lastError());
+    }
 }
 
 void TDataSet::Close() {
@@ -815,6 +829,7 @@ void TDataSet::Close() {
     query_ = QSqlQuery();
     active_ = false;
     eof_ = true;
+    failed_ = false;
     positions_.clear();
     kept_ = nullptr;
 }
@@ -936,6 +951,13 @@ bool OpenQuery(TDataSet& ds, const QString& sql, const QVariantList& params) {
     ds.query_ = QSqlQuery(lent);
     ds.active_ = true;
     ds.eof_ = !ds.query_.next();
+    if (ds.eof_ && ds.query_.lastError().isValid()) {
+        // Some engines run the statement as its first row is fetched (Firebird): a failure
+        // there is the query's.
+        LastExecError = ErrorText(ds.query_.lastError());
+        ds.Close();
+        return false;
+    }
     LastExecError.clear();
     return true;
 }
@@ -946,6 +968,7 @@ bool ReadRowsOfDataSet(const QString& sql, const QVariantList& params, int maxRo
                        QStringList* names, QList<QVector<QVariant>>& rows) {
     TDataSet ds(tag);
     if (!OpenQuery(ds, sql, params)) return false;
+    const qsizetype before = rows.size();
     const QSqlRecord shape = ds.Record();
     if (names)
         for (int i = 0; i < shape.count(); ++i) *names << shape.fieldName(i);
@@ -954,6 +977,10 @@ bool ReadRowsOfDataSet(const QString& sql, const QVariantList& params, int maxRo
         QVector<QVariant>& row = rows.emplace_back();
         row.reserve(fields);
         for (int i = 0; i < fields; ++i) row.append(ds.Field(i));
+    }
+    if (ds.Failed()) {
+        rows.resize(before);
+        return false;
     }
     return true;
 }

@@ -82,6 +82,9 @@ public:
 
     bool Active() const { return active_; }
     bool Eof() const { return !active_ || eof_; }
+    // The rows ended because the engine could not give the next one (LastExecError tells why),
+    // not at their end.
+    bool Failed() const { return failed_; }
     void Next();
     void Close();
     int FieldCount() const;
@@ -99,7 +102,7 @@ private:
     friend bool OpenQuery(TDataSet& ds, const QString& sql, const QVariantList& params);
     int Position(const QString& name) const;
     QSqlQuery query_;
-    bool active_ = false, eof_ = true;
+    bool active_ = false, eof_ = true, failed_ = false;
     // The columns' positions by the names asked for, as the rows of a result set are read one
     // after another by the same names.
     mutable std::vector<std::pair<QString, int>> positions_;

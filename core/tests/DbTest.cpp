@@ -718,6 +718,48 @@ TEST_P(DbEngineTest, StatementsAnswerWhatTheDriversOwnQueryAnswers) {
     }
 }
 
+// A read whose engine fails at a later row (SQLite: an overflow in the third row; Firebird: a
+// subquery giving two rows, found as the rows are fetched) is a failed read with the engine's
+// text, never a shorter or empty answer with no error. MySQL's driver fetches every row at the
+// run, so there it is the run that fails, with the same answer.
+TEST_P(DbEngineTest, ReadFailingWhileItsRowsAreFetchedIsAFailureWithItsText) {
+    const bool sqlite = DM1->Dialect() == SqlDialect::SQLite;
+    const QString probe = Tab("probe");
+    const QVariantList rows[] = {{QString("A"), qint64(1)},
+                                 {QString("B"), qint64(2)},
+                                 {QString("C"), std::numeric_limits<qint64>::min()}};
+    for (const QVariantList& r : rows)
+        ASSERT_EQ(1, ExecSql("INSERT INTO " + probe + " (ID, Nr) VALUES (?, ?)",
+                             sqlite ? r : QVariantList{r[0], 0}))
+            << LastExecError.toStdString();
+    const QString sql =
+        sqlite ? "SELECT ID, ABS(Nr) FROM " + probe + " ORDER BY ID"
+               : "SELECT t.ID, (SELECT q.ID FROM " + probe + " q WHERE q.ID > 'A') FROM " + probe +
+                     " t ORDER BY t.ID";
+    for (int pass = 0; pass < 2; ++pass) {  // the second from the statement cache
+        QList<QVector<QVariant>> read = {{QString("kept")}};
+        LastExecError.clear();
+        EXPECT_FALSE(ReadQueryRows(sql, {}, 100, 0, nullptr, read)) << pass;
+        EXPECT_FALSE(LastExecError.isEmpty()) << pass;
+        EXPECT_EQ(1, read.size()) << "the rows before the failure are not answered";
+
+        TDataSet ds;
+        LastExecError.clear();
+        int seen = 0;
+        if (OpenQuery(ds, sql))
+            for (; !ds.Eof(); ds.Next()) ++seen;
+        EXPECT_TRUE(!ds.Active() || ds.Failed()) << pass << " after " << seen << " rows";
+        EXPECT_FALSE(LastExecError.isEmpty()) << pass;
+        EXPECT_LT(seen, 3);
+    }
+    // The statement runs again after its failure.
+    ASSERT_EQ(1, ExecSql("DELETE FROM " + probe + " WHERE ID = ?", {QString("C")}));
+    QList<QVector<QVariant>> read;
+    ASSERT_TRUE(ReadQueryRows(sql, {}, 100, 0, nullptr, read)) << LastExecError.toStdString();
+    ASSERT_EQ(2, read.size());
+    EXPECT_EQ(sqlite ? QString("2") : QString("B"), read[1][1].toString());
+}
+
 // ---- several workstations on one SQLite file ---------------------------------------------------
 
 // SQLite lets one connection write at a time. The others wait for it (the busy timeout) instead
