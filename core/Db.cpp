@@ -902,6 +902,14 @@ QVariant NormaliseParam(const QVariant& v) {
 }  // namespace
 
 namespace {
+// Firebird's refusal, at a read's first row, of a bound text longer than the column it is
+// compared with (SQLCODE -802, "string right truncation"). Such a text names no row: the read
+// answers none, as the other engines do.
+bool ComparedTextTooLong(const QSqlError& e, SqlDialect d) {
+    return d == SqlDialect::Firebird && e.nativeErrorCode() == QLatin1String("-802") &&
+           e.databaseText().contains(QLatin1String("string right truncation"));
+}
+
 // The statement of the text (its TOP rewritten) for a run of a SELECT on the tag's connection,
 // from the statement cache, its values made ready to bind in bound and the run recorded; nullptr
 // with the error text in LastExecError when the connection is not open, the test hook refuses it
@@ -951,7 +959,8 @@ bool OpenQuery(TDataSet& ds, const QString& sql, const QVariantList& params) {
     ds.query_ = QSqlQuery(lent);
     ds.active_ = true;
     ds.eof_ = !ds.query_.next();
-    if (ds.eof_ && ds.query_.lastError().isValid()) {
+    if (ds.eof_ && ds.query_.lastError().isValid() &&
+        !ComparedTextTooLong(ds.query_.lastError(), DialectOfTag(ds.Tag))) {
         // Some engines run the statement as its first row is fetched (Firebird): a failure
         // there is the query's.
         LastExecError = ErrorText(ds.query_.lastError());

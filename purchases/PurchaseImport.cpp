@@ -70,6 +70,10 @@ struct CardInfo {
 bool LoadCards(const QString& column, const QStringList& values, QHash<QString, CardInfo>& out,
                const QString& warehouse = {}) {
     QStringList unique = QSet<QString>(values.begin(), values.end()).values();
+    // A value longer than the column names no card (and some engines refuse to compare it).
+    const std::optional<TColumnType> type = ColumnTypeOf("towary", column);
+    if (type && type->kind == TColumnKind::Text && type->size > 0)
+        unique.removeIf([&](const QString& v) { return v.size() > type->size; });
     for (int from = 0; from < unique.size(); from += 500) {
         const QStringList chunk = unique.mid(from, 500);
         QStringList marks;

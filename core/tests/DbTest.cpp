@@ -752,6 +752,20 @@ TEST_P(DbEngineTest, ReadFailingWhileItsRowsAreFetchedIsAFailureWithItsText) {
         EXPECT_FALSE(LastExecError.isEmpty()) << pass;
         EXPECT_LT(seen, 3);
     }
+    // A text longer than the column it is compared with names no row (Firebird refuses to
+    // compare it as the first row is fetched): no row, no error.
+    const QString longCode(41, QChar(u'K'));
+    for (const QString& where : {"Kod = ?", "Kod IN (?, 'x')", "UPPER(Kod) LIKE ?"}) {
+        QList<QVector<QVariant>> none;
+        EXPECT_TRUE(ReadQueryRows("SELECT ID FROM " + probe + " WHERE " + where, {longCode}, 100, 0,
+                                  nullptr, none))
+            << where.toStdString() << " " << LastExecError.toStdString();
+        EXPECT_TRUE(none.isEmpty());
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, "SELECT ID FROM " + probe + " WHERE " + where, {longCode}))
+            << where.toStdString() << " " << LastExecError.toStdString();
+        EXPECT_TRUE(ds.Eof());
+    }
     // The statement runs again after its failure.
     ASSERT_EQ(1, ExecSql("DELETE FROM " + probe + " WHERE ID = ?", {QString("C")}));
     QList<QVector<QVariant>> read;
