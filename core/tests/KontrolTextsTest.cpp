@@ -6,6 +6,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QShortcut>
 #include <QStringListModel>
 #include <QTreeWidget>
 
@@ -482,10 +483,17 @@ TEST_P(TextsTest, TheListUnderAnEditFollowsTheKeysAsAPlainCompleterDoes) {
                         {0, "2"},
                         {0, "9"},
                         {Qt::Key_Escape, "\x1b"},
-                        {0, "1"}};
+                        {Qt::Key_1, "1"}};
+    // The window's shortcut "1" fires for the key only where the edit does not take it: while
+    // the edit is read-only.
     auto walk = [&](QLineEdit& edit) {
-        edit.show();
-        edit.activateWindow();
+        QWidget window;
+        edit.setParent(&window);
+        int fired = 0;
+        auto* one = new QShortcut(QKeySequence(Qt::Key_1), &window);
+        QObject::connect(one, &QShortcut::activated, [&fired] { ++fired; });
+        window.show();
+        window.activateWindow();
         edit.setFocus();
         QApplication::processEvents();
         EXPECT_TRUE(edit.hasFocus());
@@ -507,14 +515,22 @@ TEST_P(TextsTest, TheListUnderAnEditFollowsTheKeysAsAPlainCompleterDoes) {
                         .arg(edit.isUndoAvailable())
                         .arg(c->popup()->isVisible())
                         .arg(rows.join(","))
-                        .arg(c->popup()->currentIndex().row());
+                        .arg(c->popup()->currentIndex().row())
+                 << QString("shortcut %1").arg(fired);
         }
-        edit.hide();
+        edit.setReadOnly(true);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, "1");
+        QApplication::sendEvent(&edit, &press);
+        seen << QString("read-only |%1| shortcut %2").arg(edit.text()).arg(fired);
+        window.hide();
+        edit.setParent(nullptr);
         return seen;
     };
     const QStringList typed = walk(code);
     EXPECT_EQ(S(typed.join("\n")), S(walk(plain).join("\n")));
     EXPECT_TRUE(typed.first().contains("list 1")) << S(typed.first());  // open from the first key
+    EXPECT_EQ(S(typed.value(typed.size() - 2)), "shortcut 0");
+    EXPECT_TRUE(typed.last().endsWith("shortcut 1")) << S(typed.last());
 }
 
 TEST(KontrolComponents, FileDialogsRightsAndTheDesktop) {
