@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QStyleOptionViewItem>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QStringListModel>
 #include <QTreeWidget>
@@ -217,13 +218,53 @@ class AutoCompleteFeeder : public QObject {
         completer->setPopup(new CompletionList);
         edit->setCompleter(completer);
         edit->installEventFilter(this);
+        // After the completer's own filter of its list: this one sees the list's keys first.
+        popup_ = completer->popup();
+        popup_->installEventFilter(this);
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == edit_ && event->type() == QEvent::FocusIn) Refresh();
+        if (watched == edit_ && event->type() == QEvent::ShortcutOverride)
+            return TakeForEdit(static_cast<QKeyEvent*>(event));
+        if (watched == popup_ && event->type() == QEvent::KeyPress)
+            return TypeIntoEdit(static_cast<QKeyEvent*>(event));
         return false;
     }
 
   private:
+    // A character without Ctrl, Alt or Meta: a key to type, never one of the editing shortcuts.
+    static bool PlainCharacter(const QKeyEvent* key) {
+        const QString text = key->text();
+        const Qt::KeyboardModifiers mods =
+            key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+        if (mods != Qt::NoModifier || key->key() >= Qt::Key_Escape || text.isEmpty()) return false;
+        for (const QChar ch : text)
+            if (!ch.isPrint()) return false;
+        return true;
+    }
+    // Before each key the application asks the focused edit whether the key is the edit's or a
+    // shortcut's: a plain character is a writable edit's, as the edit answers after trying the key
+    // against each editing shortcut of the platform.
+    bool TakeForEdit(QKeyEvent* key) {
+        if (!PlainCharacter(key) || edit_->isReadOnly()) return false;
+        key->accept();
+        return true;
+    }
+    // A character typed while the list is open goes into the edit as the edit's own key handling
+    // puts it there (over the selection, through its validator), and the list follows the new
+    // text once. The edit's handling would first try the key against each of the editing
+    // shortcuts and then ask the list for its matches twice. Any other key (a list key, Enter,
+    // Esc, a shortcut) goes the usual way; so does every key of an edit not typed into as plain
+    // text.
+    bool TypeIntoEdit(QKeyEvent* key) {
+        if (!PlainCharacter(key) || !edit_->hasFocus() || !edit_->isEnabled() ||
+            edit_->isReadOnly() || edit_->echoMode() != QLineEdit::Normal ||
+            !edit_->inputMask().isEmpty())
+            return false;
+        edit_->insert(key->text());
+        key->accept();
+        return true;
+    }
     void Refresh() {
         EnsureAutoCompleteLoaded();
         if (!Fkontrol) return;
@@ -233,6 +274,7 @@ class AutoCompleteFeeder : public QObject {
     QLineEdit* edit_;
     QStringList TFkontrol::*list_;
     QStringListModel* model_;
+    QObject* popup_ = nullptr;
 };
 
 }  // namespace

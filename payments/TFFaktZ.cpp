@@ -30,6 +30,8 @@ namespace trovela {
 
 namespace {
 
+const char* const kCaption = " Zapisanie płatności";
+
 QString Orange(const QString& text) {
     return "( <FONT color=\"#FF8040\">" + text.toHtmlEscaped() + "</FONT> )";
 }
@@ -48,7 +50,7 @@ double Money(const QLineEdit* e) { return RoundTo(2, FieldNumber(e)); }
 
 TFFaktZ::TFFaktZ(QWidget* parent) : TEntryDialog(parent) {
     setObjectName("FFaktZ");
-    SetTitle(" Zapisanie płatności");
+    SetTitle(kCaption);
 
     Enrr = new QLineEdit(this);
     Enrr->setObjectName("Enrr");
@@ -238,7 +240,8 @@ void TFFaktZ::PrepareDialog() {
 
 void TFFaktZ::FormShow() {
     Lalias->setText(ClientAlias.isEmpty() ? QString() : " " + ClientAlias.toHtmlEscaped());
-    if (!DocNrR.isEmpty()) setWindowTitle(DocNrR);
+    // The document's number, else the dialog's own caption (not the number of the one before).
+    setWindowTitle(DocNrR.isEmpty() ? QString(kCaption) : DocNrR);
     Ezap->setFocus();
     Ezap->selectAll();
 }

@@ -6,6 +6,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QShortcut>
 #include <QStringListModel>
 #include <QTreeWidget>
 
@@ -431,6 +432,105 @@ TEST_P(TextsTest, TheListUnderAnEditShowsEveryMatchOneUnderAnother) {
     type("00003");
     EXPECT_EQ(list->visualRect(list->model()->index(0, 0)).top(), top);
     EXPECT_EQ(list->indexAt(QPoint(1, top + 1)).data().toString(), "000030");
+}
+
+// Keys typed while the list is open (letters in either case, Polish ones, digits, over a
+// selection, after walking the list, after a Backspace and past the last match) leave the edit and
+// its list as a plain completer over the same codes leaves them: the text, the cursor, the
+// selection, the undo, the list shown or not, its rows in their order and its current row.
+TEST_P(TextsTest, TheListUnderAnEditFollowsTheKeysAsAPlainCompleterDoes) {
+    QLineEdit code;
+    AttachAutoComplete(&code, &TFkontrol::SLkod);
+    QFocusEvent in(QEvent::FocusIn);
+    QApplication::sendEvent(&code, &in);  // the lists loaded for the firm
+    for (const char* kod : {"Ala", "alfa", "ALFA2", "alfa3", "Żaba", "żółw", "000291", "0002", "X1"})
+        K().AddGoodsToLists(QString::fromUtf8(kod), "T", "");
+    QApplication::sendEvent(&code, &in);
+    auto* codes = qobject_cast<QStringListModel*>(code.completer()->model());
+    ASSERT_TRUE(codes);
+    QLineEdit plain;
+    QStringListModel same(codes->stringList());
+    QCompleter completer(&same);
+    completer.setCaseSensitivity(Qt::CaseInsensitive);
+    completer.setModelSorting(QCompleter::CaseInsensitivelySortedModel);
+    completer.setCompletionMode(QCompleter::PopupCompletion);
+    completer.setFilterMode(Qt::MatchStartsWith);
+    completer.setMaxVisibleItems(15);
+    plain.setCompleter(&completer);
+    struct Key {
+        int key;
+        const char* text;
+        Qt::KeyboardModifiers mods = Qt::NoModifier;
+    };
+    const Key keys[] = {{0, "a"},
+                        {0, "l"},
+                        {0, "F", Qt::ShiftModifier},
+                        {Qt::Key_Down, ""},
+                        {Qt::Key_Down, ""},
+                        {0, "3"},
+                        {Qt::Key_Backspace, ""},
+                        {0, "2"},
+                        {0, "9"},
+                        {Qt::Key_Backspace, ""},
+                        {Qt::Key_A, "\x01", Qt::ControlModifier},
+                        {0, "ż"},
+                        {0, "Ó", Qt::ShiftModifier},
+                        {Qt::Key_Left, ""},
+                        {Qt::Key_Home, "", Qt::ShiftModifier},
+                        {0, "0"},
+                        {0, "0"},
+                        {0, "0"},
+                        {0, "2"},
+                        {0, "9"},
+                        {Qt::Key_Escape, "\x1b"},
+                        {Qt::Key_1, "1"}};
+    // The window's shortcut "1" fires for the key only where the edit does not take it: while
+    // the edit is read-only.
+    auto walk = [&](QLineEdit& edit) {
+        QWidget window;
+        edit.setParent(&window);
+        int fired = 0;
+        auto* one = new QShortcut(QKeySequence(Qt::Key_1), &window);
+        QObject::connect(one, &QShortcut::activated, [&fired] { ++fired; });
+        window.show();
+        window.activateWindow();
+        edit.setFocus();
+        QApplication::processEvents();
+        EXPECT_TRUE(edit.hasFocus());
+        QStringList seen;
+        for (const Key& k : keys) {
+            QWidget* to = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                            : static_cast<QWidget*>(&edit);
+            QKeyEvent press(QEvent::KeyPress, k.key, k.mods, QString::fromUtf8(k.text));
+            QApplication::sendEvent(to, &press);
+            QApplication::processEvents();
+            QCompleter* c = edit.completer();
+            QStringList rows;
+            for (int r = 0; r < c->completionModel()->rowCount(); ++r)
+                rows << c->completionModel()->index(r, 0).data().toString();
+            seen << QString("%1 |%2| @%3 [%4] undo %5 list %6 %7 @%8")
+                        .arg(QString::fromUtf8(k.text), edit.text())
+                        .arg(edit.cursorPosition())
+                        .arg(edit.selectedText())
+                        .arg(edit.isUndoAvailable())
+                        .arg(c->popup()->isVisible())
+                        .arg(rows.join(","))
+                        .arg(c->popup()->currentIndex().row())
+                 << QString("shortcut %1").arg(fired);
+        }
+        edit.setReadOnly(true);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, "1");
+        QApplication::sendEvent(&edit, &press);
+        seen << QString("read-only |%1| shortcut %2").arg(edit.text()).arg(fired);
+        window.hide();
+        edit.setParent(nullptr);
+        return seen;
+    };
+    const QStringList typed = walk(code);
+    EXPECT_EQ(S(typed.join("\n")), S(walk(plain).join("\n")));
+    EXPECT_TRUE(typed.first().contains("list 1")) << S(typed.first());  // open from the first key
+    EXPECT_EQ(S(typed.value(typed.size() - 2)), "shortcut 0");
+    EXPECT_TRUE(typed.last().endsWith("shortcut 1")) << S(typed.last());
 }
 
 TEST(KontrolComponents, FileDialogsRightsAndTheDesktop) {

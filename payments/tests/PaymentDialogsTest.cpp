@@ -10,10 +10,12 @@
 #include <QRadioButton>
 
 #include "core/Ini.h"
+#include "payments/Register.h"
 #include "payments/TFFaktZ.h"
 #include "payments/TFakZap.h"
 #include "payments/tests/PaymentTestBase.h"
 #include "printing/preview/TFPreview.h"
+#include "shell/FormFactory.h"
 
 namespace trovela {
 namespace {
@@ -131,6 +133,96 @@ TEST_P(DialogsTest, TheNoPostingChoiceIsRemembered) {
     EXPECT_EQ(Fkontrol->LMDIni().ReadString("PARAM", "NOPLAT"), "N");
     TFFaktZ& h = Prepared("b", 100, 100);
     EXPECT_TRUE(h.Rb->isChecked());
+}
+
+// What the payment dialog shows, as the user sees it: its caption, every field's text, state and
+// selection, the labels, the channels, the accounts, the date and the field with the focus.
+QStringList Shown(QDialog* d) {
+    QStringList out{"title " + d->windowTitle(),
+                    "focus " + (d->focusWidget() ? d->focusWidget()->objectName() : QString())};
+    auto seen = [d](QWidget* w) { return w->isVisibleTo(d) ? QString(" shown") : QString(); };
+    for (QLineEdit* e : d->findChildren<QLineEdit*>())
+        if (!e->objectName().isEmpty() && !e->objectName().startsWith("qt_"))
+            out << e->objectName() + " " + e->text() + " [" + e->selectedText() + "]" + seen(e) +
+                       (e->isEnabled() ? "" : " off");
+    for (QLabel* l : d->findChildren<QLabel*>())
+        if (!l->objectName().isEmpty()) out << l->objectName() + " " + l->text() + seen(l);
+    for (QRadioButton* r : d->findChildren<QRadioButton*>())
+        out << r->objectName() + (r->isChecked() ? " on" : "") + (r->isEnabled() ? "" : " off");
+    for (QComboBox* c : d->findChildren<QComboBox*>()) {
+        QStringList items;
+        for (int i = 0; i < c->count(); ++i) items << c->itemText(i);
+        out << c->objectName() + " " + items.join("|") + " @" + c->currentText() + seen(c);
+    }
+    for (QDateEdit* e : d->findChildren<QDateEdit*>())
+        out << e->objectName() + " " + e->date().toString(Qt::ISODate);
+    return out;
+}
+
+// The dialog kept from an earlier save and shown again shows what a dialog made anew shows for
+// the same document: a payout after a bank payment with change, a document without a number
+// after one with its number, earlier payments after none.
+TEST_P(DialogsTest, ShownAgainItShowsWhatAFreshOneShows) {
+    RegisterPaymentScreens();
+    AddInvoice("F2", "FV/2/2024/05", 200);
+    {
+        ConfirmedPayment earlier;
+        earlier.docId = "F2";
+        earlier.docNr = "FV/2/2024/05";
+        earlier.docKind = "VAT";
+        earlier.clientAlias = "ABC";
+        earlier.clientId = "K1";
+        earlier.date = "20240509";
+        earlier.channel = "v";
+        earlier.now = 50;
+        ASSERT_TRUE(RecordConfirmedPayment(earlier));
+    }
+    PaymentDialogInput first;
+    first.channel = "b";
+    first.docId = "F1";
+    first.docNr = "FV/1/2024/05";
+    first.docKind = "VAT";
+    first.clientAlias = "ABC";
+    first.clientName = "Firma ABC";
+    first.clientAccount = "11 2222";
+    first.value = 100;
+    first.paid = 130;
+    struct Case {
+        const char* what;
+        PaymentDialogInput in;
+    };
+    PaymentDialogInput payout = first;
+    payout.docKind = "VRR";
+    payout.channel = "v";
+    payout.clientAccount.clear();
+    PaymentDialogInput unnumbered = first;
+    unnumbered.docNr.clear();
+    unnumbered.clientAlias.clear();
+    unnumbered.channel = "k";
+    unnumbered.paid = 20;
+    PaymentDialogInput paidBefore = first;
+    paidBefore.openMode = "E";
+    paidBefore.docId = "F2";
+    paidBefore.docNr = "FV/2/2024/05";
+    paidBefore.paid = 50;
+    paidBefore.value = 200;
+    const Case cases[] = {{"payout", payout}, {"no number", unnumbered}, {"paid before", paidBefore}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList shown;
+        TestUi().modalHandlers["TFFaktZ"] = [&](QDialog* d) {
+            shown = Shown(d);
+            return int(QDialog::Rejected);
+        };
+        DestroyForms();
+        EXPECT_FALSE(AskPaymentAtSave(first));  // the dialog kept from a save before
+        EXPECT_FALSE(AskPaymentAtSave(c.in));
+        const QStringList again = shown;
+        DestroyForms();
+        EXPECT_FALSE(AskPaymentAtSave(c.in));
+        EXPECT_EQ(S(again.join("\n")), S(shown.join("\n")));
+    }
+    DestroyForms();
 }
 
 TEST_P(DialogsTest, TheQuickPaymentProposesTheRestAndTakesBack) {

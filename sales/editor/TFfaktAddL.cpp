@@ -902,7 +902,8 @@ bool TFfaktAddL::LookUpEntryGoods(const QString& by, QString* heldName, QString*
     entryCardCode_.clear();
     TEntryGoods g;
     bool failed = false;
-    const QString warehouse = MultiWarehouse == "T" ? CBm->currentText() : QString();
+    // With several warehouses the card is the line's own warehouse's, the one its stock goes to.
+    const QString warehouse = MultiWarehouse == "T" ? EntryWarehouse() : QString();
     if (!FindEntryGoods(by, by == "n" ? Enazw->toPlainText() : Ekod->text(), warehouse, g,
                         &failed)) {
         if (failed) ShowNotice(LastExecError);
@@ -952,12 +953,10 @@ bool TFfaktAddL::LookUpEntryGoods(const QString& by, QString* heldName, QString*
     STTU->setText(g.TU == "T" ? "T" : g.TU.isEmpty() ? QString("T") : g.TU);
     EntryWeightNet = g.Waga;
     EntryWeightGross = g.WagaB;
-    // The card found is the one the stock posting would find by the code where the look-up was
-    // made in the line's warehouse (or the firm keeps one).
-    if (MultiWarehouse != "T" || !warehouse.isEmpty()) {
-        entryCard_ = {g.CardID, g.TU, g.OstR, {}};
-        entryCardCode_ = g.Kod;
-    }
+    // The card found is the one the stock posting would find by the code and the line's
+    // warehouse.
+    entryCard_ = {g.CardID, g.TU, g.OstR, {}};
+    entryCardCode_ = g.Kod;
     const TListPrice lp =
         ClientListPrice(rows, Ealias->text(), level, PriceBasis, g.Vat, EntryProposedPrice);
     if (heldPrice)
@@ -1018,6 +1017,11 @@ void TFfaktAddL::EkodLookupSelect(const QString& code) {
     } else {
         Ei->setFocus();
     }
+}
+
+QString TFfaktAddL::EntryWarehouse() const {
+    return MultiWarehouse == "T" && !CBm->currentText().isEmpty() ? CBm->currentText()
+                                                                   : QString("1");
 }
 
 void TFfaktAddL::nCBSelect(const QString& name) {
@@ -1087,8 +1091,7 @@ void TFfaktAddL::DDodsClick(const QString* heldName, const QString* heldPrice) {
     l.TU = STTU->text().isEmpty() ? QString("T") : STTU->text();
     l.Alias = Ealias->text();
     l.Data = DateToStoredText(DTwy->date());
-    l.Mag = MultiWarehouse == "T" && !CBm->currentText().isEmpty() ? CBm->currentText()
-                                                                    : QString("1");
+    l.Mag = EntryWarehouse();
     l.Kod = Ekod->text();
     l.Nazw = row.name;
     l.JM = row.unit;

@@ -348,6 +348,9 @@ class TFfaktAddL : public QDialog {
     void DDodsClick(const QString* heldName = nullptr, const QString* heldPrice = nullptr);
     void EkodLookupSelect(const QString& code);
     void nCBSelect(const QString& name);
+    // The warehouse of a line the entry row adds: the one chosen with several warehouses, else
+    // (none chosen, or the firm keeps one) warehouse "1".
+    QString EntryWarehouse() const;
 
     // Lines from elsewhere: the import menu, offers / orders / goods issues / service orders
     // picked in the documents chooser ("o", "z", "wz", "zlec"), a template, a spreadsheet, and

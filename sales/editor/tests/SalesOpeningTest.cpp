@@ -1530,6 +1530,103 @@ TEST_P(SalesOpeningTest, QuickEntryWritesTheLineItsStockAndTheHeaderTogether) {
     EXPECT_EQ(Stan("A"), 30);
 }
 
+// With several warehouses a line entered by its code takes the goods card of its own warehouse,
+// the one chosen in the entry row or warehouse 1 where none is chosen: its name, price and stock
+// (the stock check) from that card, its units off that card alone, and so after the save. The
+// other warehouse's card comes first down the code's index.
+TEST_P(SalesOpeningTest, AQuickLineTakesTheCardOfItsOwnWarehouse) {
+    RegisterSalesEditorScreens();
+    RegisterPaymentScreens();
+    TFfaktAddL* ed = Editor();
+    ASSERT_TRUE(ed);
+    ASSERT_TRUE(session_.SaveSetting("UJ", "T"));
+    ASSERT_TRUE(session_.SaveSetting("MAG2", "T"));
+    ASSERT_TRUE(session_.LoadSettings());
+    ASSERT_EQ(MultiWarehouse, "T");
+    ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.1")},  {"Kod", QString("A")},
+                                   {"Mag", QString("2")},   {"Nazw", QString("Towar A (2)")},
+                                   {"TU", QString("T")},    {"JM", QString("szt")},
+                                   {"NVat", QString("23%")}, {"Vat", 23.0},
+                                   {"CN1", 80.0},           {"CB1", 98.4},
+                                   {"STAN", 1.0},           {"Akt", QString("N")},
+                                   {"Anul", QString("N")},  {"Wers", 0}}),
+              1);
+    ASSERT_EQ(AddCard("T.2", "A", SoldAt100("Towar A (1)", "T") << Row{{"STAN", 5.0}}), 1);
+    auto stan = [&](const QString& mag) {
+        return QueryValue("SELECT STAN FROM " + Tab("towary") + " WHERE Kod = 'A' AND Mag = ?",
+                          {mag})
+            .toDouble();
+    };
+    struct Case {
+        const char* chosen;  // "": none
+        int quantity;        // 1: the code and Enter; more: through the quantity field
+        const char* mag;     // the line's warehouse; nullptr: refused for the stock
+        const char* name;
+        double net, stan1, stan2;  // the cards after the line and after the save
+    };
+    const Case cases[] = {
+        {"1", 1, "1", "Towar A (1)", 100, 4, 1},
+        {"2", 2, nullptr, "", 0, 4, 1},
+        {"2", 1, "2", "Towar A (2)", 80, 4, 0},
+        {"", 1, "1", "Towar A (1)", 100, 3, 0},
+        {"", 2, "1", "Towar A (1)", 100, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "chosen '" << c.chosen << "' x" << c.quantity);
+        QString doc;
+        SetField(ed, "OpenMode", "N");
+        SetField(ed, "DocKind", "VAT");
+        TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+            doc = ed->Draft.DocId();
+            ed->PageC->setCurrentWidget(ed->TabPoz);
+            ed->CBstopC->setChecked(false);
+            ed->CBstopI->setChecked(false);
+            ed->En1->setText("Kupiec");
+            ed->ENIP->setText("1234563218");
+            ed->CBm->clear();
+            ed->CBm->addItems({"1", "2"});
+            ed->CBm->setCurrentIndex(ed->CBm->findText(c.chosen));
+            EXPECT_EQ(S(ed->CBm->currentText()), c.chosen);
+            TestUi().notices.clear();
+            ed->Ekod->setText("A");
+            if (c.quantity == 1) {
+                PressEnter(ed->Ekod);
+            } else {
+                EXPECT_TRUE(ed->LookUpEntryGoods("k"));
+                ed->Ei->setText(QString::number(c.quantity));
+                ed->DDodsClick();
+            }
+            if (!c.mag) {
+                EXPECT_EQ(ed->Lines->rowCount(), 0);
+                EXPECT_EQ(S(TestUi().LastNotice()),
+                          "Brak takiej ilości towaru na magazynie\n\nDostępne jest tylko 1");
+                EXPECT_DOUBLE_EQ(stan("1"), c.stan1);
+                EXPECT_DOUBLE_EQ(stan("2"), c.stan2);
+                return CloseAnsweringYes(ed);
+            }
+            EXPECT_TRUE(TestUi().notices.isEmpty()) << S(TestUi().notices.join("; "));
+            EXPECT_EQ(ed->Lines->rowCount(), 1);
+            const TSalesLine l = ed->Lines->Lines().value(0);
+            EXPECT_EQ(S(l.Mag), c.mag);
+            EXPECT_EQ(S(l.Nazw), c.name);
+            EXPECT_DOUBLE_EQ(l.CN, c.net);
+            EXPECT_DOUBLE_EQ(stan("1"), c.stan1);
+            EXPECT_DOUBLE_EQ(stan("2"), c.stan2);
+            TestUi().Answer({mrNo});  // no print
+            ed->Bzap->click();
+            return ed->result();
+        };
+        EXPECT_EQ(ShowModal(ed), c.mag ? 1 : 0);
+        EXPECT_DOUBLE_EQ(stan("1"), c.stan1);
+        EXPECT_DOUBLE_EQ(stan("2"), c.stan2);
+        if (!c.mag) continue;
+        EXPECT_EQ(Count("faktury", "ID = ? AND Akt = 'T'", {doc}), 1);
+        EXPECT_EQ(Count("spec", "IDf = ? AND Akt = 'T' AND Mag = ? AND Kod = 'A' AND il = ?",
+                        {doc, QString(c.mag), c.quantity}),
+                  1);
+    }
+}
+
 TEST_P(SalesOpeningTest, KindChoosersOpenTheEditorForTheirClient) {
     RegisterSalesEditorScreens();
     auto* wf = qobject_cast<TFWFakt*>(EnsureForm("TFWFakt"));
