@@ -5,8 +5,9 @@
 // reading the corrected document's lines by its identifier. Then the editor's clicks through its
 // window, each from the click to the painted or committed result beside its statements run bare
 // (recorded from the window, bench::TRecordedClicks): a correction of a 20-line invoice opened, a
-// line returned ("Zwrot"), a line's quantity corrected through the pair dialog ("Koryguj"), and a
-// correction of a saved correction opened, every line returned and saved.
+// line returned ("Zwrot"), a line's quantity corrected through the pair dialog ("Koryguj"), every
+// line returned ("Zwrot wszystkich") and saved, and a correction of a saved correction opened,
+// every line returned and saved.
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
@@ -477,6 +478,93 @@ void BM_BareCorrectionLineReturned(benchmark::State& st) { PairClicksBare(st, "Z
 BENCHMARK(BM_BareCorrectionLineReturned)->Unit(benchmark::kMillisecond)->UseManualTime();
 void BM_BareCorrectionQuantityChanged(benchmark::State& st) { PairClicksBare(st, "W"); }
 BENCHMARK(BM_BareCorrectionQuantityChanged)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// A new correction of an invoice of 20 lines (opened and painted outside the time): every line
+// returned ("Zwrot wszystkich") and Zapisz, from the first click to the committed save; the saved
+// correction deleted after it (outside the time), its invoice whole again for a later round.
+QList<std::function<void()>> ReturnAllSavedClicks(QString* fault) {
+    return {[] { Operation(EnsureForm<TFfaktAddK>(), 0, "ZWRX"); },
+            [fault] {
+                TFfaktAddK* ed = EnsureForm<TFfaktAddK>();
+                g_ui->lastNotice.clear();
+                if (ed->SG->rowCount() != 2 * kInvoiceLines) {
+                    *fault = QString("%1 rows of pairs").arg(ed->SG->rowCount());
+                    ed->reject();
+                    return;
+                }
+                if (!ed->BzapClick()) {
+                    *fault = "not saved: " + g_ui->lastNotice;
+                    ed->reject();
+                    return;
+                }
+                ed->accept();
+            }};
+}
+void BM_ClickCorrectionReturnAllSaved(benchmark::State& st) {
+    Firm();
+    QString fault;
+    for (auto _ : st) {
+        TFfaktAddK* ed = ShowNewCorrection(CorrectionFirm::Invoice20(++g_opened), "VAT");
+        Paint(ed);
+        ed->PageC->setCurrentIndex(1);
+        Paint(ed);
+        const QString made = ed->DocID;
+        QElapsedTimer click;
+        click.start();
+        for (const std::function<void()>& c : ReturnAllSavedClicks(&fault)) {
+            c();
+            Paint(ed);
+        }
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        if (!fault.isEmpty()) {
+            st.SkipWithError(qPrintable(fault));
+            break;
+        }
+        // the invoice whole again for its next round (there are kInvoices20 of them)
+        if (!DeleteSalesCorrection(made)) {
+            st.SkipWithError(qPrintable(LastExecError));
+            break;
+        }
+    }
+}
+BENCHMARK(BM_ClickCorrectionReturnAllSaved)->Unit(benchmark::kMillisecond)->UseManualTime();
+// Their statements as the clicks ran them: the pairs a draft's commit, Zapisz one commit; each
+// pass into a provisional correction of its own, written as the recorded one was at its opening
+// (outside the time).
+void BM_BareCorrectionReturnAllSaved(benchmark::State& st) {
+    Firm();
+    TFfaktAddK* ed = ShowNewCorrection(CorrectionFirm::Invoice20(++g_opened), "VAT");
+    Paint(ed);
+    ed->PageC->setCurrentIndex(1);
+    Paint(ed);
+    const QString recordedId = ed->DocID;
+    TSalesHeader header;
+    TCorrectedRef ref;
+    const bool read = LoadSalesHeader("faktury", recordedId, header) &&
+                      LoadCorrectedRef(recordedId, ref);
+    QString fault;
+    const auto recorded = bench::StatementsOfClicks(ed, ReturnAllSavedClicks(&fault));
+    Paint(ed);
+    if (!read || !fault.isEmpty()) return st.SkipWithError(qPrintable("not saved: " + fault));
+    bench::TRecordedClicks bare(recorded, {ClickCommit::Draft, ClickCommit::Save});
+    qint64 statements = 0;
+    QHash<QString, QString> replaced;
+    for (auto _ : st) {
+        header.ID = NewRecordId("K");
+        if (!WriteCorrectionHeader(header, ref, true)) {
+            st.SkipWithError(qPrintable(LastExecError));
+            break;
+        }
+        replaced[recordedId] = header.ID;
+        QElapsedTimer click;
+        click.start();
+        statements += bare.Run(2, replaced);
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+    }
+    st.counters["statements"] =
+        benchmark::Counter(double(statements), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_BareCorrectionReturnAllSaved)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // A correction of a 20-line invoice saved once, its quantities lowered by one (Koryguj): the
 // document the correction of a correction corrects.
