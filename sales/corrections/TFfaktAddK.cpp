@@ -35,6 +35,7 @@
 #include "core/UiHelpers.h"
 #include "core/HomeCurrency.h"
 #include "core/Values.h"
+#include "core/forms/CellPainting.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/NamedWidgets.h"
 #include "core/forms/NumberField.h"
@@ -559,6 +560,13 @@ TFfaktAddK::TFfaktAddK(QWidget* parent) : QDialog(parent) {
     bottom->addWidget(Bdru);
     bottom->addWidget(Bzap);
     root->addLayout(bottom);
+
+    // The corrected lines' and the pairs' cells are drawn from their kept laid-out texts, the
+    // grids' lines at once.
+    for (QTableWidget* g : {SGp, SG}) {
+        g->setItemDelegate(new TPlainTextDelegate(g));
+        DrawGridLinesAtOnce(g);
+    }
 
     // ---- handlers
     auto links = [this](QTableWidget* g, int col, auto onClick) {
