@@ -5,8 +5,9 @@
 // reading the corrected document's lines by its identifier. Then the editor's clicks through its
 // window, each from the click to the painted or committed result beside its statements run bare
 // (recorded from the window, bench::TRecordedClicks): a correction of a 20-line invoice opened, a
-// line returned ("Zwrot"), a line's quantity corrected through the pair dialog ("Koryguj"), and a
-// correction of a saved correction opened, every line returned and saved.
+// line returned ("Zwrot"), a line's quantity corrected through the pair dialog ("Koryguj"), every
+// line returned ("Zwrot wszystkich") and saved, and a correction of a saved correction opened,
+// every line returned and saved.
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
@@ -420,9 +421,50 @@ BENCHMARK(BM_ClickCorrectionLineReturned)->Unit(benchmark::kMillisecond)->UseMan
 void BM_ClickCorrectionQuantityChanged(benchmark::State& st) { PairClicks(st, "W"); }
 BENCHMARK(BM_ClickCorrectionQuantityChanged)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+// The provisional correction the editor shows, as its opening wrote it (before the clicks to be
+// recorded on it).
+struct TOpenedCorrection {
+    QString id;
+    TSalesHeader header;
+    TCorrectedRef ref;
+    bool read = false;
+};
+TOpenedCorrection OpenedCorrection(const TFfaktAddK* ed) {
+    TOpenedCorrection c;
+    c.id = ed->DocID;
+    c.read = LoadSalesHeader("faktury", c.id, c.header) && LoadCorrectedRef(c.id, c.ref);
+    return c;
+}
+
+// Clicks recorded on the opened correction run bare, perPass a pass, each round of them (every
+// recorded click once) into a provisional correction of its own written as the opened one was
+// (outside the time): on the recorded one the rows of every round would pile up.
+void RunBareIntoCorrectionsOfTheirOwn(benchmark::State& st, bench::TRecordedClicks& bare,
+                                      TOpenedCorrection opened, int perPass) {
+    qint64 statements = 0;
+    int clicks = 0;
+    QHash<QString, QString> replaced;
+    for (auto _ : st) {
+        if (clicks % bare.Count() == 0) {
+            opened.header.ID = NewRecordId("K");
+            if (!WriteCorrectionHeader(opened.header, opened.ref, true)) {
+                st.SkipWithError(qPrintable(LastExecError));
+                break;
+            }
+            replaced[opened.id] = opened.header.ID;
+        }
+        clicks += perPass;
+        QElapsedTimer click;
+        click.start();
+        statements += bare.Run(perPass, replaced);
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+    }
+    st.counters["statements"] =
+        benchmark::Counter(double(statements), benchmark::Counter::kAvgIterations);
+}
+
 // Their statements: those of the lines after the first of a correction, each a draft's commit,
-// each round of them into a provisional correction of its own (written as the recorded one was
-// before them, outside the time): on the recorded one the rows of every round would pile up.
+// each round of them into a provisional correction of its own.
 void PairClicksBare(benchmark::State& st, const QString& code) {
     Firm();
     TFfaktAddK* ed = ShowNewCorrection(CorrectionFirm::Invoice20(++g_opened), "VAT");
@@ -436,47 +478,96 @@ void PairClicksBare(benchmark::State& st, const QString& code) {
                 QString::number(qint64(ed->CorrectedLines().value(row).il) - 1);
             Operation(ed, row, code);
         };
-    const QString recordedId = ed->DocID;
-    TSalesHeader header;
-    TCorrectedRef ref;
-    const bool read = LoadSalesHeader("faktury", recordedId, header) &&
-                      LoadCorrectedRef(recordedId, ref);
+    const TOpenedCorrection opened = OpenedCorrection(ed);
     const auto recorded = bench::StatementsOfClicks(ed, clicks);
     const bool added = ed->SG->rowCount() == 2 * kInvoiceLines;
     ed->reject();
     Paint(ed);
-    if (!read || !added) {
+    if (!opened.read || !added) {
         st.SkipWithError(qPrintable("pairs not added: " + g_ui->lastNotice));
         return;
     }
     QList<ClickCommit> commits;
     for (int i = 0; i < recorded.size(); ++i) commits << ClickCommit::Draft;
     bench::TRecordedClicks bare(recorded, commits);
-    qint64 statements = 0;
-    int round = 0;
-    QHash<QString, QString> replaced;
-    for (auto _ : st) {
-        if (round++ % bare.Count() == 0) {
-            header.ID = NewRecordId("K");
-            if (!WriteCorrectionHeader(header, ref, true)) {
-                st.SkipWithError(qPrintable(LastExecError));
-                break;
-            }
-            replaced[recordedId] = header.ID;
-        }
-        QElapsedTimer click;
-        click.start();
-        statements += bare.Run(1, replaced);
-        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
-    }
-    st.counters["statements"] =
-        benchmark::Counter(double(statements), benchmark::Counter::kAvgIterations);
+    RunBareIntoCorrectionsOfTheirOwn(st, bare, opened, 1);
     Fkontrol->DiscardUnsavedDocuments(false, "faktury");
 }
 void BM_BareCorrectionLineReturned(benchmark::State& st) { PairClicksBare(st, "Z"); }
 BENCHMARK(BM_BareCorrectionLineReturned)->Unit(benchmark::kMillisecond)->UseManualTime();
 void BM_BareCorrectionQuantityChanged(benchmark::State& st) { PairClicksBare(st, "W"); }
 BENCHMARK(BM_BareCorrectionQuantityChanged)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// Zapisz of the correction the editor shows (rows: the rows of pairs it should show), the window
+// closed as saved.
+std::function<void()> SavingClick(int rows, QString* fault) {
+    return [rows, fault] {
+        TFfaktAddK* ed = EnsureForm<TFfaktAddK>();
+        g_ui->lastNotice.clear();
+        if (ed->SG->rowCount() != rows)
+            *fault = QString("%1 rows of pairs").arg(ed->SG->rowCount());
+        if (!ed->BzapClick()) {
+            *fault = "not saved: " + g_ui->lastNotice;
+            ed->reject();
+            return;
+        }
+        ed->accept();
+    };
+}
+
+// A new correction of an invoice of 20 lines (opened and painted outside the time): every line
+// returned ("Zwrot wszystkich") and Zapisz, from the first click to the committed save; the saved
+// correction deleted after it (outside the time), its invoice whole again for a later round.
+QList<std::function<void()>> ReturnAllSavedClicks(QString* fault) {
+    return {[] { Operation(EnsureForm<TFfaktAddK>(), 0, "ZWRX"); },
+            SavingClick(2 * kInvoiceLines, fault)};
+}
+void BM_ClickCorrectionReturnAllSaved(benchmark::State& st) {
+    Firm();
+    QString fault;
+    for (auto _ : st) {
+        TFfaktAddK* ed = ShowNewCorrection(CorrectionFirm::Invoice20(++g_opened), "VAT");
+        Paint(ed);
+        ed->PageC->setCurrentIndex(1);
+        Paint(ed);
+        const QString made = ed->DocID;
+        QElapsedTimer click;
+        click.start();
+        for (const std::function<void()>& c : ReturnAllSavedClicks(&fault)) {
+            c();
+            Paint(ed);
+        }
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        if (!fault.isEmpty()) {
+            st.SkipWithError(qPrintable(fault));
+            break;
+        }
+        // the invoice whole again for its next round (there are kInvoices20 of them)
+        if (!DeleteSalesCorrection(made)) {
+            st.SkipWithError(qPrintable(LastExecError));
+            break;
+        }
+    }
+}
+BENCHMARK(BM_ClickCorrectionReturnAllSaved)->Unit(benchmark::kMillisecond)->UseManualTime();
+// Their statements as the clicks ran them: the pairs a draft's commit, Zapisz one commit; each
+// pass into a provisional correction of its own.
+void BM_BareCorrectionReturnAllSaved(benchmark::State& st) {
+    Firm();
+    TFfaktAddK* ed = ShowNewCorrection(CorrectionFirm::Invoice20(++g_opened), "VAT");
+    Paint(ed);
+    ed->PageC->setCurrentIndex(1);
+    Paint(ed);
+    const TOpenedCorrection opened = OpenedCorrection(ed);
+    QString fault;
+    const auto recorded = bench::StatementsOfClicks(ed, ReturnAllSavedClicks(&fault));
+    Paint(ed);
+    if (!opened.read || !fault.isEmpty())
+        return st.SkipWithError(qPrintable("not saved: " + fault));
+    bench::TRecordedClicks bare(recorded, {ClickCommit::Draft, ClickCommit::Save});
+    RunBareIntoCorrectionsOfTheirOwn(st, bare, opened, 2);
+}
+BENCHMARK(BM_BareCorrectionReturnAllSaved)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // A correction of a 20-line invoice saved once, its quantities lowered by one (Koryguj): the
 // document the correction of a correction corrects.
@@ -503,18 +594,7 @@ QString SavedCorrection() {
 QList<std::function<void()>> CorrectionOfCorrectionClicks(QString* fault) {
     return {[] { ShowNewCorrection(SavedCorrection(), "KOR"); },
             [] { Operation(EnsureForm<TFfaktAddK>(), 0, "ZWRX"); },
-            [fault] {
-                TFfaktAddK* ed = EnsureForm<TFfaktAddK>();
-                g_ui->lastNotice.clear();
-                if (ed->SG->rowCount() != 4 * kInvoiceLines)
-                    *fault = QString("%1 rows of pairs").arg(ed->SG->rowCount());
-                if (!ed->BzapClick()) {
-                    *fault = "not saved: " + g_ui->lastNotice;
-                    ed->reject();
-                    return;
-                }
-                ed->accept();
-            }};
+            SavingClick(4 * kInvoiceLines, fault)};
 }
 void BM_ClickCorrectionOfACorrection(benchmark::State& st) {
     Firm();

@@ -1,6 +1,7 @@
 #include "sales/corrections/CorrectionRecord.h"
 
 #include <QHash>
+#include <QSet>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -131,7 +132,8 @@ bool InsertSpecRow(const Row& row, QString& sql, int tag) {
 // The stock correction rows move, each as an issue of its (signed) quantity (sign -1 reverses
 // it), as TFkontrol::PostStockMovement posts it; the goods card of a code and warehouse is found
 // at its first row of the write and taken as it then stands by the rows after (both rows of a
-// pair, the pairs of one goods).
+// pair, the pairs of one goods). A row of no quantity only marks the card changed: on a card
+// this write has already changed (the "should be" row of a line returned) it writes nothing.
 class TRowStock {
   public:
     explicit TRowStock(int tag) : tag_(tag) {}
@@ -168,18 +170,26 @@ class TRowStock {
             return none;
         }
         TPostingCard& card = **it;
+        const QString key = it.key();
+        if (std::fabs(q) < 1e-9 && marked_.contains(key)) {
+            StockPosting unchanged;
+            unchanged.outcome = PostingOutcome::Posted;
+            return unchanged;
+        }
         const StockPosting p =
             PostStockMovementToCard(card, l.Mag, l.Kod, 0, 0, q, -q, 0, kind, "N", tag_);
         // an issue moved dates the card's last issue today, as the next row finds it
         const QString today = TodayText();
         if (p.Posted() && std::fabs(q) >= 1e-9 && (card.ostR.isEmpty() || card.ostR < today))
             card.ostR = today;
+        if (p.Posted()) marked_.insert(key);
         return p;
     }
 
   private:
     int tag_;
     QHash<QString, std::optional<TPostingCard>> cards_;  // none: no live card of the code
+    QSet<QString> marked_;  // the cards this write has changed (and marked changed)
 };
 
 }  // namespace

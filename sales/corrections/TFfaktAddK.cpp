@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -35,6 +37,7 @@
 #include "core/UiHelpers.h"
 #include "core/HomeCurrency.h"
 #include "core/Values.h"
+#include "core/forms/CellPainting.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/NamedWidgets.h"
 #include "core/forms/NumberField.h"
@@ -71,6 +74,58 @@ QComboBox* Combo(QWidget* parent, const char* name, bool editable = false) {
     c->setEditable(editable);
     return c;
 }
+
+// The cells of the corrected lines and of the pairs, drawn from their kept laid-out texts and
+// measured once for each look: a pair's two rows, and the pairs of a correction, repeat most of
+// their texts (the goods, the unit, the rate, the prices), and measuring a cell lays its text out
+// as drawing it does. A cell of text alone is as large as its text, font, width, alignment and
+// layout make it in the style, which the look holds; a cell with a picture, a check box or a size
+// of its own is measured each time.
+class TPairCells final : public TPlainTextDelegate {
+  public:
+    using TPlainTextDelegate::TPlainTextDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (index.data(Qt::SizeHintRole).isValid())
+            return TPlainTextDelegate::sizeHint(option, index);
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        if (opt.features & (QStyleOptionViewItem::HasDecoration |
+                            QStyleOptionViewItem::HasCheckIndicator))
+            return TPlainTextDelegate::sizeHint(option, index);
+        const QWidget* widget = opt.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        Look look{opt.text,
+                  opt.font,
+                  style,
+                  opt.rect.isValid() ? opt.rect.width() : -1,
+                  int(opt.features),
+                  int(opt.displayAlignment),
+                  int(opt.direction),
+                  int(opt.textElideMode),
+                  int(opt.decorationPosition),
+                  opt.decorationSize};
+        if (const auto it = sizes_.constFind(look); it != sizes_.cend()) return *it;
+        const QSize size = style->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), widget);
+        if (sizes_.size() >= kKept) sizes_.clear();
+        sizes_.insert(std::move(look), size);
+        return size;
+    }
+
+  private:
+    struct Look {
+        QString text;
+        QFont font;
+        const QStyle* style;
+        int width, features, alignment, direction, elide, decorationPosition;
+        QSize decorationSize;
+        bool operator==(const Look&) const = default;
+        friend size_t qHash(const Look& l, size_t seed = 0) {
+            return qHashMulti(seed, l.text, l.width, l.features, l.alignment);
+        }
+    };
+    static constexpr int kKept = 4000;
+    mutable QHash<Look, QSize> sizes_;
+};
 
 // The pairs' grid. Rows added below the rows it keeps are laid out, measured and repainted at
 // once, from the first of them down, instead of by the table's delayed layout and its answer to
@@ -559,6 +614,13 @@ TFfaktAddK::TFfaktAddK(QWidget* parent) : QDialog(parent) {
     bottom->addWidget(Bdru);
     bottom->addWidget(Bzap);
     root->addLayout(bottom);
+
+    // The corrected lines' and the pairs' cells are drawn from their kept laid-out texts and
+    // measured once for each look, the grids' lines drawn at once.
+    for (QTableWidget* g : {SGp, SG}) {
+        g->setItemDelegate(new TPairCells(g));
+        DrawGridLinesAtOnce(g);
+    }
 
     // ---- handlers
     auto links = [this](QTableWidget* g, int col, auto onClick) {

@@ -408,15 +408,18 @@ TEST_P(CorrectionDbTest, PairRowsReadBackWholeAndInOrder) {
 
 // Several pairs of the same goods in one write move each card by every row, as pairs written one
 // by one do: the counters, the last issue's date (a price-only pair's rows date it too), a service
-// and a code without a card left as they are, the pair of the latter written all the same.
+// and a code without a card left as they are, the pair of the latter written all the same; a card
+// that only rows of no quantity reach is marked changed all the same.
 TEST_P(CorrectionDbTest, PairsOfOneGoodsInOneWriteMoveItsCardByEveryRow) {
+    AddCard("C", 4);
     struct Case {
         const char* kod;
         double was, shouldBe;
         const char* tu;
     };
     const Case cases[] = {{"A", 5, 0, "T"}, {"B", 3, 3, "T"}, {"A", 2, 1, "T"},
-                          {"X", 1, 0, "T"}, {"S", 1, 0, "U"}, {"B", 1, 0, "T"}};
+                          {"X", 1, 0, "T"}, {"S", 1, 0, "U"}, {"B", 1, 0, "T"},
+                          {"C", 0, 0, "T"}};
     QList<TCorrectionPairInput> inputs;
     for (const Case& c : cases) {
         TSalesLine l = Corrected(c.kod, c.was, 10, "23%", 23, 2);
@@ -427,12 +430,12 @@ TEST_P(CorrectionDbTest, PairsOfOneGoodsInOneWriteMoveItsCardByEveryRow) {
     }
     const TPairResult r = AddSalesCorrectionPairs(header_, inputs, "N");
     ASSERT_TRUE(r.ok) << S(r.message);
-    EXPECT_EQ(r.lines.size(), 12);
+    EXPECT_EQ(r.lines.size(), 14);
     const struct {
         const char* kod;
         double stan, issued;
         bool dated;
-    } cards[] = {{"A", 16, -6, true}, {"B", 6, -1, true}, {"S", 0, 0, false}};
+    } cards[] = {{"A", 16, -6, true}, {"B", 6, -1, true}, {"S", 0, 0, false}, {"C", 4, 0, false}};
     for (const auto& c : cards) {
         EXPECT_DOUBLE_EQ(Stan(c.kod), c.stan) << c.kod;
         EXPECT_DOUBLE_EQ(Issued(c.kod), c.issued) << c.kod;
@@ -441,7 +444,7 @@ TEST_P(CorrectionDbTest, PairsOfOneGoodsInOneWriteMoveItsCardByEveryRow) {
                   c.dated ? S(TodayText()) : std::string())
             << c.kod;
     }
-    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("towary") + " WHERE Akt = 'T'").toInt(), 2);
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("towary") + " WHERE Akt = 'T'").toInt(), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CorrectionDbTest, test::AllEngines(), test::EngineNamer());

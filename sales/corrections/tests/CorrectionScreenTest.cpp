@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
+#include <QStyledItemDelegate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -61,6 +62,22 @@ bool SamePicture(const QImage& a, const QImage& b) {
                 return false;
         }
     return true;
+}
+
+// Where a cell of a grid's picture shows its text: the pixels well apart from the cell's ground
+// (its top left corner's), the grid's lines on its edges left out; null for a cell without text.
+QRect InkOf(const QImage& picture, const QRect& cell) {
+    const QRect inner = cell.adjusted(1, 1, -2, -2);
+    const QRgb ground = picture.pixel(inner.topLeft());
+    QRect ink;
+    for (int y = inner.top(); y <= inner.bottom(); ++y)
+        for (int x = inner.left(); x <= inner.right(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(ground)) + std::abs(qGreen(p) - qGreen(ground)) +
+                    std::abs(qBlue(p) - qBlue(ground)) > 120)
+                ink |= QRect(x, y, 1, 1);
+        }
+    return ink;
 }
 
 class CorrectionScreenTest : public test::EngineTest {
@@ -833,7 +850,9 @@ TEST_P(CorrectionScreenTest, PairsOfLongAndShortNamesAreAsHighAsAFreshFill) {
 
 // The pairs' grid as the screen shows it is the grid painted afresh after each line returned
 // (the grid repainting only what a pair added changed): while the pairs fit the grid, once they
-// overflow it, scrolled to the end, after a pair deleted and its line returned again.
+// overflow it, scrolled to the end, after a pair deleted and its line returned again. At the end
+// each pair's row is as high as the style measures it, and each cell of both grids shows its text
+// where the style's own drawing does, within a pixel.
 TEST_P(CorrectionScreenTest, PairsGridOnTheScreenIsTheGridPaintedAfresh) {
     for (int n = 3; n <= 9; ++n)
         ASSERT_NO_FATAL_FAILURE(AddInvoiceLine("V1", "FV/1/2024/05", n, n % 2 ? "A" : "B",
@@ -875,6 +894,39 @@ TEST_P(CorrectionScreenTest, PairsGridOnTheScreenIsTheGridPaintedAfresh) {
         ed->SGp->setCurrentCell(1, 1);
         ed->APoperacje->Click("Z");
         expectScreenIsFresh("its line returned again");
+        // both grids' cells and lines as the style itself draws them
+        for (QTableWidget* grid : {ed->SG, ed->SGp}) {
+            SCOPED_TRACE(S(grid->objectName()));
+            const QImage drawn = grid->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QList<int> heights;
+            for (int row = 0; row < grid->rowCount(); ++row) heights << grid->rowHeight(row);
+            QAbstractItemDelegate* kept = grid->itemDelegate();
+            QStyledItemDelegate plain;
+            grid->setItemDelegate(&plain);
+            grid->setGridStyle(Qt::SolidLine);
+            const QImage style = grid->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            if (grid == ed->SG) {
+                grid->resizeRowsToContents();
+                for (int row = 0; row < grid->rowCount(); ++row)
+                    EXPECT_EQ(heights[row], grid->rowHeight(row)) << row;
+            }
+            grid->setItemDelegate(kept);
+            grid->setGridStyle(Qt::NoPen);
+            EXPECT_EQ(drawn.size(), style.size());
+            for (int row = 0; drawn.size() == style.size() && row < grid->rowCount(); ++row)
+                for (int column = 0; column < grid->columnCount(); ++column) {
+                    const QRect cell = grid->visualRect(grid->model()->index(row, column)) &
+                                       grid->viewport()->rect();
+                    if (cell.isEmpty()) continue;
+                    const QRect ink = InkOf(drawn, cell), styles = InkOf(style, cell);
+                    EXPECT_EQ(ink.isNull(), styles.isNull()) << row << "," << column;
+                    if (ink.isNull() || styles.isNull()) continue;
+                    EXPECT_LE(std::abs(ink.left() - styles.left()), 1) << row << "," << column;
+                    EXPECT_LE(std::abs(ink.right() - styles.right()), 1) << row << "," << column;
+                    EXPECT_LE(std::abs(ink.top() - styles.top()), 1) << row << "," << column;
+                    EXPECT_LE(std::abs(ink.bottom() - styles.bottom()), 1) << row << "," << column;
+                }
+        }
         ed->reject();
         return int(QDialog::Rejected);
     };
