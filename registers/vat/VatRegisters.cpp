@@ -252,6 +252,21 @@ class TDocumentLineSums {
 
 const char* const kNet[] = {"N0", "N1", "N2", "N3", "N4"};
 
+// A register's documents as two statements of the same rows in the same order: the whole rows,
+// which the printout reads, and the columns the screen reads of them (the sort of the period's
+// documents then carries those few instead of every column of each).
+void DocumentStatements(const QString& table, const QStringList& columns, const QString& whereAndOrder,
+                        const QVariantList& params, TRegisterSql& whole, TRegisterSql& shown) {
+    whole = {"SELECT * FROM " + Tab(table) + " WHERE " + whereAndOrder, params};
+    shown = {"SELECT " + columns.join(", ") + " FROM " + Tab(table) + " WHERE " + whereAndOrder, params};
+}
+
+// The columns of a row's number and client (ReadNumberAndClient), and of a statement's row
+// (ReadStatementRow).
+const QStringList kNumberAndClient{"NrR", "Alias", "NIP", "Nazw", "Nazw2", "Kodp", "Mias", "Ulic"};
+const QStringList kStatementRow{"NrR", "DWy", "Alias", "Nazw", "Wal", "OW", "Kurs", "przel",
+                                "Wart", "N0", "N1", "N2", "N3", "N4"};
+
 // The columns of a statement's rows by name, looked up once.
 class TColumns {
   public:
@@ -615,10 +630,13 @@ bool ReadPurchaseVatRegister(const TPurchaseVatFilter& f, TPurchaseVatRegister& 
     AddEquals(where, params, "Rej", f.rej);
     where += " AND Anul <> ?";
     params << kT;
-    out.query = {"SELECT * FROM " + Tab("zakupy") + " WHERE " + where + " ORDER BY Rej, Nr, ID", params};
+    DocumentStatements("zakupy",
+                       {"ID", "NrR", "Dwy", "Fak", "Dfa", "Alias", "NIP", "Nazw", "Nazw2", "Kodp", "Mias", "Ulic",
+                        "Kurs", "przel", "NB", "N0", "N1", "N2", "N3", "V1", "V2", "V3", "NVAT3"},
+                       where + " ORDER BY Rej, Nr, ID", params, out.query, out.shown);
 
     TDataSet ds;
-    if (!OpenQuery(ds, out.query.sql, out.query.params)) return false;
+    if (!OpenQuery(ds, out.shown.sql, out.shown.params)) return false;
     TColumns c(ds);
     QList<TRegisterDocument> docs;
     for (; !ds.Eof(); ds.Next()) {
@@ -675,9 +693,12 @@ bool ReadExportRegister(const QDate& month, const QString& rej, TVatExportRegist
     AddEquals(where, params, "Rej", rej);
     where += " AND Anul <> ?";
     params << kT;
-    out.query = {"SELECT * FROM " + Tab("faktury") + " WHERE " + where + " ORDER BY Rej, Nr, ID", params};
+    DocumentStatements("faktury",
+                       {"NrR", "DSp", "Alias", "NIPx", "NIP", "Nazw", "Nazw2", "Kodp", "Mias", "Ulic", "Wal", "Wart",
+                        "Kurs", "przel"},
+                       where + " ORDER BY Rej, Nr, ID", params, out.query, out.shown);
     TDataSet ds;
-    if (!OpenQuery(ds, out.query.sql, out.query.params)) return false;
+    if (!OpenQuery(ds, out.shown.sql, out.shown.params)) return false;
     TColumns c(ds);
     for (; !ds.Eof(); ds.Next()) {
         TVatExportRow r;
@@ -700,11 +721,12 @@ bool ReadExportRegister(const QDate& month, const QString& rej, TVatExportRegist
 
 bool ReadFarmerRegister(const QDate& from, const QDate& to, TVatFarmerRegister& out) {
     out = {};
-    const QString where = " WHERE Typ = ? AND DSp >= ? AND DSp <= ? AND Anul <> ? ORDER BY Rej, Nr, ID";
+    const QString where = "Typ = ? AND DSp >= ? AND DSp <= ? AND Anul <> ? ORDER BY Rej, Nr, ID";
     const QVariantList params{QString("VRR"), Stored(from), Stored(to), kT};
-    out.invoices = {"SELECT * FROM " + Tab("faktury") + where, params};
-    out.stockDocs = {"SELECT * FROM " + Tab("dok") + where, params};
-    for (const TRegisterSql* q : {&out.invoices, &out.stockDocs}) {
+    const QStringList columns = kNumberAndClient + QStringList{"DSp", "Fp", "Wart", "N4", "V4"};
+    DocumentStatements("faktury", columns, where, params, out.invoices, out.shownInvoices);
+    DocumentStatements("dok", columns, where, params, out.stockDocs, out.shownStockDocs);
+    for (const TRegisterSql* q : {&out.shownInvoices, &out.shownStockDocs}) {
         TDataSet ds;
         if (!OpenQuery(ds, q->sql, q->params)) return false;
         TColumns c(ds);
@@ -736,11 +758,13 @@ int InternalThirdRate() {
 
 bool ReadInternalRegister(const QDate& from, const QDate& to, TVatInternalRegister& out) {
     out = {};
-    out.query = {"SELECT * FROM " + Tab("faktury") +
-                     " WHERE DSp >= ? AND DSp <= ? AND Typ = ? AND Anul <> ? ORDER BY Rej, Nr, ID",
-                 {Stored(from), Stored(to), QString("VWE"), kT}};
+    DocumentStatements("faktury",
+                       kNumberAndClient + QStringList{"DSp", "UZ", "OsWy", "Wart", "N0", "N1", "N2", "N3", "N4", "V1",
+                                                      "V2", "V4"},
+                       "DSp >= ? AND DSp <= ? AND Typ = ? AND Anul <> ? ORDER BY Rej, Nr, ID",
+                       {Stored(from), Stored(to), QString("VWE"), kT}, out.query, out.shown);
     TDataSet ds;
-    if (!OpenQuery(ds, out.query.sql, out.query.params)) return false;
+    if (!OpenQuery(ds, out.shown.sql, out.shown.params)) return false;
     TColumns c(ds);
     for (; !ds.Eof(); ds.Next()) {
         TVatInternalRow r;
@@ -769,9 +793,11 @@ bool ReadMarginRegister(const QDate& from, const QDate& to, const QString& rej, 
     if (!rej.startsWith("-->")) AddEquals(where, params, "Rej", rej);
     where += " AND Anul <> ?";
     params << kT;
-    out.query = {"SELECT * FROM " + Tab("faktury") + " WHERE " + where + " ORDER BY Rej, Nr, ID", params};
+    DocumentStatements("faktury",
+                       kNumberAndClient + QStringList{"DWy", "Drozl", "RejPAR", "UZ", "OsWy", "Wart", "KoszVM", "Przedp"},
+                       where + " ORDER BY Rej, Nr, ID", params, out.query, out.shown);
     TDataSet ds;
-    if (!OpenQuery(ds, out.query.sql, out.query.params)) return false;
+    if (!OpenQuery(ds, out.shown.sql, out.shown.params)) return false;
     TColumns c(ds);
     for (; !ds.Eof(); ds.Next()) {
         TVatMarginRow r;
@@ -800,9 +826,12 @@ bool ReadImportRegister(const QDate& month, const QString& rej, int kind, TVatIm
     AddEquals(where, params, "Rej", rej);
     where += " AND Anul <> ?";
     params << kT;
-    out.query = {"SELECT * FROM " + Tab("zakupy") + " WHERE " + where + " ORDER BY Rej, Nr, ID", params};
+    DocumentStatements("zakupy",
+                       {"NrR", "Dfa", "RejVWE", "Fak", "Dwy", "Alias", "NIPx", "NIP", "Nazw", "Nazw2", "Kodp", "Mias",
+                        "Ulic", "Wal", "Wart", "Kurs", "przel"},
+                       where + " ORDER BY Rej, Nr, ID", params, out.query, out.shown);
     TDataSet ds;
-    if (!OpenQuery(ds, out.query.sql, out.query.params)) return false;
+    if (!OpenQuery(ds, out.shown.sql, out.shown.params)) return false;
     TColumns c(ds);
     for (; !ds.Eof(); ds.Next()) {
         TVatImportRow r;
@@ -838,7 +867,9 @@ TRegisterSql AdvanceStatementSql(const QDate& from, const QDate& to, bool onlyUn
     AddEquals(where, params, "Alias", alias);
     where += " AND Anul <> ?";
     params << kT;
-    return {"SELECT * FROM " + Tab("faktury") + " WHERE " + where + " ORDER BY Rej, Nr, ID", params};
+    return {"SELECT " + (kStatementRow + QStringList{"RejVKO", "RejZS"}).join(", ") + " FROM " + Tab("faktury") +
+                " WHERE " + where + " ORDER BY Rej, Nr, ID",
+            params};
 }
 
 bool ReadAdvanceStatement(const QDate& from, const QDate& to, bool onlyUnsettled, const QString& alias,
@@ -891,7 +922,9 @@ TVatFinalStatements FinalStatementSql(const QDate& from, const QDate& to, const 
     out.advances = {"SELECT RejVKO, NrR FROM " + Tab("faktury") + " WHERE Typ = ? AND Anul <> ? AND RejVKO IN "
                         "(SELECT NrR FROM " + Tab("faktury") + " WHERE " + where + ") ORDER BY Rej, Nr, ID",
                     QVariantList{QString("VZA"), kT} + params};
-    out.invoices = {"SELECT * FROM " + Tab("faktury") + " WHERE " + where + " ORDER BY DWy, Rej, Nr, ID", params};
+    out.invoices = {"SELECT ID, " + kStatementRow.join(", ") + " FROM " + Tab("faktury") + " WHERE " + where +
+                        " ORDER BY DWy, Rej, Nr, ID",
+                    params};
     return out;
 }
 

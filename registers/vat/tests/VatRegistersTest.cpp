@@ -7,6 +7,8 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <QScopeGuard>
+#include <QSqlRecord>
+#include <tuple>
 #include <iterator>
 
 #include "core/Db.h"
@@ -587,6 +589,101 @@ TEST_P(VatRegisters, TheFinalInvoicesLinesAreThoseOfThePlainStatement) {
         const TRegisterSql lines = FinalStatementSql(c.from, c.to, c.alias).lines;
         EXPECT_EQ(rows(lines.sql, lines.params), plain);
     }
+}
+
+// Each row of a register's screen statement beside the same columns of the whole rows of its plain
+// statement, in their order.
+void ExpectColumnsOfWholeRows(const TRegisterSql& shown, const TRegisterSql& whole, int rows) {
+    TDataSet s, w;
+    ASSERT_TRUE(OpenQuery(s, shown.sql, shown.params)) << S(LastExecError);
+    ASSERT_TRUE(OpenQuery(w, whole.sql, whole.params)) << S(LastExecError);
+    const QSqlRecord columns = s.Record(), all = w.Record();
+    int n = 0;
+    for (; !s.Eof() && !w.Eof(); s.Next(), w.Next(), ++n)
+        for (int c = 0; c < columns.count(); ++c) {
+            const int at = all.indexOf(columns.fieldName(c));
+            ASSERT_GE(at, 0) << S(columns.fieldName(c));
+            EXPECT_EQ(s.Field(c), w.Field(at)) << "row " << n << " " << S(columns.fieldName(c));
+        }
+    EXPECT_TRUE(s.Eof() && w.Eof());
+    EXPECT_EQ(n, rows);
+}
+
+// The registers' screens read the columns they show of the documents the whole rows' statement
+// (the printout's) reads, row for row: the period's first and last day in, a day either side and a
+// cancelled document out, registers and numbers out of order, a document in euro.
+TEST_P(VatRegisters, TheScreensReadTheirColumnsOfThePlainStatementsRows) {
+    const auto documents = [this](const QString& prefix, const QString& typ, const QString& table) {
+        const bool purchase = table == "zakupy";
+        const auto more = [&](const char* rej, Row extra) {
+            extra.append({"Rej", QString(rej)});
+            return extra;
+        };
+        struct Item {
+            int nr;
+            const char* day;
+            const char* rej;
+            const char* anul;
+            bool euro;
+        };
+        const Item items[] = {{3, "20110301", "FV", "N", false}, {1, "20110331", "FV", "N", true},
+                              {2, "20110315", "AB", "N", false}, {4, "20110228", "FV", "N", false},
+                              {5, "20110401", "FV", "N", false}, {6, "20110310", "FV", "T", false}};
+        for (const Item& i : items) {
+            Row r = more(i.rej, {{"DSp", QString(i.day)}, {"Anul", QString(i.anul)}, {"N2", 100.0}, {"V2", 23.0},
+                                 {"N4", 10.0}, {"V4", 0.8}});
+            if (i.euro) r << Row{{"Wal", QString("EUR")}, {"Kurs", 4.3215}};
+            const QString id = prefix + QString::number(i.nr);
+            if (purchase)
+                Purchase(id, typ, "ZAK", i.nr, i.day, 123 + i.nr,
+                         {{"Rej", QString(i.rej)}, {"Anul", QString(i.anul)}, {"N2", 100.0}, {"V2", 23.0},
+                          {"Wal", QString(i.euro ? "EUR" : "PLN")}, {"Kurs", i.euro ? 4.3215 : 1.0}});
+            else
+                Doc(id, typ, i.nr, i.day, 123 + i.nr, r, table);
+            if (HasFatalFailure()) return;
+        }
+    };
+    for (const auto& [prefix, typ, table] : {std::tuple{"E", "EXP", "faktury"}, {"W", "VWE", "faktury"},
+                                             {"M", "VMA", "faktury"}, {"R", "VRR", "faktury"}, {"D", "VRR", "dok"},
+                                             {"A", "VZA", "faktury"}, {"K", "VKO", "faktury"},
+                                             {"P", "0", "zakupy"}, {"C", "K", "zakupy"}, {"I", "1", "zakupy"}}) {
+        documents(prefix, typ, table);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    const QDate from(2011, 3, 1), to(2011, 3, 31);
+    TVatExportRegister e;
+    ASSERT_TRUE(ReadExportRegister(from, {}, e)) << S(LastExecError);
+    ExpectColumnsOfWholeRows(e.shown, e.query, 3);
+    TVatInternalRegister w;
+    ASSERT_TRUE(ReadInternalRegister(from, to, w)) << S(LastExecError);
+    ExpectColumnsOfWholeRows(w.shown, w.query, 3);
+    TVatMarginRegister m;
+    ASSERT_TRUE(ReadMarginRegister(from, to, "--> Wszystkie", m)) << S(LastExecError);
+    ExpectColumnsOfWholeRows(m.shown, m.query, 3);
+    TVatFarmerRegister rr;
+    ASSERT_TRUE(ReadFarmerRegister(from, to, rr)) << S(LastExecError);
+    ExpectColumnsOfWholeRows(rr.shownInvoices, rr.invoices, 3);
+    ExpectColumnsOfWholeRows(rr.shownStockDocs, rr.stockDocs, 3);
+    EXPECT_EQ(rr.rows.size(), 6);
+    TPurchaseVatRegister p;
+    ASSERT_TRUE(ReadPurchaseVatRegister({from, to, {}, true, true}, p)) << S(LastExecError);
+    ExpectColumnsOfWholeRows(p.shown, p.query, 6);
+    TVatImportRegister i;
+    ASSERT_TRUE(ReadImportRegister(from, {}, 1, i)) << S(LastExecError);
+    ExpectColumnsOfWholeRows(i.shown, i.query, 3);
+    // The statements of advance and final invoices against the plain statement of their period.
+    const auto plain = [&](const char* typ, const char* order) {
+        return TRegisterSql{"SELECT * FROM " + Tab("faktury") + " WHERE Typ = ? AND DWy >= ? AND DWy <= ? AND Anul "
+                                                                "<> ? ORDER BY " + QString(order),
+                            {QString(typ), QString("20110301"), QString("20110331"), QString("T")}};
+    };
+    ExpectColumnsOfWholeRows(AdvanceStatementSql(from, to, false, {}), plain("VZA", "Rej, Nr, ID"), 3);
+    ExpectColumnsOfWholeRows(FinalStatementSql(from, to, {}).invoices, plain("VKO", "DWy, Rej, Nr, ID"), 3);
+    // The screens' figures of the euro document: valued at its rate to the grosz.
+    ASSERT_EQ(e.rows.size(), 3);
+    EXPECT_EQ(S(e.rows[1].nrR), "EXP/1/2011");
+    EXPECT_DOUBLE_EQ(e.rows[1].valued, RoundTo(2, 124 * 4.3215));
+    EXPECT_DOUBLE_EQ(e.valuedTotal, RoundTo(2, 126 + RoundTo(2, 124 * 4.3215) + 125));
 }
 
 TEST_P(VatRegisters, TheSalesSummariesPrintTheirRowsAndTotals) {
