@@ -287,7 +287,7 @@ void BM_FinalStatementFilter(benchmark::State& st) { RunClick(st, kFinal); }
 void BM_BareFinalStatement(benchmark::State& st) {
     RunBare<TFRejVKO>(st, kFinal, [](TFRejVKO& w) {
         const TVatFinalStatements q = FinalStatementSql(w.DTod->date(), w.DTdo->date(), w.EAlias->text().trimmed());
-        return QList<TRegisterSql>{q.lines, q.advances, q.invoices};
+        return QList<TRegisterSql>{q.advances, q.invoices};
     });
 }
 void BM_PurchaseRegisterFilter(benchmark::State& st) { RunClick(st, kPurchase); }

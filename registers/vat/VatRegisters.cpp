@@ -16,6 +16,7 @@
 #include "core/HomeCurrency.h"
 #include "core/SqlRounding.h"
 #include "core/Values.h"
+#include "database/Schema.h"
 #include "shell/Tdane.h"
 
 namespace trovela {
@@ -904,50 +905,60 @@ QStringList AdvanceInvoiceClients() {
 }
 
 TVatFinalStatements FinalStatementSql(const QDate& from, const QDate& to, const QString& alias) {
-    QString where = "Typ = ? AND DWy >= ? AND DWy <= ?";
-    QVariantList params{QString("VKO"), Stored(from), Stored(to)};
-    AddEquals(where, params, "Alias", alias);
-    where += " AND Anul <> ?";
-    params << kT;
+    // The period's final invoices, their columns named for the document (f) where lines join them.
+    const auto invoicesWhere = [&](const QString& f, QVariantList& params) {
+        QString where = f + "Typ = ? AND " + f + "DWy >= ? AND " + f + "DWy <= ?";
+        params << QString("VKO") << Stored(from) << Stored(to);
+        AddEquals(where, params, f + "Alias", alias);
+        where += " AND " + f + "Anul <> ?";
+        params << kT;
+        return where;
+    };
     TVatFinalStatements out;
-    // The lines joined to their invoices, read down the invoices' date index and the lines' index
-    // of their document (Firebird reads the lines of an IN (SELECT ...) whole, testing each).
-    QString invoiceWhere = "f.Typ = ? AND f.DWy >= ? AND f.DWy <= ?";
-    QVariantList lineParams{kT, QString("VKO"), Stored(from), Stored(to)};
-    AddEquals(invoiceWhere, lineParams, "f.Alias", alias);
-    lineParams << kT;
-    out.lines = {"SELECT s.IDf, s.il, s.CB FROM " + Tab("faktury") + " f JOIN " + Tab("spec") +
-                     " s ON s.IDf = f.ID WHERE s.Anul <> ? AND " + invoiceWhere + " AND f.Anul <> ?",
-                 lineParams};
-    out.advances = {"SELECT RejVKO, NrR FROM " + Tab("faktury") + " WHERE Typ = ? AND Anul <> ? AND RejVKO IN "
-                        "(SELECT NrR FROM " + Tab("faktury") + " WHERE " + where + ") ORDER BY Rej, Nr, ID",
-                    QVariantList{QString("VZA"), kT} + params};
-    out.invoices = {"SELECT ID, " + kStatementRow.join(", ") + " FROM " + Tab("faktury") + " WHERE " + where +
-                        " ORDER BY DWy, Rej, Nr, ID",
+    // The advances each invoice settles, looked up by the invoices' numbers in the index of the
+    // number settling them (SQLite walked every advance invoice of the firm, testing each).
+    QVariantList params{QString("VZA"), kT};
+    const QString where = invoicesWhere("", params);
+    out.advances = {"SELECT RejVKO, NrR FROM " + Tab("faktury") + IndexedBy("faktury", {"RejVKO"}) +
+                        " WHERE Typ = ? AND Anul <> ? AND RejVKO IN (SELECT NrR FROM " + Tab("faktury") + " WHERE " +
+                        where + ") ORDER BY Rej, Nr, ID",
                     params};
+    // Each invoice with the grosze of its live lines' gross amounts (the gross price rounded to the
+    // grosz times the quantity rounded to three, rounded to the grosz), those of a quantity above 0
+    // and below 0 apart, read from the lines' index of their document, which carries the columns.
+    const SqlDialect dialect = DialectOfTag(0);
+    const QString gross = LineAmountGroszeSql("s.CB", "s.il", 2, dialect);
+    const auto sum = [&](const char* sign) { return QString("SUM(CASE WHEN s.il %1 0 THEN %2 ELSE 0 END)").arg(sign, gross); };
+    QStringList columns{"f.ID"};
+    for (const QString& c : kStatementRow) columns << "f." + c;
+    QVariantList invoiceParams{kT};
+    if (dialect == SqlDialect::SQLite) {
+        // SQLite joins each invoice's lines as it walks the kind's documents by day and key, which
+        // groups them in that order without a sort, and rounds each line once.
+        const QString w = invoicesWhere("f.", invoiceParams);
+        out.invoices = {"SELECT " + columns.join(", ") + ", " + sum(">") + " AS Pos, " + sum("<") + " AS Neg FROM " +
+                            Tab("faktury") + " f" + IndexedBy("faktury", {"Typ", "DWy", "ID"}) + " LEFT JOIN " +
+                            Tab("spec") + " s ON s.IDf = f.ID AND s.Anul <> ? WHERE " + w +
+                            " GROUP BY f.DWy, f.ID ORDER BY f.DWy, f.Rej, f.Nr, f.ID",
+                        invoiceParams};
+        return out;
+    }
+    // The servers, which group by every column they list, sum each invoice's lines in a subquery.
+    const auto lines = [&](const char* sign, const char* name) {
+        return QString(", (SELECT %1 FROM %2 s WHERE s.IDf = f.ID AND s.Anul <> ?) AS %3")
+            .arg(sum(sign), Tab("spec"), name);
+    };
+    invoiceParams << kT;
+    const QString w = invoicesWhere("f.", invoiceParams);
+    out.invoices = {"SELECT " + columns.join(", ") + lines(">", "Pos") + lines("<", "Neg") + " FROM " + Tab("faktury") +
+                        " f WHERE " + w + " ORDER BY f.DWy, f.Rej, f.Nr, f.ID",
+                    invoiceParams};
     return out;
 }
 
 bool ReadFinalStatement(const QDate& from, const QDate& to, const QString& alias, TVatFinalStatement& out) {
     out = {};
     const TVatFinalStatements sql = FinalStatementSql(from, to, alias);
-    // The lines of every listed invoice and the advances they settle, each in one statement.
-    struct TSums {
-        double posGross = 0, negGross = 0;
-    };
-    QHash<QString, TSums> sums;
-    {
-        TDataSet ds;
-        if (!OpenQuery(ds, sql.lines.sql, sql.lines.params)) return false;
-        TColumns c(ds);
-        for (; !ds.Eof(); ds.Next()) {
-            const double il = VariantRound3(c.Value("il"));
-            const double gross = R2(R2(c.Float("CB")) * il);
-            TSums& s = sums[c.Str("IDf")];
-            if (il > 0) s.posGross = R2(s.posGross + gross);
-            if (il < 0) s.negGross = R2(s.negGross + gross);
-        }
-    }
     QHash<QString, QStringList> advances;
     {
         TDataSet ds;
@@ -958,13 +969,13 @@ bool ReadFinalStatement(const QDate& from, const QDate& to, const QString& alias
     TDataSet ds;
     if (!OpenQuery(ds, sql.invoices.sql, sql.invoices.params)) return false;
     TColumns c(ds);
+    const auto grosze = [&c](const char* name) { return double(std::llround(c.Float(name))) / 100.0; };
     for (; !ds.Eof(); ds.Next()) {
         TVatFinalRow r;
         const double k = ReadStatementRow(c, r);
-        const TSums s = sums.value(c.Str("ID"));
-        r.transaction = s.posGross;
-        r.advance = s.negGross;
-        r.advanceHome = R2(s.negGross * k);
+        r.transaction = grosze("Pos");
+        r.advance = grosze("Neg");
+        r.advanceHome = R2(r.advance * k);
         r.advances = advances.value(r.nrR);
         out.currency = R2(out.currency + r.wart);
         out.gross = R2(out.gross + r.gross);

@@ -246,9 +246,10 @@ struct TVatFinalStatement {
 // Lines count by the sign of their quantity: above 0 the transaction, below 0 the advances
 // deducted; a quantity of 0 counts nowhere.
 bool ReadFinalStatement(const QDate& from, const QDate& to, const QString& alias, TVatFinalStatement& out);
-// Its statements: the invoices' lines, the advances they settle and the invoices.
+// Its statements: the advances the invoices settle, and the invoices with the sums of their lines
+// by the quantity's sign (Pos, Neg: grosze).
 struct TVatFinalStatements {
-    TRegisterSql lines, advances, invoices;
+    TRegisterSql advances, invoices;
 };
 TVatFinalStatements FinalStatementSql(const QDate& from, const QDate& to, const QString& alias);
 
