@@ -482,8 +482,21 @@ TRegisterSql SalesVatLineGroupsSql(const TSalesVatFilter& f, const QList<TRegist
 }
 
 TRegisterSql VatPeriodLabelsSql(const QDate& from, const QDate& to) {
-    return {"SELECT DISTINCT NVat FROM " + Tab("spec") + " WHERE Data >= ? AND Data <= ? AND Anul <> ?",
-            {Stored(from), Stored(to), kT}};
+    const QString spec = Tab("spec");
+    if (DialectOfTag(0) != SqlDialect::SQLite)
+        return {"SELECT DISTINCT NVat FROM " + spec + " WHERE Data >= ? AND Data <= ? AND Anul <> ?",
+                {Stored(from), Stored(to), kT}};
+    // SQLite reads a DISTINCT through every line of the period in the lines' date, label and
+    // cancelled mark index. Walked in it instead: from each day's label to the next live label of
+    // that day, or else to the next day of the period (its label '' before any), a few seeks per
+    // label of a day. The labels read are those not empty, as the readers take them.
+    const QString nextLabel = "(SELECT MIN(NVat) FROM " + spec + " WHERE Data = w.d AND NVat > w.n AND Anul <> ?)";
+    return {"WITH RECURSIVE w(d, n) AS (SELECT (SELECT MIN(Data) FROM " + spec +
+                " WHERE Data >= ? AND Data <= ?), '' UNION ALL SELECT CASE WHEN " + nextLabel +
+                " IS NOT NULL THEN w.d ELSE (SELECT MIN(Data) FROM " + spec + " WHERE Data > w.d AND Data <= ?) END, "
+                "COALESCE(" + nextLabel + ", '') FROM w WHERE w.d IS NOT NULL) "
+                "SELECT DISTINCT n AS NVat FROM w WHERE n <> ''",
+            {Stored(from), Stored(to), kT, Stored(to), kT}};
 }
 
 int SalesKindMode(int choice) {

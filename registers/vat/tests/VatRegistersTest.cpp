@@ -136,6 +136,57 @@ class VatRegisters : public test::VatFixture {
     }
 };
 
+// The period's rate labels are those of the plain DISTINCT over its live lines, for periods of a
+// day, of days with several labels, with days of cancelled, empty and missing labels only, and
+// without lines: every rate kind, a label only on the day either side or only cancelled left out.
+TEST_P(VatRegisters, ThePeriodsRateLabelsAreThoseOfThePlainStatement) {
+    struct L {
+        const char* day;
+        QVariant label;
+        const char* anul;
+    };
+    const L lines[] = {{"20110228", QString("7%"), "N"},   {"20110301", QString("23%"), "N"},
+                       {"20110301", QString("8%"), "N"},   {"20110301", QString("23%"), "N"},
+                       {"20110301", QString("22%"), "T"},  {"20110302", QString(""), "N"},
+                       {"20110302", QVariant(), "N"},      {"20110303", QString("5%"), "T"},
+                       {"20110315", QString("0%"), "N"},   {"20110315", QString("zw"), "N"},
+                       {"20110315", QString("np"), "N"},   {"20110315", QString("oo"), "T"},
+                       {"20110315", QString("oo"), "N"},   {"20110331", QString("4%"), "N"},
+                       {"20110331", QString("5%"), "N"},   {"20110401", QString("3%"), "N"}};
+    int n = 0;
+    for (const L& l : lines)
+        ASSERT_EQ(InsertRow("spec", {{"ID", QString("P%1").arg(++n)}, {"IDf", QString("F")}, {"Data", QString(l.day)},
+                                     {"NVat", l.label}, {"Anul", QString(l.anul)}}),
+                  1)
+            << S(LastExecError);
+    const auto labels = [](const TRegisterSql& q) {
+        QStringList out;
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, q.sql, q.params)) << S(LastExecError);
+        for (; !ds.Eof(); ds.Next())
+            if (!ds.Str("NVat").isEmpty()) out << ds.Str("NVat");
+        out.sort();
+        return out;
+    };
+    const struct {
+        QDate from, to;
+        const char* expected;
+    } cases[] = {{QDate(2011, 3, 1), QDate(2011, 3, 31), "0% 23% 4% 5% 8% np oo zw"},
+                 {QDate(2011, 3, 1), QDate(2011, 3, 1), "23% 8%"},
+                 {QDate(2011, 3, 2), QDate(2011, 3, 14), ""},
+                 {QDate(2011, 3, 15), QDate(2011, 4, 30), "0% 3% 4% 5% np oo zw"},
+                 {QDate(2011, 2, 1), QDate(2011, 2, 28), "7%"},
+                 {QDate(2011, 5, 1), QDate(2011, 5, 31), ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(S(c.from.toString(Qt::ISODate) + " " + c.to.toString(Qt::ISODate)));
+        const QStringList plain =
+            labels({"SELECT DISTINCT NVat FROM " + Tab("spec") + " WHERE Data >= ? AND Data <= ? AND Anul <> ?",
+                    {c.from.toString("yyyyMMdd"), c.to.toString("yyyyMMdd"), QString("T")}});
+        EXPECT_EQ(S(plain.join(" ")), c.expected);
+        EXPECT_EQ(labels(VatPeriodLabelsSql(c.from, c.to)), plain);
+    }
+}
+
 // Documents are matched to their lines by key, whatever the key holds.
 TEST_P(VatRegisters, DocumentsWithQuotesBackslashesAndControlCharactersInTheirKeysGetTheirLines) {
     const QString keys[] = {"F\"1", "F\\2", "F\t3", "Fó/4", "F'5"};
