@@ -261,20 +261,20 @@ const std::function<void(TFRejZakWNT&)> kImport = [](TFRejZakWNT& w) { w.DTm->se
 
 void BM_ExportRegisterFilter(benchmark::State& st) { RunClick(st, kExport); }
 void BM_BareExportRegister(benchmark::State& st) {
-    RunBare<TFRejSpEx>(st, kExport, [](TFRejSpEx& w) { return QList<TRegisterSql>{w.Last.query}; });
+    RunBare<TFRejSpEx>(st, kExport, [](TFRejSpEx& w) { return QList<TRegisterSql>{w.Last.shown}; });
 }
 void BM_InternalRegisterFilter(benchmark::State& st) { RunClick(st, kInternal); }
 void BM_BareInternalRegister(benchmark::State& st) {
-    RunBare<TFRejSpWew>(st, kInternal, [](TFRejSpWew& w) { return QList<TRegisterSql>{w.Last.query}; });
+    RunBare<TFRejSpWew>(st, kInternal, [](TFRejSpWew& w) { return QList<TRegisterSql>{w.Last.shown}; });
 }
 void BM_MarginRegisterFilter(benchmark::State& st) { RunClick(st, kMargin); }
 void BM_BareMarginRegister(benchmark::State& st) {
-    RunBare<TFRejMarza>(st, kMargin, [](TFRejMarza& w) { return QList<TRegisterSql>{w.Last.query}; });
+    RunBare<TFRejMarza>(st, kMargin, [](TFRejMarza& w) { return QList<TRegisterSql>{w.Last.shown}; });
 }
 void BM_FarmerRegisterFilter(benchmark::State& st) { RunClick(st, kFarmer); }
 void BM_BareFarmerRegister(benchmark::State& st) {
     RunBare<TFRejSpRR>(st, kFarmer,
-                       [](TFRejSpRR& w) { return QList<TRegisterSql>{w.Last.invoices, w.Last.stockDocs}; });
+                       [](TFRejSpRR& w) { return QList<TRegisterSql>{w.Last.shownInvoices, w.Last.shownStockDocs}; });
 }
 void BM_AdvanceStatementFilter(benchmark::State& st) { RunClick(st, kAdvance); }
 void BM_BareAdvanceStatement(benchmark::State& st) {
@@ -287,18 +287,18 @@ void BM_FinalStatementFilter(benchmark::State& st) { RunClick(st, kFinal); }
 void BM_BareFinalStatement(benchmark::State& st) {
     RunBare<TFRejVKO>(st, kFinal, [](TFRejVKO& w) {
         const TVatFinalStatements q = FinalStatementSql(w.DTod->date(), w.DTdo->date(), w.EAlias->text().trimmed());
-        return QList<TRegisterSql>{q.lines, q.advances, q.invoices};
+        return QList<TRegisterSql>{q.advances, q.invoices};
     });
 }
 void BM_PurchaseRegisterFilter(benchmark::State& st) { RunClick(st, kPurchase); }
 void BM_BarePurchaseRegister(benchmark::State& st) {
     RunBare<TFRejZak>(st, kPurchase, [](TFRejZak& w) {
-        return QList<TRegisterSql>{VatPeriodLabelsSql(w.DTod->date(), w.DTdo->date()), w.Last.query};
+        return QList<TRegisterSql>{VatPeriodLabelsSql(w.DTod->date(), w.DTdo->date()), w.Last.shown};
     });
 }
 void BM_ImportRegisterFilter(benchmark::State& st) { RunClick(st, kImport); }
 void BM_BareImportRegister(benchmark::State& st) {
-    RunBare<TFRejZakWNT>(st, kImport, [](TFRejZakWNT& w) { return QList<TRegisterSql>{w.Last.query}; });
+    RunBare<TFRejZakWNT>(st, kImport, [](TFRejZakWNT& w) { return QList<TRegisterSql>{w.Last.shown}; });
 }
 BENCHMARK(BM_ExportRegisterFilter)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareExportRegister)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -341,6 +341,10 @@ const QList<DataStep>& DataSteps() {
          [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"TU", "Kod"}}); }},
         {163, "bok", "",
          [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"uz"}}); }},
+        // The document lines' order index, which one carrying what the VAT registers sum of the
+        // lines replaces.
+        {165, "spec", "",
+         [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"IDf", "Poz"}}); }},
     };
     return steps;
 }

@@ -94,10 +94,14 @@ const QList<TableDef>& DeclaredTables() {
               // Every line written costs a write into each index: none is the leading part of
               // another (the document's lines are found by (IDf, …), the goods issue's by
               // (IDwz, IDpz), a card's by (Kod, PR, Data)); a period's rate labels are read from
-              // the date's index alone.
+              // the date's index alone. The document's lines in their order carry what the VAT
+              // registers and statements sum of them (the cancelled mark, the rate's label and
+              // percentage, the prices and the quantity): a period's documents' lines are summed
+              // in that index alone instead of each line read from the table.
               {Ix({"IDpar"}), Ix({"IDzr"}), Ix({"UZ", "Akt"}),
                Ix({"Kod", "Mag", "PR", "Data"}), Ix({"NrR"}), Ix({"IDf", "ID"}),
-               Ix({"IDf", "IDwz", "Typ"}), Ix({"IDpz"}), Ix({"IDf", "Poz"}), Ix({"IDwz", "IDpz"}),
+               Ix({"IDf", "IDwz", "Typ"}), Ix({"IDpz"}),
+               Ix({"IDf", "Poz", "Anul", "NVat", "VAT", "CN", "CB", "il"}), Ix({"IDwz", "IDpz"}),
                Ix({"Typ", "Anul"}), Ix({"Data", "NVat", "Anul"}), Ix({"sn"}), Ix({"Kod", "NrR"}),
                Ix({"Wers", "ID"}), Ix({"Kod", "PR", "Data"}),
                // the documents holding goods of a catalogue code

@@ -376,7 +376,8 @@ TEST_P(FirmSetupTest, UpgradeCompletesAnOlderSchemaWithoutLosingRows) {
 // columns replace; the goods' and the clients' one-column indexes, which ones ending with the ID
 // replace; the letters' list order index, which one carrying the kind and the cancelled mark
 // replaces, where the engine makes an index of mixed directions; the service orders' status page
-// and client order indexes, which ones in the list's orders replace), keeps the rows and makes the
+// and client order indexes, which ones in the list's orders replace; the document lines' order
+// index, which one carrying the lines' rates, prices and quantity replaces), keeps the rows and makes the
 // new ones, and a
 // firm made new, which replays every step, has none of them to drop.
 TEST_P(FirmSetupTest, TheUpgradeDropsTheIndexesThatWiderOnesReplace) {
@@ -404,6 +405,7 @@ TEST_P(FirmSetupTest, TheUpgradeDropsTheIndexesThatWiderOnesReplace) {
         {"ewid", 162, {{"Ro", "Alias"}, {"Ro", "Nr"}, {"Ro", "Str2"}}, {"Ro", "Str2", "IDe", "Kier", "Anul"}},
         {"towary", 163, {{"TU", "Kod"}}, {"TU", "Kod", "ID"}},
         {"bok", 163, {{"uz"}}, {"uz", "data", "id"}},
+        {"spec", 165, {{"IDf", "Poz"}}, {"IDf", "Poz", "Anul", "NVat", "VAT", "CN", "CB", "il"}},
         {"platn", 149, {{"KB", "RapK"}}, {"KB", "RapK", "Data", "Nr", "ID"}},
         {"inwent", 149, {{"DoID", "Ark", "Poz"}, {"DoID", "Nazw", "ID"}},
          {"DoID", "Ark", "Poz", "ID", "Sp", "Ka", "Wsk", "Gr", "Anul"}},
@@ -591,7 +593,7 @@ TEST_P(FirmSetupTest, TheUpgradeHasTheCalendarsSumsCountedAtTheNextReading) {
     SchemaReport r;
     ASSERT_TRUE(UpgradeFirmTables(151, "firma", 0, &r)) << S(LastExecError);
     EXPECT_TRUE(r.failures.isEmpty()) << S(r.failures.join("; "));
-    EXPECT_EQ(r.dataSteps, (QList<int>{152, 153, 153, 155, 157, 158, 160, 161, 162, 162, 163, 163}));
+    EXPECT_EQ(r.dataSteps, (QList<int>{152, 153, 153, 155, 157, 158, 160, 161, 162, 162, 163, 163, 165}));
     ASSERT_TRUE(UpdateDesktopSums()) << S(LastExecError);
     const auto rows = [](const QString& sql) {
         QStringList out;

@@ -30,6 +30,7 @@
 #include "core/forms/FormattedRowModel.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/NumberField.h"
+#include "database/Schema.h"
 #include "core/Texts.h"
 #include "printing/builders/VatRegisterPrints.h"
 #include "registers/vat/VatRegisters.h"
@@ -586,7 +587,10 @@ void TFSN::ShowSalesOfSerialNumber() {
     const int row = CurrentRow();
     const QString sn = row >= 0 ? Cell(row, 0) : QString();
     if (sn.isEmpty()) return;
-    SalesQuery = {"SELECT NrR, Data, Alias, UZ FROM " + Tab("spec") + " WHERE sn = ? AND Anul <> ? ORDER BY Data, ID",
+    // Read down the serial numbers' index whatever SQLite's statistics say: most lines carry no
+    // number, which makes the planner take the index useless and walk the lines by date.
+    SalesQuery = {"SELECT NrR, Data, Alias, UZ FROM " + Tab("spec") + IndexedBy("spec", {"sn"}) +
+                      " WHERE sn = ? AND Anul <> ? ORDER BY Data, ID",
                   {sn, kT}};
     TDataSet ds;
     if (!OpenQuery(ds, SalesQuery.sql, SalesQuery.params)) return;

@@ -16,6 +16,7 @@
 #include "core/HomeCurrency.h"
 #include "core/SqlRounding.h"
 #include "core/Values.h"
+#include "database/Schema.h"
 #include "shell/Tdane.h"
 
 namespace trovela {
@@ -252,6 +253,21 @@ class TDocumentLineSums {
 
 const char* const kNet[] = {"N0", "N1", "N2", "N3", "N4"};
 
+// A register's documents as two statements of the same rows in the same order: the whole rows,
+// which the printout reads, and the columns the screen reads of them (the sort of the period's
+// documents then carries those few instead of every column of each).
+void DocumentStatements(const QString& table, const QStringList& columns, const QString& whereAndOrder,
+                        const QVariantList& params, TRegisterSql& whole, TRegisterSql& shown) {
+    whole = {"SELECT * FROM " + Tab(table) + " WHERE " + whereAndOrder, params};
+    shown = {"SELECT " + columns.join(", ") + " FROM " + Tab(table) + " WHERE " + whereAndOrder, params};
+}
+
+// The columns of a row's number and client (ReadNumberAndClient), and of a statement's row
+// (ReadStatementRow).
+const QStringList kNumberAndClient{"NrR", "Alias", "NIP", "Nazw", "Nazw2", "Kodp", "Mias", "Ulic"};
+const QStringList kStatementRow{"NrR", "DWy", "Alias", "Nazw", "Wal", "OW", "Kurs", "przel",
+                                "Wart", "N0", "N1", "N2", "N3", "N4"};
+
 // The columns of a statement's rows by name, looked up once.
 class TColumns {
   public:
@@ -466,8 +482,21 @@ TRegisterSql SalesVatLineGroupsSql(const TSalesVatFilter& f, const QList<TRegist
 }
 
 TRegisterSql VatPeriodLabelsSql(const QDate& from, const QDate& to) {
-    return {"SELECT DISTINCT NVat FROM " + Tab("spec") + " WHERE Data >= ? AND Data <= ? AND Anul <> ?",
-            {Stored(from), Stored(to), kT}};
+    const QString spec = Tab("spec");
+    if (DialectOfTag(0) != SqlDialect::SQLite)
+        return {"SELECT DISTINCT NVat FROM " + spec + " WHERE Data >= ? AND Data <= ? AND Anul <> ?",
+                {Stored(from), Stored(to), kT}};
+    // SQLite reads a DISTINCT through every line of the period in the lines' date, label and
+    // cancelled mark index. Walked in it instead: from each day's label to the next live label of
+    // that day, or else to the next day of the period (its label '' before any), a few seeks per
+    // label of a day. The labels read are those not empty, as the readers take them.
+    const QString nextLabel = "(SELECT MIN(NVat) FROM " + spec + " WHERE Data = w.d AND NVat > w.n AND Anul <> ?)";
+    return {"WITH RECURSIVE w(d, n) AS (SELECT (SELECT MIN(Data) FROM " + spec +
+                " WHERE Data >= ? AND Data <= ?), '' UNION ALL SELECT CASE WHEN " + nextLabel +
+                " IS NOT NULL THEN w.d ELSE (SELECT MIN(Data) FROM " + spec + " WHERE Data > w.d AND Data <= ?) END, "
+                "COALESCE(" + nextLabel + ", '') FROM w WHERE w.d IS NOT NULL) "
+                "SELECT DISTINCT n AS NVat FROM w WHERE n <> ''",
+            {Stored(from), Stored(to), kT, Stored(to), kT}};
 }
 
 int SalesKindMode(int choice) {
@@ -615,10 +644,13 @@ bool ReadPurchaseVatRegister(const TPurchaseVatFilter& f, TPurchaseVatRegister& 
     AddEquals(where, params, "Rej", f.rej);
     where += " AND Anul <> ?";
     params << kT;
-    out.query = {"SELECT * FROM " + Tab("zakupy") + " WHERE " + where + " ORDER BY Rej, Nr, ID", params};
+    DocumentStatements("zakupy",
+                       {"ID", "NrR", "Dwy", "Fak", "Dfa", "Alias", "NIP", "Nazw", "Nazw2", "Kodp", "Mias", "Ulic",
+                        "Kurs", "przel", "NB", "N0", "N1", "N2", "N3", "V1", "V2", "V3", "NVAT3"},
+                       where + " ORDER BY Rej, Nr, ID", params, out.query, out.shown);
 
     TDataSet ds;
-    if (!OpenQuery(ds, out.query.sql, out.query.params)) return false;
+    if (!OpenQuery(ds, out.shown.sql, out.shown.params)) return false;
     TColumns c(ds);
     QList<TRegisterDocument> docs;
     for (; !ds.Eof(); ds.Next()) {
@@ -675,9 +707,12 @@ bool ReadExportRegister(const QDate& month, const QString& rej, TVatExportRegist
     AddEquals(where, params, "Rej", rej);
     where += " AND Anul <> ?";
     params << kT;
-    out.query = {"SELECT * FROM " + Tab("faktury") + " WHERE " + where + " ORDER BY Rej, Nr, ID", params};
+    DocumentStatements("faktury",
+                       {"NrR", "DSp", "Alias", "NIPx", "NIP", "Nazw", "Nazw2", "Kodp", "Mias", "Ulic", "Wal", "Wart",
+                        "Kurs", "przel"},
+                       where + " ORDER BY Rej, Nr, ID", params, out.query, out.shown);
     TDataSet ds;
-    if (!OpenQuery(ds, out.query.sql, out.query.params)) return false;
+    if (!OpenQuery(ds, out.shown.sql, out.shown.params)) return false;
     TColumns c(ds);
     for (; !ds.Eof(); ds.Next()) {
         TVatExportRow r;
@@ -700,11 +735,12 @@ bool ReadExportRegister(const QDate& month, const QString& rej, TVatExportRegist
 
 bool ReadFarmerRegister(const QDate& from, const QDate& to, TVatFarmerRegister& out) {
     out = {};
-    const QString where = " WHERE Typ = ? AND DSp >= ? AND DSp <= ? AND Anul <> ? ORDER BY Rej, Nr, ID";
+    const QString where = "Typ = ? AND DSp >= ? AND DSp <= ? AND Anul <> ? ORDER BY Rej, Nr, ID";
     const QVariantList params{QString("VRR"), Stored(from), Stored(to), kT};
-    out.invoices = {"SELECT * FROM " + Tab("faktury") + where, params};
-    out.stockDocs = {"SELECT * FROM " + Tab("dok") + where, params};
-    for (const TRegisterSql* q : {&out.invoices, &out.stockDocs}) {
+    const QStringList columns = kNumberAndClient + QStringList{"DSp", "Fp", "Wart", "N4", "V4"};
+    DocumentStatements("faktury", columns, where, params, out.invoices, out.shownInvoices);
+    DocumentStatements("dok", columns, where, params, out.stockDocs, out.shownStockDocs);
+    for (const TRegisterSql* q : {&out.shownInvoices, &out.shownStockDocs}) {
         TDataSet ds;
         if (!OpenQuery(ds, q->sql, q->params)) return false;
         TColumns c(ds);
@@ -736,11 +772,13 @@ int InternalThirdRate() {
 
 bool ReadInternalRegister(const QDate& from, const QDate& to, TVatInternalRegister& out) {
     out = {};
-    out.query = {"SELECT * FROM " + Tab("faktury") +
-                     " WHERE DSp >= ? AND DSp <= ? AND Typ = ? AND Anul <> ? ORDER BY Rej, Nr, ID",
-                 {Stored(from), Stored(to), QString("VWE"), kT}};
+    DocumentStatements("faktury",
+                       kNumberAndClient + QStringList{"DSp", "UZ", "OsWy", "Wart", "N0", "N1", "N2", "N3", "N4", "V1",
+                                                      "V2", "V4"},
+                       "DSp >= ? AND DSp <= ? AND Typ = ? AND Anul <> ? ORDER BY Rej, Nr, ID",
+                       {Stored(from), Stored(to), QString("VWE"), kT}, out.query, out.shown);
     TDataSet ds;
-    if (!OpenQuery(ds, out.query.sql, out.query.params)) return false;
+    if (!OpenQuery(ds, out.shown.sql, out.shown.params)) return false;
     TColumns c(ds);
     for (; !ds.Eof(); ds.Next()) {
         TVatInternalRow r;
@@ -769,9 +807,11 @@ bool ReadMarginRegister(const QDate& from, const QDate& to, const QString& rej, 
     if (!rej.startsWith("-->")) AddEquals(where, params, "Rej", rej);
     where += " AND Anul <> ?";
     params << kT;
-    out.query = {"SELECT * FROM " + Tab("faktury") + " WHERE " + where + " ORDER BY Rej, Nr, ID", params};
+    DocumentStatements("faktury",
+                       kNumberAndClient + QStringList{"DWy", "Drozl", "RejPAR", "UZ", "OsWy", "Wart", "KoszVM", "Przedp"},
+                       where + " ORDER BY Rej, Nr, ID", params, out.query, out.shown);
     TDataSet ds;
-    if (!OpenQuery(ds, out.query.sql, out.query.params)) return false;
+    if (!OpenQuery(ds, out.shown.sql, out.shown.params)) return false;
     TColumns c(ds);
     for (; !ds.Eof(); ds.Next()) {
         TVatMarginRow r;
@@ -800,9 +840,12 @@ bool ReadImportRegister(const QDate& month, const QString& rej, int kind, TVatIm
     AddEquals(where, params, "Rej", rej);
     where += " AND Anul <> ?";
     params << kT;
-    out.query = {"SELECT * FROM " + Tab("zakupy") + " WHERE " + where + " ORDER BY Rej, Nr, ID", params};
+    DocumentStatements("zakupy",
+                       {"NrR", "Dfa", "RejVWE", "Fak", "Dwy", "Alias", "NIPx", "NIP", "Nazw", "Nazw2", "Kodp", "Mias",
+                        "Ulic", "Wal", "Wart", "Kurs", "przel"},
+                       where + " ORDER BY Rej, Nr, ID", params, out.query, out.shown);
     TDataSet ds;
-    if (!OpenQuery(ds, out.query.sql, out.query.params)) return false;
+    if (!OpenQuery(ds, out.shown.sql, out.shown.params)) return false;
     TColumns c(ds);
     for (; !ds.Eof(); ds.Next()) {
         TVatImportRow r;
@@ -838,7 +881,9 @@ TRegisterSql AdvanceStatementSql(const QDate& from, const QDate& to, bool onlyUn
     AddEquals(where, params, "Alias", alias);
     where += " AND Anul <> ?";
     params << kT;
-    return {"SELECT * FROM " + Tab("faktury") + " WHERE " + where + " ORDER BY Rej, Nr, ID", params};
+    return {"SELECT " + (kStatementRow + QStringList{"RejVKO", "RejZS"}).join(", ") + " FROM " + Tab("faktury") +
+                " WHERE " + where + " ORDER BY Rej, Nr, ID",
+            params};
 }
 
 bool ReadAdvanceStatement(const QDate& from, const QDate& to, bool onlyUnsettled, const QString& alias,
@@ -873,48 +918,60 @@ QStringList AdvanceInvoiceClients() {
 }
 
 TVatFinalStatements FinalStatementSql(const QDate& from, const QDate& to, const QString& alias) {
-    QString where = "Typ = ? AND DWy >= ? AND DWy <= ?";
-    QVariantList params{QString("VKO"), Stored(from), Stored(to)};
-    AddEquals(where, params, "Alias", alias);
-    where += " AND Anul <> ?";
-    params << kT;
+    // The period's final invoices, their columns named for the document (f) where lines join them.
+    const auto invoicesWhere = [&](const QString& f, QVariantList& params) {
+        QString where = f + "Typ = ? AND " + f + "DWy >= ? AND " + f + "DWy <= ?";
+        params << QString("VKO") << Stored(from) << Stored(to);
+        AddEquals(where, params, f + "Alias", alias);
+        where += " AND " + f + "Anul <> ?";
+        params << kT;
+        return where;
+    };
     TVatFinalStatements out;
-    // The lines joined to their invoices, read down the invoices' date index and the lines' index
-    // of their document (Firebird reads the lines of an IN (SELECT ...) whole, testing each).
-    QString invoiceWhere = "f.Typ = ? AND f.DWy >= ? AND f.DWy <= ?";
-    QVariantList lineParams{kT, QString("VKO"), Stored(from), Stored(to)};
-    AddEquals(invoiceWhere, lineParams, "f.Alias", alias);
-    lineParams << kT;
-    out.lines = {"SELECT s.IDf, s.il, s.CB FROM " + Tab("faktury") + " f JOIN " + Tab("spec") +
-                     " s ON s.IDf = f.ID WHERE s.Anul <> ? AND " + invoiceWhere + " AND f.Anul <> ?",
-                 lineParams};
-    out.advances = {"SELECT RejVKO, NrR FROM " + Tab("faktury") + " WHERE Typ = ? AND Anul <> ? AND RejVKO IN "
-                        "(SELECT NrR FROM " + Tab("faktury") + " WHERE " + where + ") ORDER BY Rej, Nr, ID",
-                    QVariantList{QString("VZA"), kT} + params};
-    out.invoices = {"SELECT * FROM " + Tab("faktury") + " WHERE " + where + " ORDER BY DWy, Rej, Nr, ID", params};
+    // The advances each invoice settles, looked up by the invoices' numbers in the index of the
+    // number settling them (SQLite walked every advance invoice of the firm, testing each).
+    QVariantList params{QString("VZA"), kT};
+    const QString where = invoicesWhere("", params);
+    out.advances = {"SELECT RejVKO, NrR FROM " + Tab("faktury") + IndexedBy("faktury", {"RejVKO"}) +
+                        " WHERE Typ = ? AND Anul <> ? AND RejVKO IN (SELECT NrR FROM " + Tab("faktury") + " WHERE " +
+                        where + ") ORDER BY Rej, Nr, ID",
+                    params};
+    // Each invoice with the grosze of its live lines' gross amounts (the gross price rounded to the
+    // grosz times the quantity rounded to three, rounded to the grosz), those of a quantity above 0
+    // and below 0 apart, read from the lines' index of their document, which carries the columns.
+    const SqlDialect dialect = DialectOfTag(0);
+    const QString gross = LineAmountGroszeSql("s.CB", "s.il", 2, dialect);
+    const auto sum = [&](const char* sign) { return QString("SUM(CASE WHEN s.il %1 0 THEN %2 ELSE 0 END)").arg(sign, gross); };
+    QStringList columns{"f.ID"};
+    for (const QString& c : kStatementRow) columns << "f." + c;
+    QVariantList invoiceParams{kT};
+    if (dialect == SqlDialect::SQLite) {
+        // SQLite joins each invoice's lines as it walks the kind's documents by day and key, which
+        // groups them in that order without a sort, and rounds each line once.
+        const QString w = invoicesWhere("f.", invoiceParams);
+        out.invoices = {"SELECT " + columns.join(", ") + ", " + sum(">") + " AS Pos, " + sum("<") + " AS Neg FROM " +
+                            Tab("faktury") + " f" + IndexedBy("faktury", {"Typ", "DWy", "ID"}) + " LEFT JOIN " +
+                            Tab("spec") + " s ON s.IDf = f.ID AND s.Anul <> ? WHERE " + w +
+                            " GROUP BY f.DWy, f.ID ORDER BY f.DWy, f.Rej, f.Nr, f.ID",
+                        invoiceParams};
+        return out;
+    }
+    // The servers, which group by every column they list, sum each invoice's lines in a subquery.
+    const auto lines = [&](const char* sign, const char* name) {
+        return QString(", (SELECT %1 FROM %2 s WHERE s.IDf = f.ID AND s.Anul <> ?) AS %3")
+            .arg(sum(sign), Tab("spec"), name);
+    };
+    invoiceParams << kT;
+    const QString w = invoicesWhere("f.", invoiceParams);
+    out.invoices = {"SELECT " + columns.join(", ") + lines(">", "Pos") + lines("<", "Neg") + " FROM " + Tab("faktury") +
+                        " f WHERE " + w + " ORDER BY f.DWy, f.Rej, f.Nr, f.ID",
+                    invoiceParams};
     return out;
 }
 
 bool ReadFinalStatement(const QDate& from, const QDate& to, const QString& alias, TVatFinalStatement& out) {
     out = {};
     const TVatFinalStatements sql = FinalStatementSql(from, to, alias);
-    // The lines of every listed invoice and the advances they settle, each in one statement.
-    struct TSums {
-        double posGross = 0, negGross = 0;
-    };
-    QHash<QString, TSums> sums;
-    {
-        TDataSet ds;
-        if (!OpenQuery(ds, sql.lines.sql, sql.lines.params)) return false;
-        TColumns c(ds);
-        for (; !ds.Eof(); ds.Next()) {
-            const double il = VariantRound3(c.Value("il"));
-            const double gross = R2(R2(c.Float("CB")) * il);
-            TSums& s = sums[c.Str("IDf")];
-            if (il > 0) s.posGross = R2(s.posGross + gross);
-            if (il < 0) s.negGross = R2(s.negGross + gross);
-        }
-    }
     QHash<QString, QStringList> advances;
     {
         TDataSet ds;
@@ -925,13 +982,13 @@ bool ReadFinalStatement(const QDate& from, const QDate& to, const QString& alias
     TDataSet ds;
     if (!OpenQuery(ds, sql.invoices.sql, sql.invoices.params)) return false;
     TColumns c(ds);
+    const auto grosze = [&c](const char* name) { return double(std::llround(c.Float(name))) / 100.0; };
     for (; !ds.Eof(); ds.Next()) {
         TVatFinalRow r;
         const double k = ReadStatementRow(c, r);
-        const TSums s = sums.value(c.Str("ID"));
-        r.transaction = s.posGross;
-        r.advance = s.negGross;
-        r.advanceHome = R2(s.negGross * k);
+        r.transaction = grosze("Pos");
+        r.advance = grosze("Neg");
+        r.advanceHome = R2(r.advance * k);
         r.advances = advances.value(r.nrR);
         out.currency = R2(out.currency + r.wart);
         out.gross = R2(out.gross + r.gross);

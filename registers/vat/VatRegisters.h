@@ -133,7 +133,7 @@ struct TPurchaseVatRow {
 Q_DECLARE_TYPEINFO(trovela::TPurchaseVatRow, Q_RELOCATABLE_TYPE);
 namespace trovela {
 struct TPurchaseVatRegister {
-    TRegisterSql query;
+    TRegisterSql query, shown;  // the whole rows (the printout's) and the screen's columns of them
     bool recompute = false;
     QList<TPurchaseVatRow> rows;
     TVatAmounts totals;
@@ -151,7 +151,7 @@ struct TVatExportRow {
     double wart = 0, kurs = 0, valued = 0;
 };
 struct TVatExportRegister {
-    TRegisterSql query;
+    TRegisterSql query, shown;  // the whole rows (the printout's) and the screen's columns of them
     QList<TVatExportRow> rows;
     double currencyTotal = 0, valuedTotal = 0;
 };
@@ -163,7 +163,8 @@ struct TVatFarmerRow {
     double wart = 0, net = 0, vat = 0;
 };
 struct TVatFarmerRegister {
-    TRegisterSql invoices, stockDocs;
+    TRegisterSql invoices, stockDocs;            // the whole rows (the printout's)
+    TRegisterSql shownInvoices, shownStockDocs;  // the screen's columns of them
     QList<TVatFarmerRow> rows;
     double net = 0, vat = 0;
 };
@@ -178,7 +179,7 @@ struct TVatInternalRow {
     double Vat() const { return v1 + v2 + v4; }
 };
 struct TVatInternalRegister {
-    TRegisterSql query;
+    TRegisterSql query, shown;  // the whole rows (the printout's) and the screen's columns of them
     QList<TVatInternalRow> rows;
     double n[5] = {}, v1 = 0, v2 = 0, v4 = 0;
     double Net() const { return n[0] + n[1] + n[2] + n[3] + n[4]; }
@@ -196,7 +197,7 @@ struct TVatMarginRow {
     double Margin() const { return wart - cost; }
 };
 struct TVatMarginRegister {
-    TRegisterSql query;
+    TRegisterSql query, shown;  // the whole rows (the printout's) and the screen's columns of them
     QList<TVatMarginRow> rows;
     double wart = 0, cost = 0, margin = 0, vat = 0;
 };
@@ -209,7 +210,7 @@ struct TVatImportRow {
     bool missingRate = false;
 };
 struct TVatImportRegister {
-    TRegisterSql query;
+    TRegisterSql query, shown;  // the whole rows (the printout's) and the screen's columns of them
     QList<TVatImportRow> rows;
     double currencyTotal = 0, homeTotal = 0;
     QStringList missingRates;  // the numbers of the documents without a rate
@@ -245,9 +246,10 @@ struct TVatFinalStatement {
 // Lines count by the sign of their quantity: above 0 the transaction, below 0 the advances
 // deducted; a quantity of 0 counts nowhere.
 bool ReadFinalStatement(const QDate& from, const QDate& to, const QString& alias, TVatFinalStatement& out);
-// Its statements: the invoices' lines, the advances they settle and the invoices.
+// Its statements: the advances the invoices settle, and the invoices with the sums of their lines
+// by the quantity's sign (Pos, Neg: grosze).
 struct TVatFinalStatements {
-    TRegisterSql lines, advances, invoices;
+    TRegisterSql advances, invoices;
 };
 TVatFinalStatements FinalStatementSql(const QDate& from, const QDate& to, const QString& alias);
 

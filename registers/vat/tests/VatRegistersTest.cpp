@@ -7,6 +7,8 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <QScopeGuard>
+#include <QSqlRecord>
+#include <tuple>
 #include <iterator>
 
 #include "core/Db.h"
@@ -133,6 +135,57 @@ class VatRegisters : public test::VatFixture {
         Line("IDpar", "P1", 1, "23%", 23, 1, 10, 12.30, "20110112");
     }
 };
+
+// The period's rate labels are those of the plain DISTINCT over its live lines, for periods of a
+// day, of days with several labels, with days of cancelled, empty and missing labels only, and
+// without lines: every rate kind, a label only on the day either side or only cancelled left out.
+TEST_P(VatRegisters, ThePeriodsRateLabelsAreThoseOfThePlainStatement) {
+    struct L {
+        const char* day;
+        QVariant label;
+        const char* anul;
+    };
+    const L lines[] = {{"20110228", QString("7%"), "N"},   {"20110301", QString("23%"), "N"},
+                       {"20110301", QString("8%"), "N"},   {"20110301", QString("23%"), "N"},
+                       {"20110301", QString("22%"), "T"},  {"20110302", QString(""), "N"},
+                       {"20110302", QVariant(), "N"},      {"20110303", QString("5%"), "T"},
+                       {"20110315", QString("0%"), "N"},   {"20110315", QString("zw"), "N"},
+                       {"20110315", QString("np"), "N"},   {"20110315", QString("oo"), "T"},
+                       {"20110315", QString("oo"), "N"},   {"20110331", QString("4%"), "N"},
+                       {"20110331", QString("5%"), "N"},   {"20110401", QString("3%"), "N"}};
+    int n = 0;
+    for (const L& l : lines)
+        ASSERT_EQ(InsertRow("spec", {{"ID", QString("P%1").arg(++n)}, {"IDf", QString("F")}, {"Data", QString(l.day)},
+                                     {"NVat", l.label}, {"Anul", QString(l.anul)}}),
+                  1)
+            << S(LastExecError);
+    const auto labels = [](const TRegisterSql& q) {
+        QStringList out;
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, q.sql, q.params)) << S(LastExecError);
+        for (; !ds.Eof(); ds.Next())
+            if (!ds.Str("NVat").isEmpty()) out << ds.Str("NVat");
+        out.sort();
+        return out;
+    };
+    const struct {
+        QDate from, to;
+        const char* expected;
+    } cases[] = {{QDate(2011, 3, 1), QDate(2011, 3, 31), "0% 23% 4% 5% 8% np oo zw"},
+                 {QDate(2011, 3, 1), QDate(2011, 3, 1), "23% 8%"},
+                 {QDate(2011, 3, 2), QDate(2011, 3, 14), ""},
+                 {QDate(2011, 3, 15), QDate(2011, 4, 30), "0% 3% 4% 5% np oo zw"},
+                 {QDate(2011, 2, 1), QDate(2011, 2, 28), "7%"},
+                 {QDate(2011, 5, 1), QDate(2011, 5, 31), ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(S(c.from.toString(Qt::ISODate) + " " + c.to.toString(Qt::ISODate)));
+        const QStringList plain =
+            labels({"SELECT DISTINCT NVat FROM " + Tab("spec") + " WHERE Data >= ? AND Data <= ? AND Anul <> ?",
+                    {c.from.toString("yyyyMMdd"), c.to.toString("yyyyMMdd"), QString("T")}});
+        EXPECT_EQ(S(plain.join(" ")), c.expected);
+        EXPECT_EQ(labels(VatPeriodLabelsSql(c.from, c.to)), plain);
+    }
+}
 
 // Documents are matched to their lines by key, whatever the key holds.
 TEST_P(VatRegisters, DocumentsWithQuotesBackslashesAndControlCharactersInTheirKeysGetTheirLines) {
@@ -534,59 +587,206 @@ TEST_P(VatRegisters, AdvanceAndFinalStatementsCountEveryQuantityBySign) {
     EXPECT_EQ(S(a.rows[0].nrR), "FZ/2");
 }
 
-// The final invoices' lines as the statement reads them: those of the plain statement (the lines
-// of the period's final invoices of the client), for each period and client, whatever the lines
-// of other kinds, periods, clients and cancelled ones.
-TEST_P(VatRegisters, TheFinalInvoicesLinesAreThoseOfThePlainStatement) {
-    Doc("K1", "VKO", 1, "20110310", 100);
+// The final invoices' sums of their lines by the quantity's sign: those of the plain statement's
+// lines (the lines of the period's final invoices of the client), each line's gross rounded and
+// summed as the program rounds, whatever the lines of other kinds, periods, clients and cancelled
+// ones; an invoice in euro takes its deducted advances at its rate rounded once, an invoice
+// without lines 0.
+TEST_P(VatRegisters, TheFinalInvoicesSumsAreThoseOfThePlainStatementsLines) {
+    Doc("K1", "VKO", 1, "20110301", 100);
     Doc("K2", "VKO", 2, "20110331", 100, {{"Alias", QString("INNY")}});
     Doc("K3", "VKO", 3, "20110401", 100);
     Doc("K4", "VKO", 4, "20110315", 100, {{"Anul", QString("T")}});
+    Doc("K5", "VKO", 5, "20110320", 100, {{"Wal", QString("EUR")}, {"Kurs", 4.3215}});
+    Doc("K6", "VKO", 6, "20110320", 0, {{"Rej", QString("AB")}});
     Doc("F1", "VAT", 1, "20110310", 100);
-    Line("IDf", "K1", 1, "23%", 23, 1, 10, 12.3, "20110310");
-    Line("IDf", "K1", 2, "23%", 23, -2, 5, 6.15, "20110310");
-    Line("IDf", "K1", 3, "23%", 23, 1, 7, 8.61, "20110310", "T");
+    Line("IDf", "K1", 1, "23%", 23, 1, 10, 12.3, "20110301");
+    Line("IDf", "K1", 2, "23%", 23, -2, 5, 6.15, "20110301");
+    Line("IDf", "K1", 3, "23%", 23, 1, 7, 8.61, "20110301", "T");
+    Line("IDf", "K1", 4, "8%", 8, 0.3335, 1, 1.005, "20110301");
+    Line("IDf", "K1", 5, "zw", 0, 0, 1, 99, "20110301");
     Line("IDf", "K2", 1, "8%", 8, 3, 1, 1.08, "20110331");
     Line("IDf", "K3", 1, "23%", 23, 4, 1, 1.23, "20110401");
     Line("IDf", "K4", 1, "23%", 23, 5, 1, 1.23, "20110315");
+    Line("IDf", "K5", 1, "5%", 5, 7, 3.33, 3.4965, "20110320");
+    Line("IDf", "K5", 2, "23%", 23, -1.5, 8.13, 9.999, "20110320");
+    Line("IDf", "K5", 3, "np", 0, -0.125, 4, 4.005, "20110320");
     Line("IDf", "F1", 1, "23%", 23, 6, 1, 1.23, "20110310");
-    const auto rows = [](const QString& sql, const QVariantList& params) {
-        QStringList out;
-        TDataSet ds;
-        EXPECT_TRUE(OpenQuery(ds, sql, params)) << S(LastExecError);
-        for (; !ds.Eof(); ds.Next())
-            out << ds.Field(0).toString() + " " + QString::number(ds.Field(1).toDouble()) + " " +
-                       QString::number(ds.Field(2).toDouble());
-        out.sort();
-        return out;
-    };
     struct Case {
         QDate from, to;
         const char* alias;
-        QStringList expected;
+        const char* numbers;
     };
     const Case cases[] = {
-        {QDate(2011, 3, 1), QDate(2011, 3, 31), "", {"K1 -2 6.15", "K1 1 12.3", "K2 3 1.08"}},
-        {QDate(2011, 3, 1), QDate(2011, 3, 31), "KLIENT", {"K1 -2 6.15", "K1 1 12.3"}},
-        {QDate(2011, 3, 31), QDate(2011, 4, 30), "", {"K2 3 1.08", "K3 4 1.23"}},
-        {QDate(2011, 5, 1), QDate(2011, 5, 31), "", {}},
+        {QDate(2011, 3, 1), QDate(2011, 3, 31), "", "VKO/1/2011 VKO/6/2011 VKO/5/2011 VKO/2/2011"},
+        {QDate(2011, 3, 1), QDate(2011, 3, 31), "KLIENT", "VKO/1/2011 VKO/6/2011 VKO/5/2011"},
+        {QDate(2011, 3, 31), QDate(2011, 4, 30), "", "VKO/2/2011 VKO/3/2011"},
+        {QDate(2011, 5, 1), QDate(2011, 5, 31), "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(S(c.from.toString(Qt::ISODate) + " " + c.alias));
         QString where = "Typ = ? AND DWy >= ? AND DWy <= ?";
-        QVariantList params{QString("T"), QString("VKO"), c.from.toString("yyyyMMdd"), c.to.toString("yyyyMMdd")};
+        QVariantList params{QString("VKO"), c.from.toString("yyyyMMdd"), c.to.toString("yyyyMMdd")};
         if (*c.alias) {
             where += " AND Alias = ?";
             params << QString(c.alias);
         }
+        where += " AND Anul <> ?";
         params << QString("T");
-        const QStringList plain = rows("SELECT IDf, il, CB FROM " + Tab("spec") + " WHERE Anul <> ? AND IDf IN "
-                                       "(SELECT ID FROM " + Tab("faktury") + " WHERE " + where + " AND Anul <> ?)",
-                                       params);
-        EXPECT_EQ(plain, c.expected);
-        const TRegisterSql lines = FinalStatementSql(c.from, c.to, c.alias).lines;
-        EXPECT_EQ(rows(lines.sql, lines.params), plain);
+        // The plain statements' invoices in order and their lines summed line by line.
+        QStringList numbers;
+        QHash<QString, QString> numberOf;
+        QHash<QString, double> rate;
+        TDataSet docs;
+        ASSERT_TRUE(OpenQuery(docs, "SELECT * FROM " + Tab("faktury") + " WHERE " + where + " ORDER BY DWy, Rej, Nr, ID",
+                              params));
+        for (; !docs.Eof(); docs.Next()) {
+            numbers << docs.Str("NrR");
+            numberOf[docs.Str("ID")] = docs.Str("NrR");
+            rate[docs.Str("NrR")] = RoundTo(4, docs.Float("Kurs"));
+        }
+        EXPECT_EQ(S(numbers.join(" ")), c.numbers);
+        QHash<QString, double> pos, neg;
+        TDataSet lines;
+        ASSERT_TRUE(OpenQuery(lines, "SELECT IDf, il, CB FROM " + Tab("spec") + " WHERE Anul <> ? AND IDf IN (SELECT ID FROM " +
+                                         Tab("faktury") + " WHERE " + where + ")",
+                              QVariantList{QString("T")} + params));
+        for (; !lines.Eof(); lines.Next()) {
+            const QString nr = numberOf.value(lines.Str("IDf"));
+            const double il = RoundTo(3, lines.Float("il"));
+            const double gross = RoundTo(2, RoundTo(2, lines.Float("CB")) * il);
+            if (il > 0) pos[nr] = RoundTo(2, pos[nr] + gross);
+            if (il < 0) neg[nr] = RoundTo(2, neg[nr] + gross);
+        }
+        TVatFinalStatement k;
+        ASSERT_TRUE(ReadFinalStatement(c.from, c.to, c.alias, k)) << S(LastExecError);
+        ASSERT_EQ(k.rows.size(), numbers.size());
+        double transaction = 0, advance = 0, advanceHome = 0;
+        for (qsizetype i = 0; i < numbers.size(); ++i) {
+            const TVatFinalRow& r = k.rows[i];
+            SCOPED_TRACE(S(r.nrR));
+            EXPECT_EQ(r.nrR, numbers[i]);
+            EXPECT_DOUBLE_EQ(r.transaction, pos.value(r.nrR));
+            EXPECT_DOUBLE_EQ(r.advance, neg.value(r.nrR));
+            const double home = RoundTo(2, neg.value(r.nrR) * (rate[r.nrR] > 0 ? rate[r.nrR] : 1));
+            EXPECT_DOUBLE_EQ(r.advanceHome, home);
+            transaction = RoundTo(2, transaction + pos.value(r.nrR));
+            advance = RoundTo(2, advance + neg.value(r.nrR));
+            advanceHome = RoundTo(2, advanceHome + home);
+        }
+        EXPECT_DOUBLE_EQ(k.transaction, transaction);
+        EXPECT_DOUBLE_EQ(k.advance, advance);
+        EXPECT_DOUBLE_EQ(k.advanceHome, advanceHome);
     }
+    // The rounding the sums went through: 1.005 to 1.01 times 0.334, 3.4965 to 3.50 times 7,
+    // 9.999 to 10.00 times -1.5 and 4.005 to 4.01 times -0.125.
+    TVatFinalStatement k;
+    ASSERT_TRUE(ReadFinalStatement(QDate(2011, 3, 1), QDate(2011, 3, 31), {}, k));
+    ASSERT_EQ(k.rows.size(), 4);
+    EXPECT_DOUBLE_EQ(k.rows[0].transaction, 12.64);
+    EXPECT_DOUBLE_EQ(k.rows[0].advance, -12.3);
+    EXPECT_DOUBLE_EQ(k.rows[1].transaction, 0);
+    EXPECT_DOUBLE_EQ(k.rows[2].transaction, 24.5);
+    EXPECT_DOUBLE_EQ(k.rows[2].advance, -15.5);
+    EXPECT_DOUBLE_EQ(k.rows[2].advanceHome, -66.98);
+}
+
+// Each row of a register's screen statement beside the same columns of the whole rows of its plain
+// statement, in their order.
+void ExpectColumnsOfWholeRows(const TRegisterSql& shown, const TRegisterSql& whole, int rows,
+                              const QStringList& own = {}) {
+    TDataSet s, w;
+    ASSERT_TRUE(OpenQuery(s, shown.sql, shown.params)) << S(LastExecError);
+    ASSERT_TRUE(OpenQuery(w, whole.sql, whole.params)) << S(LastExecError);
+    const QSqlRecord columns = s.Record(), all = w.Record();
+    int n = 0;
+    for (; !s.Eof() && !w.Eof(); s.Next(), w.Next(), ++n)
+        for (int c = 0; c < columns.count(); ++c) {
+            if (own.contains(columns.fieldName(c), Qt::CaseInsensitive)) continue;
+            const int at = all.indexOf(columns.fieldName(c));
+            ASSERT_GE(at, 0) << S(columns.fieldName(c));
+            EXPECT_EQ(s.Field(c), w.Field(at)) << "row " << n << " " << S(columns.fieldName(c));
+        }
+    EXPECT_TRUE(s.Eof() && w.Eof());
+    EXPECT_EQ(n, rows);
+}
+
+// The registers' screens read the columns they show of the documents the whole rows' statement
+// (the printout's) reads, row for row: the period's first and last day in, a day either side and a
+// cancelled document out, registers and numbers out of order, a document in euro.
+TEST_P(VatRegisters, TheScreensReadTheirColumnsOfThePlainStatementsRows) {
+    const auto documents = [this](const QString& prefix, const QString& typ, const QString& table) {
+        const bool purchase = table == "zakupy";
+        const auto more = [&](const char* rej, Row extra) {
+            extra.append({"Rej", QString(rej)});
+            return extra;
+        };
+        struct Item {
+            int nr;
+            const char* day;
+            const char* rej;
+            const char* anul;
+            bool euro;
+        };
+        const Item items[] = {{3, "20110301", "FV", "N", false}, {1, "20110331", "FV", "N", true},
+                              {2, "20110315", "AB", "N", false}, {4, "20110228", "FV", "N", false},
+                              {5, "20110401", "FV", "N", false}, {6, "20110310", "FV", "T", false}};
+        for (const Item& i : items) {
+            Row r = more(i.rej, {{"DSp", QString(i.day)}, {"Anul", QString(i.anul)}, {"N2", 100.0}, {"V2", 23.0},
+                                 {"N4", 10.0}, {"V4", 0.8}});
+            if (i.euro) r << Row{{"Wal", QString("EUR")}, {"Kurs", 4.3215}};
+            const QString id = prefix + QString::number(i.nr);
+            if (purchase)
+                Purchase(id, typ, "ZAK", i.nr, i.day, 123 + i.nr,
+                         {{"Rej", QString(i.rej)}, {"Anul", QString(i.anul)}, {"N2", 100.0}, {"V2", 23.0},
+                          {"Wal", QString(i.euro ? "EUR" : "PLN")}, {"Kurs", i.euro ? 4.3215 : 1.0}});
+            else
+                Doc(id, typ, i.nr, i.day, 123 + i.nr, r, table);
+            if (HasFatalFailure()) return;
+        }
+    };
+    for (const auto& [prefix, typ, table] : {std::tuple{"E", "EXP", "faktury"}, {"W", "VWE", "faktury"},
+                                             {"M", "VMA", "faktury"}, {"R", "VRR", "faktury"}, {"D", "VRR", "dok"},
+                                             {"A", "VZA", "faktury"}, {"K", "VKO", "faktury"},
+                                             {"P", "0", "zakupy"}, {"C", "K", "zakupy"}, {"I", "1", "zakupy"}}) {
+        documents(prefix, typ, table);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    const QDate from(2011, 3, 1), to(2011, 3, 31);
+    TVatExportRegister e;
+    ASSERT_TRUE(ReadExportRegister(from, {}, e)) << S(LastExecError);
+    ExpectColumnsOfWholeRows(e.shown, e.query, 3);
+    TVatInternalRegister w;
+    ASSERT_TRUE(ReadInternalRegister(from, to, w)) << S(LastExecError);
+    ExpectColumnsOfWholeRows(w.shown, w.query, 3);
+    TVatMarginRegister m;
+    ASSERT_TRUE(ReadMarginRegister(from, to, "--> Wszystkie", m)) << S(LastExecError);
+    ExpectColumnsOfWholeRows(m.shown, m.query, 3);
+    TVatFarmerRegister rr;
+    ASSERT_TRUE(ReadFarmerRegister(from, to, rr)) << S(LastExecError);
+    ExpectColumnsOfWholeRows(rr.shownInvoices, rr.invoices, 3);
+    ExpectColumnsOfWholeRows(rr.shownStockDocs, rr.stockDocs, 3);
+    EXPECT_EQ(rr.rows.size(), 6);
+    TPurchaseVatRegister p;
+    ASSERT_TRUE(ReadPurchaseVatRegister({from, to, {}, true, true}, p)) << S(LastExecError);
+    ExpectColumnsOfWholeRows(p.shown, p.query, 6);
+    TVatImportRegister i;
+    ASSERT_TRUE(ReadImportRegister(from, {}, 1, i)) << S(LastExecError);
+    ExpectColumnsOfWholeRows(i.shown, i.query, 3);
+    // The statements of advance and final invoices against the plain statement of their period.
+    const auto plain = [&](const char* typ, const char* order) {
+        return TRegisterSql{"SELECT * FROM " + Tab("faktury") + " WHERE Typ = ? AND DWy >= ? AND DWy <= ? AND Anul "
+                                                                "<> ? ORDER BY " + QString(order),
+                            {QString(typ), QString("20110301"), QString("20110331"), QString("T")}};
+    };
+    ExpectColumnsOfWholeRows(AdvanceStatementSql(from, to, false, {}), plain("VZA", "Rej, Nr, ID"), 3);
+    ExpectColumnsOfWholeRows(FinalStatementSql(from, to, {}).invoices, plain("VKO", "DWy, Rej, Nr, ID"), 3,
+                             {"Pos", "Neg"});
+    // The screens' figures of the euro document: valued at its rate to the grosz.
+    ASSERT_EQ(e.rows.size(), 3);
+    EXPECT_EQ(S(e.rows[1].nrR), "EXP/1/2011");
+    EXPECT_DOUBLE_EQ(e.rows[1].valued, RoundTo(2, 124 * 4.3215));
+    EXPECT_DOUBLE_EQ(e.valuedTotal, RoundTo(2, 126 + RoundTo(2, 124 * 4.3215) + 125));
 }
 
 TEST_P(VatRegisters, TheSalesSummariesPrintTheirRowsAndTotals) {
