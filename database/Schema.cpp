@@ -13,7 +13,7 @@
 
 namespace trovela {
 
-const int CurrentSchemaVersion = 163;
+const int CurrentSchemaVersion = 164;
 
 namespace {
 
