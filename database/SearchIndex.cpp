@@ -119,14 +119,18 @@ QString When(const QString& condition) {
 QStringList TriggerStatements(const SearchIndexDef& def, const QString& prefix) {
     const QString table = TableOf(def, prefix);
     const QString before = KindOf(def, "old."), after = KindOf(def, "new.");
+    QStringList differ;
+    for (const QString& c : WatchedColumns(def)) differ << "old." + c + " IS NOT new." + c;
+    const QString changed = "(" + differ.join(" OR ") + ")" +
+                            (before.isEmpty() ? "" : " AND (" + before + " OR " + after + ")");
     return {
         "CREATE TRIGGER " + TriggerName(def, prefix, "i") + " AFTER INSERT ON " + table +
             When(after) + " BEGIN " + IndexRowInsert(def, prefix) + " END",
         "CREATE TRIGGER " + TriggerName(def, prefix, "d") + " AFTER DELETE ON " + table +
             When(before) + " BEGIN " + IndexRowDelete(def, prefix) + " END",
+        // a write of the columns that leaves them as they were (a save of every column) too
         "CREATE TRIGGER " + TriggerName(def, prefix, "u") + " AFTER UPDATE OF " +
-            WatchedColumns(def).join(", ") + " ON " + table +
-            When(before.isEmpty() ? QString() : before + " OR " + after) + " BEGIN " +
+            WatchedColumns(def).join(", ") + " ON " + table + When(changed) + " BEGIN " +
             IndexRowDelete(def, prefix) + " " + IndexRowInsert(def, prefix) + " END",
     };
 }
