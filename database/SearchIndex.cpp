@@ -128,7 +128,8 @@ QStringList TriggerStatements(const SearchIndexDef& def, const QString& prefix) 
             When(after) + " BEGIN " + IndexRowInsert(def, prefix) + " END",
         "CREATE TRIGGER " + TriggerName(def, prefix, "d") + " AFTER DELETE ON " + table +
             When(before) + " BEGIN " + IndexRowDelete(def, prefix) + " END",
-        // a write of the columns that leaves them as they were (a save of every column) too
+        // only when a searched column or the kind changed: a save writing every column as it
+        // was leaves the trigrams alone
         "CREATE TRIGGER " + TriggerName(def, prefix, "u") + " AFTER UPDATE OF " +
             WatchedColumns(def).join(", ") + " ON " + table + When(changed) + " BEGIN " +
             IndexRowDelete(def, prefix) + " " + IndexRowInsert(def, prefix) + " END",
