@@ -39,6 +39,7 @@
 #include "core/forms/SqlRowModel.h"
 #include "database/FirmSetup.h"
 #include "database/Schema.h"
+#include "database/SearchIndex.h"
 #include "sales/editor/TFfaktAddL.h"
 #include "sales/editor/TFpozAdd.h"
 #include <QLineEdit>
@@ -657,6 +658,28 @@ void OpenBenchFirmCopy(TDM1& dm, const QString& folder) {
     DM1 = &dm;
     SetSessionFirmPrefix("firma");
     Settings().Clear();
+}
+
+TSearchIndexesAside::TSearchIndexesAside(const QStringList& indexes) {
+    for (const QString& name : indexes) {
+        const QString index = SearchIndexTable(name, SessionFirmPrefix);
+        QStringList statements;
+        for (const char* t : {"_i", "_d", "_u"}) statements << "DROP TRIGGER IF EXISTS " + index + t;
+        statements << "DROP TABLE IF EXISTS " + index;
+        for (const QString& sql : statements)
+            if (!ExecSql(sql)) {
+                std::fprintf(stderr, "%s: %s\n", qPrintable(sql), qPrintable(LastExecError));
+                std::abort();
+            }
+    }
+}
+
+TSearchIndexesAside::~TSearchIndexesAside() {
+    SchemaReport report;
+    if (!CompleteSearchIndexes(SessionFirmPrefix, 0, report)) {
+        std::fprintf(stderr, "search indexes: %s\n", qPrintable(report.failures.join("; ")));
+        std::abort();
+    }
 }
 
 QString CopyBenchFirmTo(const QString& folder) {

@@ -61,6 +61,18 @@ QString CopyBenchFirmTo(const QString& folder);
 // a failure is told on stderr and ends the run.
 void OpenBenchFirmCopy(TDM1& dm, const QString& folder);
 
+// For a benchmark writing many rows of DM1's firm at once: while it lives the named search
+// indexes (SQLite) are gone, and they are made again from the rows when it ends (each row written
+// through an index's triggers would flush a segment of it of its own). A failure is told on
+// stderr and ends the run.
+class TSearchIndexesAside {
+  public:
+    explicit TSearchIndexesAside(const QStringList& indexes);
+    ~TSearchIndexesAside();
+    TSearchIndexesAside(const TSearchIndexesAside&) = delete;
+    TSearchIndexesAside& operator=(const TSearchIndexesAside&) = delete;
+};
+
 // A private copy of the firm (CopyBenchFirmTo a folder of its own) opened as DM1, for a benchmark
 // of screens that adds data of its own: the user "bench" of the highest level, nobody at the
 // screen (TNobodyUi), the shared services (Fkontrol); once the data is added, StartSession reads

@@ -60,6 +60,7 @@ class ServiceFirm {
         session_->LoadSettings();
         kontrol_ = std::make_unique<TFkontrol>();
         Fkontrol = kontrol_.get();
+        const bench::TSearchIndexesAside aside({"dok_zl"});  // the orders' search index made after them
         Transaction tx;
         QSqlQuery q(DM1->Db());
         q.prepare("INSERT INTO " + Tab("dok") +

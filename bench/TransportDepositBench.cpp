@@ -40,6 +40,7 @@ class ServiceFirm {
         kontrol_ = std::make_unique<TFkontrol>();
         Fkontrol = kontrol_.get();
         const auto run = &bench::ExecPreparedOrAbort;
+        const bench::TSearchIndexesAside aside({"dok_zt", "ewid_dep"});  // their search indexes made after them
         Transaction tx;
         QSqlQuery order(DM1->Db()), item(DM1->Db());
         order.prepare("INSERT INTO " + Tab("dok") +

@@ -146,7 +146,7 @@ bool CompleteStructure(const QList<const TableDef*>& tables, const QString& pref
     }
     // The trigram indexes of the searched tables; without one the searches read the table.
     bool searched = false;
-    for (const TableDef* t : tables) searched = searched || FindSearchIndex(t->name);
+    for (const TableDef* t : tables) searched = searched || IsSearchedTable(t->name);
     if (searched) CompleteSearchIndexes(prefix, tag, r);
     // The counts of the changes the long lists' kept positions are checked against.
     bool counted = false;
@@ -341,6 +341,14 @@ const QList<DataStep>& DataSteps() {
          [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"TU", "Kod"}}); }},
         {163, "bok", "",
          [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"uz"}}); }},
+        // The search indexes of the service and transport orders and of the deposits, over the
+        // rows of those kinds alone: made and filled with the structure above, and here again
+        // where that failed (a failure there does not stop the upgrade).
+        {164, "dok", "",
+         [](const QString& t, int tag) {
+             SchemaReport report;
+             return CompleteSearchIndexes(t.chopped(QString("dok").size()), tag, report);
+         }},
         // The document lines' order index, which one carrying what the VAT registers sum of the
         // lines replaces.
         {165, "spec", "",

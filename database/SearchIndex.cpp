@@ -26,14 +26,30 @@ const QList<SearchIndexDef>& SearchIndexes() {
         {"bok", {"Oss", "s1s", "s2s", "s3s"}},
         // the documents holding goods of a name (the sales register's goods filter)
         {"spec", {"Nazw"}, false, false, false, true},
+        // the service orders' searches of the client (name, town, street) and of the device
+        {.table = "dok", .columns = {"Nazw", "Mias", "Ulic", "Nazw2"}, .phrase = false, .name = "dok_zl",
+         .kindColumn = "Typ", .kinds = {"ZLEC"}},
+        // the transport orders' cargo search
+        {.table = "dok", .columns = {"RejPRO"}, .phrase = false, .name = "dok_zt", .kindColumn = "Typ",
+         .kinds = {"ZLT"}},
+        // the deposit register's searches of the item, the registration number, the client and
+        // the telephone
+        {.table = "ewid", .columns = {"Okaz", "Nr", "Alias", "Str2"}, .phrase = false, .name = "ewid_dep",
+         .kindColumn = "Ro", .kinds = {"dep"}},
     };
     return list;
 }
 
-const SearchIndexDef* FindSearchIndex(const QString& table) {
+const SearchIndexDef* FindSearchIndex(const QString& name) {
     for (const SearchIndexDef& d : SearchIndexes())
-        if (d.table.compare(table, Qt::CaseInsensitive) == 0) return &d;
+        if (d.Name().compare(name, Qt::CaseInsensitive) == 0) return &d;
     return nullptr;
+}
+
+bool IsSearchedTable(const QString& table) {
+    for (const SearchIndexDef& d : SearchIndexes())
+        if (d.table.compare(table, Qt::CaseInsensitive) == 0) return true;
+    return false;
 }
 
 namespace {
@@ -44,39 +60,79 @@ QString TableOf(const SearchIndexDef& def, const QString& prefix) {
 }
 
 QString TriggerName(const SearchIndexDef& def, const QString& prefix, const char* suffix) {
-    return SearchIndexTable(def.table, prefix) + "_" + suffix;
+    return SearchIndexTable(def.Name(), prefix) + "_" + suffix;
 }
 
-// The index's row of the table's row "new": its rowid and the search forms.
+// The key column of the table, by which the servers' trigram tables name the rows.
+QString KeyOf(const SearchIndexDef& def) {
+    const TableDef* t = FindTable(def.table);
+    return t ? t->key : QStringLiteral("ID");
+}
+
+// The condition that the row is of the index's kinds ("" for an index of every row); `row` is
+// what its columns are read from: "new.", "old.", an alias with its dot, or "". The kinds are the
+// schema's own constants, written into the triggers.
+QString KindOf(const SearchIndexDef& def, const QString& row) {
+    if (def.kinds.isEmpty()) return {};
+    QStringList values;
+    for (QString k : def.kinds) values << "'" + k.replace('\'', "''") + "'";
+    return row + def.kindColumn + " IN (" + values.join(", ") + ")";
+}
+
+// The columns whose change rewrites the row's trigrams: the searched ones and the kind's.
+QStringList WatchedColumns(const SearchIndexDef& def) {
+    return def.kindColumn.isEmpty() ? def.columns : def.columns + QStringList{def.kindColumn};
+}
+
+// The index's row of the table's row "new" when it is of the index's kinds: its rowid and the
+// search forms.
 QString IndexRowInsert(const SearchIndexDef& def, const QString& prefix) {
     QStringList values{"new.rowid"};
     for (const QString& c : def.columns) values << "UPPER(new." + c + ")";
-    return "INSERT OR REPLACE INTO " + SearchIndexTable(def.table, prefix) + " (rowid, " +
-           def.columns.join(", ") + ") VALUES (" + values.join(", ") + ");";
+    const QString kind = KindOf(def, "new.");
+    return "INSERT OR REPLACE INTO " + SearchIndexTable(def.Name(), prefix) + " (rowid, " +
+           def.columns.join(", ") + ") " +
+           (kind.isEmpty() ? "VALUES (" + values.join(", ") + ")"
+                           : "SELECT " + values.join(", ") + " WHERE " + kind) +
+           ";";
 }
 
 QString IndexRowDelete(const SearchIndexDef& def, const QString& prefix) {
-    return "DELETE FROM " + SearchIndexTable(def.table, prefix) + " WHERE rowid = old.rowid;";
+    return "DELETE FROM " + SearchIndexTable(def.Name(), prefix) + " WHERE rowid = old.rowid;";
 }
 
 QString FillStatement(const SearchIndexDef& def, const QString& prefix) {
     QStringList forms;
     for (const QString& c : def.columns) forms << "UPPER(" + c + ")";
-    return "INSERT INTO " + SearchIndexTable(def.table, prefix) + " (rowid, " +
+    const QString kind = KindOf(def, "");
+    return "INSERT INTO " + SearchIndexTable(def.Name(), prefix) + " (rowid, " +
            def.columns.join(", ") + ") SELECT rowid, " + forms.join(", ") + " FROM " +
-           TableOf(def, prefix);
+           TableOf(def, prefix) + (kind.isEmpty() ? "" : " WHERE " + kind);
+}
+
+// The trigger's WHEN clause of the condition, if any: the trigger does nothing for the rows of
+// other kinds.
+QString When(const QString& condition) {
+    return condition.isEmpty() ? QString() : " WHEN " + condition;
 }
 
 QStringList TriggerStatements(const SearchIndexDef& def, const QString& prefix) {
     const QString table = TableOf(def, prefix);
+    const QString before = KindOf(def, "old."), after = KindOf(def, "new.");
+    QStringList differ;
+    for (const QString& c : WatchedColumns(def)) differ << "old." + c + " IS NOT new." + c;
+    const QString changed = "(" + differ.join(" OR ") + ")" +
+                            (before.isEmpty() ? "" : " AND (" + before + " OR " + after + ")");
     return {
         "CREATE TRIGGER " + TriggerName(def, prefix, "i") + " AFTER INSERT ON " + table +
-            " BEGIN " + IndexRowInsert(def, prefix) + " END",
+            When(after) + " BEGIN " + IndexRowInsert(def, prefix) + " END",
         "CREATE TRIGGER " + TriggerName(def, prefix, "d") + " AFTER DELETE ON " + table +
-            " BEGIN " + IndexRowDelete(def, prefix) + " END",
+            When(before) + " BEGIN " + IndexRowDelete(def, prefix) + " END",
+        // only when a searched column or the kind changed: a save writing every column as it
+        // was leaves the trigrams alone
         "CREATE TRIGGER " + TriggerName(def, prefix, "u") + " AFTER UPDATE OF " +
-            def.columns.join(", ") + " ON " + table + " BEGIN " + IndexRowDelete(def, prefix) +
-            " " + IndexRowInsert(def, prefix) + " END",
+            WatchedColumns(def).join(", ") + " ON " + table + When(changed) + " BEGIN " +
+            IndexRowDelete(def, prefix) + " " + IndexRowInsert(def, prefix) + " END",
     };
 }
 
@@ -89,8 +145,8 @@ bool SqliteObjectExists(const QString& type, const QString& name, int tag) {
 
 }  // namespace
 
-QString SearchIndexTable(const QString& table, const QString& prefix) {
-    return prefix.toLower() + table.toLower() + "_sz";
+QString SearchIndexTable(const QString& name, const QString& prefix) {
+    return prefix.toLower() + name.toLower() + "_sz";
 }
 
 // ---- MySQL: a trigram table kept by triggers ----
@@ -116,25 +172,37 @@ const char* ServerDeclarations() {
 
 QString ServerLoops(const SearchIndexDef& def, const QString& index) {
     QString out;
-    for (const QString& c : def.columns) out += ServerTrigramLoop(index, "NEW." + c, "NEW.ID");
+    for (const QString& c : def.columns)
+        out += ServerTrigramLoop(index, "NEW." + c, "NEW." + KeyOf(def));
     return out;
+}
+
+// The statements of a trigger's body run only for a row of the condition, if any.
+QString ServerOnlyIf(const QString& condition, const QString& statements) {
+    return condition.isEmpty() ? statements : "IF " + condition + " THEN " + statements + "END IF; ";
 }
 
 QStringList ServerTriggerStatements(const SearchIndexDef& def, const QString& prefix) {
     const QString table = TableOf(def, prefix);
-    const QString index = SearchIndexTable(def.table, prefix);
-    const QString del = "DELETE FROM " + index + " WHERE RID = OLD.ID";
+    const QString index = SearchIndexTable(def.Name(), prefix);
+    const QString key = KeyOf(def);
+    const QString del = "DELETE FROM " + index + " WHERE RID = OLD." + key + "; ";
+    const QString before = KindOf(def, "OLD."), after = KindOf(def, "NEW.");
     QStringList same;
-    for (const QString& c : QStringList{"ID"} + def.columns) same << "NEW." + c + " <=> OLD." + c;
+    for (const QString& c : QStringList{key} + WatchedColumns(def))
+        same << "NEW." + c + " <=> OLD." + c;
+    const QString changed = "NOT (" + same.join(" AND ") + ")" +
+                            (before.isEmpty() ? "" : " AND (" + before + " OR " + after + ")");
     return {
         "CREATE TRIGGER " + TriggerName(def, prefix, "i") + " AFTER INSERT ON " + table +
-            " FOR EACH ROW BEGIN " + ServerDeclarations() + ServerLoops(def, index) + "END",
+            " FOR EACH ROW BEGIN " + ServerDeclarations() +
+            ServerOnlyIf(after, ServerLoops(def, index)) + "END",
         "CREATE TRIGGER " + TriggerName(def, prefix, "d") + " AFTER DELETE ON " + table +
-            " FOR EACH ROW " + del,
+            " FOR EACH ROW BEGIN " + ServerOnlyIf(before, del) + "END",
         // a write of other columns (stock, prices) leaves the trigrams alone
         "CREATE TRIGGER " + TriggerName(def, prefix, "u") + " AFTER UPDATE ON " + table +
-            " FOR EACH ROW BEGIN " + ServerDeclarations() + "IF NOT (" + same.join(" AND ") +
-            ") THEN " + del + "; " + ServerLoops(def, index) + "END IF; END",
+            " FOR EACH ROW BEGIN " + ServerDeclarations() +
+            ServerOnlyIf(changed, del + ServerOnlyIf(after, ServerLoops(def, index))) + "END",
     };
 }
 
@@ -148,18 +216,22 @@ QString ServerIndexTableStatement(const QString& index) {
 // to its longest value.
 QStringList ServerFillStatements(const SearchIndexDef& def, const QString& prefix, int tag) {
     const QString table = TableOf(def, prefix);
-    const QString index = SearchIndexTable(def.table, prefix);
+    const QString index = SearchIndexTable(def.Name(), prefix);
+    const QString kind = KindOf(def, "");
+    const QString ofKind = kind.isEmpty() ? QString() : " WHERE " + KindOf(def, "t.");
     QStringList out;
     for (const QString& c : def.columns) {
-        const int longest =
-            QueryValue("SELECT MAX(CHAR_LENGTH(" + c + ")) FROM " + table, {}, tag).toInt();
+        const int longest = QueryValue("SELECT MAX(CHAR_LENGTH(" + c + ")) FROM " + table +
+                                           (kind.isEmpty() ? "" : " WHERE " + kind),
+                                       {}, tag)
+                                .toInt();
         if (longest < 3) continue;
         out << "SET STATEMENT max_recursive_iterations = " + QString::number(longest) +
                    " FOR INSERT IGNORE INTO " + index + " (TG, RID) WITH RECURSIVE n (i) AS "
                    "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
                    QString::number(longest - 2) + ") SELECT SUBSTRING(t." + c +
-                   ", n.i, 3), t.ID FROM " + table + " t JOIN n ON n.i <= CHAR_LENGTH(t." + c +
-                   ") - 2";
+                   ", n.i, 3), t." + KeyOf(def) + " FROM " + table +
+                   " t JOIN n ON n.i <= CHAR_LENGTH(t." + c + ") - 2" + ofKind;
     }
     return out;
 }
@@ -223,34 +295,47 @@ QString FirebirdDeclarations() {
            ") CHARACTER SET UTF8; DECLARE i INTEGER; DECLARE k INTEGER; ";
 }
 
+// The statements of a PSQL body run only for a row of the condition, if any.
+QString FirebirdOnlyIf(const QString& condition, const QString& statements) {
+    return condition.isEmpty() ? statements
+                               : "IF (" + condition + ") THEN BEGIN " + statements + "END ";
+}
+
 QStringList FirebirdTriggerStatements(const SearchIndexDef& def, const QString& prefix) {
     const QString table = TableOf(def, prefix);
-    const QString index = SearchIndexTable(def.table, prefix);
-    const QString del = "DELETE FROM " + index + " WHERE RID = OLD.ID; ";
+    const QString index = SearchIndexTable(def.Name(), prefix);
+    const QString key = KeyOf(def);
+    const QString del = "DELETE FROM " + index + " WHERE RID = OLD." + key + "; ";
+    const QString before = KindOf(def, "OLD."), after = KindOf(def, "NEW.");
     QString loops;
-    QStringList changed{"NEW.ID IS DISTINCT FROM OLD.ID"};
-    for (const QString& c : def.columns) {
-        loops += FirebirdTrigramLoop(index, "NEW." + c, "NEW.ID");
+    for (const QString& c : def.columns) loops += FirebirdTrigramLoop(index, "NEW." + c, "NEW." + key);
+    QStringList changed{"NEW." + key + " IS DISTINCT FROM OLD." + key};
+    for (const QString& c : WatchedColumns(def))
         changed << "NEW." + c + " IS DISTINCT FROM OLD." + c;
-    }
+    const QString rewrite = "(" + changed.join(" OR ") + ")" +
+                            (before.isEmpty() ? "" : " AND (" + before + " OR " + after + ")");
     return {
         "CREATE TRIGGER " + TriggerName(def, prefix, "i") + " FOR " + table +
-            " AFTER INSERT AS " + FirebirdDeclarations() + "BEGIN " + loops + "END",
+            " AFTER INSERT AS " + FirebirdDeclarations() + "BEGIN " + FirebirdOnlyIf(after, loops) +
+            "END",
         "CREATE TRIGGER " + TriggerName(def, prefix, "d") + " FOR " + table +
-            " AFTER DELETE AS BEGIN " + del + "END",
+            " AFTER DELETE AS BEGIN " + FirebirdOnlyIf(before, del) + "END",
         // a write of other columns (stock, prices) leaves the trigrams alone
         "CREATE TRIGGER " + TriggerName(def, prefix, "u") + " FOR " + table +
-            " AFTER UPDATE AS " + FirebirdDeclarations() + "BEGIN IF (" + changed.join(" OR ") +
-            ") THEN BEGIN " + del + loops + "END END",
+            " AFTER UPDATE AS " + FirebirdDeclarations() + "BEGIN " +
+            FirebirdOnlyIf(rewrite, del + FirebirdOnlyIf(after, loops)) + "END",
     };
 }
 
 // The trigrams of the rows there are, in one block run by the engine.
 QString FirebirdFillStatement(const SearchIndexDef& def, const QString& prefix) {
     const QString table = TableOf(def, prefix);
-    const QString index = SearchIndexTable(def.table, prefix);
-    QString declarations = FirebirdDeclarations() + "DECLARE rid TYPE OF COLUMN " + table + ".ID; ";
-    QStringList columns{"ID"}, into{":rid"};
+    const QString index = SearchIndexTable(def.Name(), prefix);
+    const QString key = KeyOf(def);
+    const QString kind = KindOf(def, "");
+    QString declarations =
+        FirebirdDeclarations() + "DECLARE rid TYPE OF COLUMN " + table + "." + key + "; ";
+    QStringList columns{key}, into{":rid"};
     QString loops;
     for (int k = 0; k < def.columns.size(); ++k) {
         const QString v = QString("v%1").arg(k);
@@ -260,7 +345,8 @@ QString FirebirdFillStatement(const SearchIndexDef& def, const QString& prefix) 
         loops += FirebirdTrigramLoop(index, v, ":rid");
     }
     return "EXECUTE BLOCK AS " + declarations + "BEGIN FOR SELECT " + columns.join(", ") +
-           " FROM " + table + " INTO " + into.join(", ") + " DO BEGIN " + loops + "END END";
+           " FROM " + table + (kind.isEmpty() ? "" : " WHERE " + kind) + " INTO " +
+           into.join(", ") + " DO BEGIN " + loops + "END END";
 }
 
 // MySQL: the table of the distinct values of a searched column.
@@ -277,7 +363,7 @@ bool CompleteServerValues(const SearchIndexDef& def, const QString& p, int tag, 
     if (def.columns.size() != 1 || !column) return true;
     const QString c = column->name;
     const QString table = TableOf(def, p), values = ValuesTable(def, p);
-    const QString index = SearchIndexTable(def.table, p);
+    const QString index = SearchIndexTable(def.Name(), p);
     const QString byValue = index + "_n";
     const QStringList triggers{TriggerName(def, p, "i"), TriggerName(def, p, "u"), values + "_i"};
     bool whole = ServerObjectExists("table", values, tag) && ServerObjectExists("table", index, tag) &&
@@ -326,7 +412,7 @@ bool CompleteServerValues(const SearchIndexDef& def, const QString& p, int tag, 
 // or fills it again when a trigger is missing.
 bool CompleteServerIndex(const SearchIndexDef& def, const QString& p, int tag, SchemaReport& r) {
     const bool firebird = DialectOfTag(tag) == SqlDialect::Firebird;
-    const QString index = SearchIndexTable(def.table, p);
+    const QString index = SearchIndexTable(def.Name(), p);
     const bool hasIndex = ObjectExists("table", index, tag);
     bool triggers = true;
     for (const char* s : {"i", "d", "u"})
@@ -384,7 +470,7 @@ QStringList SearchIndexStatements(const SearchIndexDef& def, const QString& pref
                                   SqlDialect d) {
     if (d != SqlDialect::SQLite) return {};
     QStringList out;
-    out << "CREATE VIRTUAL TABLE " + SearchIndexTable(def.table, prefix) + " USING fts5(" +
+    out << "CREATE VIRTUAL TABLE " + SearchIndexTable(def.Name(), prefix) + " USING fts5(" +
                def.columns.join(", ") + ", tokenize = 'trigram case_sensitive 1'" +
                (def.places ? "" : ", detail = none, columnsize = 0") + ")";
     out << FillStatement(def, prefix);
@@ -407,7 +493,7 @@ bool CompleteSearchIndexes(const QString& prefix, int tag, SchemaReport& r) {
     if (DialectOfTag(tag) != SqlDialect::SQLite) return true;
     for (const SearchIndexDef& def : SearchIndexes()) {
         if (!SqliteObjectExists("table", TableOf(def, p), tag)) continue;
-        const QString index = SearchIndexTable(def.table, p);
+        const QString index = SearchIndexTable(def.Name(), p);
         const bool hasIndex = SqliteObjectExists("table", index, tag);
         bool triggers = true;
         for (const char* s : {"i", "d", "u"})
@@ -438,6 +524,11 @@ QString SearchIndexQuery(const QStringList& columns, const QString& upperText) {
     return "{" + columns.join(" ") + "} : " + Quoted(upperText);
 }
 
+QString SearchedTable(const QString& table, const QString& condition) {
+    const bool narrowed = DialectOfTag(0) == SqlDialect::SQLite && condition.contains(" MATCH ?)");
+    return Tab(table) + (narrowed ? " NOT INDEXED" : "");
+}
+
 QString SearchIndexTrigramQuery(const QStringList& trigrams) {
     QStringList terms;
     for (const QString& tg : trigrams) terms << Quoted(tg);
@@ -457,12 +548,13 @@ int CodePoints(const QString& s) { return int(s.toUcs4().size()); }
 // The rows of a trigram read to tell how common it is.
 constexpr qint64 TrigramSample = 1000;
 
-// The query of an index without places: the three trigrams of the text (of eight spread over it)
-// that the fewest rows hold. A trigram most rows hold would only make the index read them all, so
-// each one's rows are estimated in one statement from its first rows: their number when there
-// are fewer than the sample, else the sample's share of the rowids it spans.
-QString RareTrigramQuery(const SearchIndexDef& def, const QString& index, const QString& upper,
-                         int tag) {
+// The query of an index without places, or of one not sought by phrase: the three trigrams of the
+// text (of eight spread over it) that the fewest rows hold, within the columns where the index
+// keeps places. A trigram most rows hold would only make the index read them all, so each one's
+// rows are estimated in one statement from its first rows: their number when there are fewer
+// than the sample, else the sample's share of the rowids it spans.
+QString RareTrigramQuery(const SearchIndexDef& def, const QString& index, const QStringList& columns,
+                         const QString& upper, int tag) {
     const QStringList trigrams = Trigrams(upper, 8);
     QStringList samples;
     QVariantList params;
@@ -490,7 +582,8 @@ QString RareTrigramQuery(const SearchIndexDef& def, const QString& index, const 
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     QStringList rare;
     for (int i = 0; i < estimated.size() && i < 3; ++i) rare << estimated[i].second;
-    return SearchIndexTrigramQuery(rare);
+    if (!def.places) return SearchIndexTrigramQuery(rare);
+    return "{" + columns.join(" ") + "} : (" + SearchIndexTrigramQuery(rare) + ")";
 }
 
 // The index's query for the text, or "" for a common text of a table listed on its own: the rows
@@ -498,7 +591,8 @@ QString RareTrigramQuery(const SearchIndexDef& def, const QString& index, const 
 QString IndexQuery(const SearchIndexDef& def, const QString& index, const QStringList& columns,
                    const QString& upper, int tag) {
     const QString query =
-        def.places ? SearchIndexQuery(columns, upper) : RareTrigramQuery(def, index, upper, tag);
+        def.places && def.phrase ? SearchIndexQuery(columns, upper)
+                                 : RareTrigramQuery(def, index, columns, upper, tag);
     if (!def.ownList) return query;
     const QVariant found = QueryValue("SELECT COUNT(*) FROM (SELECT rowid FROM " + index +
                                           " WHERE " + index + " MATCH ? LIMIT ?) c",
@@ -603,7 +697,7 @@ QString ContainsCI(const QString& table, const QStringList& columns, const QStri
             const QString index = SearchIndexTable(table, SessionFirmPrefix);
             QStringList parts;
             for (const QString& tg : trigrams) {
-                parts << "ID IN (SELECT RID FROM " + index + " WHERE TG = ?)";
+                parts << KeyOf(*def) + " IN (SELECT RID FROM " + index + " WHERE TG = ?)";
                 params << tg;
             }
             params << likeParams;
@@ -626,7 +720,7 @@ QString ContainsCI(const QString& table, const QStringList& columns, const QStri
             for (qsizetype at = 0; at < ids.size(); at += FirebirdIdsPerList) {
                 const QStringList chunk = ids.mid(at, FirebirdIdsPerList);
                 QStringList marks(chunk.size(), "?");
-                parts << "ID IN (" + marks.join(",") + ")";
+                parts << KeyOf(*def) + " IN (" + marks.join(",") + ")";
                 for (const QString& id : chunk) params << id;
             }
             params << likeParams;

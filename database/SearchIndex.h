@@ -40,6 +40,12 @@
 // have the full index on every engine: on MySQL some 85 trigram rows a document, a millisecond
 // and a half more for each one saved.
 //
+// Tables that hold rows of many kinds (the documents of `dok`, the records of `ewid`) are indexed
+// for the kinds searched only: the index goes by a name of its own, which the searches pass in
+// place of the table, and holds the rows of those kinds alone (its triggers test the row's kind
+// first, so a write of another kind - a stock document, a ledger entry - writes no trigram). A
+// search through it is sound only where the statement keeps to those kinds itself.
+//
 // The results and their order are those of the LIKE in every case; typed "%", "_", quotes and the
 // index's own syntax characters are literal.
 #include <QList>
@@ -69,14 +75,28 @@ struct SearchIndexDef {
     // trigram table is kept over the column's distinct values instead of its rows, and the rows
     // are sought by the values found (see above).
     bool serverValues = false;
+    // SQLite, an index with places: the text is sought as one phrase; else (a text whose trigrams
+    // most rows hold, as the same words in every row: the phrase would read the rows of each
+    // one) the three of its trigrams the fewest rows hold are sought within the columns.
+    bool phrase = true;
+    // An index over the rows of some kinds only: its name (the table's when empty) and the column
+    // of the row's kind with the kinds it holds (every row when empty).
+    QString name;
+    QString kindColumn;
+    QStringList kinds;
+
+    QString Name() const { return name.isEmpty() ? table : name; }
 };
 
 // The searched tables and columns.
 const QList<SearchIndexDef>& SearchIndexes();
-// The entry of the table (case-insensitive), or nullptr.
-const SearchIndexDef* FindSearchIndex(const QString& table);
-// The physical name of the table's trigram index for the firm prefix.
-QString SearchIndexTable(const QString& table, const QString& prefix);
+// The entry of the index of that name (the table's, or an index's own; case-insensitive), or
+// nullptr.
+const SearchIndexDef* FindSearchIndex(const QString& name);
+// Whether some index searches the table.
+bool IsSearchedTable(const QString& table);
+// The physical name of the trigram index of that name for the firm prefix.
+QString SearchIndexTable(const QString& name, const QString& prefix);
 
 // The statements that make the SQLite index of the table (the index table, its filling from the
 // rows there are and its three triggers); none elsewhere (the servers' are made by
@@ -91,7 +111,8 @@ bool CompleteSearchIndexes(const QString& prefix, int tag, SchemaReport& report)
 
 // The condition that one of the columns of Tab(table) holds the text anywhere, ignoring case, as
 // above; its values are appended to params. An empty text gives the condition too (rows whose
-// columns are all null stay out).
+// columns are all null stay out). `table` may be the name of an index over some kinds of the
+// table's rows, for a statement that keeps to those kinds.
 QString ContainsCI(const QString& table, const QStringList& columns, const QString& text,
                    QVariantList& params, int tag = 0);
 // The documents (their IDf) of the live lines of `spec` that hold the goods: the goods code or
@@ -105,6 +126,12 @@ inline QString ContainsCI(const QString& table, const QString& column, const QSt
                           QVariantList& params, int tag = 0) {
     return ContainsCI(table, QStringList{column}, text, params, tag);
 }
+
+// The table Tab(table) of a statement whose condition holds a ContainsCI over it: on SQLite, where
+// the condition narrows through the trigram index, kept from the table's other indexes, so that
+// its rows are read by the rowids the index found whatever the statistics tell (without them an
+// equality on the kind's index looks the cheaper way, and every row of the kind is read).
+QString SearchedTable(const QString& table, const QString& condition);
 
 // The text as the trigram index's query of the columns: one phrase with its quotes doubled.
 QString SearchIndexQuery(const QStringList& columns, const QString& upperText);

@@ -293,5 +293,178 @@ TEST_P(SearchIndexTest, UpgradeIndexesTheDocumentsAndTheirLines) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, SearchIndexTest, test::AllEngines(), test::EngineNamer());
 
+// The documents and records of the kinds searched, each kind's index beside the others' rows.
+class KindsIndexTest : public EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        test::CreateFirmTestTables({"dok", "ewid"});
+    }
+    void AddDocument(const QString& id, const QString& typ, const QString& nazw, const QString& mias,
+                     const QString& anul = "N") {
+        ASSERT_EQ(InsertRow("dok", {{"ID", id}, {"Typ", typ}, {"Nazw", nazw}, {"Mias", mias},
+                                    {"RejPRO", nazw}, {"Anul", anul}, {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    }
+    // The keys of the rows the index holds, sorted.
+    QStringList Indexed(const QString& name, const QString& table, const QString& key) {
+        const QString index = SearchIndexTable(name, "firma");
+        const QString sql = engine() == test::Engine::SQLite
+                                ? "SELECT " + key + " FROM " + Tab(table) + " WHERE rowid IN (SELECT rowid FROM " +
+                                      index + ") ORDER BY " + key
+                                : "SELECT DISTINCT RID FROM " + index + " ORDER BY RID";
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, sql)) << S(LastExecError);
+        QStringList out;
+        for (; !ds.Eof(); ds.Next()) out << ds.Field(0).toString();
+        return out;
+    }
+    // The keys of the rows of `where` whose columns hold the text, in the order: through the
+    // index, and by the plain LIKE.
+    QStringList Found(const QString& name, const QString& table, const QString& key, const QString& where,
+                      const QStringList& columns, const QString& text, bool plain) {
+        QVariantList p;
+        QString condition;
+        if (plain) {
+            QStringList likes;
+            for (const QString& c : columns) {
+                likes << LikeCI(c);
+                p << LikePattern(text);
+            }
+            condition = "(" + likes.join(" OR ") + ")";
+        } else {
+            condition = ContainsCI(name, columns, text, p);
+        }
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, "SELECT " + key + " FROM " + Tab(table) + " WHERE " + where + " AND " +
+                                      condition + " ORDER BY " + columns.first() + ", " + key,
+                              p))
+            << S(condition) << ": " << S(LastExecError);
+        QStringList out;
+        for (; !ds.Eof(); ds.Next()) out << ds.Field(0).toString();
+        return out;
+    }
+};
+
+// The service orders' index holds their rows alone, kept by every write (a changed name, a
+// deletion, a kind changed either way), and finds the plain LIKE's rows in its order: a prefix,
+// the middle of a text, either case, Polish letters and not their Latin ones, a text shorter
+// than a trigram, typed wildcards, no match; a cancelled order and another kind's document
+// holding the text never.
+TEST_P(KindsIndexTest, AKindsIndexHoldsItsRowsAloneAndFindsThePlainLikesRows) {
+    AddDocument("Z1", "ZLEC", "Łukasz Żółw", "Gdańsk");
+    AddDocument("Z2", "ZLEC", "Anna Kowalska", "Łódź");
+    AddDocument("Z3", "ZLEC", "Zolw Lukasz", "Lodz");
+    AddDocument("Z4", "ZLEC", "100% Serwis_AGD", "Kraków");
+    AddDocument("Z5", "ZLEC", "Anna Kowalska-Nowak", "Łódź", "T");
+    AddDocument("Z6", "ZLEC", "Jan Kowalski", "Kowalewo");
+    AddDocument("Z7", "ZLEC", "Kowalczyk", "Opole");
+    AddDocument("Z9", "ZLEC", "Kowalik", "Opole");
+    AddDocument("W1", "WZ", "Anna Kowalska", "Łódź");
+    AddDocument("W2", "WZ", "Kowalewski", "Opole");
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(UpdateRowById("dok", {{"Nazw", QString("Jan Nowak")}}, "Z6"), 1) << S(LastExecError);
+    ASSERT_EQ(ExecSql("DELETE FROM " + Tab("dok") + " WHERE ID = ?", {"Z7"}), 1) << S(LastExecError);
+    ASSERT_EQ(UpdateRowById("dok", {{"Typ", QString("WZ")}}, "Z9"), 1) << S(LastExecError);
+    ASSERT_EQ(UpdateRowById("dok", {{"Typ", QString("ZLEC")}}, "W2"), 1) << S(LastExecError);
+    ASSERT_EQ(UpdateRowById("dok", {{"Wart", 10.0}}, "Z1"), 1) << S(LastExecError);
+    EXPECT_EQ(Indexed("dok_zl", "dok", "ID"), (QStringList{"W2", "Z1", "Z2", "Z3", "Z4", "Z5", "Z6"}));
+    EXPECT_EQ(Indexed("dok_zt", "dok", "ID"), QStringList{});
+
+    const QString orders = "Typ = 'ZLEC' AND Anul <> 'T'";
+    const QStringList client{"Nazw", "Mias", "Ulic"};
+    const struct {
+        const char* text;
+        QStringList expected;
+    } cases[] = {
+        {"Anna", {"Z2"}},
+        {"kowal", {"Z2", "Z6", "W2"}},
+        {"KOWALS", {"Z2"}},
+        {"żółw", {"Z1"}},
+        {"ŻÓŁW", {"Z1"}},
+        {"zolw", {"Z3"}},
+        {"łódź", {"Z2"}},
+        {"lodz", {"Z3"}},
+        {"Ko", {"Z2", "Z6", "W2"}},
+        {"ł", {"Z2", "Z1"}},
+        {"0% S", {"Z4"}},
+        {"%", {"Z4"}},
+        {"s_agd", {"Z4"}},
+        {"sXagd", {}},
+        {"nowak", {"Z6"}},
+        {"kowalski", {}},
+        {"kowalczyk", {}},
+        {"kowalik", {}},
+        {"brak", {}},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        SCOPED_TRACE(c.text);
+        const QStringList found = Found("dok_zl", "dok", "ID", orders, client, text, false);
+        EXPECT_EQ(found, Found("dok_zl", "dok", "ID", orders, client, text, true));
+        EXPECT_EQ(found, c.expected);
+    }
+    // A text of three characters and more narrows through the index.
+    QVariantList p;
+    ContainsCI("dok_zl", client, "kowal", p);
+    EXPECT_GT(p.size(), client.size());
+
+    // The deposits' index, keyed by the record's own key, beside the ledger's entries.
+    const auto record = [](const QString& ide, const QString& ro, const QString& okaz) {
+        ASSERT_EQ(InsertRow("ewid", {{"IDe", ide}, {"Ro", ro}, {"Okaz", okaz}, {"Anul", QString("N")}, {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    };
+    record("D1", "dep", "Opony zimowe 17");
+    record("D2", "dep", "Opony letnie");
+    record("K1", "ks", "Opony zimowe 17");
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(UpdateRows("ewid", {{"Okaz", QString("Felgi zimowe")}}, "IDe = 'D2'"), 1) << S(LastExecError);
+    EXPECT_EQ(Indexed("ewid_dep", "ewid", "IDe"), (QStringList{"D1", "D2"}));
+    for (const char* text : {"zimowe", "zimowe 17", "opony", "felgi", "letnie"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(Found("ewid_dep", "ewid", "IDe", "Ro = 'dep'", {"Okaz"}, text, false),
+                  Found("ewid_dep", "ewid", "IDe", "Ro = 'dep'", {"Okaz"}, text, true));
+    }
+    EXPECT_EQ(Found("ewid_dep", "ewid", "IDe", "Ro = 'dep'", {"Okaz"}, "zimowe", false),
+              (QStringList{"D2", "D1"}));
+}
+
+// A firm of the version before: the upgrade makes the kinds' indexes from the rows there are,
+// of those kinds alone.
+TEST_P(KindsIndexTest, TheUpgradeIndexesTheOrdersAndDepositsThereAre) {
+    for (const char* name : {"dok_zl", "dok_zt", "ewid_dep"}) {
+        QSqlQuery q(DbOfTag(0));
+        const QString index = SearchIndexTable(name, "firma");
+        for (const char* t : {"_i", "_d", "_u"}) ASSERT_TRUE(q.exec("DROP TRIGGER " + index + t)) << S(q.lastError().text());
+        ASSERT_TRUE(q.exec("DROP TABLE " + index)) << S(q.lastError().text());
+    }
+    AddDocument("Z1", "ZLEC", "Pralka Żółta", "Gdańsk");
+    AddDocument("T1", "ZLT", "Palety żółte", "Gdańsk");
+    AddDocument("W1", "WZ", "Pralka Żółta", "Gdańsk");
+    ASSERT_EQ(InsertRow("ewid", {{"IDe", QString("D1")}, {"Ro", QString("dep")}, {"Okaz", QString("Opony")},
+                                 {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    ASSERT_TRUE(CreateFirmyTable());
+    ASSERT_EQ(ExecSql("INSERT INTO firmy (ID, NS, Alias, WersBaza) VALUES (?, ?, ?, ?)", {"F.1", "Firma", "firma", 163}),
+              1);
+    SchemaReport r;
+    ASSERT_TRUE(UpgradeFirmTables(163, "firma", 0, &r)) << S(r.failures.join("; "));
+    EXPECT_TRUE(r.failures.isEmpty()) << S(r.failures.join("; "));
+    EXPECT_TRUE(r.dataSteps.contains(164));
+    for (const char* name : {"dok_zl", "dok_zt", "ewid_dep"})
+        EXPECT_TRUE(r.createdIndexes.contains(SearchIndexTable(name, "firma"))) << name;
+    EXPECT_EQ(Indexed("dok_zl", "dok", "ID"), QStringList{"Z1"});
+    EXPECT_EQ(Indexed("dok_zt", "dok", "ID"), QStringList{"T1"});
+    EXPECT_EQ(Indexed("ewid_dep", "ewid", "IDe"), QStringList{"D1"});
+    EXPECT_EQ(Found("dok_zt", "dok", "ID", "Typ = 'ZLT'", {"RejPRO"}, "ŻÓŁT", false), QStringList{"T1"});
+    EXPECT_EQ(Found("ewid_dep", "ewid", "IDe", "Ro = 'dep'", {"Okaz"}, "pony", false), QStringList{"D1"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, KindsIndexTest, test::AllEngines(), test::EngineNamer());
+
+
 }  // namespace
 }  // namespace trovela

@@ -10,6 +10,7 @@
 #include "core/Kontrol.h"
 #include "core/Values.h"
 #include "core/forms/SqlRowModel.h"
+#include "database/SearchIndex.h"
 #include "warehouse/StockNumbering.h"
 
 namespace trovela {
@@ -32,7 +33,8 @@ Row EveryRow(const TDepositItem& d) {
             {"Str6", d.info},      {"Akt", QString("T")}};
 }
 
-QString Where(const TDepositFilter& f, const QDate& today, QVariantList& params) {
+// The register's table and condition: " FROM ... WHERE ...".
+QString FromWhere(const TDepositFilter& f, const QDate& today, QVariantList& params) {
     QString w = " WHERE Ro = 'dep' AND Anul <> 'T'";
     if (!f.client.isEmpty()) {
         w += " AND Alias = ?";
@@ -52,11 +54,10 @@ QString Where(const TDepositFilter& f, const QDate& today, QVariantList& params)
             QString p = LikePattern(f.text, LikeMode::Exact);
             params << "%" + p;
         } else {
-            w += " AND " + LikeCI(column);
-            params << LikePattern(f.text, LikeMode::Contains);
+            w += " AND " + ContainsCI("ewid_dep", column, f.text, params);
         }
     }
-    return w;
+    return " FROM " + SearchedTable("ewid", w) + w;
 }
 
 }  // namespace
@@ -191,14 +192,14 @@ QString DepositTabColumn(int tab) {
 
 TDepositQuery DepositListQuery(const TDepositFilter& f, const QDate& today) {
     TDepositQuery q;
-    q.sql = "SELECT * FROM " + Tab("ewid") + Where(f, today, q.params) + " ORDER BY " +
+    q.sql = "SELECT *" + FromWhere(f, today, q.params) + " ORDER BY " +
             DepositTabColumn(f.tab) + ", IDe";
     return q;
 }
 
 std::optional<TDepositSums> DepositListSums(const TDepositFilter& f, const QDate& today, qint64 cap) {
     QVariantList params;
-    QString rows = "SELECT il, Ce FROM " + Tab("ewid") + Where(f, today, params);
+    QString rows = "SELECT il, Ce" + FromWhere(f, today, params);
     const SqlDialect d = DialectOfTag(0);
     if (cap >= 0 && SupportsPageClause(d))
         rows = PagedSelect(rows, d, 0, int(std::min<qint64>(cap + 1, INT_MAX)), params);

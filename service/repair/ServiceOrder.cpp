@@ -14,6 +14,7 @@
 #include "core/Values.h"
 #include "core/forms/SqlRowModel.h"
 #include "database/Schema.h"
+#include "database/SearchIndex.h"
 #include "printing/builders/ServiceOrderPrints.h"
 #include "shell/Tdane.h"
 #include "warehouse/StockNumbering.h"
@@ -659,44 +660,40 @@ QList<TServiceLine> CopiesOfIssueLines(const QStringList& issueIds, const QStrin
 
 TServiceListQuery ServiceListQuery(const TServiceListFilter& f) {
     TServiceListQuery q;
-    q.sql = "SELECT * FROM " + Tab("dok") + " WHERE Typ = 'ZLEC' AND Anul <> 'T'";
+    QString where = " WHERE Typ = 'ZLEC' AND Anul <> 'T'";
     if (f.page >= 0 && f.page <= 2) {
-        q.sql += " AND status = ?";
+        where += " AND status = ?";
         q.params << QString::number(f.page + 1);
     }
     if (!f.technician.isEmpty()) {
-        q.sql += " AND OW = ?";
+        where += " AND OW = ?";
         q.params << f.technician;
     }
     if (!f.seller.isEmpty()) {
-        q.sql += " AND Gr = ?";
+        where += " AND Gr = ?";
         q.params << f.seller;
     }
     const QString t = f.search.trimmed();
+    QString order;
     switch (f.tab) {
         case 1:
-            if (!t.isEmpty()) q.sql += " AND " + StartsWithCI("AlOdb", t, q.params);
-            q.sql += " ORDER BY AlOdb, ID";
+            if (!t.isEmpty()) where += " AND " + StartsWithCI("AlOdb", t, q.params);
+            order = " ORDER BY AlOdb, ID";
             break;
         case 2:
-            if (!t.isEmpty()) {
-                q.sql += " AND " + LikeCI("Nazw2");
-                q.params << LikePattern(t);
-            }
-            q.sql += " ORDER BY Nazw2, ID";
+            if (!t.isEmpty()) where += " AND " + ContainsCI("dok_zl", "Nazw2", t, q.params);
+            order = " ORDER BY Nazw2, ID";
             break;
         case 3:
-            if (!t.isEmpty()) {
-                q.sql += " AND (" + LikeCI("Nazw") + " OR " + LikeCI("Mias") + " OR " + LikeCI("Ulic") + ")";
-                q.params << LikePattern(t) << LikePattern(t) << LikePattern(t);
-            }
-            q.sql += " ORDER BY Nazw, ID";
+            if (!t.isEmpty()) where += " AND " + ContainsCI("dok_zl", {"Nazw", "Mias", "Ulic"}, t, q.params);
+            order = " ORDER BY Nazw, ID";
             break;
         default:
-            if (!t.isEmpty()) q.sql += " AND " + StartsWithCI("NrR", t, q.params);
-            q.sql += " ORDER BY Dwy DESC, Nr DESC, ID DESC";
+            if (!t.isEmpty()) where += " AND " + StartsWithCI("NrR", t, q.params);
+            order = " ORDER BY Dwy DESC, Nr DESC, ID DESC";
             break;
     }
+    q.sql = "SELECT * FROM " + SearchedTable("dok", where) + where + order;
     return q;
 }
 

@@ -12,6 +12,7 @@
 #include "core/Values.h"
 #include "core/forms/SqlRowModel.h"
 #include "database/Schema.h"
+#include "database/SearchIndex.h"
 #include "warehouse/StockNumbering.h"
 
 namespace trovela {
@@ -533,13 +534,12 @@ TTransportListQuery TransportListQuery(int stateTab, int searchPage, const QStri
     const QString column = TransportSearchColumn(searchPage);
     if (!text.isEmpty()) {
         if (searchPage == 3) {
-            where += " AND " + LikeCI(column);
-            q.params << LikePattern(text, LikeMode::Contains);
+            where += " AND " + ContainsCI("dok_zt", column, text, q.params);
         } else {
             where += " AND " + StartsWithCI(column, text, q.params);
         }
     }
-    QString from = Tab("dok");
+    QString from = SearchedTable("dok", where);
     // On the embedded database the number page takes one of two ways, by how many orders begin
     // with the text (counted up to `few` in the number's search form index, which is the caption's
     // count as well): a few are read by that index and sorted, many are read down the list's own

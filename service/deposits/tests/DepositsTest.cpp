@@ -189,8 +189,9 @@ TEST_P(DepositsTest, TheRegisterShowsItsViewsSearchesAndSums) {
                                  {"Anul", QString("T")}, {"Wers", 1}}),
               1);
     ASSERT_EQ(InsertRow("ewid", {{"IDe", QString("X2")}, {"Ro", QString("inny")}, {"iz", 6}, {"Kier", QString("1")},
-                                 {"Anul", QString("N")}, {"Wers", 0}}),
+                                 {"Okaz", QString("Opony zimowe")}, {"Anul", QString("N")}, {"Wers", 0}}),
               1);
+    ASSERT_EQ(UpdateRows("ewid", {{"Okaz", QString("Felgi stalowe 15")}}, "IDe = 'D2'"), 1);
     const auto ids = [&](const TDepositFilter& f) {
         TDataSet ds;
         const TDepositQuery q = DepositListQuery(f, kToday);
@@ -223,6 +224,22 @@ TEST_P(DepositsTest, TheRegisterShowsItsViewsSearchesAndSums) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(S(ids(c.f).join(",")), c.expected);
     }
+    // A search anywhere in a tab's column lists the plain statement's rows in its order.
+    for (int tab = 1; tab <= 4; ++tab)
+        for (const char* text : {"opony", "OPONY Z", "ony", "op", "ż", "żółte", "zolte", "stalowe 1", "0 1", "%",
+                                 "kowal", "brak"}) {
+            SCOPED_TRACE(std::to_string(tab) + " " + text);
+            const QString column = DepositTabColumn(tab);
+            TDataSet ds;
+            ASSERT_TRUE(OpenQuery(ds,
+                                  "SELECT * FROM " + Tab("ewid") + " WHERE Ro = 'dep' AND Anul <> 'T' AND Kier = '1' AND " +
+                                      LikeCI(column) + " ORDER BY " + column + ", IDe",
+                                  {LikePattern(text)}))
+                << S(LastExecError);
+            QStringList plain;
+            for (; !ds.Eof(); ds.Next()) plain << ds.Str("IDe");
+            EXPECT_EQ(ids({.tab = tab, .searchMode = 2, .text = text}), plain);
+        }
     const std::optional<TDepositSums> s = DepositListSums({.state = 0}, kToday);
     ASSERT_TRUE(s.has_value());
     EXPECT_EQ(s->items, 4);

@@ -298,29 +298,33 @@ TEST_P(ServiceScreens, TheOrdersLinesAreItsOwnAndThoseNamingItAsTheirDocument) {
     EXPECT_EQ(loaded, plain("ID"));
 }
 
-// The list's number and client searches as the list reads them (a number's prefix sought in its
-// search form) against the list's plain statement: a prefix in either case, a text inside the
-// value, Polish letters, none found; a cancelled order never, another kind's document never.
+// The list's number, device and client searches as the list reads them (a number's prefix sought
+// in its search form, the device and the client in the orders' search index) against the list's
+// plain statement: a prefix in either case, a text inside the value, Polish letters and not their
+// Latin ones, a text shorter than a trigram, a typed wildcard, none found; a cancelled order
+// never, another kind's document never.
 TEST_P(ServiceScreens, TheListsSearchesListThePlainStatementsRowsInItsOrder) {
     struct Order {
-        const char *id, *typ, *nrR, *dwy, *status, *nazw, *mias, *ulic, *anul;
+        const char *id, *typ, *nrR, *dwy, *status, *nazw, *mias, *ulic, *anul, *device;
         int nr;
     };
     const Order orders[] = {
-        {"Z1", "ZLEC", "Z/1/2026", "20260105", "1", "Łukasz Żółw", "Gdańsk", "ul. Długa 5", "N", 1},
-        {"Z2", "ZLEC", "Z/10/2026", "20260107", "1", "Anna Kowalska", "Łódź", "Polna 1", "N", 10},
-        {"Z3", "ZLEC", "z/11/2026", "20260107", "2", "Ślusarz Jan", "Kraków", "Świętej Anny 2", "N", 11},
-        {"Z4", "ZLEC", "Z/12/2026", "20260108", "1", "Jan Nowak", "Łódź", "Polna 3", "T", 12},
-        {"Z5", "ZLEC", "Z/100/2025", "20250301", "2", "Żaneta Kos", "Zielona Góra", "Leśna 4", "N", 100},
-        {"W1", "WZ", "Z/1/WZ", "20260109", "1", "Łukasz Żółw", "Gdańsk", "ul. Długa 5", "N", 1}};
+        {"Z1", "ZLEC", "Z/1/2026", "20260105", "1", "Łukasz Żółw", "Gdańsk", "ul. Długa 5", "N", "Pralka Bosch", 1},
+        {"Z2", "ZLEC", "Z/10/2026", "20260107", "1", "Anna Kowalska", "Łódź", "Polna 1", "N", "Lodówka 100%", 10},
+        {"Z3", "ZLEC", "z/11/2026", "20260107", "2", "Ślusarz Jan", "Kraków", "Świętej Anny 2", "N", "Łódź", 11},
+        {"Z4", "ZLEC", "Z/12/2026", "20260108", "1", "Jan Nowak", "Łódź", "Polna 3", "T", "Pralka", 12},
+        {"Z5", "ZLEC", "Z/100/2025", "20250301", "2", "Żaneta Kos", "Zielona Góra", "Leśna 4", "N", "pralka_x", 100},
+        {"W1", "WZ", "Z/1/WZ", "20260109", "1", "Łukasz Żółw", "Gdańsk", "ul. Długa 5", "N", "Pralka", 1}};
     for (const Order& o : orders)
         ASSERT_EQ(InsertRow("dok", {{"ID", QString(o.id)}, {"Typ", QString(o.typ)}, {"Rej", QString("Z")},
                                     {"Nr", o.nr}, {"NrR", QString(o.nrR)}, {"Dwy", QString(o.dwy)},
                                     {"status", QString(o.status)}, {"Nazw", QString(o.nazw)},
                                     {"Mias", QString(o.mias)}, {"Ulic", QString(o.ulic)}, {"Anul", QString(o.anul)},
-                                    {"Wers", 0}}),
+                                    {"Nazw2", QString(o.device)}, {"Wers", 0}}),
                   1)
             << o.id;
+    // A device written after the save.
+    ASSERT_EQ(UpdateRowById("dok", {{"Nazw2", QString("Pralka Amica")}}, "Z1"), 1);
     struct Case {
         int page, tab;
         const char* typed;
@@ -339,7 +343,16 @@ TEST_P(ServiceScreens, TheListsSearchesListThePlainStatementsRowsInItsOrder) {
                           {3, 3, "żółw", {"Z1"}},
                           {3, 3, "Żółw", {"Z1"}},
                           {3, 3, "Ż", {"Z1", "Z5"}},
-                          {3, 3, "xyz", {}}};
+                          {3, 3, "xyz", {}},
+                          {3, 3, "lodz", {}},
+                          {3, 3, "Ko", {"Z2", "Z5"}},
+                          {3, 2, "pralka", {"Z1", "Z5"}},
+                          {3, 2, "AMICA", {"Z1"}},
+                          {3, 2, "bosch", {}},
+                          {3, 2, "0%", {"Z2"}},
+                          {3, 2, "a_", {"Z5"}},
+                          {0, 2, "łódź", {}},
+                          {3, 2, "ÓDŹ", {"Z3"}}};
     TFzlec l;
     l.show();
     for (const Case& c : cases) {
@@ -354,7 +367,23 @@ TEST_P(ServiceScreens, TheListsSearchesListThePlainStatementsRowsInItsOrder) {
         f.page = c.page;
         f.tab = c.tab;
         f.search = c.typed;
-        const TServiceListQuery plain = ServiceListQuery(f);
+        TServiceListQuery plain = ServiceListQuery(f);
+        if (c.tab == 2 || c.tab == 3) {
+            // the plain statement: the LIKE of every column searched
+            const QStringList columns = c.tab == 2 ? QStringList{"Nazw2"} : QStringList{"Nazw", "Mias", "Ulic"};
+            QStringList likes;
+            plain.sql = "SELECT * FROM " + Tab("dok") + " WHERE Typ = 'ZLEC' AND Anul <> 'T'";
+            plain.params.clear();
+            if (c.page >= 0 && c.page <= 2) {
+                plain.sql += " AND status = ?";
+                plain.params << QString::number(c.page + 1);
+            }
+            for (const QString& column : columns) {
+                likes << LikeCI(column);
+                plain.params << LikePattern(c.typed);
+            }
+            plain.sql += " AND (" + likes.join(" OR ") + ") ORDER BY " + columns.first() + ", ID";
+        }
         QStringList expected;
         TDataSet ds;
         ASSERT_TRUE(OpenQuery(ds, plain.sql, plain.params)) << S(LastExecError);

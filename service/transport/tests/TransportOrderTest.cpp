@@ -385,6 +385,11 @@ TEST_P(TransportOrderTest, TheListFiltersByStateAndSearchesEachPage) {
     ASSERT_EQ(InsertRow("dok", {{"ID", QString("X")}, {"Typ", QString("ZLT")}, {"NrR", QString("ZLR/5")},
                                 {"status", QString("1")}, {"Anul", QString("T")}, {"Wers", 0}}),
               1);
+    // Another kind's document holding a cargo's text, and a cargo written after the save.
+    ASSERT_EQ(InsertRow("dok", {{"ID", QString("W")}, {"Typ", QString("WZ")}, {"RejPRO", QString("Stal")},
+                                {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    ASSERT_EQ(UpdateRowById("dok", {{"RejPRO", QString("Kartony stalowe")}}, "B"), 1);
     const auto ids = [](const TTransportListQuery& q) {
         QStringList out;
         TDataSet ds;
@@ -406,8 +411,13 @@ TEST_P(TransportOrderTest, TheListFiltersByStateAndSearchesEachPage) {
         {4, 0, "zlr/2", {"B"}},
         {4, 1, "ZZLR/3", {"C"}},
         {4, 2, "ŻÓŁ", {"A", "C"}},  // the client's name, Polish letters in any case
-        {4, 3, "stal", {"A", "C"}},  // anywhere in the cargo
+        {4, 3, "stal", {"A", "B", "C"}},  // anywhere in the cargo
         {4, 3, "kart", {"B"}},
+        {4, 3, "KRĘG", {"C"}},
+        {4, 3, "kreg", {}},  // Polish letters are not their Latin ones
+        {4, 3, "st", {"A", "B", "C"}},
+        {4, 3, "%", {}},
+        {4, 3, "brak", {}},
         {4, 4, "nbe", {"D"}},
         {4, 0, "%", {}},  // a typed wildcard is literal
     };
@@ -418,6 +428,13 @@ TEST_P(TransportOrderTest, TheListFiltersByStateAndSearchesEachPage) {
         QStringList want = c.expected;
         if (c.page == 2 || c.page == 3) want.sort();
         EXPECT_EQ(got.join(","), want.join(",")) << S(TransportListQuery(c.tab, c.page, c.text).sql);
+        if (c.page == 3) {
+            // in the order of the plain statement
+            const TTransportListQuery plain{"SELECT * FROM " + Tab("dok") + " WHERE Typ = 'ZLT' AND Anul <> 'T' AND " +
+                                                LikeCI("RejPRO") + " ORDER BY RejPRO, ID",
+                                            {LikePattern(c.text)}};
+            EXPECT_EQ(ids(TransportListQuery(c.tab, c.page, c.text)), ids(plain));
+        }
     }
     EXPECT_EQ(S(TransportListDate("20240305")), "05 mar");
     EXPECT_EQ(S(TransportListDate("2024030")), "");
