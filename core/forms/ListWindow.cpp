@@ -74,7 +74,7 @@ protected:
 
 TListWindow::TListWindow(QWidget* parent) : QDialog(parent) {
     Body = new QVBoxLayout(this);
-    Lh = new QLabel(this);
+    Lh = new TKeptSizeLabel(this);
     Lh->setObjectName("Lh");
     Lh->setTextFormat(Qt::RichText);
     Body->addWidget(Lh);

@@ -427,37 +427,124 @@ TEST(LinkLabelTest, LinkCellsShowWhatTheirDocumentShows) {
     QApplication::setPalette(appPalette);
 }
 
-// An operations panel's wrapped text takes the height a plain label gives it at every width, also
-// after its text, font or margins change (its heights are kept between layout passes).
-TEST(LinkLabelTest, WrappedPanelTakesThePlainLabelsHeightAfterEveryChange) {
-    TLinkLabel panel;
-    QLabel plain;
-    plain.setTextFormat(Qt::RichText);
-    plain.setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    for (QLabel* l : {static_cast<QLabel*>(&panel), &plain}) l->setWordWrap(true);
-    const auto same = [&](const char* what) {
-        for (const int w : {40, 90, 180, 400, 90})
-            EXPECT_EQ(panel.heightForWidth(w), plain.heightForWidth(w)) << what << " " << w;
-    };
+// A panel's and a kept-size label's sizes (their heights at every width, size hints and minimum
+// sizes) are a plain label's after every change of text, font, margins, limits, indent, frame,
+// alignment and wrapping, and so are those of another label made after them with the same look,
+// which takes the kept sizes; a label showing a picture answers as a label does.
+TEST(LinkLabelTest, KeptLabelSizesAreThePlainLabelsAfterEveryChange) {
     QString many = "<b> Operacje</b>";
     for (int i = 0; i < 12; ++i) many += "<br>" + HtmlLink(QString("K%1").arg(i), "Operacja numer " + QString::number(i));
-    for (const QString& text : {HtmlLink("NOWA", "F5 - Nowa faktura"), many,
-                                HtmlLink("A", "krótki") + " " + HtmlLink("B", "drugi, nieco dłuższy opis")}) {
-        panel.setText(text);
-        plain.setText(text);
-        same("text");
-    }
-    QFont big = panel.font();
+    const QString client = "<b><font color=\"#0000FF\">ŻÓŁW sp. j.</font></b><br>Firma Handlowa"
+                           " z bardzo długą nazwą<br><a href=\"mailto:biuro@zolw.pl\">biuro@zolw.pl"
+                           "</a><br>Płatność <b>przelew(14 dni)</b> <br>Rabat <b>2,50</b> %";
+    const QStringList texts = {HtmlLink("NOWA", "F5 - Nowa faktura"), many, client,
+                               HtmlLink("A", "krótki") + " " + HtmlLink("B", "drugi, nieco dłuższy opis"),
+                               " <IMG src=\"idx:2\"> Klienci", "Zwykły tekst & znak", ""};
+    QFont big = QApplication::font();
     big.setPointSize(big.pointSize() + 6);
-    panel.setFont(big);
-    plain.setFont(big);
-    same("font");
-    panel.setContentsMargins(10, 0, 10, 0);
-    plain.setContentsMargins(10, 0, 10, 0);
-    same("margins");
-    panel.setWordWrap(false);
-    plain.setWordWrap(false);
-    same("no wrap");
+    struct Change {
+        const char* what;
+        std::function<void(QLabel&)> set;
+    };
+    const QList<Change> changes = {
+        {"as made", [](QLabel&) {}},
+        {"a font", [&](QLabel& l) { l.setFont(big); }},
+        {"margins", [](QLabel& l) { l.setContentsMargins(10, 2, 10, 4); }},
+        {"a margin", [](QLabel& l) { l.setMargin(3); }},
+        {"a maximum width", [](QLabel& l) { l.setMaximumWidth(150); }},
+        {"a minimum size", [](QLabel& l) { l.setMinimumSize(120, 30); }},
+        {"indented", [](QLabel& l) { l.setIndent(12); }},
+        {"framed", [](QLabel& l) { l.setFrameStyle(QFrame::Box | QFrame::Plain); }},
+        {"centred", [](QLabel& l) { l.setAlignment(Qt::AlignCenter); }},
+        {"no wrap", [](QLabel& l) { l.setWordWrap(false); }},
+        {"plain text", [](QLabel& l) { l.setTextFormat(Qt::PlainText); }},
+    };
+    struct Kind {
+        const char* what;
+        std::function<QLabel*()> make;
+    };
+    const QList<Kind> kinds = {
+        {"panel", [] { return new TLinkLabel; }},
+        {"kept-size label", [] {
+             auto* l = new TKeptSizeLabel;
+             l->setTextFormat(Qt::RichText);
+             return l;
+         }},
+        {"kept-size label of any text", [] { return new TKeptSizeLabel; }},
+    };
+    for (const Kind& kind : kinds) {
+        std::unique_ptr<QLabel> kept(kind.make());
+        QLabel plain;
+        plain.setTextFormat(kept->textFormat());
+        plain.setAlignment(kept->alignment());
+        for (QLabel* l : {kept.get(), &plain}) l->setWordWrap(true);
+        for (const Change& change : changes) {
+            for (QLabel* l : {kept.get(), &plain}) change.set(*l);
+            for (const QString& text : texts) {
+                for (QLabel* l : {kept.get(), &plain}) l->setText(text);
+                // Another label of the same look made after this one takes what it kept.
+                std::unique_ptr<QLabel> again(kind.make());
+                for (const Change& c : changes) {
+                    c.set(*again);
+                    if (c.what == change.what) break;
+                }
+                again->setWordWrap(kept->wordWrap());
+                again->setText(text);
+                const std::string at = std::string(kind.what) + ", " + change.what + ": " + text.toStdString();
+                for (QLabel* l : {kept.get(), again.get()}) {
+                    EXPECT_EQ(l->sizeHint(), plain.sizeHint()) << at;
+                    EXPECT_EQ(l->minimumSizeHint(), plain.minimumSizeHint()) << at;
+                    for (const int w : {40, 90, 180, 400, 90})
+                        EXPECT_EQ(l->heightForWidth(w), plain.heightForWidth(w)) << at << " " << w;
+                }
+            }
+        }
+    }
+
+    // A picture: the label's own sizes.
+    TKeptSizeLabel picture;
+    QLabel plain;
+    QPixmap pixmap(30, 20);
+    pixmap.fill(Qt::red);
+    for (QLabel* l : {static_cast<QLabel*>(&picture), &plain}) {
+        l->setText("tekst");
+        (void)l->sizeHint();
+        l->setPixmap(pixmap);
+    }
+    EXPECT_EQ(picture.sizeHint(), plain.sizeHint());
+    EXPECT_EQ(picture.minimumSizeHint(), plain.minimumSizeHint());
+
+    // In a window: a summary beside a grid, laid out after each text as a plain label is.
+    const auto window = [&many](QLabel* label) {
+        auto* w = new QWidget;
+        auto* body = new QHBoxLayout(w);
+        body->addWidget(new QTableView(w), 1);
+        auto* panel = new QWidget(w);
+        panel->setFixedWidth(200);
+        auto* right = new QVBoxLayout(panel);
+        label->setParent(panel);
+        label->setWordWrap(true);
+        label->setTextFormat(Qt::RichText);
+        label->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+        right->addWidget(new TLinkLabel(many, panel));
+        right->addWidget(label, 1);
+        body->addWidget(panel);
+        w->resize(700, 300);
+        w->show();
+        return std::unique_ptr<QWidget>(w);
+    };
+    auto* summary = new TKeptSizeLabel;
+    auto* same = new QLabel;
+    const auto a = window(summary), b = window(same);
+    for (const QString& text : texts) {
+        summary->setText(text);
+        same->setText(text);
+        QApplication::processEvents();
+        EXPECT_EQ(summary->geometry(), same->geometry()) << text.toStdString();
+        EXPECT_EQ(a->findChild<QTableView*>()->geometry(), b->findChild<QTableView*>()->geometry())
+            << text.toStdString();
+        EXPECT_EQ(a->minimumSizeHint(), b->minimumSizeHint()) << text.toStdString();
+    }
 }
 
 // A panel's size, laid out once for an unwrapped text, is a plain label's after every change: the
