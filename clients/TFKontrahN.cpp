@@ -121,15 +121,10 @@ void TFKontrahN::BuildLayout() {
     sl->addLayout(st);
     sl->addWidget(DBGf, 1);
     PageC->addTab(sales, "Sprzedaż");
-    SG = new QTableWidget(0, 7, PageC);
-    SG->setObjectName("SG");
-    SG->setHorizontalHeaderLabels(
-        {"Nr Umowy", "Z dnia", "Alias", "Telefon", "e-Mail", "AKCJA", "ID"});
-    SG->setColumnHidden(2, true);
-    SG->setColumnHidden(6, true);
-    SG->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    SG->verticalHeader()->hide();
-    PageC->addTab(SG, "Umowy komisowe");
+    // The contracts' grid is made when its tab is first shown (most clients have none).
+    contractsPage_ = new QWidget(PageC);
+    (new QVBoxLayout(contractsPage_))->setContentsMargins(0, 0, 0, 0);
+    PageC->addTab(contractsPage_, "Umowy komisowe");
     Body->insertWidget(Body->indexOf(middle) + 1, PageC);
 
     AddOperationsToggle();
@@ -321,6 +316,18 @@ QString ClientContractsStatement() {
 }
 
 void TFKontrahN::LoadContracts(const QString& alias) {
+    if (!SG) {
+        SG = new QTableWidget(0, 7, contractsPage_);
+        SG->setObjectName("SG");
+        SG->setHorizontalHeaderLabels(
+            {"Nr Umowy", "Z dnia", "Alias", "Telefon", "e-Mail", "AKCJA", "ID"});
+        SG->setColumnHidden(2, true);
+        SG->setColumnHidden(6, true);
+        SG->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        SG->verticalHeader()->hide();
+        contractsPage_->layout()->addWidget(SG);
+        AdoptGrid(SG);
+    }
     SG->setRowCount(0);
     if (CurrentRow() < 0) return;
     TDataSet ds;

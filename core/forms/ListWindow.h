@@ -146,6 +146,10 @@ protected:
     // ListExporter; nothing while none is installed.
     virtual void ExportClick();
 
+    // A grid made after the window was first shown (on a tab first opened) paints as the grids
+    // made with the window do.
+    void AdoptGrid(QTableView* grid);
+
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
