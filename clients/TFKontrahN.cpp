@@ -25,6 +25,7 @@
 #include "core/Ui.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
+#include "core/forms/ListWindow.h"
 #include "database/Schema.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
@@ -105,6 +106,12 @@ void TFKontrahN::BuildLayout() {
     SalesModel->SetColumns(ClientSalesColumns(true, false));
     DBGf = new QTableView(PageC);
     DBGf->setObjectName("DBGf");
+    // Its header, as the grid's own, keeps its size hint through the moves of the list's cursor
+    // that read its rows anew.
+    auto* salesHeader = new TKeptSizeHeader(Qt::Horizontal, DBGf);
+    salesHeader->setSectionsClickable(true);
+    salesHeader->setHighlightSections(true);
+    DBGf->setHorizontalHeader(salesHeader);
     DBGf->setModel(SalesModel);
     DBGf->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGf->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -55,9 +55,9 @@ void PaintAsTheListsGrids(QTableView* grid, const QTableView* list) {
 // The list grid's column header. It marks no section of the selected rows (its sections are not
 // highlighted), so a move of the cursor, which selects another row across every column, leaves it
 // as it is painted instead of repainting it whole.
-class TListHeader final : public QHeaderView {
+class TListHeader final : public TKeptSizeHeader {
 public:
-    using QHeaderView::QHeaderView;
+    using TKeptSizeHeader::TKeptSizeHeader;
 
 protected:
     QRegion visualRegionForSelection(const QItemSelection& selection) const override {
@@ -65,6 +65,38 @@ protected:
     }
 };
 }  // namespace
+
+QSize TKeptSizeHeader::sizeHint() const {
+    const QAbstractItemModel* m = model();
+    if (!m) return QHeaderView::sizeHint();
+    ensurePolished();
+    Measured now{.font = font(),
+                 .style = style(),
+                 .minimumSection = minimumSectionSize(),
+                 .defaultSection = defaultSectionSize(),
+                 .sortIndicator = isSortIndicatorShown()};
+    const int n = count();
+    now.texts.reserve(n);
+    now.hidden.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const bool hidden = isSectionHidden(i);
+        now.hidden << hidden;
+        if (hidden) {
+            now.texts << QString();
+            now.fonts << QVariant();
+            continue;
+        }
+        if (m->headerData(i, orientation(), Qt::SizeHintRole).isValid() ||
+            m->headerData(i, orientation(), Qt::DecorationRole).isValid())
+            return QHeaderView::sizeHint();
+        now.texts << m->headerData(i, orientation(), Qt::DisplayRole).toString();
+        now.fonts << m->headerData(i, orientation(), Qt::FontRole);
+    }
+    if (hint_.isValid() && now == measured_) return hint_;
+    hint_ = QHeaderView::sizeHint();
+    measured_ = std::move(now);
+    return hint_;
+}
 
 TListWindow::TListWindow(QWidget* parent) : QDialog(parent) {
     Body = new QVBoxLayout(this);

@@ -1353,6 +1353,61 @@ TEST_P(FormKitEngineTest, TheListsHeaderIsTheGridsOwnAndStaysAsPaintedAtAMove) {
     header->viewport()->removeEventFilter(&count);
 }
 
+// A header that keeps its size hint answers the grid's own header's hint after every change of
+// what it is measured from (a caption, a font of the model's or the header's, a section hidden
+// or shown, a column resized, a picture, the sort mark), and the two grids are laid out and
+// painted alike.
+TEST(ListWindowTest, AKeptSizeHeaderIsTheGridsOwnAfterEveryChange) {
+    QStandardItemModel model(3, 4);
+    for (int c = 0; c < 4; ++c) model.setHeaderData(c, Qt::Horizontal, QString("Kolumna %1").arg(c));
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) model.setItem(r, c, new QStandardItem(QString("%1.%2").arg(r).arg(c)));
+    QTableView kept, plain;
+    auto* header = new TKeptSizeHeader(Qt::Horizontal, &kept);
+    header->setSectionsClickable(true);
+    header->setHighlightSections(true);
+    kept.setHorizontalHeader(header);
+    for (QTableView* v : {&kept, &plain}) {
+        v->setModel(&model);
+        v->resize(500, 200);
+        v->show();
+    }
+    QFont big = QApplication::font();
+    big.setPointSize(big.pointSize() + 8);
+    QFont bigger = big;
+    bigger.setPointSize(big.pointSize() + 6);
+    QPixmap picture(12, 30);
+    picture.fill(Qt::blue);
+    struct Change {
+        const char* what;
+        std::function<void(QTableView&)> change;
+    };
+    const QList<Change> changes = {
+        {"as made", [](QTableView&) {}},
+        {"a caption of two lines", [&](QTableView&) { model.setHeaderData(1, Qt::Horizontal, "Wartość\nbrutto"); }},
+        {"a column resized", [](QTableView& v) { v.setColumnWidth(2, 40); }},
+        {"the header's font", [&](QTableView& v) { v.horizontalHeader()->setFont(bigger); }},
+        {"a section's font", [&](QTableView&) { model.setHeaderData(0, Qt::Horizontal, big, Qt::FontRole); }},
+        {"the two-line section hidden", [](QTableView& v) { v.setColumnHidden(1, true); }},
+        {"the big section hidden", [](QTableView& v) { v.setColumnHidden(0, true); }},
+        {"shown again", [](QTableView& v) { v.setColumnHidden(0, false); }},
+        {"a picture", [&](QTableView&) { model.setHeaderData(3, Qt::Horizontal, picture, Qt::DecorationRole); }},
+        {"the sort mark", [](QTableView& v) { v.horizontalHeader()->setSortIndicatorShown(true); }},
+        {"a column more", [&](QTableView&) { model.insertColumn(4); }},
+    };
+    for (const Change& c : changes) {
+        // Model changes once; grid changes on each grid.
+        c.change(kept);
+        if (c.what != std::string("a caption of two lines") && c.what != std::string("a section's font") &&
+            c.what != std::string("a picture") && c.what != std::string("a column more"))
+            c.change(plain);
+        QApplication::processEvents();
+        EXPECT_EQ(header->sizeHint(), plain.horizontalHeader()->sizeHint()) << c.what;
+        EXPECT_EQ(header->geometry(), plain.horizontalHeader()->geometry()) << c.what;
+        EXPECT_EQ(kept.grab().toImage(), plain.grab().toImage()) << c.what;
+    }
+}
+
 TEST_P(FormKitEngineTest, ActionLinksAndKeysDispatchTheirCodeWithTheRowId) {
     TSampleList w;
     w.show();
