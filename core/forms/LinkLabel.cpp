@@ -454,24 +454,23 @@ int TKeptSizeLabel::heightForWidth(int width) const {
     return h;
 }
 
-QSize TKeptSizeLabel::sizeHint() const {
+TKeptSizeLabel::Sizes* TKeptSizeLabel::MeasuredSizes() const {
     Sizes* sizes = KeptSizes();
-    if (!sizes) return QLabel::sizeHint();
-    if (!sizes->hint.isValid()) {
+    if (sizes && !sizes->hint.isValid()) {
         sizes->minimum = QLabel::minimumSizeHint();
         sizes->hint = QLabel::sizeHint();
     }
-    return sizes->hint;
+    return sizes;
+}
+
+QSize TKeptSizeLabel::sizeHint() const {
+    const Sizes* sizes = MeasuredSizes();
+    return sizes ? sizes->hint : QLabel::sizeHint();
 }
 
 QSize TKeptSizeLabel::minimumSizeHint() const {
-    Sizes* sizes = KeptSizes();
-    if (!sizes) return QLabel::minimumSizeHint();
-    if (!sizes->hint.isValid()) {
-        sizes->minimum = QLabel::minimumSizeHint();
-        sizes->hint = QLabel::sizeHint();
-    }
-    return sizes->minimum;
+    const Sizes* sizes = MeasuredSizes();
+    return sizes ? sizes->minimum : QLabel::minimumSizeHint();
 }
 
 // --- TLinkLabel ----------------------------------------------------------------------------------

@@ -47,6 +47,10 @@ protected:
     // The kept sizes of the label as it stands, made on first asking; null for a label that
     // shows no text.
     Sizes* KeptSizes() const;
+
+private:
+    // The kept sizes with the size hint and minimum size measured.
+    Sizes* MeasuredSizes() const;
 };
 
 class TLinkLabel : public TKeptSizeLabel {

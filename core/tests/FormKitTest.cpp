@@ -427,6 +427,22 @@ TEST(LinkLabelTest, LinkCellsShowWhatTheirDocumentShows) {
     QApplication::setPalette(appPalette);
 }
 
+// A label and a plain one, each in a window laid out alike beside a grid, take the same place for
+// every text, their grids and their windows' minimum sizes too.
+void ExpectLaidOutAlike(QLabel* label, QLabel* plain, const QStringList& texts) {
+    for (const QString& text : texts) {
+        label->setText(text);
+        plain->setText(text);
+        QApplication::processEvents();
+        EXPECT_EQ(label->geometry(), plain->geometry()) << text.toStdString();
+        EXPECT_EQ(label->window()->findChild<QTableView*>()->geometry(),
+                  plain->window()->findChild<QTableView*>()->geometry())
+            << text.toStdString();
+        EXPECT_EQ(label->window()->minimumSizeHint(), plain->window()->minimumSizeHint())
+            << text.toStdString();
+    }
+}
+
 // A panel's and a kept-size label's sizes (their heights at every width, size hints and minimum
 // sizes) are a plain label's after every change of text, font, margins, limits, indent, frame,
 // alignment and wrapping, and so are those of another label made after them with the same look,
@@ -536,15 +552,7 @@ TEST(LinkLabelTest, KeptLabelSizesAreThePlainLabelsAfterEveryChange) {
     auto* summary = new TKeptSizeLabel;
     auto* same = new QLabel;
     const auto a = window(summary), b = window(same);
-    for (const QString& text : texts) {
-        summary->setText(text);
-        same->setText(text);
-        QApplication::processEvents();
-        EXPECT_EQ(summary->geometry(), same->geometry()) << text.toStdString();
-        EXPECT_EQ(a->findChild<QTableView*>()->geometry(), b->findChild<QTableView*>()->geometry())
-            << text.toStdString();
-        EXPECT_EQ(a->minimumSizeHint(), b->minimumSizeHint()) << text.toStdString();
-    }
+    ExpectLaidOutAlike(summary, same, texts);
 }
 
 // A panel's size, laid out once for an unwrapped text, is a plain label's after every change: the
@@ -615,14 +623,7 @@ TEST(LinkLabelTest, UnwrappedPanelTakesThePlainLabelsSizeAfterEveryChange) {
     plain->setTextFormat(Qt::RichText);
     plain->setAlignment(panel->alignment());
     const auto a = window(panel), b = window(plain);
-    for (const QString& text : texts) {
-        panel->setText(text);
-        plain->setText(text);
-        QApplication::processEvents();
-        EXPECT_EQ(panel->geometry(), plain->geometry()) << text.toStdString();
-        EXPECT_EQ(a->findChild<QTableView*>()->geometry(), b->findChild<QTableView*>()->geometry())
-            << text.toStdString();
-    }
+    ExpectLaidOutAlike(panel, plain, texts);
 }
 
 // --- Page clauses ------------------------------------------------------------------------------
