@@ -144,7 +144,7 @@ QVBoxLayout* TClientListWindow::BuildRightPanel(QHBoxLayout* middle, const QStri
     Aoper->setText(operations);
     Aoper->show();
     right->addWidget(Aoper);
-    HLB = new QLabel(rightPanel_);
+    HLB = new TKeptSizeLabel(rightPanel_);
     HLB->setObjectName("HLB");
     HLB->setTextFormat(Qt::RichText);
     HLB->setWordWrap(true);

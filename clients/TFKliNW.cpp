@@ -132,7 +132,7 @@ TFKliNW::TFKliNW(QWidget* parent) : QDialog(parent) {
 
     auto* right = new QVBoxLayout;
     right->addWidget(new QLabel("Klient", this));
-    HLB = new QLabel(this);
+    HLB = new TKeptSizeLabel(this);
     HLB->setObjectName("HLB");
     HLB->setTextFormat(Qt::RichText);
     HLB->setWordWrap(true);

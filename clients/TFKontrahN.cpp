@@ -25,6 +25,7 @@
 #include "core/Ui.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
+#include "core/forms/ListWindow.h"
 #include "database/Schema.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
@@ -105,6 +106,12 @@ void TFKontrahN::BuildLayout() {
     SalesModel->SetColumns(ClientSalesColumns(true, false));
     DBGf = new QTableView(PageC);
     DBGf->setObjectName("DBGf");
+    // Its header, as the grid's own, keeps its size hint through the moves of the list's cursor
+    // that read its rows anew.
+    auto* salesHeader = new TKeptSizeHeader(Qt::Horizontal, DBGf);
+    salesHeader->setSectionsClickable(true);
+    salesHeader->setHighlightSections(true);
+    DBGf->setHorizontalHeader(salesHeader);
     DBGf->setModel(SalesModel);
     DBGf->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGf->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -121,15 +128,10 @@ void TFKontrahN::BuildLayout() {
     sl->addLayout(st);
     sl->addWidget(DBGf, 1);
     PageC->addTab(sales, "Sprzedaż");
-    SG = new QTableWidget(0, 7, PageC);
-    SG->setObjectName("SG");
-    SG->setHorizontalHeaderLabels(
-        {"Nr Umowy", "Z dnia", "Alias", "Telefon", "e-Mail", "AKCJA", "ID"});
-    SG->setColumnHidden(2, true);
-    SG->setColumnHidden(6, true);
-    SG->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    SG->verticalHeader()->hide();
-    PageC->addTab(SG, "Umowy komisowe");
+    // The contracts' grid is made when its tab is first shown (most clients have none).
+    contractsPage_ = new QWidget(PageC);
+    (new QVBoxLayout(contractsPage_))->setContentsMargins(0, 0, 0, 0);
+    PageC->addTab(contractsPage_, "Umowy komisowe");
     Body->insertWidget(Body->indexOf(middle) + 1, PageC);
 
     AddOperationsToggle();
@@ -321,6 +323,18 @@ QString ClientContractsStatement() {
 }
 
 void TFKontrahN::LoadContracts(const QString& alias) {
+    if (!SG) {
+        SG = new QTableWidget(0, 7, contractsPage_);
+        SG->setObjectName("SG");
+        SG->setHorizontalHeaderLabels(
+            {"Nr Umowy", "Z dnia", "Alias", "Telefon", "e-Mail", "AKCJA", "ID"});
+        SG->setColumnHidden(2, true);
+        SG->setColumnHidden(6, true);
+        SG->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        SG->verticalHeader()->hide();
+        contractsPage_->layout()->addWidget(SG);
+        AdoptGrid(SG);
+    }
     SG->setRowCount(0);
     if (CurrentRow() < 0) return;
     TDataSet ds;

@@ -46,7 +46,7 @@ class TFKontrahN : public TClientListWindow {
     QTabWidget* PageC = nullptr;
     QTableView* DBGf = nullptr;  // sales
     TSqlRowModel* SalesModel = nullptr;
-    QTableWidget* SG = nullptr;  // consignment contracts
+    QTableWidget* SG = nullptr;  // consignment contracts, made when their tab is first shown
 
     // Operations.
     Q_INVOKABLE void AddClient() override;
@@ -74,6 +74,7 @@ class TFKontrahN : public TClientListWindow {
     int ShowShortCard(const QString& mode, const QString& id);
 
     bool townsRead_ = false;
+    QWidget* contractsPage_ = nullptr;  // the tab of SG
 };
 
 // The documents of a client's contracts tab (by date): read down the documents' client index,

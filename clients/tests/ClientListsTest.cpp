@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -186,6 +188,41 @@ TEST_P(ClientListTest, TheContractsTabListsTheClientsLiveDocumentsByDate) {
     QStringList ids;
     for (; !ds.Eof(); ds.Next()) ids << ds.Str("ID");
     EXPECT_EQ(ids, (QStringList{"D3", "D1", "D5", "D7"}));
+}
+
+// The short list's contracts tab, its grid made when it is first shown, lists the current
+// client's contracts as the statement does and follows the cursor; the grid fills its tab as a
+// grid made with the window would, its hidden columns hidden.
+TEST_P(ClientListTest, TheShortListContractsTabFollowsTheCursor) {
+    AddClient("KA", "Alfa");
+    AddClient("KB", "Beta");
+    AddClient("KC", "Gamma");
+    const std::pair<const char*, const char*> docs[] = {
+        {"D1", "Alfa"}, {"D2", "Alfa"}, {"D3", "Gamma"}};
+    for (const auto& [id, alias] : docs)
+        ASSERT_EQ(InsertRow("dok", {{"ID", id}, {"Typ", "WZ"}, {"Alias", alias}, {"NrR", QString("UK/") + id},
+                                    {"Dwy", "20240301"}, {"Anul", "N"}, {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    auto* list = Show(Form<TFKontrahN>("TFKontrahN"));
+    QApplication::processEvents();
+    EXPECT_EQ(list->SG, nullptr) << "made before its tab was shown";
+    list->PageC->setCurrentIndex(1);
+    QApplication::processEvents();
+    ASSERT_NE(list->SG, nullptr);
+    EXPECT_TRUE(list->SG->isVisible());
+    EXPECT_EQ(list->SG->geometry(), list->PageC->currentWidget()->rect());
+    EXPECT_TRUE(list->SG->isColumnHidden(2) && list->SG->isColumnHidden(6));
+    EXPECT_EQ(list->SG->horizontalHeaderItem(0)->text(), "Nr Umowy");
+    const QMap<QString, QStringList> wanted = {
+        {"Alfa", {"UK/D1", "UK/D2"}}, {"Beta", {}}, {"Gamma", {"UK/D3"}}};
+    for (const int row : {0, 1, 2, 0}) {
+        list->SelectRow(row);
+        const QString alias = list->CurrentField("Alias");
+        QStringList shown;
+        for (int r = 0; r < list->SG->rowCount(); ++r) shown << list->SG->item(r, 0)->text();
+        EXPECT_EQ(shown, wanted.value(alias)) << S(alias);
+    }
 }
 
 // A deleted client is removed for good only when it was never exchanged and nothing names it:

@@ -14,8 +14,11 @@
 #include <QStaticText>
 #include <QTextDocument>
 #include <QTextOption>
+#include <QMovie>
+#include <QPicture>
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "core/Ui.h"
@@ -378,11 +381,103 @@ bool IsAddressLink(const QString& code) {
            code.startsWith("https://", Qt::CaseInsensitive);
 }
 
+// --- TKeptSizeLabel ------------------------------------------------------------------------------
+
+struct TKeptSizeLabel::Sizes {
+    QSize hint, minimum;      // invalid until measured
+    QHash<int, int> heights;  // by width
+};
+
+namespace {
+// Everything a label's sizes are measured from.
+struct LabelSizeKey {
+    QString text;
+    QFont font;
+    QMargins margins;
+    QSize minimum;
+    int maximumWidth = 0, margin = 0, indent = 0, frameStyle = 0, frameWidth = 0, dpi = 0;
+    int alignment = 0;
+    Qt::TextFormat format = Qt::AutoText;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    bool wrap = false, buddy = false;
+    bool operator==(const LabelSizeKey&) const = default;
+};
+struct LabelSizeKeyHash {
+    size_t operator()(const LabelSizeKey& k) const {
+        size_t seed = qHashMulti(0, k.text, k.font, k.margins.left(), k.margins.top(),
+                                 k.margins.right(), k.margins.bottom(), k.minimum.width(),
+                                 k.minimum.height(), k.maximumWidth, k.margin, k.indent);
+        return qHashMulti(seed, k.frameStyle, k.frameWidth, k.dpi, k.alignment, int(k.format),
+                          int(k.direction), k.wrap, k.buddy);
+    }
+};
+// The sizes kept for the session; emptied when it has grown long (a summary label shows a new
+// client's text at every move of a list's cursor).
+std::unordered_map<LabelSizeKey, TKeptSizeLabel::Sizes, LabelSizeKeyHash>& KeptLabelSizes() {
+    static std::unordered_map<LabelSizeKey, TKeptSizeLabel::Sizes, LabelSizeKeyHash> sizes;
+    return sizes;
+}
+constexpr size_t KeptLabelSizesCap = 2000;
+}  // namespace
+
+TKeptSizeLabel::Sizes* TKeptSizeLabel::KeptSizes() const {
+    if (movie() || !pixmap().isNull() || !picture().isNull()) return nullptr;
+    ensurePolished();
+    LabelSizeKey key{.text = text(),
+                     .font = font(),
+                     .margins = contentsMargins(),
+                     .minimum = minimumSize(),
+                     .maximumWidth = maximumWidth(),
+                     .margin = margin(),
+                     .indent = indent(),
+                     .frameStyle = frameStyle(),
+                     .frameWidth = frameWidth(),
+                     .dpi = logicalDpiY(),
+                     .alignment = int(alignment()),
+                     .format = textFormat(),
+                     .direction = layoutDirection(),
+                     .wrap = wordWrap(),
+                     .buddy = buddy() != nullptr};
+    auto& kept = KeptLabelSizes();
+    if (const auto it = kept.find(key); it != kept.end()) return &it->second;
+    if (kept.size() >= KeptLabelSizesCap) kept.clear();
+    return &kept.emplace(std::move(key), Sizes{}).first->second;
+}
+
+int TKeptSizeLabel::heightForWidth(int width) const {
+    Sizes* sizes = KeptSizes();
+    if (!sizes) return QLabel::heightForWidth(width);
+    if (const auto it = sizes->heights.constFind(width); it != sizes->heights.cend()) return *it;
+    const int h = QLabel::heightForWidth(width);
+    if (sizes->heights.size() >= 64) sizes->heights.clear();
+    sizes->heights.insert(width, h);
+    return h;
+}
+
+TKeptSizeLabel::Sizes* TKeptSizeLabel::MeasuredSizes() const {
+    Sizes* sizes = KeptSizes();
+    if (sizes && !sizes->hint.isValid()) {
+        sizes->minimum = QLabel::minimumSizeHint();
+        sizes->hint = QLabel::sizeHint();
+    }
+    return sizes;
+}
+
+QSize TKeptSizeLabel::sizeHint() const {
+    const Sizes* sizes = MeasuredSizes();
+    return sizes ? sizes->hint : QLabel::sizeHint();
+}
+
+QSize TKeptSizeLabel::minimumSizeHint() const {
+    const Sizes* sizes = MeasuredSizes();
+    return sizes ? sizes->minimum : QLabel::minimumSizeHint();
+}
+
 // --- TLinkLabel ----------------------------------------------------------------------------------
 
 TLinkLabel::TLinkLabel(QWidget* parent) : TLinkLabel(QString(), parent) {}
 
-TLinkLabel::TLinkLabel(const QString& html, QWidget* parent) : QLabel(parent) {
+TLinkLabel::TLinkLabel(const QString& html, QWidget* parent) : TKeptSizeLabel(parent) {
     setTextFormat(Qt::RichText);
     setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     setOpenExternalLinks(false);
@@ -399,28 +494,15 @@ void TLinkLabel::Click(const QString& code) {
     emit LinkClicked(code);
 }
 
-int TLinkLabel::heightForWidth(int width) const {
-    const HeightKey key{text(), font(), contentsMargins(), margin(), indent(), wordWrap()};
-    if (!(key == heightKey_)) {
-        heightKey_ = key;
-        heights_.clear();
-    }
-    if (const auto it = heights_.constFind(width); it != heights_.cend()) return *it;
-    if (heights_.size() >= 32) heights_.clear();
-    const int h = QLabel::heightForWidth(width);
-    heights_.insert(width, h);
-    return h;
-}
-
 QSize TLinkLabel::UnwrappedSize() const {
     // An unwrapped rich text takes the size of its document at no width, whatever width it is
     // asked for: laid out once, as the label lays it out (no document margin, no wrapping).
     if (wordWrap() || textFormat() != Qt::RichText || text().isEmpty() || frameWidth() != 0 ||
         indent() > 0)
         return {};
-    ensurePolished();
-    const SizeKey key{text(), font(), contentsMargins(), margin(), minimumSize(), alignment()};
-    if (key == sizeKey_ && size_.isValid()) return size_;
+    Sizes* sizes = KeptSizes();
+    if (!sizes) return {};
+    if (sizes->hint.isValid()) return sizes->hint;
     QTextDocument doc;
     doc.setDefaultFont(font());
     doc.setDocumentMargin(0);
@@ -433,19 +515,18 @@ QSize TLinkLabel::UnwrappedSize() const {
     const QMargins m = contentsMargins();
     const QSize size(int(std::ceil(laid.width())) + 2 * margin() + m.left() + m.right(),
                      int(std::ceil(laid.height())) + 2 * margin() + m.top() + m.bottom());
-    sizeKey_ = key;
-    size_ = size.expandedTo(minimumSize());
-    return size_;
+    sizes->hint = sizes->minimum = size.expandedTo(minimumSize());
+    return sizes->hint;
 }
 
 QSize TLinkLabel::sizeHint() const {
     const QSize size = UnwrappedSize();
-    return size.isValid() ? size : QLabel::sizeHint();
+    return size.isValid() ? size : TKeptSizeLabel::sizeHint();
 }
 
 QSize TLinkLabel::minimumSizeHint() const {
     const QSize size = UnwrappedSize();
-    return size.isValid() ? size : QLabel::minimumSizeHint();
+    return size.isValid() ? size : TKeptSizeLabel::minimumSizeHint();
 }
 
 // --- TLinkDelegate -------------------------------------------------------------------------------

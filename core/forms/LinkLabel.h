@@ -24,7 +24,36 @@ QStringList LinkCodes(const QString& html);
 // True for a target that the desktop opens ("mailto:", "http://", "https://").
 bool IsAddressLink(const QString& code);
 
-class TLinkLabel : public QLabel {
+// A label whose sizes (its size hint, minimum size and height at a width) are kept for the
+// session by everything they are measured from: its text, format, font, margins, indent, frame,
+// alignment, wrapping and size limits. A window made anew with the texts of one before (its
+// heading, its panels, the summary of the same client) takes their sizes instead of laying each
+// text out again several times (a wrapped rich text three times for its sizes, each twice, and
+// again for each width asked): the label's own answers, measured once. A label showing a picture
+// or a movie answers as a label does.
+class TKeptSizeLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    // The sizes kept for one look of a label.
+    struct Sizes;
+
+protected:
+    // The kept sizes of the label as it stands, made on first asking; null for a label that
+    // shows no text.
+    Sizes* KeptSizes() const;
+
+private:
+    // The kept sizes with the size hint and minimum size measured.
+    Sizes* MeasuredSizes() const;
+};
+
+class TLinkLabel : public TKeptSizeLabel {
     Q_OBJECT
 public:
     explicit TLinkLabel(QWidget* parent = nullptr);
@@ -35,14 +64,11 @@ public:
     // The codes of the links in the text, in order.
     QStringList Codes() const { return LinkCodes(text()); }
 
-    // The height the wrapped text takes at the width, laid out once per text, font and width: a
-    // layout pass asks for several widths, and the label's own answer lays its text out anew each
-    // time (twice: once more for the width it is painted at).
-    int heightForWidth(int width) const override;
     // The size of an unwrapped text laid out once per text, font and margins: the label's own
     // answer lays its text out three times (for no width, the widest and the narrowest, the same
     // unwrapped), each twice (at no width and again at the width it is painted at), whenever a
-    // new text lays the window out. A wrapped, framed or indented label answers as a label does.
+    // new text lays the window out. A wrapped, framed or indented label answers as a kept-size
+    // label does.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -50,29 +76,8 @@ signals:
     void LinkClicked(const QString& code);
 
 private:
-    struct HeightKey {
-        QString text;
-        QFont font;
-        QMargins margins;
-        int margin = 0, indent = 0;
-        bool wrap = false;
-        bool operator==(const HeightKey&) const = default;
-    };
-    mutable HeightKey heightKey_;
-    mutable QHash<int, int> heights_;
-    struct SizeKey {
-        QString text;
-        QFont font;
-        QMargins margins;
-        int margin = 0;
-        QSize minimum;
-        Qt::Alignment align;
-        bool operator==(const SizeKey&) const = default;
-    };
-    // The unwrapped size, or an invalid one where the label's own answer is taken.
+    // The unwrapped size, or an invalid one where the kept-size label's answer is taken.
     QSize UnwrappedSize() const;
-    mutable SizeKey sizeKey_;
-    mutable QSize size_;
 };
 
 // Draws an HTML cell (TColumn::html) with its links and reports a click on one of them.

@@ -37,33 +37,27 @@ bool StartsSearch(const QKeyEvent* e) {
     const QChar c = t.at(0);
     return c.isLetterOrNumber() || c == ' ' || c == '-' || c == '.';
 }
-// The window's other grids (the lines below the list, a side table) that paint with the view's
-// own delegate paint their plain-text cells as the list's grid does, keeping each cell's laid-out
-// text: they are repainted at every move of the cursor with the texts they showed. A grid with a
-// delegate of its own keeps it. Every grid of the window draws its lines at once.
-void PaintGridsWithKeptTexts(QWidget* window) {
-    for (QTableView* grid : window->findChildren<QTableView*>()) {
-        DrawGridLinesAtOnce(grid);
-        QAbstractItemDelegate* own = grid->itemDelegate();
-        // The view's own stays the grid's child (whoever wraps it keeps it).
-        if (own && typeid(*own) == typeid(QStyledItemDelegate) && own->parent() == grid)
-            grid->setItemDelegate(new TPlainTextDelegate(grid));
-    }
-}
-// The window's other grids over a row model (the lines below the list, read again at every move
-// of its cursor) take a new query's rows in place while nobody stands in them, instead of a reset
-// that lays their header out and paints it whole.
-void KeepOtherGridsRowsInPlace(QWidget* window, const QTableView* list) {
-    for (QTableView* grid : window->findChildren<QTableView*>())
-        if (auto* model = qobject_cast<TSqlRowModel*>(grid->model()); model && grid != list)
-            model->KeepRowsInPlaceIn(grid);
+// A grid of the window besides the list (the lines below it, a side table) that paints with the
+// view's own delegate paints its plain-text cells as the list's grid does, keeping each cell's
+// laid-out text: it is repainted at every move of the cursor with the texts it showed. A grid
+// with a delegate of its own keeps it. Its lines are drawn at once. Over a row model (the lines
+// below the list, read again at every move of its cursor) it takes a new query's rows in place
+// while nobody stands in them, instead of a reset that lays its header out and paints it whole.
+void PaintAsTheListsGrids(QTableView* grid, const QTableView* list) {
+    DrawGridLinesAtOnce(grid);
+    QAbstractItemDelegate* own = grid->itemDelegate();
+    // The view's own stays the grid's child (whoever wraps it keeps it).
+    if (own && typeid(*own) == typeid(QStyledItemDelegate) && own->parent() == grid)
+        grid->setItemDelegate(new TPlainTextDelegate(grid));
+    if (auto* model = qobject_cast<TSqlRowModel*>(grid->model()); model && grid != list)
+        model->KeepRowsInPlaceIn(grid);
 }
 // The list grid's column header. It marks no section of the selected rows (its sections are not
 // highlighted), so a move of the cursor, which selects another row across every column, leaves it
 // as it is painted instead of repainting it whole.
-class TListHeader final : public QHeaderView {
+class TListHeader final : public TKeptSizeHeader {
 public:
-    using QHeaderView::QHeaderView;
+    using TKeptSizeHeader::TKeptSizeHeader;
 
 protected:
     QRegion visualRegionForSelection(const QItemSelection& selection) const override {
@@ -72,9 +66,41 @@ protected:
 };
 }  // namespace
 
+QSize TKeptSizeHeader::sizeHint() const {
+    const QAbstractItemModel* m = model();
+    if (!m) return QHeaderView::sizeHint();
+    ensurePolished();
+    Measured now{.font = font(),
+                 .style = style(),
+                 .minimumSection = minimumSectionSize(),
+                 .defaultSection = defaultSectionSize(),
+                 .sortIndicator = isSortIndicatorShown()};
+    const int n = count();
+    now.texts.reserve(n);
+    now.hidden.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const bool hidden = isSectionHidden(i);
+        now.hidden << hidden;
+        if (hidden) {
+            now.texts << QString();
+            now.fonts << QVariant();
+            continue;
+        }
+        if (m->headerData(i, orientation(), Qt::SizeHintRole).isValid() ||
+            m->headerData(i, orientation(), Qt::DecorationRole).isValid())
+            return QHeaderView::sizeHint();
+        now.texts << m->headerData(i, orientation(), Qt::DisplayRole).toString();
+        now.fonts << m->headerData(i, orientation(), Qt::FontRole);
+    }
+    if (hint_.isValid() && now == measured_) return hint_;
+    hint_ = QHeaderView::sizeHint();
+    measured_ = std::move(now);
+    return hint_;
+}
+
 TListWindow::TListWindow(QWidget* parent) : QDialog(parent) {
     Body = new QVBoxLayout(this);
-    Lh = new QLabel(this);
+    Lh = new TKeptSizeLabel(this);
     Lh->setObjectName("Lh");
     Lh->setTextFormat(Qt::RichText);
     Body->addWidget(Lh);
@@ -352,14 +378,15 @@ void TListWindow::done(int result) {
     QDialog::done(result);
 }
 
+void TListWindow::AdoptGrid(QTableView* grid) { PaintAsTheListsGrids(grid, DBG); }
+
 void TListWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
     ChosenId.clear();
     Bwyb->setVisible(PickMode);
     FollowListModel();
-    PaintGridsWithKeptTexts(this);
-    KeepOtherGridsRowsInPlace(this, DBG);
+    for (QTableView* grid : findChildren<QTableView*>()) PaintAsTheListsGrids(grid, DBG);
     FormShow();
     DBG->setFocus();
     SettleLayouts();

@@ -26,6 +26,7 @@
 // once and moves to the grid; Esc closes.
 #include <QColor>
 #include <QDialog>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPointer>
 #include <QStringList>
@@ -45,6 +46,33 @@ namespace trovela {
 
 class TLinkDelegate;
 class TLinkLabel;
+
+// A grid's column header that keeps its size hint while what it is measured from stays as it
+// was: the sections shown, their texts and fonts, the header's font and style. The header's own
+// hint is measured again from every section's text after any section is resized (the grid's
+// columns set, its last section stretched), and the grid asks for it at each layout of its
+// header and scroll bars (a page read anew, a move of the cursor that reads the lines below).
+// A section with a picture or a size of its own is measured as the header measures it.
+class TKeptSizeHeader : public QHeaderView {
+    Q_OBJECT
+public:
+    using QHeaderView::QHeaderView;
+    QSize sizeHint() const override;
+
+private:
+    struct Measured {
+        QStringList texts;
+        QVariantList fonts;
+        QList<bool> hidden;
+        QFont font;
+        const QStyle* style = nullptr;
+        int minimumSection = 0, defaultSection = 0;
+        bool sortIndicator = false;
+        bool operator==(const Measured&) const = default;
+    };
+    mutable Measured measured_;
+    mutable QSize hint_;
+};
 
 // The spreadsheet export behind TListWindow::ExportClick (installed by the export service):
 // the table and the proposed file name.
@@ -145,6 +173,10 @@ protected:
     // Export of the whole list (visible text columns, every row of the query) through
     // ListExporter; nothing while none is installed.
     virtual void ExportClick();
+
+    // A grid made after the window was first shown (on a tab first opened) paints as the grids
+    // made with the window do.
+    void AdoptGrid(QTableView* grid);
 
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

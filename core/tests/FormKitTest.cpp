@@ -427,37 +427,132 @@ TEST(LinkLabelTest, LinkCellsShowWhatTheirDocumentShows) {
     QApplication::setPalette(appPalette);
 }
 
-// An operations panel's wrapped text takes the height a plain label gives it at every width, also
-// after its text, font or margins change (its heights are kept between layout passes).
-TEST(LinkLabelTest, WrappedPanelTakesThePlainLabelsHeightAfterEveryChange) {
-    TLinkLabel panel;
-    QLabel plain;
-    plain.setTextFormat(Qt::RichText);
-    plain.setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    for (QLabel* l : {static_cast<QLabel*>(&panel), &plain}) l->setWordWrap(true);
-    const auto same = [&](const char* what) {
-        for (const int w : {40, 90, 180, 400, 90})
-            EXPECT_EQ(panel.heightForWidth(w), plain.heightForWidth(w)) << what << " " << w;
-    };
+// A label and a plain one, each in a window laid out alike beside a grid, take the same place for
+// every text, their grids and their windows' minimum sizes too.
+void ExpectLaidOutAlike(QLabel* label, QLabel* plain, const QStringList& texts) {
+    for (const QString& text : texts) {
+        label->setText(text);
+        plain->setText(text);
+        QApplication::processEvents();
+        EXPECT_EQ(label->geometry(), plain->geometry()) << text.toStdString();
+        EXPECT_EQ(label->window()->findChild<QTableView*>()->geometry(),
+                  plain->window()->findChild<QTableView*>()->geometry())
+            << text.toStdString();
+        EXPECT_EQ(label->window()->minimumSizeHint(), plain->window()->minimumSizeHint())
+            << text.toStdString();
+    }
+}
+
+// A panel's and a kept-size label's sizes (their heights at every width, size hints and minimum
+// sizes) are a plain label's after every change of text, font, margins, limits, indent, frame,
+// alignment and wrapping, and so are those of another label made after them with the same look,
+// which takes the kept sizes; a label showing a picture answers as a label does.
+TEST(LinkLabelTest, KeptLabelSizesAreThePlainLabelsAfterEveryChange) {
     QString many = "<b> Operacje</b>";
     for (int i = 0; i < 12; ++i) many += "<br>" + HtmlLink(QString("K%1").arg(i), "Operacja numer " + QString::number(i));
-    for (const QString& text : {HtmlLink("NOWA", "F5 - Nowa faktura"), many,
-                                HtmlLink("A", "krótki") + " " + HtmlLink("B", "drugi, nieco dłuższy opis")}) {
-        panel.setText(text);
-        plain.setText(text);
-        same("text");
-    }
-    QFont big = panel.font();
+    const QString client = "<b><font color=\"#0000FF\">ŻÓŁW sp. j.</font></b><br>Firma Handlowa"
+                           " z bardzo długą nazwą<br><a href=\"mailto:biuro@zolw.pl\">biuro@zolw.pl"
+                           "</a><br>Płatność <b>przelew(14 dni)</b> <br>Rabat <b>2,50</b> %";
+    const QStringList texts = {HtmlLink("NOWA", "F5 - Nowa faktura"), many, client,
+                               HtmlLink("A", "krótki") + " " + HtmlLink("B", "drugi, nieco dłuższy opis"),
+                               " <IMG src=\"idx:2\"> Klienci", "Zwykły tekst & znak", ""};
+    QFont big = QApplication::font();
     big.setPointSize(big.pointSize() + 6);
-    panel.setFont(big);
-    plain.setFont(big);
-    same("font");
-    panel.setContentsMargins(10, 0, 10, 0);
-    plain.setContentsMargins(10, 0, 10, 0);
-    same("margins");
-    panel.setWordWrap(false);
-    plain.setWordWrap(false);
-    same("no wrap");
+    struct Change {
+        const char* what;
+        std::function<void(QLabel&)> set;
+    };
+    const QList<Change> changes = {
+        {"as made", [](QLabel&) {}},
+        {"a font", [&](QLabel& l) { l.setFont(big); }},
+        {"margins", [](QLabel& l) { l.setContentsMargins(10, 2, 10, 4); }},
+        {"a margin", [](QLabel& l) { l.setMargin(3); }},
+        {"a maximum width", [](QLabel& l) { l.setMaximumWidth(150); }},
+        {"a minimum size", [](QLabel& l) { l.setMinimumSize(120, 30); }},
+        {"indented", [](QLabel& l) { l.setIndent(12); }},
+        {"framed", [](QLabel& l) { l.setFrameStyle(QFrame::Box | QFrame::Plain); }},
+        {"centred", [](QLabel& l) { l.setAlignment(Qt::AlignCenter); }},
+        {"no wrap", [](QLabel& l) { l.setWordWrap(false); }},
+        {"plain text", [](QLabel& l) { l.setTextFormat(Qt::PlainText); }},
+    };
+    struct Kind {
+        const char* what;
+        std::function<QLabel*()> make;
+    };
+    const QList<Kind> kinds = {
+        {"panel", [] { return new TLinkLabel; }},
+        {"kept-size label", [] {
+             auto* l = new TKeptSizeLabel;
+             l->setTextFormat(Qt::RichText);
+             return l;
+         }},
+        {"kept-size label of any text", [] { return new TKeptSizeLabel; }},
+    };
+    for (const Kind& kind : kinds) {
+        std::unique_ptr<QLabel> kept(kind.make());
+        QLabel plain;
+        plain.setTextFormat(kept->textFormat());
+        plain.setAlignment(kept->alignment());
+        for (QLabel* l : {kept.get(), &plain}) l->setWordWrap(true);
+        for (const Change& change : changes) {
+            for (QLabel* l : {kept.get(), &plain}) change.set(*l);
+            for (const QString& text : texts) {
+                for (QLabel* l : {kept.get(), &plain}) l->setText(text);
+                // Another label of the same look made after this one takes what it kept.
+                std::unique_ptr<QLabel> again(kind.make());
+                for (const Change& c : changes) {
+                    c.set(*again);
+                    if (c.what == change.what) break;
+                }
+                again->setWordWrap(kept->wordWrap());
+                again->setText(text);
+                const std::string at = std::string(kind.what) + ", " + change.what + ": " + text.toStdString();
+                for (QLabel* l : {kept.get(), again.get()}) {
+                    EXPECT_EQ(l->sizeHint(), plain.sizeHint()) << at;
+                    EXPECT_EQ(l->minimumSizeHint(), plain.minimumSizeHint()) << at;
+                    for (const int w : {40, 90, 180, 400, 90})
+                        EXPECT_EQ(l->heightForWidth(w), plain.heightForWidth(w)) << at << " " << w;
+                }
+            }
+        }
+    }
+
+    // A picture: the label's own sizes.
+    TKeptSizeLabel picture;
+    QLabel plain;
+    QPixmap pixmap(30, 20);
+    pixmap.fill(Qt::red);
+    for (QLabel* l : {static_cast<QLabel*>(&picture), &plain}) {
+        l->setText("tekst");
+        (void)l->sizeHint();
+        l->setPixmap(pixmap);
+    }
+    EXPECT_EQ(picture.sizeHint(), plain.sizeHint());
+    EXPECT_EQ(picture.minimumSizeHint(), plain.minimumSizeHint());
+
+    // In a window: a summary beside a grid, laid out after each text as a plain label is.
+    const auto window = [&many](QLabel* label) {
+        auto* w = new QWidget;
+        auto* body = new QHBoxLayout(w);
+        body->addWidget(new QTableView(w), 1);
+        auto* panel = new QWidget(w);
+        panel->setFixedWidth(200);
+        auto* right = new QVBoxLayout(panel);
+        label->setParent(panel);
+        label->setWordWrap(true);
+        label->setTextFormat(Qt::RichText);
+        label->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+        right->addWidget(new TLinkLabel(many, panel));
+        right->addWidget(label, 1);
+        body->addWidget(panel);
+        w->resize(700, 300);
+        w->show();
+        return std::unique_ptr<QWidget>(w);
+    };
+    auto* summary = new TKeptSizeLabel;
+    auto* same = new QLabel;
+    const auto a = window(summary), b = window(same);
+    ExpectLaidOutAlike(summary, same, texts);
 }
 
 // A panel's size, laid out once for an unwrapped text, is a plain label's after every change: the
@@ -528,14 +623,7 @@ TEST(LinkLabelTest, UnwrappedPanelTakesThePlainLabelsSizeAfterEveryChange) {
     plain->setTextFormat(Qt::RichText);
     plain->setAlignment(panel->alignment());
     const auto a = window(panel), b = window(plain);
-    for (const QString& text : texts) {
-        panel->setText(text);
-        plain->setText(text);
-        QApplication::processEvents();
-        EXPECT_EQ(panel->geometry(), plain->geometry()) << text.toStdString();
-        EXPECT_EQ(a->findChild<QTableView*>()->geometry(), b->findChild<QTableView*>()->geometry())
-            << text.toStdString();
-    }
+    ExpectLaidOutAlike(panel, plain, texts);
 }
 
 // --- Page clauses ------------------------------------------------------------------------------
@@ -1264,6 +1352,61 @@ TEST_P(FormKitEngineTest, TheListsHeaderIsTheGridsOwnAndStaysAsPaintedAtAMove) {
     EXPECT_EQ(w.CurrentRow(), 5);
     EXPECT_EQ(count.paints, 0);
     header->viewport()->removeEventFilter(&count);
+}
+
+// A header that keeps its size hint answers the grid's own header's hint after every change of
+// what it is measured from (a caption, a font of the model's or the header's, a section hidden
+// or shown, a column resized, a picture, the sort mark), and the two grids are laid out and
+// painted alike.
+TEST(ListWindowTest, AKeptSizeHeaderIsTheGridsOwnAfterEveryChange) {
+    QStandardItemModel model(3, 4);
+    for (int c = 0; c < 4; ++c) model.setHeaderData(c, Qt::Horizontal, QString("Kolumna %1").arg(c));
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) model.setItem(r, c, new QStandardItem(QString("%1.%2").arg(r).arg(c)));
+    QTableView kept, plain;
+    auto* header = new TKeptSizeHeader(Qt::Horizontal, &kept);
+    header->setSectionsClickable(true);
+    header->setHighlightSections(true);
+    kept.setHorizontalHeader(header);
+    for (QTableView* v : {&kept, &plain}) {
+        v->setModel(&model);
+        v->resize(500, 200);
+        v->show();
+    }
+    QFont big = QApplication::font();
+    big.setPointSize(big.pointSize() + 8);
+    QFont bigger = big;
+    bigger.setPointSize(big.pointSize() + 6);
+    QPixmap picture(12, 30);
+    picture.fill(Qt::blue);
+    struct Change {
+        const char* what;
+        std::function<void(QTableView&)> change;
+    };
+    const QList<Change> changes = {
+        {"as made", [](QTableView&) {}},
+        {"a caption of two lines", [&](QTableView&) { model.setHeaderData(1, Qt::Horizontal, "Wartość\nbrutto"); }},
+        {"a column resized", [](QTableView& v) { v.setColumnWidth(2, 40); }},
+        {"the header's font", [&](QTableView& v) { v.horizontalHeader()->setFont(bigger); }},
+        {"a section's font", [&](QTableView&) { model.setHeaderData(0, Qt::Horizontal, big, Qt::FontRole); }},
+        {"the two-line section hidden", [](QTableView& v) { v.setColumnHidden(1, true); }},
+        {"the big section hidden", [](QTableView& v) { v.setColumnHidden(0, true); }},
+        {"shown again", [](QTableView& v) { v.setColumnHidden(0, false); }},
+        {"a picture", [&](QTableView&) { model.setHeaderData(3, Qt::Horizontal, picture, Qt::DecorationRole); }},
+        {"the sort mark", [](QTableView& v) { v.horizontalHeader()->setSortIndicatorShown(true); }},
+        {"a column more", [&](QTableView&) { model.insertColumn(4); }},
+    };
+    for (const Change& c : changes) {
+        // Model changes once; grid changes on each grid.
+        c.change(kept);
+        if (c.what != std::string("a caption of two lines") && c.what != std::string("a section's font") &&
+            c.what != std::string("a picture") && c.what != std::string("a column more"))
+            c.change(plain);
+        QApplication::processEvents();
+        EXPECT_EQ(header->sizeHint(), plain.horizontalHeader()->sizeHint()) << c.what;
+        EXPECT_EQ(header->geometry(), plain.horizontalHeader()->geometry()) << c.what;
+        EXPECT_EQ(kept.grab().toImage(), plain.grab().toImage()) << c.what;
+    }
 }
 
 TEST_P(FormKitEngineTest, ActionLinksAndKeysDispatchTheirCodeWithTheRowId) {
