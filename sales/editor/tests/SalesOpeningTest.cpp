@@ -1953,17 +1953,14 @@ TEST_P(SalesOpeningTest, TheSavePaysCommitsThenPrintsTheReceiptAndCloses) {
         return int(QDialog::Accepted);
     };
     // The field's colour: lime while it holds an amount, the window's field colour at nought.
-    auto lime = [&] {
-        const QImage shown = ed->Ezap->grab().toImage();
-        std::fprintf(stderr, "PIX %s %dx%d\n", qPrintable(shown.pixelColor(4, shown.height() / 2).name()), shown.width(), shown.height());
-        return ed->Ezap->palette().color(QPalette::Base) == QColor(0x00, 0xFF, 0x00);
-    };
+    auto lime = [&] { return ed->Ezap->palette().color(QPalette::Base) == QColor(0x00, 0xFF, 0x00); };
     auto plain = [&] {
         return ed->Ezap->palette().color(QPalette::Base) == ed->palette().color(QPalette::Base);
     };
     QString docId;
     TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
         docId = ed->Draft.DocId();
+        EXPECT_TRUE(plain());
         TSalesLine l;
         l.Kod = "USL";
         l.Nazw = "Usługa";
@@ -1978,6 +1975,7 @@ TEST_P(SalesOpeningTest, TheSavePaysCommitsThenPrintsTheReceiptAndCloses) {
         ed->Lines->SetLines({l});
         ed->RefreshTotals();
         ed->CBzap->setChecked(true);
+        EXPECT_TRUE(lime()) << S(ed->Ezap->text());
         TestUi().Answer({mrYes});
         ed->Bzap->click();
         return ed->result();
