@@ -15,6 +15,7 @@
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Values.h"
+#include "core/forms/CellPainting.h"
 #include "core/forms/NumberField.h"
 #include "shell/FormFactory.h"
 #include "core/Ui.h"
@@ -102,6 +103,11 @@ TGoodsPicker::TGoodsPicker(QWidget* parent) : QWidget(parent) {
     Model = new TSqlRowModel(this);
     SetPickerColumns({});
     DBG->setModel(Model);
+    // The list is painted again at every search and line of a goods issue: the cards' texts are
+    // laid out once each (the two-line code and name as the style lays it out) and kept, the
+    // grid's lines drawn at once.
+    DBG->setItemDelegate(new TPlainTextDelegate(DBG));
+    DrawGridLinesAtOnce(DBG);
     DBG->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBG->setSelectionMode(QAbstractItemView::SingleSelection);
     DBG->setEditTriggers(QAbstractItemView::NoEditTriggers);

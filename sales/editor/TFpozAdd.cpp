@@ -39,6 +39,7 @@
 #include "core/Texts.h"
 #include "core/Ui.h"
 #include "core/Values.h"
+#include "core/forms/CellPainting.h"
 #include "core/forms/EntryDialog.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/NamedWidgets.h"
@@ -446,6 +447,11 @@ void TFpozAdd::BuildLayout() {
     SG = Named(new QTableView(this), "SG");
     History = new QStandardItemModel(0, 2, this);
     SG->setModel(History);
+    // The dialog is shown again for every line with the history of the line's goods: the cells'
+    // texts are laid out once each (the wrapped ones as the style lays them out) and kept, those
+    // shown again copied, the grid's lines drawn at once.
+    SG->setItemDelegate(new TPlainTextDelegate(SG));
+    DrawGridLinesAtOnce(SG);
     SG->horizontalHeader()->hide();
     SG->verticalHeader()->hide();
     mid->addWidget(SG, 1);

@@ -34,6 +34,7 @@
 #include "sales/editor/TFpozAdd.h"
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <type_traits>
 #include "warehouse/StockDocs.h"
 #include "dictionaries/ExchangeRates.h"
@@ -1075,6 +1076,59 @@ TEST_P(WarehouseScreens, TheLineDialogShownAgainShowsWhatADialogMadeAnewShows) {
     const QImage window = f.screen()->grabWindow(f.winId()).toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(S(DifferingBox(window, f.grab().toImage().convertToFormat(QImage::Format_RGB32))), "");
     TestUi().Answer({mrYes});
+    f.BkonClick();
+}
+
+// The goods list's cards (the code over the name) and the price history's cells (a long number
+// and buyer wrapped and cut in its cell), each laid out once and kept, are every pixel the style's
+// own paint of them: the list after each search (its first row selected), the history of goods
+// with such sales, of goods without, and of the first goods again.
+TEST_P(WarehouseScreens, TheGoodsListAndThePriceHistoryPaintTheirCellsAsTheStyleDoes) {
+    if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
+    for (int n = 1; n <= 4; ++n)
+        ASSERT_EQ(InsertRow("spec", {{"ID", QString("H%1").arg(n)}, {"Kod", QString("A1")}, {"Typ", QString("VAT")},
+                                     {"NrR", QString("FV/2024/01/00012%1").arg(n)},
+                                     {"Alias", QString("ODBIORCA-HURTOWY-%1").arg(n)},
+                                     {"Data", QDate(2024, 1, 1).addDays(n).toString("yyyyMMdd")},
+                                     {"CN", 10.0 + n}, {"CB", (10.0 + n) * 1.23}, {"Akt", QString("T")},
+                                     {"Anul", QString("N")}, {"Wers", 0}}),
+                  1);
+    // The grid's cells painted by the program, painted again (from what it kept), and by the
+    // style's own delegate; "" when all three are alike.
+    auto differing = [](QTableView* grid) {
+        const QImage own = grid->viewport()->grab().toImage();
+        const QImage again = grid->viewport()->grab().toImage();
+        QAbstractItemDelegate* kept = grid->itemDelegate();
+        QStyledItemDelegate style;
+        grid->setItemDelegate(&style);
+        const QImage styles = grid->viewport()->grab().toImage();
+        grid->setItemDelegate(kept);
+        const QString first = DifferingBox(own, styles), second = DifferingBox(again, styles);
+        return first.isEmpty() && second.isEmpty() ? QString() : first + " / " + second;
+    };
+    TFdWZAdd f;
+    f.OpenMode = "N";
+    f.show();
+    QString history;
+    TestUi().modalHandlers["TFpozAdd"] = [&](QDialog* d) {
+        d->show();
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+        auto* ed = static_cast<TFpozAdd*>(d);
+        history = differing(ed->SG);
+        ed->BkonClick();
+        return d->result();
+    };
+    for (const char* kod : {"", "A1", "C1", "A1"}) {
+        SCOPED_TRACE(kod);
+        f.Picker->Esz->setText(kod);
+        f.Picker->ApplySearch();
+        QApplication::processEvents();
+        ASSERT_TRUE(f.Picker->HasCurrent());
+        EXPECT_EQ(S(differing(f.Picker->DBG)), "") << "the goods list";
+        history = "not shown";
+        f.OpenLineFromGoods();
+        EXPECT_EQ(S(history), "") << "the price history";
+    }
     f.BkonClick();
 }
 
