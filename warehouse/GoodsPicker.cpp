@@ -191,8 +191,15 @@ void TGoodsPicker::Refresh() {
                          CBTU->isHidden() ? 0 : CBTU->currentIndex());
     BusyCursor busy;
     stock_.clear();
+    // The cards found replace those listed in place (the columns stay): the grid keeps its
+    // header as laid out and painted, where a reset of the model lays it out and paints it anew
+    // at every search. The first card is the current one, in sight, as after a reset.
+    Model->ReplaceRowsOfNextQuery();
     Model->SetQuery(q.sql, q.params);
-    if (Model->rowCount() > 0) DBG->selectRow(0);
+    if (Model->rowCount() > 0) {
+        DBG->selectRow(0);
+        DBG->scrollTo(DBG->currentIndex());
+    }
 }
 
 QString TGoodsPicker::CurrentId() const { return HasCurrent() ? CurrentRow().Id() : QString(); }

@@ -776,9 +776,10 @@ void TFpozAdd::ClearLine() {
     Ecz->setText(FormatPurchasePrice(0));
     Ez->setText(FormatAmount(0));
     Ezn->setText(FormatAmount(0));
-    // The price history stays as it is until the showing reads the new line's (FormShow), so
-    // that its grid keeps its rows and scroll bar in place of emptying and filling them again.
-    STstan->setText("0");
+    // The price history and the stock stay as they are until the showing reads the new line's
+    // (FormShow), so that the grid keeps its rows and scroll bar in place of emptying and filling
+    // them again, and the stock's label, set to the same stock as for the line before, does not
+    // lay the dialog out again.
     PreviousQuantity = 0;
     Ewaga->setText(FormatQuantity(0));
     EwagaB->setText(FormatQuantity(0));

@@ -50,6 +50,8 @@
 #include <QTableView>
 #include <QTimer>
 #include <QScreen>
+#include <QScrollBar>
+#include <QHeaderView>
 #include "warehouse/TFkplAdd.h"
 #include "goods/TFwybTow.h"
 #include <QPushButton>
@@ -1129,6 +1131,60 @@ TEST_P(WarehouseScreens, TheGoodsListAndThePriceHistoryPaintTheirCellsAsTheStyle
         f.OpenLineFromGoods();
         EXPECT_EQ(S(history), "") << "the price history";
     }
+    f.BkonClick();
+}
+
+// A search of the goods list replaces the cards listed: the first card found is the current one
+// and in sight, wherever the list stood (scrolled to its foot, another card current), the list's
+// column titles are not painted again (the first card current before), and the window shows what
+// painting it whole shows.
+TEST_P(WarehouseScreens, ASearchOfTheGoodsListShowsItsFirstCardAndKeepsTheTitles) {
+    if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
+    for (int n = 1; n <= 40; ++n)
+        ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.B%1").arg(n)}, {"Kod", QString("B%1").arg(n, 2, 10, QChar('0'))},
+                                       {"Mag", QString("1")}, {"Nazw", QString("Towar B%1").arg(n)},
+                                       {"TU", QString("T")}, {"STAN", double(n)}, {"CN1", 1.0 + n},
+                                       {"Akt", QString("N")}, {"Anul", QString("N")}, {"Wers", 0}}),
+                  1);
+    TFdWZAdd f;
+    f.OpenMode = "N";
+    f.show();
+    QTableView* grid = f.Picker->DBG;
+    struct Titles : QObject {
+        int painted = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++painted;
+            return false;
+        }
+    } titles;
+    grid->horizontalHeader()->viewport()->installEventFilter(&titles);
+    // Another card current before the search, or the first one left current by the search before
+    // and as many cards as fill the list (the titles then have neither a selection of theirs nor
+    // a width to show anew).
+    const struct {
+        const char* kod;
+        bool another;
+    } searches[] = {{"B", true}, {"B3", true}, {"", true}, {"B", false}, {"", false}};
+    for (const auto& [kod, another] : searches) {
+        SCOPED_TRACE(kod);
+        if (another) grid->selectRow(std::min(7, f.Picker->Model->rowCount() - 1));
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+        titles.painted = 0;
+        f.Picker->Esz->setText(kod);
+        f.Picker->ApplySearch();
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+        ASSERT_GT(f.Picker->Model->rowCount(), 0);
+        EXPECT_EQ(grid->currentIndex().row(), 0);
+        EXPECT_EQ(grid->selectionModel()->selectedRows().size(), 1);
+        EXPECT_TRUE(grid->selectionModel()->isRowSelected(0, {}));
+        EXPECT_EQ(grid->verticalScrollBar()->value(), 0);
+        if (!another) EXPECT_EQ(titles.painted, 0);
+        const QImage window =
+            f.screen()->grabWindow(f.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(S(DifferingBox(window, f.grab().toImage().convertToFormat(QImage::Format_RGB32))), "");
+    }
+    grid->horizontalHeader()->viewport()->removeEventFilter(&titles);
     f.BkonClick();
 }
 
