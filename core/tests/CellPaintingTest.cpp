@@ -99,19 +99,8 @@ struct Grid {
                 EXPECT_EQ(differing, 0);
             }
     }
-    // Every pixel of the grid as the style's own delegate paints it.
-    void ExpectTheStylesPixels() {
-        const QImage own = grid.viewport()->grab().toImage();
-        const QImage styles = PaintedByTheStyle(grid);
-        for (int row = 0; row < grid.rowCount(); ++row)
-            for (int column = 0; column < grid.columnCount(); ++column) {
-                SCOPED_TRACE(QString("%1,%2").arg(row).arg(column).toStdString());
-                const QRect cell = grid.visualRect(grid.model()->index(row, column));
-                EXPECT_TRUE(own.copy(cell) == styles.copy(cell));
-            }
-    }
     // Each cell's ink within a pixel of the style's own delegate's on every side, red where the
-    // style's is.
+    // style's is, and every pixel of it as the style's own delegate paints it.
     void ExpectTheStylesInk() {
         const QImage own = grid.viewport()->grab().toImage();
         const QImage styles = PaintedByTheStyle(grid);
@@ -119,6 +108,7 @@ struct Grid {
             for (int column = 0; column < grid.columnCount(); ++column) {
                 SCOPED_TRACE(QString("%1,%2").arg(row).arg(column).toStdString());
                 const QRect cell = grid.visualRect(grid.model()->index(row, column));
+                EXPECT_TRUE(own.copy(cell) == styles.copy(cell));
                 const Ink a = InkOf(own, cell), b = InkOf(styles, cell);
                 EXPECT_EQ(a.box.isEmpty(), b.box.isEmpty());
                 EXPECT_EQ(a.red, b.red);
@@ -145,7 +135,6 @@ TEST(CellPaintingTest, EachCellPaintsAsItDoesAloneWhateverTheCellBeforeIt) {
             {4, 3, "7", Cell::Right}});
     g.ExpectEachCellAsAlone();
     g.ExpectTheStylesInk();
-    g.ExpectTheStylesPixels();
     // The same grid again once every text is kept, and with the current cell's focus frame.
     g.ExpectEachCellAsAlone();
     g.grid.setCurrentCell(1, 1);
@@ -153,7 +142,6 @@ TEST(CellPaintingTest, EachCellPaintsAsItDoesAloneWhateverTheCellBeforeIt) {
     QApplication::processEvents();
     g.ExpectEachCellAsAlone();
     g.ExpectTheStylesInk();
-    g.ExpectTheStylesPixels();
 }
 
 // A grid that wraps its texts, whose cells are cut (a date in a narrow column, a name wider than

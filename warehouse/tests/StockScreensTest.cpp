@@ -136,6 +136,18 @@ class WarehouseScreens : public test::EngineTest {
             f.BzappClick();
         }
     }
+    // Four sales of A1 whose numbers and buyers are wider than the price history's cells.
+    void InsertLongSalesOfA1() {
+        for (int n = 1; n <= 4; ++n)
+            ASSERT_EQ(InsertRow("spec", {{"ID", QString("H%1").arg(n)}, {"Kod", QString("A1")},
+                                         {"Typ", QString("VAT")},
+                                         {"NrR", QString("FV/2024/01/00012%1").arg(n)},
+                                         {"Alias", QString("ODBIORCA-HURTOWY-%1").arg(n)},
+                                         {"Data", QDate(2024, 1, 1).addDays(n).toString("yyyyMMdd")},
+                                         {"CN", 10.0 + n}, {"CB", (10.0 + n) * 1.23},
+                                         {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}}),
+                      1);
+    }
     // Code, name, price, price before the discount, discount, VAT, level and stock the line
     // editor showed last.
     QStringList shown_;
@@ -1030,14 +1042,8 @@ QString DifferingBox(const QImage& a, const QImage& b) {
 }
 TEST_P(WarehouseScreens, TheLineDialogShownAgainShowsWhatADialogMadeAnewShows) {
     if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
-    for (int n = 1; n <= 4; ++n)
-        ASSERT_EQ(InsertRow("spec", {{"ID", QString("H%1").arg(n)}, {"Kod", QString("A1")}, {"Typ", QString("VAT")},
-                                     {"NrR", QString("FV/2024/01/00012%1").arg(n)},
-                                     {"Alias", QString("ODBIORCA-HURTOWY-%1").arg(n)},
-                                     {"Data", QDate(2024, 1, 1).addDays(n).toString("yyyyMMdd")},
-                                     {"CN", 10.0 + n}, {"CB", (10.0 + n) * 1.23}, {"Akt", QString("T")},
-                                     {"Anul", QString("N")}, {"Wers", 0}}),
-                  1);
+    InsertLongSalesOfA1();
+    if (HasFatalFailure()) return;
     TFdWZAdd f;
     f.OpenMode = "N";
     f.show();
@@ -1087,14 +1093,8 @@ TEST_P(WarehouseScreens, TheLineDialogShownAgainShowsWhatADialogMadeAnewShows) {
 // with such sales, of goods without, and of the first goods again.
 TEST_P(WarehouseScreens, TheGoodsListAndThePriceHistoryPaintTheirCellsAsTheStyleDoes) {
     if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
-    for (int n = 1; n <= 4; ++n)
-        ASSERT_EQ(InsertRow("spec", {{"ID", QString("H%1").arg(n)}, {"Kod", QString("A1")}, {"Typ", QString("VAT")},
-                                     {"NrR", QString("FV/2024/01/00012%1").arg(n)},
-                                     {"Alias", QString("ODBIORCA-HURTOWY-%1").arg(n)},
-                                     {"Data", QDate(2024, 1, 1).addDays(n).toString("yyyyMMdd")},
-                                     {"CN", 10.0 + n}, {"CB", (10.0 + n) * 1.23}, {"Akt", QString("T")},
-                                     {"Anul", QString("N")}, {"Wers", 0}}),
-                  1);
+    InsertLongSalesOfA1();
+    if (HasFatalFailure()) return;
     // The grid's cells painted by the program, painted again (from what it kept), and by the
     // style's own delegate; "" when all three are alike.
     auto differing = [](QTableView* grid) {
