@@ -15,6 +15,7 @@
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Values.h"
+#include "core/forms/CellPainting.h"
 #include "core/forms/NumberField.h"
 #include "shell/FormFactory.h"
 #include "core/Ui.h"
@@ -102,6 +103,11 @@ TGoodsPicker::TGoodsPicker(QWidget* parent) : QWidget(parent) {
     Model = new TSqlRowModel(this);
     SetPickerColumns({});
     DBG->setModel(Model);
+    // The list is painted again at every search and line of a goods issue: the cards' texts are
+    // laid out once each (the two-line code and name as the style lays it out) and kept, the
+    // grid's lines drawn at once.
+    DBG->setItemDelegate(new TPlainTextDelegate(DBG));
+    DrawGridLinesAtOnce(DBG);
     DBG->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBG->setSelectionMode(QAbstractItemView::SingleSelection);
     DBG->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -185,8 +191,15 @@ void TGoodsPicker::Refresh() {
                          CBTU->isHidden() ? 0 : CBTU->currentIndex());
     BusyCursor busy;
     stock_.clear();
+    // The cards found replace those listed in place (the columns stay): the grid keeps its
+    // header as laid out and painted, where a reset of the model lays it out and paints it anew
+    // at every search. The first card is the current one, in sight, as after a reset.
+    Model->ReplaceRowsOfNextQuery();
     Model->SetQuery(q.sql, q.params);
-    if (Model->rowCount() > 0) DBG->selectRow(0);
+    if (Model->rowCount() > 0) {
+        DBG->selectRow(0);
+        DBG->scrollTo(DBG->currentIndex());
+    }
 }
 
 QString TGoodsPicker::CurrentId() const { return HasCurrent() ? CurrentRow().Id() : QString(); }

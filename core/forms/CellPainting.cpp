@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QTableView>
+#include <QTextLayout>
 #include <QThread>
 #include <algorithm>
 #include <optional>
@@ -30,7 +31,9 @@ const QStyle* StyleOf(const QStyleOptionViewItem& opt) {
 
 namespace {
 
-// A text's picture over its cell, by all it is drawn from.
+// A text's picture over its cell, by all it is drawn from: a fitting text's glyphs, or the lines
+// of a text of several lines as the style lays them out (their width, alignment, direction and
+// wrapping; none for a fitting text).
 struct TPictured {
     QString text;
     QFont font;
@@ -38,9 +41,15 @@ struct TPictured {
     QPoint at;  // the text's place in the cell
     QRgb ground, ink;
     int hints, format;
+    int width = 0;
+    uint alignment = 0;
+    int direction = -1;
+    bool wrap = false;
     bool operator==(const TPictured& o) const {
         return size == o.size && at == o.at && ground == o.ground && ink == o.ink &&
-               hints == o.hints && format == o.format && text == o.text && font == o.font;
+               hints == o.hints && format == o.format && width == o.width &&
+               alignment == o.alignment && direction == o.direction && wrap == o.wrap &&
+               text == o.text && font == o.font;
     }
     friend size_t qHash(const TPictured& k, size_t seed = 0) {
         return qHashMulti(seed, k.text, k.size.width(), k.at.x(), k.at.y(), k.ground, k.ink);
@@ -203,6 +212,119 @@ void DrawCellFocus(QPainter* painter, const QStyleOptionViewItem& opt) {
     style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, opt.widget);
 }
 
+namespace {
+
+constexpr int kLargestDrawn = 512 * 64;  // pixels of a kept picture: a cell, not a page
+
+// The ground the grid leaves under a cell before its delegate paints it: the viewport's own, or
+// the alternate rows' the style fills for the row; invalid where it is not one opaque colour or
+// not known (another view, a style other than Fusion, a ground, selection or focus frame of the
+// cell's own).
+QColor GroundUnder(const QStyleOptionViewItem& opt) {
+    const auto* view = qobject_cast<const QTableView*>(opt.widget);
+    if (!view || !FusionUnder(StyleOf(opt)) || opt.backgroundBrush.style() != Qt::NoBrush ||
+        (opt.state & (QStyle::State_Selected | QStyle::State_MouseOver | QStyle::State_HasFocus)))
+        return {};
+    const QWidget* viewport = view->viewport();
+    if (!viewport->autoFillBackground()) return {};
+    QBrush ground = viewport->palette().brush(viewport->backgroundRole());
+    if (opt.features & QStyleOptionViewItem::Alternate) {
+        // As the style's row panel picks its colours: by the view's state.
+        QPalette::ColorGroup cg = view->isEnabled() ? QPalette::Normal : QPalette::Disabled;
+        if (cg == QPalette::Normal && !(opt.state & QStyle::State_Active)) cg = QPalette::Inactive;
+        ground = opt.palette.brush(cg, QPalette::AlternateBase);
+    }
+    if (ground.style() != Qt::SolidPattern || ground.color().alpha() != 255) return {};
+    return ground.color();
+}
+
+// Draws a text's glyphs from its kept picture over the cell's ground (made at its first paint
+// here), from the text's second paint on: most texts of a list read again are not shown again.
+// A text held to its cell (the style clips a text of several lines to it) is kept as the picture
+// of the cell holds it; one that is not is drawn over the ground with a border round the cell,
+// where glyphs reaching out of the cell would show, and drawn as it is when they do. False where
+// it is drawn as it is.
+template <class Draw>
+bool DrawKeptText(QPainter* painter, const QStyleOptionViewItem& opt, TPictured key,
+                  const QColor& ink, int& shown, bool heldToCell, const Draw& draw) {
+    if (shown < 2) ++shown;
+    if (shown < 2 || opt.rect.isEmpty() ||
+        qint64(opt.rect.width()) * opt.rect.height() > kLargestDrawn)
+        return false;
+    const QColor ground = GroundUnder(opt);
+    if (!ground.isValid() || !CopiesFaithfully(painter) ||
+        QThread::currentThread() != qApp->thread())
+        return false;
+    const QPaintDevice* device = painter->paintEngine()->paintDevice();
+    if (!device || device->devType() != QInternal::Image) return false;
+    const QImage::Format format = static_cast<const QImage*>(device)->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    key.size = opt.rect.size();
+    key.ground = ground.rgba();
+    key.ink = ink.rgba();
+    key.hints = int(painter->renderHints());
+    key.format = int(format);
+    const QImage* picture = PicturedTexts().object(key);
+    if (!picture) {
+        const int border = heldToCell ? 0 : 8;
+        QImage drawn(opt.rect.size() + QSize(2 * border, 2 * border), format);
+        drawn.fill(ground);
+        {
+            QPainter p(&drawn);
+            p.setRenderHints(painter->renderHints());
+            p.setPen(ink);
+            p.setFont(opt.font);
+            draw(&p, key.at + QPoint(border, border));
+        }
+        const QRect cell(QPoint(border, border), opt.rect.size());
+        const auto plain = reinterpret_cast<const quint32*>(drawn.constScanLine(0))[0];
+        const auto unmarked = [plain](const quint32* from, int n) {
+            return std::all_of(from, from + n, [plain](quint32 p) { return p == plain; });
+        };
+        bool within = true;
+        for (int y = 0; y < drawn.height() && within && border > 0; ++y) {
+            const auto* line = reinterpret_cast<const quint32*>(drawn.constScanLine(y));
+            within = y < cell.top() || y > cell.bottom()
+                         ? unmarked(line, drawn.width())
+                         : unmarked(line, border) &&
+                               unmarked(line + cell.right() + 1, drawn.width() - cell.right() - 1);
+        }
+        auto* made = new QImage(!within ? QImage() : border > 0 ? drawn.copy(cell) : drawn);
+        if (!PicturedTexts().insert(key, made, within ? cell.width() * cell.height() : 1))
+            return false;  // larger than all kept (it is deleted)
+        picture = made;
+    }
+    if (picture->isNull()) return false;
+    painter->drawImage(opt.rect.topLeft(), *picture);
+    return true;
+}
+
+// Lays the text's lines out as the style does, each at the width, one under the other from the
+// top; with a height, only as many as the style shows in it (the last one seen answered, -1 when
+// every line is seen).
+void LayOutLines(QTextLayout& layout, int width, int height = -1, int* lastSeen = nullptr) {
+    if (lastSeen) *lastSeen = -1;
+    qreal down = 0;
+    layout.beginLayout();
+    for (int i = 0;; ++i) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, down));
+        down += line.height();
+        // The next line taken as high as this one.
+        if (height > 0 && lastSeen && down + line.height() > height) {
+            const QTextLine next = layout.createLine();
+            *lastSeen = next.isValid() ? i : -1;
+            break;
+        }
+    }
+    layout.endLayout();
+}
+
+}  // namespace
+
 void TPlainTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                const QModelIndex& index) const {
     QStyleOptionViewItem opt = option;
@@ -216,8 +338,14 @@ void TPlainTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
-    if (text.contains('\n') || text.contains(QChar::LineSeparator)) {
-        DrawAsTheStyle(painter, option, opt, index);
+    // A text of several lines, or one the style places at a part of a pixel (aligned to the right
+    // or the centre of its cell, by the width its layout measures), is laid out as the style
+    // lays it out.
+    const Qt::Alignment across = QStyle::visualAlignment(opt.direction, opt.displayAlignment) &
+                                 Qt::AlignHorizontal_Mask;
+    if (text.contains('\n') || text.contains(QChar::LineSeparator) ||
+        (!text.isEmpty() && !(across & Qt::AlignLeft))) {
+        DrawLines(painter, opt);
         return;
     }
     const QWidget* w = opt.widget;
@@ -227,9 +355,9 @@ void TPlainTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     if (!text.isEmpty()) {
         r = TextRect(style, opt, w);
         laid = &LaidOut(text, opt, r.width());
-        // A text wrapped to the cell's width takes more lines where it is wider than the cell.
+        // A text wrapped to the cell's width takes more lines where it may be wider than the cell.
         if (laid->cut && (opt.features & QStyleOptionViewItem::WrapText)) {
-            DrawAsTheStyle(painter, option, opt, index);
+            DrawLines(painter, opt);
             return;
         }
     }
@@ -245,7 +373,13 @@ void TPlainTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         if (!laid) return;
         const QRect at = QStyle::alignedRect(opt.direction, opt.displayAlignment,
                                              laid->text.size().toSize(), r);
-        if (DrawKeptText(painter, opt, *laid, at, ink)) return;
+        TPictured key{laid->text.text(), opt.font, {}, at.topLeft() - opt.rect.topLeft(),
+                      0, 0, 0, 0};
+        if (DrawKeptText(painter, opt, std::move(key), ink, laid->shown, false,
+                         [laid](QPainter* p, const QPoint& to) {
+                             p->drawStaticText(to, laid->text);
+                         }))
+            return;
         // A grid's cells mostly share the painter's pen and font: what the painter holds already
         // is neither set nor given back (each setting makes the painter resolve it anew).
         const QPen& held = painter->pen();
@@ -282,125 +416,105 @@ void TPlainTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->restore();
 }
 
-// The ground the grid leaves under a cell before its delegate paints it: the viewport's own, or
-// the alternate rows' the style fills for the row; invalid where it is not one opaque colour or
-// not known (another view, a style other than Fusion, a ground, selection or focus frame of the
-// cell's own).
-QColor GroundUnder(const QStyleOptionViewItem& opt) {
-    const auto* view = qobject_cast<const QTableView*>(opt.widget);
-    if (!view || !FusionUnder(StyleOf(opt)) || opt.backgroundBrush.style() != Qt::NoBrush ||
-        (opt.state & (QStyle::State_Selected | QStyle::State_MouseOver | QStyle::State_HasFocus)))
-        return {};
-    const QWidget* viewport = view->viewport();
-    if (!viewport->autoFillBackground()) return {};
-    QBrush ground = viewport->palette().brush(viewport->backgroundRole());
-    if (opt.features & QStyleOptionViewItem::Alternate) {
-        // As the style's row panel picks its colours: by the view's state.
-        QPalette::ColorGroup cg = view->isEnabled() ? QPalette::Normal : QPalette::Disabled;
-        if (cg == QPalette::Normal && !(opt.state & QStyle::State_Active)) cg = QPalette::Inactive;
-        ground = opt.palette.brush(cg, QPalette::AlternateBase);
+void TPlainTextDelegate::DrawLines(QPainter* painter, const QStyleOptionViewItem& opt) const {
+    const QStyle* style = StyleOf(opt);
+    const QRect r = TextRect(style, opt, opt.widget);
+    const Lines& lines = LinesOut(opt, r.size());
+    const QColor ink = opt.palette.color(
+        GroupOf(opt),
+        opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text);
+    // The lines' place in whole pixels, as a picture keeps them.
+    const QPointF at = QPointF(r.topLeft() - opt.rect.topLeft()) + lines.at;
+    const QPoint whole = at.toPoint();
+    if (qreal(whole.x()) == at.x() && qreal(whole.y()) == at.y() &&
+        !(opt.state & QStyle::State_HasFocus)) {
+        const QTextOption& o = lines.layout->textOption();
+        TPictured key{lines.layout->text(), opt.font, {}, whole, 0, 0, 0, 0,
+                      r.width(), uint(o.alignment()), int(o.textDirection()),
+                      o.wrapMode() != QTextOption::ManualWrap};
+        if (DrawKeptText(painter, opt, std::move(key), ink, lines.shown, true,
+                         [&lines](QPainter* p, const QPoint& to) { lines.layout->draw(p, to); }))
+            return;  // the picture holds the cell's ground
     }
-    if (ground.style() != Qt::SolidPattern || ground.color().alpha() != 255) return {};
-    return ground.color();
+    // As the style draws the cell: held to it, its ground, the lines in the cell's ink, the focus
+    // frame.
+    painter->save();
+    painter->setClipRect(opt.rect);
+    DrawCellPanel(painter, opt);
+    painter->setPen(ink);
+    lines.layout->draw(painter, r.topLeft() + lines.at);
+    DrawCellFocus(painter, opt);
+    painter->restore();
 }
 
-bool TPlainTextDelegate::DrawKeptText(QPainter* painter, const QStyleOptionViewItem& opt,
-                                      const Laid& laid, const QRect& at, const QColor& ink) const {
-    // A text painted once is drawn as it is: most texts of a list read again are not shown again.
-    if (laid.shown < 2) ++laid.shown;
-    if (laid.shown < 2 || opt.rect.isEmpty() ||
-        qint64(opt.rect.width()) * opt.rect.height() > kLargestDrawn)
-        return false;
-    const QColor ground = GroundUnder(opt);
-    if (!ground.isValid() || !CopiesFaithfully(painter) ||
-        QThread::currentThread() != qApp->thread())
-        return false;
-    const QPaintDevice* device = painter->paintEngine()->paintDevice();
-    if (!device || device->devType() != QInternal::Image) return false;
-    const QImage::Format format = static_cast<const QImage*>(device)->format();
-    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied)
-        return false;
-    const TPictured key{laid.text.text(), opt.font,          opt.rect.size(),
-                        at.topLeft() - opt.rect.topLeft(), ground.rgba(), ink.rgba(),
-                        int(painter->renderHints()),       int(format)};
-    const QImage* picture = PicturedTexts().object(key);
-    if (!picture) {
-        // Drawn over the ground with a border round the cell, where glyphs reaching out of the
-        // cell would show: the picture of the cell alone holds every pixel of the text or none.
-        constexpr int kBorder = 8;
-        QImage drawn(opt.rect.size() + QSize(2 * kBorder, 2 * kBorder), format);
-        drawn.fill(ground);
-        {
-            QPainter p(&drawn);
-            p.setRenderHints(painter->renderHints());
-            p.setPen(ink);
-            p.setFont(opt.font);
-            p.drawStaticText(key.at + QPoint(kBorder, kBorder), laid.text);
+// The text laid out as the style lays out a cell's text to draw it: wrapped at the room's width
+// where the cell wraps its texts, each line cut with an ellipsis where it is wider than the room,
+// the last line seen cut where the room shows less than half of the next, the lines above the
+// room left out; aligned in the room as the style aligns them. The lines drawn are the text's own
+// where nothing of it is cut, else the cut text laid out again.
+const TPlainTextDelegate::Lines& TPlainTextDelegate::LinesOut(const QStyleOptionViewItem& opt,
+                                                              const QSize& room) const {
+    const bool wrap = opt.features & QStyleOptionViewItem::WrapText;
+    LinesKey key{opt.text,          opt.font,           room, uint(opt.displayAlignment),
+                 int(opt.textElideMode), int(opt.direction), wrap};
+    if (const auto it = lines_.constFind(key); it != lines_.cend()) return *it;
+    if (lines_.size() >= kLinesKept) lines_.clear();
+    QTextOption option;
+    option.setWrapMode(wrap ? QTextOption::WordWrap : QTextOption::ManualWrap);
+    option.setTextDirection(opt.direction);
+    option.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
+    // The layout keeps its glyphs for the paints to come (else its drawing shapes the text again).
+    auto layout = std::make_shared<QTextLayout>(opt.text, opt.font);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    // A text centred up and down shows its first lines where they do not all fit.
+    int lastSeen = -1;
+    LayOutLines(*layout, room.width(), opt.displayAlignment & Qt::AlignVCenter ? room.height() : -1,
+                &lastSeen);
+    const QRect box = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment,
+                                          layout->boundingRect().size().toSize(),
+                                          QRect(QPoint(0, 0), room));
+    Lines lines;
+    lines.at = QPointF(0, box.top());
+    const QFontMetrics metrics(opt.font);
+    QString shown;
+    qreal height = 0;
+    const int count = layout->lineCount();
+    for (int i = 0; i < count; ++i) {
+        const QTextLine line = layout->lineAt(i);
+        height += line.height();
+        if (height + box.top() <= 0) {  // above the room
+            lines.at.ry() += line.height();
+            continue;
         }
-        const QRect cell(QPoint(kBorder, kBorder), opt.rect.size());
-        const auto plain = reinterpret_cast<const quint32*>(drawn.constScanLine(0))[0];
-        const auto unmarked = [plain](const quint32* from, int n) {
-            return std::all_of(from, from + n, [plain](quint32 p) { return p == plain; });
-        };
-        bool within = true;
-        for (int y = 0; y < drawn.height() && within; ++y) {
-            const auto* line = reinterpret_cast<const quint32*>(drawn.constScanLine(y));
-            within = y < cell.top() || y > cell.bottom()
-                         ? unmarked(line, drawn.width())
-                         : unmarked(line, kBorder) &&
-                               unmarked(line + cell.right() + 1, drawn.width() - cell.right() - 1);
+        const bool wider = line.naturalTextWidth() > room.width();
+        bool last = lastSeen == i;
+        if (!wider && i + 1 < count) {
+            const int next = height + layout->lineAt(i + 1).height() / 2;
+            if (next + box.top() > room.height()) last = true;
         }
-        auto* made = new QImage(within ? drawn.copy(cell) : QImage());
-        if (!PicturedTexts().insert(key, made, within ? cell.width() * cell.height() : 1))
-            return false;  // larger than all kept (it is deleted)
-        picture = made;
+        QString part = opt.text.mid(line.textStart(), line.textLength());
+        if (wider || last) {
+            if (last) {
+                if (part.endsWith(QChar::LineSeparator)) part.chop(1);
+                part += QChar(0x2026);
+            }
+            shown += metrics.elidedText(part, opt.textElideMode, room.width());
+            if (i < count - 1 && !shown.endsWith(QChar::LineSeparator))
+                shown += QChar::LineSeparator;
+        } else {
+            shown += part;
+        }
+        if (height + box.top() >= room.height() - 1 || (lastSeen >= 0 && lastSeen == i)) break;
     }
-    if (picture->isNull()) return false;
-    painter->drawImage(opt.rect.topLeft(), *picture);
-    return true;
-}
-
-void TPlainTextDelegate::DrawAsTheStyle(QPainter* painter, const QStyleOptionViewItem& option,
-                                        const QStyleOptionViewItem& opt,
-                                        const QModelIndex& index) const {
-    const QColor ground = GroundUnder(opt);
-    const QColor ink = opt.palette.color(GroupOf(opt), QPalette::Text);
-    if (!ground.isValid() || !CopiesFaithfully(painter) || opt.rect.isEmpty() ||
-        qint64(opt.rect.width()) * opt.rect.height() > kLargestDrawn) {
-        QStyledItemDelegate::paint(painter, option, index);
-        return;
+    if (shown != opt.text || lastSeen >= 0) {
+        layout = std::make_shared<QTextLayout>(shown, opt.font);
+        layout->setTextOption(option);
+        layout->setCacheEnabled(true);
+        LayOutLines(*layout, room.width());
     }
-    Drawn key{opt.text,
-              opt.font,
-              opt.rect.size(),
-              uint(opt.state),
-              uint(opt.features),
-              uint(opt.displayAlignment),
-              int(opt.textElideMode),
-              int(opt.direction),
-              ground.rgba(),
-              ink.rgba(),
-              StyleOf(opt),
-              opt.widget,
-              int(painter->renderHints())};
-    auto it = drawn_.constFind(key);
-    if (it == drawn_.cend()) {
-        if (drawn_.size() >= kDrawnKept) drawn_.clear();
-        // The style's own drawing of the cell over the same ground: it holds its drawing to the
-        // cell, so the picture holds every pixel it leaves there.
-        QImage picture(opt.rect.size(), QImage::Format_ARGB32_Premultiplied);
-        picture.fill(ground);
-        QStyleOptionViewItem moved = option;
-        moved.rect = QRect(QPoint(0, 0), opt.rect.size());
-        QPainter p(&picture);
-        p.setRenderHints(painter->renderHints());
-        p.setFont(painter->font());
-        p.setPen(painter->pen());
-        QStyledItemDelegate::paint(&p, moved, index);
-        p.end();
-        it = drawn_.insert(std::move(key), std::move(picture));
-    }
-    painter->drawImage(opt.rect.topLeft(), *it);
+    lines.layout = std::move(layout);
+    return *lines_.insert(std::move(key), std::move(lines));
 }
 
 // The rectangle of a text-only cell's text as the style places it, within the margins the style
@@ -433,7 +547,8 @@ QRect TPlainTextDelegate::TextRect(const QStyle* style, const QStyleOptionViewIt
 const TPlainTextDelegate::Laid& TPlainTextDelegate::LaidOut(const QString& text,
                                                             const QStyleOptionViewItem& opt,
                                                             int width) const {
-    Key key{text, opt.font, width, opt.textElideMode};
+    const bool wrap = opt.features & QStyleOptionViewItem::WrapText;
+    Key key{text, opt.font, width, opt.textElideMode, wrap};
     if (const auto it = laid_.constFind(key); it != laid_.cend()) return *it;
     if (laid_.size() >= kKept) laid_.clear();
     Laid laid;
@@ -449,6 +564,11 @@ const TPlainTextDelegate::Laid& TPlainTextDelegate::LaidOut(const QString& text,
     laid.text = prepared(text);
     if (!text.back().isSpace() && !text.contains('\t') && laid.text.size().width() <= width)
         return *laid_.insert(std::move(key), std::move(laid));
+    // A text that may wrap is laid out in lines as the style lays it out, cut or not.
+    if (wrap) {
+        laid.cut = true;
+        return *laid_.insert(std::move(key), std::move(laid));
+    }
     const QString shown = opt.fontMetrics.elidedText(text, opt.textElideMode, width);
     laid.cut = shown != text || (opt.textElideMode == Qt::ElideNone &&
                                  opt.fontMetrics.horizontalAdvance(text) > width);

@@ -6,10 +6,12 @@
 #include <QStaticText>
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
+#include <memory>
 #include <vector>
 
 class QPainter;
 class QTableView;
+class QTextLayout;
 
 namespace trovela {
 
@@ -28,12 +30,15 @@ void DrawGridLinesAtOnce(QTableView* grid);
 
 // Draws a grid's plain-text cells as the style does, keeping each cell's laid-out text: laying the
 // text out is most of the painting of a grid, and a grid painted again (the cursor moved, a row
-// added, the list read again) mostly shows the texts it showed. A text of more than one line, or
-// one that wraps and is cut (a date in a narrow column of a grid that wraps its texts), is drawn
-// by the style itself, laid out anew at each paint: where the ground the grid leaves under the cell
-// is one known colour, the style's drawing of the cell is kept as a picture over that ground and
-// copied. A check box, an icon and a cell being edited are drawn by the style itself; an alternate
-// row's cells are drawn as any other's (the view paints the row's ground under them).
+// added, the list read again) mostly shows the texts it showed. A text of more than one line, one
+// that wraps and is cut (a date in a narrow column of a grid that wraps its texts), or one aligned
+// to the right or the centre (placed by the style at a part of a pixel) is laid out once as the
+// style lays it out to draw it (its lines, the last one seen cut with an ellipsis
+// where the style cuts it), where the style lays it out three times at each paint (to measure it,
+// to cut it and to draw it), and drawn from that layout. A text shown again, where the ground the
+// grid leaves under the cell is one known colour, is drawn into a picture of its cell over that
+// ground and copied. A check box, an icon and a cell being edited are drawn by the style itself;
+// an alternate row's cells are drawn as any other's (the view paints the row's ground under them).
 class TPlainTextDelegate : public QStyledItemDelegate {
   public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -42,9 +47,6 @@ class TPlainTextDelegate : public QStyledItemDelegate {
 
   private:
     QRect TextRect(const QStyle* style, const QStyleOptionViewItem& opt, const QWidget* w) const;
-    // The style's own drawing of the cell, from its kept picture where there can be one.
-    void DrawAsTheStyle(QPainter* painter, const QStyleOptionViewItem& option,
-                        const QStyleOptionViewItem& opt, const QModelIndex& index) const;
     struct Placed {
         const QStyle* style;
         const QWidget* widget;
@@ -63,8 +65,10 @@ class TPlainTextDelegate : public QStyledItemDelegate {
         QFont font;
         int width;
         Qt::TextElideMode elide;
+        bool wrap;
         bool operator==(const Key& o) const {
-            return width == o.width && elide == o.elide && text == o.text && font == o.font;
+            return width == o.width && elide == o.elide && wrap == o.wrap && text == o.text &&
+                   font == o.font;
         }
         friend size_t qHash(const Key& k, size_t seed = 0) {
             return qHashMulti(seed, k.text, k.width, int(k.elide));
@@ -72,43 +76,40 @@ class TPlainTextDelegate : public QStyledItemDelegate {
     };
     struct Laid {
         QStaticText text;
-        bool cut = false;    // the text is wider than the cell
+        bool cut = false;    // the text is wider than the cell (where it wraps, may be)
         mutable int shown = 0;  // paints of the text, its picture made from the second on
     };
     const Laid& LaidOut(const QString& text, const QStyleOptionViewItem& opt, int width) const;
     static constexpr int kKept = 2000;
     mutable QHash<Key, Laid> laid_;
 
-    // A cell drawn by the style, by all it is drawn from.
-    struct Drawn {
+    // A text of several lines as the style lays it out in a room of a size, by all it is laid out
+    // from.
+    struct LinesKey {
         QString text;
         QFont font;
-        QSize size;
-        uint state, features, alignment;
+        QSize room;
+        uint alignment;
         int elide, direction;
-        QRgb ground, ink;
-        const QStyle* style;
-        const QWidget* widget;
-        int hints;
-        bool operator==(const Drawn& o) const {
-            return size == o.size && state == o.state && features == o.features &&
-                   alignment == o.alignment && elide == o.elide && direction == o.direction &&
-                   ground == o.ground && ink == o.ink && style == o.style && widget == o.widget &&
-                   hints == o.hints && text == o.text && font == o.font;
+        bool wrap;
+        bool operator==(const LinesKey& o) const {
+            return room == o.room && alignment == o.alignment && elide == o.elide &&
+                   direction == o.direction && wrap == o.wrap && text == o.text && font == o.font;
         }
-        friend size_t qHash(const Drawn& k, size_t seed = 0) {
-            return qHashMulti(seed, k.text, k.size.width(), k.size.height(), k.state, k.ground);
+        friend size_t qHash(const LinesKey& k, size_t seed = 0) {
+            return qHashMulti(seed, k.text, k.room.width(), k.room.height(), k.alignment);
         }
     };
-    // A fitting text's glyphs over a cell's ground of one colour, drawn into a picture of the
-    // cell in the format of the device painted in and copied (drawing the glyphs is most of the
-    // paint of a grid shown again); drawn as they are where they reach beyond the cell. The
-    // pictures are the window thread's, shared by every grid, the least used given up first.
-    bool DrawKeptText(QPainter* painter, const QStyleOptionViewItem& opt, const Laid& laid,
-                      const QRect& at, const QColor& ink) const;
-    static constexpr int kDrawnKept = 256;
-    static constexpr int kLargestDrawn = 512 * 64;  // pixels: a cell, not a page
-    mutable QHash<Drawn, QImage> drawn_;
+    struct Lines {
+        std::shared_ptr<QTextLayout> layout;  // the lines drawn, cut as the style cuts them
+        QPointF at;                           // their place from the room's top left corner
+        mutable int shown = 0;                // paints of the text, as for a fitting one
+    };
+    const Lines& LinesOut(const QStyleOptionViewItem& opt, const QSize& room) const;
+    // The cell of a text of several lines drawn as the style draws it, from its kept lines.
+    void DrawLines(QPainter* painter, const QStyleOptionViewItem& opt) const;
+    static constexpr int kLinesKept = 512;
+    mutable QHash<LinesKey, Lines> lines_;
 };
 
 }  // namespace trovela

@@ -1,5 +1,5 @@
 // A grid's plain-text cells drawn from their kept texts paint each cell as it paints alone, and
-// in the colour, font and place the style's own delegate gives it: what the painter holds from the
+// every pixel as the style's own delegate paints it: what the painter holds from the
 // cell painted before it (another colour, a bold or larger font, a selected row's colour, a text
 // cut and held to its cell) never reaches the next.
 #include <gtest/gtest.h>
@@ -100,7 +100,7 @@ struct Grid {
             }
     }
     // Each cell's ink within a pixel of the style's own delegate's on every side, red where the
-    // style's is.
+    // style's is, and every pixel of it as the style's own delegate paints it.
     void ExpectTheStylesInk() {
         const QImage own = grid.viewport()->grab().toImage();
         const QImage styles = PaintedByTheStyle(grid);
@@ -108,6 +108,7 @@ struct Grid {
             for (int column = 0; column < grid.columnCount(); ++column) {
                 SCOPED_TRACE(QString("%1,%2").arg(row).arg(column).toStdString());
                 const QRect cell = grid.visualRect(grid.model()->index(row, column));
+                EXPECT_TRUE(own.copy(cell) == styles.copy(cell));
                 const Ink a = InkOf(own, cell), b = InkOf(styles, cell);
                 EXPECT_EQ(a.box.isEmpty(), b.box.isEmpty());
                 EXPECT_EQ(a.red, b.red);
@@ -145,9 +146,9 @@ TEST(CellPaintingTest, EachCellPaintsAsItDoesAloneWhateverTheCellBeforeIt) {
 
 // A grid that wraps its texts, whose cells are cut (a date in a narrow column, a name wider than
 // its cell) or of several lines, in rows low and high enough for two lines, alternate rows among
-// them, in several colours, fonts and alignments, enabled and not: every pixel as the style's own
-// delegate paints it, painted first and again from what was kept, and after its texts and its
-// columns changed.
+// them, a row selected and the current cell's frame, scrolled, in several colours, fonts and
+// alignments (up, down, centred), enabled and not: every pixel as the style's own delegate paints
+// it, painted first and again from what was kept, and after its texts and its columns changed.
 TEST(CellPaintingTest, WrappedAndCutTextsAreEveryPixelTheStyles) {
     const QStringList texts = {"18.12.2026",
                                "Jan Kowalski sp. z o.o.",
@@ -157,12 +158,14 @@ TEST(CellPaintingTest, WrappedAndCutTextsAreEveryPixelTheStyles) {
                                "A\u2028B"};
     const struct {
         const char* what;
-        bool alternate, enabled;
-        int rowHeight;
+        bool alternate, enabled, current;
+        int rowHeight, scrollRows;
     } cases[] = {
-        {"low rows", false, true, 22},
-        {"rows of two lines, alternate", true, true, 40},
-        {"low alternate rows of a grid not enabled", true, false, 22},
+        {"low rows", false, true, false, 22, 0},
+        {"rows of two lines, alternate, a row selected and the current cell", true, true, true,
+         40, 0},
+        {"low alternate rows of a grid not enabled", true, false, false, 22, 0},
+        {"rows of two lines scrolled", false, true, false, 40, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -182,15 +185,29 @@ TEST(CellPaintingTest, WrappedAndCutTextsAreEveryPixelTheStyles) {
                     item->setFont(bold);
                 }
                 if (column == 3) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                if (column == 0 && row % 3 == 2)
+                    item->setTextAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+                if (column == 0 && row % 3 == 1) item->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
                 grid.setItem(row, column, item);
             }
         for (int column = 0; column < 4; ++column) grid.setColumnWidth(column, 48 + 14 * column);
-        grid.resize(420, 6 * c.rowHeight + 40);
+        grid.resize(420, (6 - c.scrollRows) * c.rowHeight + 40);
         grid.setEnabled(c.enabled);
+        if (c.current) {
+            grid.selectRow(3);
+            grid.setCurrentCell(1, 2, QItemSelectionModel::NoUpdate);
+            grid.setFocus();
+        }
         grid.show();
+        QApplication::processEvents();
+        grid.verticalScrollBar()->setValue(c.scrollRows);
         QApplication::processEvents();
         const auto expectTheStyles = [&grid](const char* when) {
             SCOPED_TRACE(when);
+            // Painted first by a delegate of its own, then from what it kept.
+            QAbstractItemDelegate* was = grid.itemDelegate();
+            grid.setItemDelegate(new TPlainTextDelegate(&grid));
+            delete was;
             const QImage own = grid.viewport()->grab().toImage();
             const QImage again = grid.viewport()->grab().toImage();
             const QImage styles = PaintedByTheStyle(grid);

@@ -39,6 +39,7 @@
 #include "core/Texts.h"
 #include "core/Ui.h"
 #include "core/Values.h"
+#include "core/forms/CellPainting.h"
 #include "core/forms/EntryDialog.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/NamedWidgets.h"
@@ -446,6 +447,11 @@ void TFpozAdd::BuildLayout() {
     SG = Named(new QTableView(this), "SG");
     History = new QStandardItemModel(0, 2, this);
     SG->setModel(History);
+    // The dialog is shown again for every line with the history of the line's goods: the cells'
+    // texts are laid out once each (the wrapped ones as the style lays them out) and kept, those
+    // shown again copied, the grid's lines drawn at once.
+    SG->setItemDelegate(new TPlainTextDelegate(SG));
+    DrawGridLinesAtOnce(SG);
     SG->horizontalHeader()->hide();
     SG->verticalHeader()->hide();
     mid->addWidget(SG, 1);
@@ -770,9 +776,10 @@ void TFpozAdd::ClearLine() {
     Ecz->setText(FormatPurchasePrice(0));
     Ez->setText(FormatAmount(0));
     Ezn->setText(FormatAmount(0));
-    // The price history stays as it is until the showing reads the new line's (FormShow), so
-    // that its grid keeps its rows and scroll bar in place of emptying and filling them again.
-    STstan->setText("0");
+    // The price history and the stock stay as they are until the showing reads the new line's
+    // (FormShow), so that the grid keeps its rows and scroll bar in place of emptying and filling
+    // them again, and the stock's label, set to the same stock as for the line before, does not
+    // lay the dialog out again.
     PreviousQuantity = 0;
     Ewaga->setText(FormatQuantity(0));
     EwagaB->setText(FormatQuantity(0));

@@ -34,6 +34,7 @@
 #include "sales/editor/TFpozAdd.h"
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <type_traits>
 #include "warehouse/StockDocs.h"
 #include "dictionaries/ExchangeRates.h"
@@ -49,6 +50,8 @@
 #include <QTableView>
 #include <QTimer>
 #include <QScreen>
+#include <QScrollBar>
+#include <QHeaderView>
 #include "warehouse/TFkplAdd.h"
 #include "goods/TFwybTow.h"
 #include <QPushButton>
@@ -132,6 +135,18 @@ class WarehouseScreens : public test::EngineTest {
             f.Ei->setText(qty);
             f.BzappClick();
         }
+    }
+    // Four sales of A1 whose numbers and buyers are wider than the price history's cells.
+    void InsertLongSalesOfA1() {
+        for (int n = 1; n <= 4; ++n)
+            ASSERT_EQ(InsertRow("spec", {{"ID", QString("H%1").arg(n)}, {"Kod", QString("A1")},
+                                         {"Typ", QString("VAT")},
+                                         {"NrR", QString("FV/2024/01/00012%1").arg(n)},
+                                         {"Alias", QString("ODBIORCA-HURTOWY-%1").arg(n)},
+                                         {"Data", QDate(2024, 1, 1).addDays(n).toString("yyyyMMdd")},
+                                         {"CN", 10.0 + n}, {"CB", (10.0 + n) * 1.23},
+                                         {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}}),
+                      1);
     }
     // Code, name, price, price before the discount, discount, VAT, level and stock the line
     // editor showed last.
@@ -1027,14 +1042,8 @@ QString DifferingBox(const QImage& a, const QImage& b) {
 }
 TEST_P(WarehouseScreens, TheLineDialogShownAgainShowsWhatADialogMadeAnewShows) {
     if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
-    for (int n = 1; n <= 4; ++n)
-        ASSERT_EQ(InsertRow("spec", {{"ID", QString("H%1").arg(n)}, {"Kod", QString("A1")}, {"Typ", QString("VAT")},
-                                     {"NrR", QString("FV/2024/01/00012%1").arg(n)},
-                                     {"Alias", QString("ODBIORCA-HURTOWY-%1").arg(n)},
-                                     {"Data", QDate(2024, 1, 1).addDays(n).toString("yyyyMMdd")},
-                                     {"CN", 10.0 + n}, {"CB", (10.0 + n) * 1.23}, {"Akt", QString("T")},
-                                     {"Anul", QString("N")}, {"Wers", 0}}),
-                  1);
+    InsertLongSalesOfA1();
+    if (HasFatalFailure()) return;
     TFdWZAdd f;
     f.OpenMode = "N";
     f.show();
@@ -1075,6 +1084,107 @@ TEST_P(WarehouseScreens, TheLineDialogShownAgainShowsWhatADialogMadeAnewShows) {
     const QImage window = f.screen()->grabWindow(f.winId()).toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(S(DifferingBox(window, f.grab().toImage().convertToFormat(QImage::Format_RGB32))), "");
     TestUi().Answer({mrYes});
+    f.BkonClick();
+}
+
+// The goods list's cards (the code over the name) and the price history's cells (a long number
+// and buyer wrapped and cut in its cell), each laid out once and kept, are every pixel the style's
+// own paint of them: the list after each search (its first row selected), the history of goods
+// with such sales, of goods without, and of the first goods again.
+TEST_P(WarehouseScreens, TheGoodsListAndThePriceHistoryPaintTheirCellsAsTheStyleDoes) {
+    if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
+    InsertLongSalesOfA1();
+    if (HasFatalFailure()) return;
+    // The grid's cells painted by the program, painted again (from what it kept), and by the
+    // style's own delegate; "" when all three are alike.
+    auto differing = [](QTableView* grid) {
+        const QImage own = grid->viewport()->grab().toImage();
+        const QImage again = grid->viewport()->grab().toImage();
+        QAbstractItemDelegate* kept = grid->itemDelegate();
+        QStyledItemDelegate style;
+        grid->setItemDelegate(&style);
+        const QImage styles = grid->viewport()->grab().toImage();
+        grid->setItemDelegate(kept);
+        const QString first = DifferingBox(own, styles), second = DifferingBox(again, styles);
+        return first.isEmpty() && second.isEmpty() ? QString() : first + " / " + second;
+    };
+    TFdWZAdd f;
+    f.OpenMode = "N";
+    f.show();
+    QString history;
+    TestUi().modalHandlers["TFpozAdd"] = [&](QDialog* d) {
+        d->show();
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+        auto* ed = static_cast<TFpozAdd*>(d);
+        history = differing(ed->SG);
+        ed->BkonClick();
+        return d->result();
+    };
+    for (const char* kod : {"", "A1", "C1", "A1"}) {
+        SCOPED_TRACE(kod);
+        f.Picker->Esz->setText(kod);
+        f.Picker->ApplySearch();
+        QApplication::processEvents();
+        ASSERT_TRUE(f.Picker->HasCurrent());
+        EXPECT_EQ(S(differing(f.Picker->DBG)), "") << "the goods list";
+        history = "not shown";
+        f.OpenLineFromGoods();
+        EXPECT_EQ(S(history), "") << "the price history";
+    }
+    f.BkonClick();
+}
+
+// A search of the goods list replaces the cards listed: the first card found is the current one
+// and in sight, wherever the list stood (scrolled to its foot, another card current), the list's
+// column titles are not painted again (the first card current before), and the window shows what
+// painting it whole shows.
+TEST_P(WarehouseScreens, ASearchOfTheGoodsListShowsItsFirstCardAndKeepsTheTitles) {
+    if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
+    for (int n = 1; n <= 40; ++n)
+        ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.B%1").arg(n)}, {"Kod", QString("B%1").arg(n, 2, 10, QChar('0'))},
+                                       {"Mag", QString("1")}, {"Nazw", QString("Towar B%1").arg(n)},
+                                       {"TU", QString("T")}, {"STAN", double(n)}, {"CN1", 1.0 + n},
+                                       {"Akt", QString("N")}, {"Anul", QString("N")}, {"Wers", 0}}),
+                  1);
+    TFdWZAdd f;
+    f.OpenMode = "N";
+    f.show();
+    QTableView* grid = f.Picker->DBG;
+    struct Titles : QObject {
+        int painted = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++painted;
+            return false;
+        }
+    } titles;
+    grid->horizontalHeader()->viewport()->installEventFilter(&titles);
+    // Another card current before the search, or the first one left current by the search before
+    // and as many cards as fill the list (the titles then have neither a selection of theirs nor
+    // a width to show anew).
+    const struct {
+        const char* kod;
+        bool another;
+    } searches[] = {{"B", true}, {"B3", true}, {"", true}, {"B", false}, {"", false}};
+    for (const auto& [kod, another] : searches) {
+        SCOPED_TRACE(kod);
+        if (another) grid->selectRow(std::min(7, f.Picker->Model->rowCount() - 1));
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+        titles.painted = 0;
+        f.Picker->Esz->setText(kod);
+        f.Picker->ApplySearch();
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+        ASSERT_GT(f.Picker->Model->rowCount(), 0);
+        EXPECT_EQ(grid->currentIndex().row(), 0);
+        EXPECT_EQ(grid->selectionModel()->selectedRows().size(), 1);
+        EXPECT_TRUE(grid->selectionModel()->isRowSelected(0, {}));
+        EXPECT_EQ(grid->verticalScrollBar()->value(), 0);
+        if (!another) EXPECT_EQ(titles.painted, 0);
+        const QImage window =
+            f.screen()->grabWindow(f.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(S(DifferingBox(window, f.grab().toImage().convertToFormat(QImage::Format_RGB32))), "");
+    }
+    grid->horizontalHeader()->viewport()->removeEventFilter(&titles);
     f.BkonClick();
 }
 
