@@ -28,6 +28,7 @@
 #include "dictionaries/ExchangeRates.h"
 #include "dictionaries/Register.h"
 #include "dictionaries/TFwal.h"
+#include "warehouse/SteadyLabel.h"
 #include "core/forms/DropDownCombo.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/LinkTable.h"
@@ -263,13 +264,13 @@ TStockEditor::TStockEditor(const QString& kind, const QString& caption, const QS
     M1->setMaximumHeight(50);
     bottom->addWidget(M1, 1);
     bottom->addWidget(new QLabel("Razem ilość"));
-    STsu = new QLabel("0");
+    STsu = SteadyLabel("0");
     STsu->setObjectName("STsu");
-    bottom->addWidget(STsu);
+    bottom->addWidget(STsu->parentWidget());
     bottom->addWidget(new QLabel("Razem wartość"));
-    STwart = new QLabel("0,00");
+    STwart = SteadyLabel("0,00");
     STwart->setObjectName("STwart");
-    bottom->addWidget(STwart);
+    bottom->addWidget(STwart->parentWidget());
     CBzc = new QComboBox;
     CBzc->setObjectName("CBzc");
     CBzc->addItems({"bez ceny", "z ceną zakupu", "z ceną netto", "z ceną brutto", "z ceną netto i brutto"});

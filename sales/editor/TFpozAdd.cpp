@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -1064,7 +1065,16 @@ void TFpozAdd::CBhcClick() {
 
 void TFpozAdd::CBckliClick() {
     const QString want = CBckli->isChecked() ? "T" : "N";
-    SetSheet(STckli, CBckli->isChecked() ? "background: #FF80FF" : "background: #E9F1FA");
+    // The price's ground by the label's palette, not a style sheet: painted as a style sheet's
+    // background paints it, and copied from the dialog's kept pictures while it looks the same.
+    const QColor ground(CBckli->isChecked() ? 0xFF80FF : 0xE9F1FA);
+    if (!STckli->autoFillBackground() ||
+        STckli->palette().color(STckli->backgroundRole()) != ground) {
+        QPalette palette = STckli->palette();
+        palette.setColor(STckli->backgroundRole(), ground);
+        STckli->setPalette(palette);
+        STckli->setAutoFillBackground(true);
+    }
     if (CBckli->isChecked() && VariantToFloat(STckli->text()) != 0) {
         const bool was = adjusting_;
         adjusting_ = true;

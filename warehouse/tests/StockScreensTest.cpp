@@ -37,6 +37,9 @@
 #include <QStyledItemDelegate>
 #include <type_traits>
 #include "warehouse/StockDocs.h"
+#include "warehouse/SteadyLabel.h"
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include "dictionaries/ExchangeRates.h"
 #include "dictionaries/Register.h"
 #include "dictionaries/TFwal.h"
@@ -1244,6 +1247,63 @@ TEST_P(WarehouseScreens, TheLineDialogKeepsItsWindowFromLineToLine) {
     f.BkonClick();
 }
 
+
+// A total laid out through its size's holder stands where a plain label of the same text stands
+// and looks as it does, through texts of several widths, narrower and wider, the first set while
+// the window is hidden.
+TEST(SteadyLabels, StandAndLookAsPlainLabelsThroughTextsOfSeveralWidths) {
+    QWidget window;
+    auto* rows = new QVBoxLayout(&window);
+    auto row = [&](QLabel* total, QWidget* inLayout) {
+        auto* line = new QHBoxLayout;
+        line->addWidget(new QLabel("Razem ilość"));
+        line->addWidget(inLayout);
+        line->addWidget(new QLabel("Razem wartość"));
+        line->addWidget(new QPushButton("F12 - Zapisz"));
+        rows->addLayout(line);
+        return total;
+    };
+    QLabel* plain = new QLabel("0");
+    row(plain, plain);
+    QLabel* steady = SteadyLabel("0");
+    row(steady, steady->parentWidget());
+    // The first text is set while the window, laid out once, is hidden.
+    window.adjustSize();
+    for (const char* text : {"123 456,78", "2,00", "4,00", "1 234 567,89", "12,50", "0", "", "98 765,43"}) {
+        plain->setText(text);
+        steady->setText(text);
+        window.show();
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        const QRect at = steady->geometry().translated(steady->parentWidget()->pos());
+        EXPECT_EQ(at.x(), plain->x()) << text;
+        EXPECT_EQ(at.size(), plain->size()) << text;
+        EXPECT_EQ(steady->parentWidget()->size(), steady->size()) << text;
+        EXPECT_EQ(steady->grab().toImage(), plain->grab().toImage()) << text;
+    }
+}
+
+// The line dialog's last price of the client, on its ground of the switch on and off, is every
+// pixel a label of that ground set by a style sheet.
+TEST_P(WarehouseScreens, TheClientsLastPriceLooksAsItsStyleSheetGroundPaintsIt) {
+    if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
+    TFpozAdd d;
+    d.show();
+    d.STckli->setText("1 234,56");
+    for (const bool on : {false, true, false}) {
+        d.CBckli->setChecked(on);
+        d.CBckliClick();
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        QLabel sheet(d.STckli->text(), &d);
+        sheet.setStyleSheet(on ? "background: #FF80FF" : "background: #E9F1FA");
+        sheet.setGeometry(QRect(QPoint(0, d.height() - d.STckli->height()), d.STckli->size()));
+        sheet.show();
+        QApplication::processEvents();
+        EXPECT_EQ(S(DifferingBox(d.STckli->grab().toImage().convertToFormat(QImage::Format_RGB32),
+                                 sheet.grab().toImage().convertToFormat(QImage::Format_RGB32))),
+                  "")
+            << on;
+    }
+}
 
 INSTANTIATE_TEST_SUITE_P(Engines, WarehouseScreens, test::AllEngines(),
                          test::EngineNamer());
