@@ -748,6 +748,54 @@ QString ContainsCI(const QString& table, const QStringList& columns, const QStri
     return like;
 }
 
+namespace {
+
+// The distinct values a list's first match is sought through, one seek each, before the list
+// reads on from the last one passed (a step costs some ten rows read on in the order).
+constexpr int OrderedValueSteps = 400;
+
+}  // namespace
+
+QString ContainsInOrderCI(const QString& table, const QString& column, const QString& text,
+                          QVariantList& params, int tag) {
+    QVariantList own;
+    const QString condition = ContainsCI(table, column, text, own, tag);
+    const SearchIndexDef* def = FindSearchIndex(table);
+    if (DialectOfTag(tag) != SqlDialect::SQLite || condition.contains(" MATCH ?)") || !def ||
+        def->kinds.isEmpty()) {
+        params << own;
+        return condition;
+    }
+    // The kinds' values in the column's order from the first: each step the least value beyond
+    // the one before, until one holds the text, the values end or the steps run out; the last row
+    // tells which (x the value reached, p the one before it).
+    const QString from = " FROM " + Tab(def->table) + " WHERE " + KindOf(*def, "");
+    const QString like = "UPPER(v.x) LIKE ? ESCAPE '!'";
+    const QString pattern = LikePattern(text, LikeMode::Contains);
+    TDataSet ds(tag);
+    if (!OpenQuery(ds,
+                   "WITH RECURSIVE v (x, p, k) AS (SELECT (SELECT MIN(" + column + ")" + from + "), NULL, 1 "
+                   "UNION ALL SELECT (SELECT MIN(" + column + ")" + from + " AND " + column +
+                       " > v.x), v.x, v.k + 1 FROM v WHERE v.x IS NOT NULL AND NOT (" + like + ") AND v.k < ?) "
+                   "SELECT v.x, v.p, " + like + " AS hit FROM v WHERE v.x IS NULL OR " + like +
+                       " OR v.k = ? LIMIT 1",
+                   {pattern, OrderedValueSteps, pattern, pattern, OrderedValueSteps}) ||
+        ds.Eof()) {
+        params << own;
+        return condition;
+    }
+    const QVariant reached = ds.Field(0);
+    const bool hit = ds.Field(2).toInt() == 1;
+    // No value of the kinds at all: no row holds the text.
+    const QVariant bound = reached.isNull() ? ds.Field(1) : reached;
+    if (bound.isNull()) {
+        params << own;
+        return "(" + condition + " AND 1 = 0)";
+    }
+    params << own << bound.toString();
+    return "(" + condition + " AND " + column + (hit ? " >= ?" : " > ?") + ")";
+}
+
 QString DocumentsOfGoodsSql(const QString& goods, QVariantList& params, int tag) {
     const QString live = QStringLiteral("T");
     const bool pattern = goods.contains('%');

@@ -127,6 +127,18 @@ inline QString ContainsCI(const QString& table, const QString& column, const QSt
     return ContainsCI(table, QStringList{column}, text, params, tag);
 }
 
+// ContainsCI over the column of a list read in that column's order, `table` the name of an index
+// over some kinds of a table's rows (its kinds' index by the column leads the way). Where the
+// condition reads the list's order with the LIKE (SQLite: a text shorter than a trigram, or one
+// thousands of rows hold), the rows before the first value holding the text are left out by a
+// bound on the column: the kinds' distinct values are passed from the first, one seek of the
+// index each, until one holds the text (the bound from it on) or, after a few hundred values
+// (a column of values each row's own), from the last one passed on. The rows and their order
+// are those of ContainsCI; a page and its count read from the first match instead of through
+// every row before it.
+QString ContainsInOrderCI(const QString& table, const QString& column, const QString& text,
+                          QVariantList& params, int tag = 0);
+
 // The table Tab(table) of a statement whose condition holds a ContainsCI over it: on SQLite, where
 // the condition narrows through the trigram index, kept from the table's other indexes, so that
 // its rows are read by the rowids the index found whatever the statistics tell (without them an

@@ -337,9 +337,20 @@ class KindsIndexTest : public EngineTest {
         } else {
             condition = ContainsCI(name, columns, text, p);
         }
+        return Keys(table, key, where, columns.first(), condition, p);
+    }
+    // The same through the condition of a list read in the column's order.
+    QStringList FoundInOrder(const QString& name, const QString& table, const QString& key, const QString& where,
+                             const QString& column, const QString& text) {
+        QVariantList p;
+        const QString condition = ContainsInOrderCI(name, column, text, p);
+        return Keys(table, key, where, column, condition, p);
+    }
+    QStringList Keys(const QString& table, const QString& key, const QString& where, const QString& order,
+                     const QString& condition, const QVariantList& p) {
         TDataSet ds;
         EXPECT_TRUE(OpenQuery(ds, "SELECT " + key + " FROM " + Tab(table) + " WHERE " + where + " AND " +
-                                      condition + " ORDER BY " + columns.first() + ", " + key,
+                                      condition + " ORDER BY " + order + ", " + key,
                               p))
             << S(condition) << ": " << S(LastExecError);
         QStringList out;
@@ -430,6 +441,42 @@ TEST_P(KindsIndexTest, AKindsIndexHoldsItsRowsAloneAndFindsThePlainLikesRows) {
     }
     EXPECT_EQ(Found("ewid_dep", "ewid", "IDe", "Ro = 'dep'", {"Okaz"}, "zimowe", false),
               (QStringList{"D2", "D1"}));
+}
+
+// A list read in the searched column's order finds the plain LIKE's rows in its order when the
+// rows before its first match are left out: before any order, through hundreds of values before
+// the first match (more than are passed one by one), a text thousands of orders hold, texts too
+// short for trigrams, the first match's value shared by many orders, Polish letters, no match, a
+// null cargo; another kind's document and a cancelled order holding the text with a lesser value.
+TEST_P(KindsIndexTest, AListInTheColumnsOrderFindsThePlainLikesRows) {
+    const QString orders = "Typ = 'ZLT' AND Anul <> 'T'";
+    EXPECT_EQ(FoundInOrder("dok_zt", "dok", "ID", orders, "RejPRO", "st"), QStringList{});
+    {
+        Transaction tx;
+        for (int n = 0; n < 450; ++n)
+            AddDocument(QString("B%1").arg(n, 4, 10, QChar('0')), "ZLT", QString("Beczki %1").arg(n, 3, 10, QChar('0')),
+                        "");
+        for (int n = 0; n < 3010; ++n)
+            AddDocument(QString("S%1").arg(n, 4, 10, QChar('0')), "ZLT", QString("Stal w kręgach %1").arg(n % 7), "");
+        AddDocument("A1", "ZLT", "Aaa stal", "", "T");
+        AddDocument("W1", "WZ", "Aa stal w kręgach", "");
+        ASSERT_TRUE(tx.Commit()) << S(LastExecError);
+    }
+    ASSERT_EQ(InsertRow("dok", {{"ID", QString("N1")}, {"Typ", QString("ZLT")}, {"Anul", QString("N")}, {"Wers", 0}}), 1)
+        << S(LastExecError);
+    if (HasFatalFailure()) return;
+    for (const char* text : {"stal", "kręgach", "KRĘGACH 1", "kregach", "st", "ł", "ę", "a", "e", "zzz", "%"}) {
+        SCOPED_TRACE(text);
+        const QString t = QString::fromUtf8(text);
+        EXPECT_EQ(S(FoundInOrder("dok_zt", "dok", "ID", orders, "RejPRO", t).join(",")),
+                  S(Found("dok_zt", "dok", "ID", orders, {"RejPRO"}, t, true).join(",")));
+    }
+    // the text thousands of orders hold is bounded in the order on SQLite, not narrowed by the index
+    if (engine() == test::Engine::SQLite) {
+        QVariantList p;
+        EXPECT_FALSE(ContainsInOrderCI("dok_zt", "RejPRO", "kręgach", p).contains("MATCH"));
+        EXPECT_EQ(p.size(), 2);
+    }
 }
 
 // A firm of the version before: the upgrade makes the kinds' indexes from the rows there are,

@@ -54,7 +54,7 @@ QString FromWhere(const TDepositFilter& f, const QDate& today, QVariantList& par
             QString p = LikePattern(f.text, LikeMode::Exact);
             params << "%" + p;
         } else {
-            w += " AND " + ContainsCI("ewid_dep", column, f.text, params);
+            w += " AND " + ContainsInOrderCI("ewid_dep", column, f.text, params);
         }
     }
     return " FROM " + SearchedTable("ewid", w) + w;
@@ -192,14 +192,19 @@ QString DepositTabColumn(int tab) {
 
 TDepositQuery DepositListQuery(const TDepositFilter& f, const QDate& today) {
     TDepositQuery q;
-    q.sql = "SELECT *" + FromWhere(f, today, q.params) + " ORDER BY " +
-            DepositTabColumn(f.tab) + ", IDe";
+    q.fromWhere = FromWhere(f, today, q.whereParams);
+    q.params = q.whereParams;
+    q.sql = "SELECT *" + q.fromWhere + " ORDER BY " + DepositTabColumn(f.tab) + ", IDe";
     return q;
 }
 
 std::optional<TDepositSums> DepositListSums(const TDepositFilter& f, const QDate& today, qint64 cap) {
-    QVariantList params;
-    QString rows = "SELECT il, Ce" + FromWhere(f, today, params);
+    return DepositListSums(DepositListQuery(f, today), cap);
+}
+
+std::optional<TDepositSums> DepositListSums(const TDepositQuery& q, qint64 cap) {
+    QVariantList params = q.whereParams;
+    QString rows = "SELECT il, Ce" + q.fromWhere;
     const SqlDialect d = DialectOfTag(0);
     if (cap >= 0 && SupportsPageClause(d))
         rows = PagedSelect(rows, d, 0, int(std::min<qint64>(cap + 1, INT_MAX)), params);

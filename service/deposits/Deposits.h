@@ -65,6 +65,9 @@ struct TDepositFilter {
 struct TDepositQuery {
     QString sql;
     QVariantList params;
+    // Its table and condition (" FROM ... WHERE ...") with their values, which the sums read.
+    QString fromWhere;
+    QVariantList whereParams;
 };
 // The column of a tab ("iz", "Okaz", "Nr", "Alias", "Str2").
 QString DepositTabColumn(int tab);
@@ -82,5 +85,7 @@ struct TDepositSums {
     double pieces = 0, cost = 0;
 };
 std::optional<TDepositSums> DepositListSums(const TDepositFilter& f, const QDate& today, qint64 cap = -1);
+// The same of the rows of the register's query (its condition sought once for both).
+std::optional<TDepositSums> DepositListSums(const TDepositQuery& q, qint64 cap = -1);
 
 }  // namespace trovela

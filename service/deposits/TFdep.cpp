@@ -195,9 +195,9 @@ void TFdep::LoadList() {
     // the caption counts: a register longer than that tells it has more items, without sums.
     auto sums = std::make_shared<std::optional<TDepositSums>>();
     Model->CountAfterPaint(
-        [this, f, sums](qint64 n) {
+        [this, q, sums](qint64 n) {
             // Every row read already: the count was the model's.
-            if (!sums->has_value()) *sums = DepositListSums(f, QDate::currentDate(), CaptionCountCap);
+            if (!sums->has_value()) *sums = DepositListSums(q, CaptionCountCap);
             Lh->setText("<b>Depozyt , Wypożyczalnia</b> <font color=\"#FF8040\">(" + TSqlRowModel::CountText(n) +
                         ")</font>");
             if (!sums->has_value()) return;
@@ -207,8 +207,8 @@ void TFdep::LoadList() {
                                             FormatQuantity(s.pieces) + "   Koszt: " + FormatAmount(s.cost));
         },
         CaptionCountCap,
-        [f, sums]() -> qint64 {
-            *sums = DepositListSums(f, QDate::currentDate(), CaptionCountCap);
+        [q, sums]() -> qint64 {
+            *sums = DepositListSums(q, CaptionCountCap);
             if (!sums->has_value()) return -1;
             return (*sums)->items < 0 ? CaptionCountCap + 1 : (*sums)->items;
         });

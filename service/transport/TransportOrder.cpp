@@ -534,7 +534,7 @@ TTransportListQuery TransportListQuery(int stateTab, int searchPage, const QStri
     const QString column = TransportSearchColumn(searchPage);
     if (!text.isEmpty()) {
         if (searchPage == 3) {
-            where += " AND " + ContainsCI("dok_zt", column, text, q.params);
+            where += " AND " + ContainsInOrderCI("dok_zt", column, text, q.params);
         } else {
             where += " AND " + StartsWithCI(column, text, q.params);
         }
