@@ -353,6 +353,13 @@ const QList<DataStep>& DataSteps() {
         // lines replaces.
         {165, "spec", "",
          [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"IDf", "Poz"}}); }},
+        // The transport orders' cargo index and the deposit register's item one, which ones in
+        // the lists' orders carrying the cancelled mark (and the status, the deposit's state)
+        // replace.
+        {167, "dok", "",
+         [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"Typ", "RejPRO"}}); }},
+        {167, "ewid", "",
+         [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"Ro", "Okaz"}}); }},
     };
     return steps;
 }

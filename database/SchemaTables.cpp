@@ -386,8 +386,9 @@ const QList<TableDef>& DeclaredTables() {
                // the deposit register by client, registration number and telephone, in the
                // register's order to its key, with the state and the cancelled mark: a page is
                // read in order however many items share a value (those without a telephone); and
-               // by item, searched anywhere in it (as the transport orders' cargo)
-               Ix({"Ro", "Alias", "IDe", "Kier", "Anul"}), Ix({"Ro", "Okaz"}),
+               // by item, searched anywhere in it (as the transport orders' cargo), the items from
+               // the first holding the text counted and passed in the index alone
+               Ix({"Ro", "Alias", "IDe", "Kier", "Anul"}), Ix({"Ro", "Okaz", "IDe", "Kier", "Anul"}),
                Ix({"Ro", "Nr", "IDe", "Kier", "Anul"}), Ix({"Ro", "Str2", "IDe", "Kier", "Anul"})},
               "IDe"),
         Table("opc",
@@ -467,9 +468,10 @@ const QList<TableDef>& DeclaredTables() {
                Ix({"Typ", "Nazw2"}), Ix({"Typ", "Nazw", "ID", "Anul", "Mias", "Ulic"}),
                // the transport order list by number and client's order, in the list's order to
                // its ID, with the cancelled mark: its pages and counts read in order; and by cargo,
-               // searched anywhere in it (read in order, a page would be counted on to its end
-               // again, through every order when the text is rare)
-               Ix({"Typ", "NrR", "ID", "Anul"}), Ix({"Typ", "RejPAR", "ID", "Anul"}), Ix({"Typ", "RejPRO"}),
+               // searched anywhere in it, with the status too: the orders from the first holding
+               // the text read in order, counted and passed in the index alone
+               Ix({"Typ", "NrR", "ID", "Anul"}), Ix({"Typ", "RejPAR", "ID", "Anul"}),
+               Ix({"Typ", "RejPRO", "ID", "Anul", "status"}),
                // the goods issues' list by number, which names it (warehouse/WzSettlement.cpp)
                Ix({"Typ", "NrR"}),
                // the number's search form, by which a few numbers beginning with the typed text

@@ -406,6 +406,8 @@ TEST_P(FirmSetupTest, TheUpgradeDropsTheIndexesThatWiderOnesReplace) {
         {"towary", 163, {{"TU", "Kod"}}, {"TU", "Kod", "ID"}},
         {"bok", 163, {{"uz"}}, {"uz", "data", "id"}},
         {"spec", 165, {{"IDf", "Poz"}}, {"IDf", "Poz", "Anul", "NVat", "VAT", "CN", "CB", "il"}},
+        {"dok", 167, {{"Typ", "RejPRO"}}, {"Typ", "RejPRO", "ID", "Anul", "status"}},
+        {"ewid", 167, {{"Ro", "Okaz"}}, {"Ro", "Okaz", "IDe", "Kier", "Anul"}},
         {"platn", 149, {{"KB", "RapK"}}, {"KB", "RapK", "Data", "Nr", "ID"}},
         {"inwent", 149, {{"DoID", "Ark", "Poz"}, {"DoID", "Nazw", "ID"}},
          {"DoID", "Ark", "Poz", "ID", "Sp", "Ka", "Wsk", "Gr", "Anul"}},
@@ -593,7 +595,7 @@ TEST_P(FirmSetupTest, TheUpgradeHasTheCalendarsSumsCountedAtTheNextReading) {
     SchemaReport r;
     ASSERT_TRUE(UpgradeFirmTables(151, "firma", 0, &r)) << S(LastExecError);
     EXPECT_TRUE(r.failures.isEmpty()) << S(r.failures.join("; "));
-    EXPECT_EQ(r.dataSteps, (QList<int>{152, 153, 153, 155, 157, 158, 160, 161, 162, 162, 163, 163, 164, 165}));
+    EXPECT_EQ(r.dataSteps, (QList<int>{152, 153, 153, 155, 157, 158, 160, 161, 162, 162, 163, 163, 164, 165, 167, 167}));
     ASSERT_TRUE(UpdateDesktopSums()) << S(LastExecError);
     const auto rows = [](const QString& sql) {
         QStringList out;
