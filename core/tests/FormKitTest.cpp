@@ -39,6 +39,7 @@
 #include "core/forms/NumberField.h"
 #include "core/forms/FarRowLocate.h"
 #include "core/forms/CountedSelect.h"
+#include "core/forms/ScrollBarGround.h"
 #include "core/forms/SqlRowModel.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
@@ -690,6 +691,71 @@ TEST(LinkLabelTest, RichLabelsPaintAsAPlainLabelAtEveryPaint) {
         QApplication::sendEvent(&panel, &e);
     }
     EXPECT_EQ(clicked, QStringList{"K2"});
+}
+
+// A grounded grid's scroll bars paint every pixel the style draws for them, painted first and
+// again from their kept pictures, through a scroll, rows read anew in the same range and in
+// another, the end of the list, wider columns, a narrower window, a bar disabled and another
+// palette: each window painted as its twin whose bars the style draws at every paint.
+TEST(ScrollBarGroundTest, KeptBarsPaintAsTheStyleDrawsThem) {
+    struct Grid {
+        QWidget window;
+        QTableWidget* grid = new QTableWidget(300, 6, &window);
+        QLabel* other = new QLabel("Zlecenia", &window);
+        Grid() {
+            auto* body = new QVBoxLayout(&window);
+            body->addWidget(other);
+            body->addWidget(grid);
+            grid->setFocusPolicy(Qt::NoFocus);  // one of the two windows is active
+            for (int r = 0; r < grid->rowCount(); ++r)
+                grid->setItem(r, 0, new QTableWidgetItem(QString("wiersz %1").arg(r)));
+            window.resize(420, 320);
+            window.show();
+        }
+    };
+    Grid kept, plain;
+    GroundScrollBars(kept.grid);
+    GroundScrollBars(kept.grid);  // a second ground is not made
+    EXPECT_EQ(kept.grid->verticalScrollBar()->findChildren<QObject*>().size(),
+              plain.grid->verticalScrollBar()->findChildren<QObject*>().size() + 1);
+    QPalette other = QApplication::palette();
+    other.setColor(QPalette::Button, QColor(200, 220, 180));
+    other.setColor(QPalette::Window, QColor(230, 200, 200));
+    struct Step {
+        const char* what;
+        std::function<void(Grid&)> set;
+    };
+    const QList<Step> steps = {
+        {"as shown", [](Grid&) {}},
+        {"scrolled", [](Grid& g) { g.grid->verticalScrollBar()->setValue(40); }},
+        {"read anew", [](Grid& g) {
+             g.grid->setRowCount(0);
+             g.grid->setRowCount(300);
+             g.grid->verticalScrollBar()->setValue(40);
+         }},
+        {"fewer rows", [](Grid& g) { g.grid->setRowCount(120); }},
+        {"at the end", [](Grid& g) { g.grid->scrollToBottom(); }},
+        {"wide columns", [](Grid& g) { g.grid->horizontalHeader()->resizeSection(2, 400); }},
+        {"narrower", [](Grid& g) { g.window.resize(300, 260); }},
+        {"disabled", [](Grid& g) { g.grid->verticalScrollBar()->setEnabled(false); }},
+        {"enabled", [](Grid& g) { g.grid->verticalScrollBar()->setEnabled(true); }},
+        {"another palette", [&](Grid& g) { g.window.setPalette(other); }},
+        {"the first row", [](Grid& g) { g.grid->scrollToTop(); }},
+    };
+    for (const Step& step : steps) {
+        for (Grid* g : {&kept, &plain}) step.set(*g);
+        QApplication::processEvents();
+        const QImage expected = plain.window.grab().toImage();
+        for (int paint = 1; paint <= 2; ++paint)
+            EXPECT_EQ(kept.window.grab().toImage(), expected) << step.what << ", paint " << paint;
+        for (QScrollBar* bar : {kept.grid->verticalScrollBar(), kept.grid->horizontalScrollBar()})
+            if (bar->isVisible()) {
+                QScrollBar* twin = bar->orientation() == Qt::Vertical
+                                       ? plain.grid->verticalScrollBar()
+                                       : plain.grid->horizontalScrollBar();
+                EXPECT_EQ(bar->grab().toImage(), twin->grab().toImage()) << step.what;
+            }
+    }
 }
 
 // --- Page clauses ------------------------------------------------------------------------------
