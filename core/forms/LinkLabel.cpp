@@ -12,7 +12,9 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QStaticText>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextOption>
 #include <QMovie>
 #include <QPicture>
@@ -456,11 +458,33 @@ int TKeptSizeLabel::heightForWidth(int width) const {
 
 TKeptSizeLabel::Sizes* TKeptSizeLabel::MeasuredSizes() const {
     Sizes* sizes = KeptSizes();
-    if (sizes && !sizes->hint.isValid()) {
+    if (sizes && !sizes->hint.isValid() && !MeasureUnwrapped(*sizes)) {
         sizes->minimum = QLabel::minimumSizeHint();
         sizes->hint = QLabel::sizeHint();
     }
     return sizes;
+}
+
+bool TKeptSizeLabel::MeasureUnwrapped(Sizes& sizes) const {
+    // An unwrapped rich text takes the size of its document at no width, whatever width it is
+    // asked for: laid out once, as the label lays it out (no document margin, no wrapping).
+    if (wordWrap() || textFormat() != Qt::RichText || text().isEmpty() || frameWidth() != 0 ||
+        indent() > 0)
+        return false;
+    QTextDocument doc;
+    doc.setDefaultFont(font());
+    doc.setDocumentMargin(0);
+    QTextOption option(alignment() & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask));
+    option.setWrapMode(QTextOption::ManualWrap);
+    doc.setDefaultTextOption(option);
+    doc.setHtml(text());
+    doc.setTextWidth(-1);
+    const QSizeF laid = doc.size();
+    const QMargins m = contentsMargins();
+    const QSize size(int(std::ceil(laid.width())) + 2 * margin() + m.left() + m.right(),
+                     int(std::ceil(laid.height())) + 2 * margin() + m.top() + m.bottom());
+    sizes.hint = sizes.minimum = size.expandedTo(minimumSize());
+    return true;
 }
 
 QSize TKeptSizeLabel::sizeHint() const {
@@ -471,6 +495,16 @@ QSize TKeptSizeLabel::sizeHint() const {
 QSize TKeptSizeLabel::minimumSizeHint() const {
     const Sizes* sizes = MeasuredSizes();
     return sizes ? sizes->minimum : QLabel::minimumSizeHint();
+}
+
+void TKeptSizeLabel::paintEvent(QPaintEvent* event) {
+    QLabel::paintEvent(event);
+    // The label's text control (made for a rich text only) holds the document; its blocks are
+    // made anew with each text, so a new text keeps its glyphs from its second paint on.
+    if (const auto* doc = findChild<QTextDocument*>())
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            if (QTextLayout* layout = b.layout(); layout && !layout->cacheEnabled())
+                layout->setCacheEnabled(true);
 }
 
 // --- TLinkLabel ----------------------------------------------------------------------------------
@@ -492,41 +526,6 @@ void TLinkLabel::Click(const QString& code) {
         return;
     }
     emit LinkClicked(code);
-}
-
-QSize TLinkLabel::UnwrappedSize() const {
-    // An unwrapped rich text takes the size of its document at no width, whatever width it is
-    // asked for: laid out once, as the label lays it out (no document margin, no wrapping).
-    if (wordWrap() || textFormat() != Qt::RichText || text().isEmpty() || frameWidth() != 0 ||
-        indent() > 0)
-        return {};
-    Sizes* sizes = KeptSizes();
-    if (!sizes) return {};
-    if (sizes->hint.isValid()) return sizes->hint;
-    QTextDocument doc;
-    doc.setDefaultFont(font());
-    doc.setDocumentMargin(0);
-    QTextOption option(alignment() & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask));
-    option.setWrapMode(QTextOption::ManualWrap);
-    doc.setDefaultTextOption(option);
-    doc.setHtml(text());
-    doc.setTextWidth(-1);
-    const QSizeF laid = doc.size();
-    const QMargins m = contentsMargins();
-    const QSize size(int(std::ceil(laid.width())) + 2 * margin() + m.left() + m.right(),
-                     int(std::ceil(laid.height())) + 2 * margin() + m.top() + m.bottom());
-    sizes->hint = sizes->minimum = size.expandedTo(minimumSize());
-    return sizes->hint;
-}
-
-QSize TLinkLabel::sizeHint() const {
-    const QSize size = UnwrappedSize();
-    return size.isValid() ? size : TKeptSizeLabel::sizeHint();
-}
-
-QSize TLinkLabel::minimumSizeHint() const {
-    const QSize size = UnwrappedSize();
-    return size.isValid() ? size : TKeptSizeLabel::minimumSizeHint();
 }
 
 // --- TLinkDelegate -------------------------------------------------------------------------------

@@ -29,8 +29,12 @@ bool IsAddressLink(const QString& code);
 // alignment, wrapping and size limits. A window made anew with the texts of one before (its
 // heading, its panels, the summary of the same client) takes their sizes instead of laying each
 // text out again several times (a wrapped rich text three times for its sizes, each twice, and
-// again for each width asked): the label's own answers, measured once. A label showing a picture
-// or a movie answers as a label does.
+// again for each width asked): the label's own answers, measured once. An unwrapped rich text
+// (unframed, not indented) is measured by laying its text out once, as the label lays it out, where
+// the label lays it out three times (for no width, the widest and the narrowest, the same
+// unwrapped), each twice (at no width and again at the width it is painted at): a box whose text
+// changes at every move of a list's cursor. A label showing a picture or a movie answers as a
+// label does.
 class TKeptSizeLabel : public QLabel {
     Q_OBJECT
 public:
@@ -48,9 +52,17 @@ protected:
     // shows no text.
     Sizes* KeptSizes() const;
 
+    // A rich text keeps the glyphs of its lines between paints: the label's document lays its
+    // lines out once for a text and width, but drops their shaped glyphs after each drawing, so
+    // every paint (a window shown again, a panel under a moved cursor) shaped each line anew.
+    // The same glyphs drawn where they were: the paint is the label's own.
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     // The kept sizes with the size hint and minimum size measured.
     Sizes* MeasuredSizes() const;
+    // The sizes of an unwrapped rich text measured; false for another label.
+    bool MeasureUnwrapped(Sizes& sizes) const;
 };
 
 class TLinkLabel : public TKeptSizeLabel {
@@ -64,20 +76,8 @@ public:
     // The codes of the links in the text, in order.
     QStringList Codes() const { return LinkCodes(text()); }
 
-    // The size of an unwrapped text laid out once per text, font and margins: the label's own
-    // answer lays its text out three times (for no width, the widest and the narrowest, the same
-    // unwrapped), each twice (at no width and again at the width it is painted at), whenever a
-    // new text lays the window out. A wrapped, framed or indented label answers as a kept-size
-    // label does.
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
 signals:
     void LinkClicked(const QString& code);
-
-private:
-    // The unwrapped size, or an invalid one where the kept-size label's answer is taken.
-    QSize UnwrappedSize() const;
 };
 
 // Draws an HTML cell (TColumn::html) with its links and reports a click on one of them.

@@ -21,6 +21,7 @@
 #include "core/forms/CellPainting.h"
 #include "core/forms/FarRowLocate.h"
 #include "core/forms/LinkLabel.h"
+#include "core/forms/ScrollBarGround.h"
 
 namespace trovela {
 
@@ -43,8 +44,10 @@ bool StartsSearch(const QKeyEvent* e) {
 // with a delegate of its own keeps it. Its lines are drawn at once. Over a row model (the lines
 // below the list, read again at every move of its cursor) it takes a new query's rows in place
 // while nobody stands in them, instead of a reset that lays its header out and paints it whole.
+// Its scroll bars, repainted at each reading of its rows, keep their grounds and pictures.
 void PaintAsTheListsGrids(QTableView* grid, const QTableView* list) {
     DrawGridLinesAtOnce(grid);
+    GroundScrollBars(grid);
     QAbstractItemDelegate* own = grid->itemDelegate();
     // The view's own stays the grid's child (whoever wraps it keeps it).
     if (own && typeid(*own) == typeid(QStyledItemDelegate) && own->parent() == grid)

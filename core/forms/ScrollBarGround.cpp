@@ -2,19 +2,33 @@
 
 #include <QAbstractScrollArea>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionSlider>
 
 namespace trovela {
 
 TScrollBarGround::TScrollBarGround(QScrollBar* bar) : QObject(bar), bar_(bar) {
     bar_->installEventFilter(this);
+    // A bar grounded while shown (a grid of a window shown before) is asked now.
+    if (bar_->isVisible()) Decide();
 }
+
+namespace {
+// The option the bar paints itself from.
+struct TBarOption : QScrollBar {
+    using QScrollBar::initStyleOption;
+};
+}  // namespace
 
 bool TScrollBarGround::eventFilter(QObject* o, QEvent* e) {
     if (o == bar_) {
         switch (e->type()) {
+            case QEvent::Paint:
+                return PaintKept();
             case QEvent::Show:
             case QEvent::Resize:
             case QEvent::Move:
@@ -50,15 +64,21 @@ bool TScrollBarGround::Covers(const QWidget* box) const {
     return true;
 }
 
+TScrollBarGround::Key TScrollBarGround::KeyNow() const {
+    return {bar_->style(), bar_->palette().cacheKey(), bar_->size(), bar_->isEnabled(),
+            bar_->layoutDirection(), bar_->styleSheet()};
+}
+
 bool TScrollBarGround::PaintsWhole() {
     QStyle* style = bar_->style();
     if (style->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, bar_)) return false;
-    const Key now{style, bar_->palette().cacheKey(), bar_->size(), bar_->isEnabled(),
-                  bar_->layoutDirection(), bar_->styleSheet()};
+    const Key now = KeyNow();
     if (asked_ && now == key_) return whole_;
     QImage image(bar_->size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
+    measuring_ = true;
     bar_->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    measuring_ = false;
     bool whole = !image.isNull();
     for (int y = 0; whole && y < image.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
@@ -74,9 +94,62 @@ bool TScrollBarGround::PaintsWhole() {
     return whole;
 }
 
+bool TScrollBarGround::PaintKept() {
+    // Kept only for a bar the style paints whole (its picture then replaces every pixel of it
+    // exactly) and that nothing but its values tells apart: no hover or press, no style sheet.
+    QStyle* style = bar_->style();
+    if (measuring_ || !asked_ || !whole_ || !(key_ == KeyNow()) || !key_.sheet.isEmpty() ||
+        bar_->underMouse() || bar_->isSliderDown() || QGuiApplication::mouseButtons() != Qt::NoButton ||
+        style->inherits("QStyleSheetStyle")) {
+        look_ = Look();
+        picture_ = QImage();
+        return false;
+    }
+    QStyleOptionSlider option;
+    (bar_->*&TBarOption::initStyleOption)(&option);
+    option.subControls = QStyle::SC_All;
+    option.activeSubControls = QStyle::SC_None;
+    const Look now{style,
+                   option.palette.cacheKey(),
+                   option.rect,
+                   int(option.state),
+                   int(option.direction),
+                   int(option.orientation),
+                   option.minimum,
+                   option.maximum,
+                   option.sliderPosition,
+                   option.sliderValue,
+                   option.singleStep,
+                   option.pageStep,
+                   option.upsideDown,
+                   bar_->devicePixelRatioF()};
+    if (!(now == look_)) {
+        // A look first seen is painted by the bar itself (the style keeps what it can of the
+        // bar's paint before: a bar whose range changes at every key of a search); a look seen
+        // again is kept from then on.
+        look_ = now;
+        picture_ = QImage();
+        return false;
+    }
+    if (picture_.isNull()) {
+        QImage picture((QSizeF(option.rect.size()) * now.ratio).toSize(),
+                       QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(now.ratio);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        style->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, bar_);
+        painter.end();
+        picture_ = std::move(picture);
+    }
+    QPainter painter(bar_);
+    painter.drawImage(QPointF(0, 0), picture_);
+    return true;
+}
+
 void GroundScrollBars(QAbstractScrollArea* grid) {
     for (QScrollBar* bar : {grid->verticalScrollBar(), grid->horizontalScrollBar()})
-        new TScrollBarGround(bar);
+        if (!bar->findChild<TScrollBarGround*>(QString(), Qt::FindDirectChildrenOnly))
+            new TScrollBarGround(bar);
 }
 
 }  // namespace trovela

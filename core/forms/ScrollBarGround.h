@@ -6,6 +6,14 @@
 // the box the grid keeps it in, that box fills itself, so the repaint stops there: it shows nothing
 // the bar does not paint over. A bar that lets anything through (a translucent or overlaid style,
 // a narrower bar) keeps the widgets behind it painting as before.
+//
+// Such a bar also keeps its picture: it is repainted mostly as it was (a list's rows read anew
+// in the same range, its window shown again), and a paint of the look it was last painted in
+// (its style, palette, size, state, range and slider's place) copies that picture instead of
+// having the style draw its groove, handle and arrows again. A look is kept from its second
+// paint on: a bar whose range changes at every paint (a search typed key by key) is painted by
+// the style, as before. A bar under the mouse or pressed is drawn by the style as it is.
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QSize>
@@ -34,6 +42,9 @@ class TScrollBarGround final : public QObject {
     // style, palette, size or state it was asked for changes).
     bool PaintsWhole();
 
+    // The bar painted from its kept picture; false where the bar paints itself.
+    bool PaintKept();
+
     struct Key {
         const QStyle* style = nullptr;
         qint64 palette = 0;
@@ -43,13 +54,28 @@ class TScrollBarGround final : public QObject {
         QString sheet;
         bool operator==(const Key&) const = default;
     };
+    Key KeyNow() const;
     QScrollBar* bar_;
     QPointer<QWidget> grounded_;  // the box this ground made opaque
     Key key_;
     bool asked_ = false, whole_ = false;
+    bool measuring_ = false;  // the bar painted by itself to see whether it paints whole
+    // The bar's look as its picture was drawn: its style's option for it, the style and palette.
+    struct Look {
+        const QStyle* style = nullptr;
+        qint64 palette = 0;
+        QRect rect;
+        int state = 0, direction = 0, orientation = 0, minimum = 0, maximum = 0, position = 0,
+            value = 0, singleStep = 0, pageStep = 0;
+        bool upsideDown = false;
+        qreal ratio = 1;
+        bool operator==(const Look&) const = default;
+    };
+    Look look_;
+    QImage picture_;
 };
 
-// Gives both scroll bars of the grid their grounds.
+// Gives both scroll bars of the grid their grounds (once: a bar grounded before keeps its own).
 void GroundScrollBars(QAbstractScrollArea* grid);
 
 }  // namespace trovela

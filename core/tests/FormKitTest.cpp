@@ -39,6 +39,7 @@
 #include "core/forms/NumberField.h"
 #include "core/forms/FarRowLocate.h"
 #include "core/forms/CountedSelect.h"
+#include "core/forms/ScrollBarGround.h"
 #include "core/forms/SqlRowModel.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
@@ -427,6 +428,26 @@ TEST(LinkLabelTest, LinkCellsShowWhatTheirDocumentShows) {
     QApplication::setPalette(appPalette);
 }
 
+// A change made to a label and to its plain twin.
+struct LabelChange {
+    const char* what;
+    std::function<void(QLabel&)> set;
+};
+// The labels that keep what they measured or drew: a panel of links, and a kept-size label of
+// rich text (aligned as a label aligns it).
+struct LabelKind {
+    const char* what;
+    std::function<QLabel*()> make;
+};
+QList<LabelKind> RichLabelKinds() {
+    return {{"panel", [] { return new TLinkLabel; }},
+            {"kept-size label", [] {
+                 auto* l = new TKeptSizeLabel;
+                 l->setTextFormat(Qt::RichText);
+                 return l;
+             }}};
+}
+
 // A label and a plain one, each in a window laid out alike beside a grid, take the same place for
 // every text, their grids and their windows' minimum sizes too.
 void ExpectLaidOutAlike(QLabel* label, QLabel* plain, const QStringList& texts) {
@@ -458,11 +479,7 @@ TEST(LinkLabelTest, KeptLabelSizesAreThePlainLabelsAfterEveryChange) {
                                " <IMG src=\"idx:2\"> Klienci", "Zwykły tekst & znak", ""};
     QFont big = QApplication::font();
     big.setPointSize(big.pointSize() + 6);
-    struct Change {
-        const char* what;
-        std::function<void(QLabel&)> set;
-    };
-    const QList<Change> changes = {
+    const QList<LabelChange> changes = {
         {"as made", [](QLabel&) {}},
         {"a font", [&](QLabel& l) { l.setFont(big); }},
         {"margins", [](QLabel& l) { l.setContentsMargins(10, 2, 10, 4); }},
@@ -475,32 +492,21 @@ TEST(LinkLabelTest, KeptLabelSizesAreThePlainLabelsAfterEveryChange) {
         {"no wrap", [](QLabel& l) { l.setWordWrap(false); }},
         {"plain text", [](QLabel& l) { l.setTextFormat(Qt::PlainText); }},
     };
-    struct Kind {
-        const char* what;
-        std::function<QLabel*()> make;
-    };
-    const QList<Kind> kinds = {
-        {"panel", [] { return new TLinkLabel; }},
-        {"kept-size label", [] {
-             auto* l = new TKeptSizeLabel;
-             l->setTextFormat(Qt::RichText);
-             return l;
-         }},
-        {"kept-size label of any text", [] { return new TKeptSizeLabel; }},
-    };
-    for (const Kind& kind : kinds) {
+    QList<LabelKind> kinds = RichLabelKinds();
+    kinds.append({"kept-size label of any text", [] { return new TKeptSizeLabel; }});
+    for (const LabelKind& kind : kinds) {
         std::unique_ptr<QLabel> kept(kind.make());
         QLabel plain;
         plain.setTextFormat(kept->textFormat());
         plain.setAlignment(kept->alignment());
         for (QLabel* l : {kept.get(), &plain}) l->setWordWrap(true);
-        for (const Change& change : changes) {
+        for (const LabelChange& change : changes) {
             for (QLabel* l : {kept.get(), &plain}) change.set(*l);
             for (const QString& text : texts) {
                 for (QLabel* l : {kept.get(), &plain}) l->setText(text);
                 // Another label of the same look made after this one takes what it kept.
                 std::unique_ptr<QLabel> again(kind.make());
-                for (const Change& c : changes) {
+                for (const LabelChange& c : changes) {
                     c.set(*again);
                     if (c.what == change.what) break;
                 }
@@ -571,14 +577,10 @@ TEST(LinkLabelTest, UnwrappedPanelTakesThePlainLabelsSizeAfterEveryChange) {
     const QString note = "<b> Notatka</b><br>Pilne<br>zadzwonić &lt;przed&gt; 10:00";
     const QStringList texts = {client, invoices, note, HtmlLink("KP", "KASA  ( KP KW )"), "x",
                                "<b>" + QString(80, QChar(0x0104)) + "</b>", client, ""};
-    struct Setting {
-        const char* what;
-        std::function<void(QLabel&)> set;
-    };
     QFont big = QApplication::font();
     big.setPointSize(big.pointSize() + 5);
     big.setBold(true);
-    const QList<Setting> settings = {
+    const QList<LabelChange> settings = {
         {"as made", [](QLabel&) {}},
         {"another font", [&](QLabel& l) { l.setFont(big); }},
         {"a margin", [](QLabel& l) { l.setMargin(3); }},
@@ -590,19 +592,23 @@ TEST(LinkLabelTest, UnwrappedPanelTakesThePlainLabelsSizeAfterEveryChange) {
         {"framed", [](QLabel& l) { l.setFrameStyle(QFrame::Box | QFrame::Plain); }},
         {"wrapped", [](QLabel& l) { l.setWordWrap(true); }},
     };
-    for (const Setting& setting : settings) {
-        TLinkLabel panel;
-        QLabel plain;
-        plain.setTextFormat(Qt::RichText);
-        plain.setTextInteractionFlags(panel.textInteractionFlags());
-        plain.setAlignment(panel.alignment());
-        for (QLabel* l : {static_cast<QLabel*>(&panel), &plain}) setting.set(*l);
-        for (const QString& text : texts) {
-            for (QLabel* l : {static_cast<QLabel*>(&panel), &plain}) l->setText(text);
-            EXPECT_EQ(panel.sizeHint(), plain.sizeHint()) << setting.what << " " << text.toStdString();
-            EXPECT_EQ(panel.minimumSizeHint(), plain.minimumSizeHint()) << setting.what << " " << text.toStdString();
+    // The panel, and a kept-size box of rich text (a service order's client) as a label aligns it.
+    for (const LabelKind& kind : RichLabelKinds())
+        for (const LabelChange& setting : settings) {
+            std::unique_ptr<QLabel> panel(kind.make());
+            QLabel plain;
+            plain.setTextFormat(Qt::RichText);
+            plain.setTextInteractionFlags(panel->textInteractionFlags());
+            plain.setAlignment(panel->alignment());
+            for (QLabel* l : {panel.get(), &plain}) setting.set(*l);
+            for (const QString& text : texts) {
+                for (QLabel* l : {panel.get(), &plain}) l->setText(text);
+                const std::string at =
+                    std::string(kind.what) + ", " + setting.what + " " + text.toStdString();
+                EXPECT_EQ(panel->sizeHint(), plain.sizeHint()) << at;
+                EXPECT_EQ(panel->minimumSizeHint(), plain.minimumSizeHint()) << at;
+            }
         }
-    }
 
     // In a window: the panels beside a grid, below them another, laid out after each text.
     const auto window = [](QLabel* label) {
@@ -624,6 +630,132 @@ TEST(LinkLabelTest, UnwrappedPanelTakesThePlainLabelsSizeAfterEveryChange) {
     plain->setAlignment(panel->alignment());
     const auto a = window(panel), b = window(plain);
     ExpectLaidOutAlike(panel, plain, texts);
+}
+
+// A panel and a kept-size label of rich text paint every pixel a plain label paints, at their
+// first paint and every one after it (their lines drawn from the glyphs they keep), through a new
+// text, a width, a font, a colour and a disabled label; and a link still answers its click.
+TEST(LinkLabelTest, RichLabelsPaintAsAPlainLabelAtEveryPaint) {
+    QString many = "<b> Operacje</b>";
+    for (int i = 0; i < 8; ++i)
+        many += "<br>" + HtmlLink(QString("K%1").arg(i), "F" + QString::number(i) + " - Operacja ąęł");
+    const QString client = "<b><font color=\"#0000FF\">ŻÓŁW sp. j.</font></b><br>Firma Handlowa z "
+                           "długą nazwą<br><a href=\"mailto:biuro@zolw.pl\">biuro@zolw.pl</a>";
+    QFont big = QApplication::font();
+    big.setPointSize(big.pointSize() + 4);
+    const QList<LabelChange> steps = {
+        {"as made", [](QLabel&) {}},
+        {"a new text", [&](QLabel& l) { l.setText(client); }},
+        {"narrower, wrapped", [](QLabel& l) { l.setWordWrap(true); l.resize(120, 160); }},
+        {"a font", [&](QLabel& l) { l.setFont(big); }},
+        {"a colour", [](QLabel& l) {
+             QPalette p = l.palette();
+             p.setColor(QPalette::WindowText, Qt::darkRed);
+             p.setColor(QPalette::Link, Qt::darkGreen);
+             l.setPalette(p);
+         }},
+        {"disabled", [](QLabel& l) { l.setEnabled(false); }},
+        {"the first text again", [&](QLabel& l) { l.setEnabled(true); l.setText(many); }},
+    };
+    for (const LabelKind& kind : RichLabelKinds()) {
+        std::unique_ptr<QLabel> kept(kind.make());
+        QLabel plain;
+        plain.setTextFormat(Qt::RichText);
+        plain.setAlignment(kept->alignment());
+        plain.setTextInteractionFlags(kept->textInteractionFlags());
+        for (QLabel* l : {kept.get(), &plain}) {
+            l->setText(many);
+            l->resize(260, 200);
+        }
+        for (const LabelChange& step : steps) {
+            for (QLabel* l : {kept.get(), &plain}) step.set(*l);
+            const QImage expected = plain.grab().toImage();
+            for (int paint = 1; paint <= 3; ++paint)
+                EXPECT_EQ(kept->grab().toImage(), expected)
+                    << kind.what << ", " << step.what << ", paint " << paint;
+        }
+    }
+
+    // The panel's links answer their clicks after it has kept its glyphs.
+    TLinkLabel panel(HtmlLink("K1", "Pierwsza") + "<br>" + HtmlLink("K2", "Druga"));
+    panel.resize(200, 60);
+    QStringList clicked;
+    QObject::connect(&panel, &TLinkLabel::LinkClicked, [&](const QString& c) { clicked << c; });
+    panel.show();
+    for (int i = 0; i < 2; ++i) (void)panel.grab();
+    const QFontMetrics fm(panel.font());
+    const QPoint second(fm.horizontalAdvance("Dr") / 2, fm.lineSpacing() + fm.height() / 2);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, QPointF(second), panel.mapToGlobal(QPointF(second)), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {});
+        QApplication::sendEvent(&panel, &e);
+    }
+    EXPECT_EQ(clicked, QStringList{"K2"});
+}
+
+// A grounded grid's scroll bars paint every pixel the style draws for them, painted first and
+// again from their kept pictures, through a scroll, rows read anew in the same range and in
+// another, the end of the list, wider columns, a narrower window, a bar disabled and another
+// palette: each window painted as its twin whose bars the style draws at every paint.
+TEST(ScrollBarGroundTest, KeptBarsPaintAsTheStyleDrawsThem) {
+    struct Grid {
+        QWidget window;
+        QTableWidget* grid = new QTableWidget(300, 6, &window);
+        QLabel* other = new QLabel("Zlecenia", &window);
+        Grid() {
+            auto* body = new QVBoxLayout(&window);
+            body->addWidget(other);
+            body->addWidget(grid);
+            grid->setFocusPolicy(Qt::NoFocus);  // one of the two windows is active
+            for (int r = 0; r < grid->rowCount(); ++r)
+                grid->setItem(r, 0, new QTableWidgetItem(QString("wiersz %1").arg(r)));
+            window.resize(420, 320);
+            window.show();
+        }
+    };
+    Grid kept, plain;
+    GroundScrollBars(kept.grid);
+    GroundScrollBars(kept.grid);  // a second ground is not made
+    EXPECT_EQ(kept.grid->verticalScrollBar()->findChildren<QObject*>().size(),
+              plain.grid->verticalScrollBar()->findChildren<QObject*>().size() + 1);
+    QPalette other = QApplication::palette();
+    other.setColor(QPalette::Button, QColor(200, 220, 180));
+    other.setColor(QPalette::Window, QColor(230, 200, 200));
+    struct Step {
+        const char* what;
+        std::function<void(Grid&)> set;
+    };
+    const QList<Step> steps = {
+        {"as shown", [](Grid&) {}},
+        {"scrolled", [](Grid& g) { g.grid->verticalScrollBar()->setValue(40); }},
+        {"read anew", [](Grid& g) {
+             g.grid->setRowCount(0);
+             g.grid->setRowCount(300);
+             g.grid->verticalScrollBar()->setValue(40);
+         }},
+        {"fewer rows", [](Grid& g) { g.grid->setRowCount(120); }},
+        {"at the end", [](Grid& g) { g.grid->scrollToBottom(); }},
+        {"wide columns", [](Grid& g) { g.grid->horizontalHeader()->resizeSection(2, 400); }},
+        {"narrower", [](Grid& g) { g.window.resize(300, 260); }},
+        {"disabled", [](Grid& g) { g.grid->verticalScrollBar()->setEnabled(false); }},
+        {"enabled", [](Grid& g) { g.grid->verticalScrollBar()->setEnabled(true); }},
+        {"another palette", [&](Grid& g) { g.window.setPalette(other); }},
+        {"the first row", [](Grid& g) { g.grid->scrollToTop(); }},
+    };
+    for (const Step& step : steps) {
+        for (Grid* g : {&kept, &plain}) step.set(*g);
+        QApplication::processEvents();
+        const QImage expected = plain.window.grab().toImage();
+        for (int paint = 1; paint <= 2; ++paint)
+            EXPECT_EQ(kept.window.grab().toImage(), expected) << step.what << ", paint " << paint;
+        for (QScrollBar* bar : {kept.grid->verticalScrollBar(), kept.grid->horizontalScrollBar()})
+            if (bar->isVisible()) {
+                QScrollBar* twin = bar->orientation() == Qt::Vertical
+                                       ? plain.grid->verticalScrollBar()
+                                       : plain.grid->horizontalScrollBar();
+                EXPECT_EQ(bar->grab().toImage(), twin->grab().toImage()) << step.what;
+            }
+    }
 }
 
 // --- Page clauses ------------------------------------------------------------------------------

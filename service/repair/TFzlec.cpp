@@ -121,12 +121,15 @@ TFzlec::TFzlec(QWidget* parent) : TListWindow(parent) {
                    HtmlLink("PAR", " Paragon") + "<br>" + HtmlLink("RAC", " Rachunek"));
     Aoper->show();
 
+    // The boxes below the list show the current order, anew at every key of a search: each a
+    // kept-size label, so that a text is measured once (and a text shown before not again) when
+    // it lays the window out.
     auto* lower = new QHBoxLayout;
     auto* side = new QVBoxLayout;
-    Lprzed = Named(new QLabel, "Lprzed");
+    Lprzed = Named(new TKeptSizeLabel, "Lprzed");
     side->addWidget(Lprzed);
     side->addWidget(new QLabel("<b>Klient</b>"));
-    HLB = Named(new QLabel, "HLB");
+    HLB = Named(new TKeptSizeLabel, "HLB");
     HLB->setTextFormat(Qt::RichText);
     HLB->setOpenExternalLinks(false);
     side->addWidget(HLB);
@@ -149,7 +152,7 @@ TFzlec::TFzlec(QWidget* parent) : TListWindow(parent) {
     lower->addLayout(items, 3);
     auto* det = new QVBoxLayout;
     det->addWidget(new QLabel("<b> Szczegóły zlecenia</b>"));
-    HLU = Named(new QLabel, "HLU");
+    HLU = Named(new TKeptSizeLabel, "HLU");
     HLU->setTextFormat(Qt::RichText);
     det->addWidget(HLU);
     lower->addLayout(det, 1);
