@@ -902,8 +902,9 @@ bool TFfaktAddL::LookUpEntryGoods(const QString& by, QString* heldName, QString*
     entryCardCode_.clear();
     TEntryGoods g;
     bool failed = false;
-    // With several warehouses the card is the line's own warehouse's, the one its stock goes to.
-    const QString warehouse = MultiWarehouse == "T" ? EntryWarehouse() : QString();
+    // The card is the line's own warehouse's, the one its stock goes to: the one chosen with
+    // several warehouses, else warehouse "1" (cards left in other warehouses are not the line's).
+    const QString warehouse = EntryWarehouse();
     if (!FindEntryGoods(by, by == "n" ? Enazw->toPlainText() : Ekod->text(), warehouse, g,
                         &failed)) {
         if (failed) ShowNotice(LastExecError);
