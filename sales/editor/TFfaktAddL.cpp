@@ -483,6 +483,9 @@ void TFfaktAddL::BuildLayout() {
     sz->addWidget(Lcens, 0, 3);
     sz->setColumnStretch(2, 1);
     lines->addWidget(PanSz);
+    // The entry row lies on the page's plain ground: a repaint of its fields (the code field at
+    // every key and line) stops at the row.
+    GroundPanel(PanSz);
     SG = Named(new TLineGrid(TabPoz), "SG");
     Lines = new TSalesLineModel(this);
     SG->setModel(Lines);
