@@ -230,8 +230,8 @@ void BM_SaveInvoice20LinesCash(benchmark::State& st) {
 BENCHMARK(BM_SaveInvoice20LinesCash)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The statements the same clicks run, prepared once (the texts TROVELA_BENCH_SQL lists). Per line:
-// the card by its code, its price list, the next position (at the first line only: the draft knows
-// it then), the line, the stock of the card read, the draft header's changed columns (at the first line read
+// the card by its code in the line's warehouse, its price list, the next position (at the first
+// line only: the draft knows it then), the line, the stock of the card read, the draft header's changed columns (at the first line read
 // first, and more of them: the editor's own columns of a new document; then the totals while it is
 // the draft), one draft commit. Zapisz: the register's top number and its neighbours, the earlier payments; then in one
 // transaction the counter lock, the top number again, the buyer and the draft looked for, the
@@ -261,7 +261,8 @@ void BM_BareSaveInvoice20LinesCash(benchmark::State& st) {
         q.setForwardOnly(true);
         if (!q.prepare(sql)) std::fprintf(stderr, "bare: %s\n", qPrintable(sql));
     };
-    prepare(byCode, "SELECT " + goodsColumns + " FROM firmatowary WHERE Kod = ? AND Anul <> ? LIMIT 1");
+    prepare(byCode, "SELECT " + goodsColumns +
+                        " FROM firmatowary WHERE Kod = ? AND Anul <> ? AND Mag = ? LIMIT 1");
     prepare(prices, "SELECT alias, NB, c1, c2, c3 FROM firmacenniki WHERE Kod = ? AND anul <> ? AND "
                     "(doid <> ? OR doid IS NULL) AND c1 <> 0 ORDER BY id");
     prepare(poz, "SELECT MAX(Poz) FROM firmaspec WHERE IDf = ?");
@@ -346,7 +347,7 @@ void BM_BareSaveInvoice20LinesCash(benchmark::State& st) {
                               {"Anul", QString("T")}, {"Wers", 0}, {"UZ", QString("bench")}});
         for (int i = 0; i < kLines; ++i) {
             const QString code = Code(GoodsNumber(++n + 11, f.Scale().goods));
-            const QString cardId = run(byCode, {code, "T"}, 24).toString();
+            const QString cardId = run(byCode, {code, "T", "1"}, 24).toString();
             run(prices, {code, "T", "x"});
             DraftTransaction tx;
             const int p = i == 0 ? run(poz, {doc}).toInt() + 1 : i + 1;

@@ -223,6 +223,13 @@ StockPosting PostStockMovementWithinStock(const QString& warehouse, const QStrin
                         true);
 }
 
+StockPosting PostStockMovementToCardWithinStock(const TPostingCard& card, const QString& warehouse,
+                                                const QString& code, double issuesChange,
+                                                double stockChange, const QString& kind, int tag) {
+    return PostMovement(card, warehouse, code, 0, 0, issuesChange, stockChange, 0, kind, "N", tag,
+                        true);
+}
+
 StockPosting TFkontrol::PostReservation(const QString& warehouse, const QString& code,
                                         double quantity, int tag) const {
     if (Settings().Text("REZ", "N") != "T" || WarehouseEnabled != "T")

@@ -19,6 +19,7 @@
 #include "core/Kontrol.h"
 #include "core/Texts.h"
 #include "core/Ui.h"
+#include "core/UiHelpers.h"
 
 namespace trovela {
 
@@ -255,12 +256,23 @@ class AutoCompleteFeeder : public QObject {
     // text once. The edit's handling would first try the key against each of the editing
     // shortcuts and then ask the list for its matches twice. Any other key (a list key, Enter,
     // Esc, a shortcut) goes the usual way; so does every key of an edit not typed into as plain
-    // text.
+    // text. The list hands its keys to the edit past the edit's event filters: the edit's key
+    // filter (a code field's) refuses here what it refuses of a key typed into the edit.
     bool TypeIntoEdit(QKeyEvent* key) {
         if (!PlainCharacter(key) || !edit_->hasFocus() || !edit_->isEnabled() ||
             edit_->isReadOnly() || edit_->echoMode() != QLineEdit::Normal ||
             !edit_->inputMask().isEmpty())
             return false;
+        for (const QObject* child : edit_->children()) {
+            const auto* filter = dynamic_cast<const TKeyFilter*>(child);
+            if (!filter) continue;
+            for (const QChar ch : key->text())
+                if (!filter->Passes(ch)) {
+                    ShowKeyRefused(edit_, KeyFilterHint(filter->Kind()));
+                    key->accept();
+                    return true;
+                }
+        }
         edit_->insert(key->text());
         key->accept();
         return true;

@@ -9,11 +9,15 @@
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QImage>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QSet>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTableWidget>
@@ -442,6 +446,99 @@ void ShowFigure(QLabel* label, const QString& text) {
     label->setText(text);
     const QSize need = FigureSize(label, text);
     if (label->minimumSize() != need || label->maximumSize() != need) label->setFixedSize(need);
+}
+
+namespace {
+
+class TPanelGround final : public QObject {
+  public:
+    explicit TPanelGround(QWidget* panel) : QObject(panel), panel_(panel) {
+        panel->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == panel_ && e->type() == QEvent::Paint) Paint(static_cast<QPaintEvent*>(e));
+        return QObject::eventFilter(o, e);
+    }
+
+  private:
+    struct Key {
+        QRect place;  // in the window
+        qint64 palette = 0;
+        const QStyle* style = nullptr;
+        bool operator==(const Key&) const = default;
+    };
+
+    // Before the panel's own painting: its ground, where nothing behind it was painted.
+    void Paint(const QPaintEvent* e) {
+        const bool opaque = panel_->testAttribute(Qt::WA_OpaquePaintEvent);
+        const Key now{QRect(panel_->mapTo(panel_->window(), QPoint()), panel_->size()),
+                      panel_->palette().cacheKey(), panel_->style()};
+        QImage behind;
+        if (!asked_ || !(now == key_)) {
+            key_ = now;
+            asked_ = true;
+            behind = Behind();
+            ground_ = OneColour(behind);
+            panel_->setAttribute(Qt::WA_OpaquePaintEvent, ground_.isValid());
+        }
+        if (!opaque) return;  // the widgets behind painted this time
+        QPainter p(panel_);
+        if (ground_.isValid())
+            p.fillRect(e->rect(), ground_);
+        else
+            p.drawImage(e->rect().topLeft(), behind.isNull() ? Behind() : behind, e->rect());
+    }
+
+    // What the widgets behind the panel paint there, each alone from the window down; a null
+    // image where a widget beside one of them lies under the panel.
+    QImage Behind() const {
+        QList<QWidget*> chain;
+        for (QWidget* w = panel_; !w->isWindow() && w->parentWidget(); w = w->parentWidget())
+            chain.prepend(w->parentWidget());
+        const QRect place(QPoint(), panel_->size());
+        for (QWidget* w = panel_; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
+            const QRect at = QRect(panel_->mapTo(w->parentWidget(), QPoint()), panel_->size());
+            for (QObject* o : w->parentWidget()->children()) {
+                if (o == w) break;  // the ones after it lie above it
+                auto* below = qobject_cast<QWidget*>(o);
+                if (below && !below->isWindow() && below->isVisible() &&
+                    below->geometry().intersects(at))
+                    return {};
+            }
+        }
+        QImage image(panel_->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        // The window's ground as the screen paints it; the others' only where they fill it.
+        for (QWidget* w : chain)
+            w->render(&image, QPoint(), QRegion(place.translated(panel_->mapTo(w, QPoint()))),
+                      w->isWindow() ? QWidget::DrawWindowBackground : QWidget::RenderFlags());
+        return image;
+    }
+
+    static QColor OneColour(const QImage& image) {
+        if (image.isNull() || image.width() == 0 || image.height() == 0) return {};
+        const QRgb first = image.pixel(0, 0);
+        if (qAlpha(first) != 255) return {};
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                if (line[x] != first) return {};
+        }
+        return QColor::fromRgb(first);
+    }
+
+    QWidget* panel_;
+    Key key_;
+    bool asked_ = false;
+    QColor ground_;  // invalid: the widgets behind paint the panel's ground
+};
+
+}  // namespace
+
+void GroundPanel(QWidget* panel) {
+    if (panel && !panel->isWindow()) new TPanelGround(panel);
 }
 
 }  // namespace trovela

@@ -120,6 +120,15 @@ void KeepPaintingOnOneThread();
 // a narrow one after a wide one narrows the label again.
 void ShowFigure(QLabel* label, const QString& text);
 
+// A panel of fields repainted often (an entry row: its code field at every line) that lies where
+// the widgets behind it paint one plain colour (a page of a tab widget): the panel fills that
+// colour itself and counts as opaque, so a repaint of one of its fields stops at the panel instead
+// of repainting every widget behind it there (the window, the tab frame, its pages). The colour is
+// found by painting those widgets alone once for each place, size, palette and style of the panel;
+// where they paint anything else there (a frame's edge, a sibling below the panel) the panel is
+// painted as before.
+void GroundPanel(QWidget* panel);
+
 // ---- Fonts
 
 // The tagged text of a font: colour KOL ("$00BBGGRR"), height WYS (negative pixel height at the

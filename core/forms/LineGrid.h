@@ -6,6 +6,7 @@
 // table view does. The cells of every row, an alternate one too, are drawn from their kept
 // laid-out texts.
 #include <QAbstractItemModel>
+#include <QHeaderView>
 #include <QMetaObject>
 #include <QPointer>
 #include <QRect>
@@ -23,13 +24,22 @@ class TLineGridOf : public View {
   public:
     // A grid made narrower or wider (its scroll bar shown or hidden, the window resized) keeps
     // what its viewport shows where it stays: the rows are laid out from the top left, and a
-    // change of the columns' widths repaints the columns it moves.
+    // change of a column's width moves the columns right of it.
     template <class... Args>
     explicit TLineGridOf(Args&&... args) : View(std::forward<Args>(args)...) {
         this->viewport()->setAttribute(Qt::WA_StaticContents);
         // Plain-text cells keep their laid-out texts between paints; the lines are drawn at once.
         this->setItemDelegate(new TPlainTextDelegate(this));
         DrawGridLinesAtOnce(this);
+        // A column made narrower or wider (the stretched one, as the scroll bar appears or the
+        // window is resized) moves the columns right of it unchanged: their pixels are moved, and
+        // only the column resized is painted again, where the view repainted every column.
+        QHeaderView* header = this->horizontalHeader();
+        QObject::disconnect(header, &QHeaderView::sectionResized, this, &TLineGridOf::columnResized);
+        QObject::disconnect(header, SIGNAL(sectionResized(int, int, int)), this,
+                            SLOT(columnResized(int, int, int)));
+        QObject::connect(header, &QHeaderView::sectionResized, this,
+                         [this](int column, int was, int now) { ColumnResized(column, was, now); });
     }
 
     void reset() override {
@@ -80,6 +90,25 @@ class TLineGridOf : public View {
     }
 
   private:
+    void ColumnResized(int column, int was, int now) {
+        QWidget* port = this->viewport();
+        QHeaderView* header = this->horizontalHeader();
+        // Where pixels cannot simply be moved (a hidden or right-to-left grid, one scrolled
+        // sideways, an editor open; the line grids span no cells), the view repaints as it does.
+        if (!port->isVisible() || this->isRightToLeft() || this->horizontalOffset() != 0 ||
+            this->state() == QAbstractItemView::EditingState || header->sectionsMoved())
+            return View::columnResized(column, was, now);
+        const int left = this->columnViewportPosition(column);
+        const QRect area = port->rect();
+        if (left < 0 || left >= area.width()) return View::columnResized(column, was, now);
+        this->updateGeometries();
+        // The columns right of it, moved by the change (the strip they leave or uncover is
+        // painted); the column itself, laid out at its new width.
+        const int from = left + std::min(was, now);
+        if (now != was && from < area.width())
+            port->scroll(now - was, 0, QRect(from, 0, area.width() - from, area.height()));
+        port->update(QRect(left, 0, now, area.height()));
+    }
     // The reorderings of the model the view hears of through no call of its own.
     void Watch() {
         QAbstractItemModel* model = this->model();

@@ -13,6 +13,8 @@
 #include "core/Ini.h"
 #include "core/Texts.h"
 #include "core/tests/KontrolTest.h"
+#include "core/tests/ScriptedUi.h"
+#include "core/UiHelpers.h"
 
 namespace trovela {
 namespace {
@@ -432,6 +434,44 @@ TEST_P(TextsTest, TheListUnderAnEditShowsEveryMatchOneUnderAnother) {
     type("00003");
     EXPECT_EQ(list->visualRect(list->model()->index(0, 0)).top(), top);
     EXPECT_EQ(list->indexAt(QPoint(1, top + 1)).data().toString(), "000030");
+}
+
+// A code field's key filter refuses what it refuses whether the key comes to the field or to the
+// list open under it (the list hands its keys to the field past the field's event filters): the
+// key refused is said at the field, its text stays as it was.
+TEST_P(TextsTest, AFieldsKeyFilterHoldsWhileItsListIsOpen) {
+    QLineEdit code;
+    InstallKeyFilter(&code, KeyFilterKind::Code);
+    AttachAutoComplete(&code, &TFkontrol::SLkod);
+    code.show();
+    code.activateWindow();
+    QApplication::processEvents();
+    code.setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(code.hasFocus());
+    for (const char* c : {"A1", "A10", "A2"}) K().AddGoodsToLists(c, "T", "");
+    QFocusEvent in(QEvent::FocusIn);
+    QApplication::sendEvent(&code, &in);
+    struct Step {
+        const char* key;
+        bool listOpen;  // the list open under the field when the key comes
+        const char* text;
+        bool refused;
+    } steps[] = {
+        {"#", false, "", true}, {"A", false, "A", false}, {"#", true, "A", true},
+        {"1", true, "A1", false}, {"@", true, "A1", true}, {"0", true, "A10", false},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.key);
+        QWidget* list = QApplication::activePopupWidget();
+        EXPECT_EQ(list != nullptr, st.listOpen);
+        test::TestUi().lastHintWidget = nullptr;
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, st.key);
+        QApplication::sendEvent(list ? list : static_cast<QWidget*>(&code), &press);
+        QApplication::processEvents();
+        EXPECT_EQ(S(code.text()), st.text);
+        EXPECT_EQ(test::TestUi().lastHintWidget == &code, st.refused);
+    }
 }
 
 // Keys typed while the list is open (letters in either case, Polish ones, digits, over a

@@ -8,11 +8,16 @@
 #include <QHeaderView>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QScreen>
 #include <QSqlQueryModel>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -26,6 +31,70 @@
 
 namespace trovela {
 namespace {
+
+// The paints a widget gets.
+struct PaintsOf : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        paints += e->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// A field on a grounded panel of a tab page, its text changed: where the page paints one plain
+// colour behind the panel the repaint stops at the panel (the page and the tab frame not painted
+// again), where it paints more (a page of a gradient) they are painted as before; either way the
+// window shows what painting it anew shows, after the field's changes and the panel moved.
+TEST(GroundPanel, AFieldOnItShowsWhatTheWindowPaintedAnewShows) {
+    for (const bool plainPage : {true, false}) {
+        SCOPED_TRACE(plainPage ? "plain page" : "gradient page");
+        QWidget window;
+        window.resize(360, 220);
+        auto* tabs = new QTabWidget(&window);
+        tabs->setGeometry(10, 10, 340, 200);
+        auto* page = new QWidget;
+        tabs->addTab(page, "Pozycje");
+        if (!plainPage) {
+            QLinearGradient g(0, 0, 0, 160);
+            g.setColorAt(0, Qt::white);
+            g.setColorAt(1, QColor(200, 220, 240));
+            QPalette pal = page->palette();
+            pal.setBrush(QPalette::Window, g);
+            page->setPalette(pal);
+            page->setAutoFillBackground(true);
+        }
+        auto* panel = new QWidget(page);
+        panel->setGeometry(12, 12, 240, 40);
+        auto* field = new QLineEdit(panel);
+        field->setGeometry(4, 8, 160, 24);
+        GroundPanel(panel);
+        window.show();
+        auto same = [&](const char* when) {
+            for (int i = 0; i < 3; ++i) QApplication::processEvents();
+            const QImage shown = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(
+                QImage::Format_RGB32);
+            const QImage anew = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            ASSERT_FALSE(shown.isNull());
+            EXPECT_TRUE(shown == anew) << when;
+        };
+        same("shown");
+        PaintsOf pagePaints;
+        page->installEventFilter(&pagePaints);
+        int repaintedBehind = 0;  // the page's paints for the field's changes (not the grabs)
+        for (const char* text : {"A", "AB12", ""}) {
+            pagePaints.paints = 0;
+            field->setText(text);
+            for (int i = 0; i < 3; ++i) QApplication::processEvents();
+            repaintedBehind += pagePaints.paints;
+            same(text);
+        }
+        EXPECT_EQ(repaintedBehind > 0, !plainPage);
+        panel->move(30, 60);
+        same("the panel moved");
+        field->setText("C");
+        same("a text after the move");
+    }
+}
 
 // An action ended by an exception is reported with what failed and why, never swallowed.
 TEST(ActionFailure, TheErrorBoxSaysWhatFailedAndWhy) {

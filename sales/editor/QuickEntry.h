@@ -23,8 +23,8 @@ struct TEntryGoods {
     double CN[4] = {0, 0, 0, 0}, CB[4] = {0, 0, 0, 0};
 };
 
-// by "k": the code or bar code typed; by "n": the name typed. warehouse only with several
-// warehouses (empty: any). False when nothing was found (*failed: the query failed).
+// by "k": the code or bar code typed; by "n": the name typed. warehouse: the card's (the line's
+// own; empty: any). False when nothing was found (*failed: the query failed).
 // The text with the LIKE escape character "!" and the wildcards written literally.
 QString EscapeLikeText(QString text);
 // The goods card's fields of a row that has the look-up's columns.

@@ -37,11 +37,30 @@ bool PostLineStock(const TSalesLine& line, double factor, PostingOutcome* outcom
     // editor read the stock).
     const bool withinStock = checkStock && factor > 0 && line.TU == "T" &&
                              WarehouseEnabled == "T" && Settings().Text("UJ") == "T";
+    // With one warehouse the line's stock is its own warehouse's card's (warehouse "1"), as the
+    // line says, not a card left in another warehouse; where its warehouse holds no card of the
+    // code the posting finds one by the code alone.
+    TPostingCard own;
+    if ((!card || card->id.isEmpty()) && MultiWarehouse != "T" &&
+        DocKindDirection(line.Typ) >= 0) {
+        TDataSet ds;
+        if (!OpenQuery(ds,
+                       "SELECT TOP 1 ID, TU, OstR FROM " + Tab("towary") +
+                           " WHERE Kod = ? AND Mag = ? AND Anul <> ?",
+                       {line.Kod, line.Mag.isEmpty() ? QString("1") : line.Mag, QString("T")}))
+            return false;
+        if (!ds.Eof()) {
+            own = {ds.Str("ID"), ds.Str("TU"), ds.Str("OstR"), {}};
+            card = &own;
+        }
+    }
+    const bool given = card && !card->id.isEmpty();
     const StockPosting p =
-        withinStock ? PostStockMovementWithinStock(line.Mag, line.Kod, q, -q, line.Typ)
-        : card && !card->id.isEmpty()
-            ? PostStockMovementToCard(*card, line.Mag, line.Kod, 0, 0, q, -q, 0, line.Typ, "N")
-            : Fkontrol->PostStockMovement(line.Mag, line.Kod, 0, 0, q, -q, 0, line.Typ, "N");
+        withinStock
+            ? given ? PostStockMovementToCardWithinStock(*card, line.Mag, line.Kod, q, -q, line.Typ)
+                    : PostStockMovementWithinStock(line.Mag, line.Kod, q, -q, line.Typ)
+        : given ? PostStockMovementToCard(*card, line.Mag, line.Kod, 0, 0, q, -q, 0, line.Typ, "N")
+                : Fkontrol->PostStockMovement(line.Mag, line.Kod, 0, 0, q, -q, 0, line.Typ, "N");
     if (outcome) *outcome = p.outcome;
     // A goods line whose card is gone cannot take its stock: it is refused, not kept unposted.
     if (p.outcome == PostingOutcome::Failed ||

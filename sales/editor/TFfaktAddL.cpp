@@ -483,6 +483,9 @@ void TFfaktAddL::BuildLayout() {
     sz->addWidget(Lcens, 0, 3);
     sz->setColumnStretch(2, 1);
     lines->addWidget(PanSz);
+    // The entry row lies on the page's plain ground: a repaint of its fields (the code field at
+    // every key and line) stops at the row.
+    GroundPanel(PanSz);
     SG = Named(new TLineGrid(TabPoz), "SG");
     Lines = new TSalesLineModel(this);
     SG->setModel(Lines);
@@ -902,8 +905,9 @@ bool TFfaktAddL::LookUpEntryGoods(const QString& by, QString* heldName, QString*
     entryCardCode_.clear();
     TEntryGoods g;
     bool failed = false;
-    // With several warehouses the card is the line's own warehouse's, the one its stock goes to.
-    const QString warehouse = MultiWarehouse == "T" ? EntryWarehouse() : QString();
+    // The card is the line's own warehouse's, the one its stock goes to: the one chosen with
+    // several warehouses, else warehouse "1" (cards left in other warehouses are not the line's).
+    const QString warehouse = EntryWarehouse();
     if (!FindEntryGoods(by, by == "n" ? Enazw->toPlainText() : Ekod->text(), warehouse, g,
                         &failed)) {
         if (failed) ShowNotice(LastExecError);

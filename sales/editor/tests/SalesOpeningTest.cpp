@@ -1530,19 +1530,17 @@ TEST_P(SalesOpeningTest, QuickEntryWritesTheLineItsStockAndTheHeaderTogether) {
     EXPECT_EQ(Stan("A"), 30);
 }
 
-// With several warehouses a line entered by its code takes the goods card of its own warehouse,
-// the one chosen in the entry row or warehouse 1 where none is chosen: its name, price and stock
-// (the stock check) from that card, its units off that card alone, and so after the save. The
-// other warehouse's card comes first down the code's index.
+// A line entered by its code takes the goods card of its own warehouse: with several warehouses
+// the one chosen in the entry row or warehouse 1 where none is chosen, with one warehouse always
+// warehouse 1 (the entry row's choice hidden, cards left in another warehouse not the line's): its
+// name, price and stock (the stock check) from that card, its units off that card alone, and so
+// after the save. The other warehouse's card comes first down the code's index.
 TEST_P(SalesOpeningTest, AQuickLineTakesTheCardOfItsOwnWarehouse) {
     RegisterSalesEditorScreens();
     RegisterPaymentScreens();
     TFfaktAddL* ed = Editor();
     ASSERT_TRUE(ed);
     ASSERT_TRUE(session_.SaveSetting("UJ", "T"));
-    ASSERT_TRUE(session_.SaveSetting("MAG2", "T"));
-    ASSERT_TRUE(session_.LoadSettings());
-    ASSERT_EQ(MultiWarehouse, "T");
     ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.1")},  {"Kod", QString("A")},
                                    {"Mag", QString("2")},   {"Nazw", QString("Towar A (2)")},
                                    {"TU", QString("T")},    {"JM", QString("szt")},
@@ -1551,28 +1549,36 @@ TEST_P(SalesOpeningTest, AQuickLineTakesTheCardOfItsOwnWarehouse) {
                                    {"STAN", 1.0},           {"Akt", QString("N")},
                                    {"Anul", QString("N")},  {"Wers", 0}}),
               1);
-    ASSERT_EQ(AddCard("T.2", "A", SoldAt100("Towar A (1)", "T") << Row{{"STAN", 5.0}}), 1);
+    ASSERT_EQ(AddCard("T.2", "A", SoldAt100("Towar A (1)", "T") << Row{{"STAN", 7.0}}), 1);
     auto stan = [&](const QString& mag) {
         return QueryValue("SELECT STAN FROM " + Tab("towary") + " WHERE Kod = 'A' AND Mag = ?",
                           {mag})
             .toDouble();
     };
     struct Case {
+        bool several;        // the several-warehouses setting
         const char* chosen;  // "": none
         int quantity;        // 1: the code and Enter; more: through the quantity field
         const char* mag;     // the line's warehouse; nullptr: refused for the stock
         const char* name;
         double net, stan1, stan2;  // the cards after the line and after the save
+        const char* available;     // the stock the refusal tells
     };
     const Case cases[] = {
-        {"1", 1, "1", "Towar A (1)", 100, 4, 1},
-        {"2", 2, nullptr, "", 0, 4, 1},
-        {"2", 1, "2", "Towar A (2)", 80, 4, 0},
-        {"", 1, "1", "Towar A (1)", 100, 3, 0},
-        {"", 2, "1", "Towar A (1)", 100, 1, 0},
+        {false, "2", 2, "1", "Towar A (1)", 100, 5, 1, ""},
+        {false, "", 6, nullptr, "", 0, 5, 1, "5"},
+        {true, "1", 1, "1", "Towar A (1)", 100, 4, 1, ""},
+        {true, "2", 2, nullptr, "", 0, 4, 1, "1"},
+        {true, "2", 1, "2", "Towar A (2)", 80, 4, 0, ""},
+        {true, "", 1, "1", "Towar A (1)", 100, 3, 0, ""},
+        {true, "", 2, "1", "Towar A (1)", 100, 1, 0, ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "chosen '" << c.chosen << "' x" << c.quantity);
+        SCOPED_TRACE(testing::Message() << (c.several ? "several" : "one") << " warehouse(s), chosen '"
+                                        << c.chosen << "' x" << c.quantity);
+        ASSERT_TRUE(session_.SaveSetting("MAG2", c.several ? "T" : "N"));
+        ASSERT_TRUE(session_.LoadSettings());
+        ASSERT_EQ(MultiWarehouse, c.several ? "T" : "N");
         QString doc;
         SetField(ed, "OpenMode", "N");
         SetField(ed, "DocKind", "VAT");
@@ -1583,6 +1589,7 @@ TEST_P(SalesOpeningTest, AQuickLineTakesTheCardOfItsOwnWarehouse) {
             ed->CBstopI->setChecked(false);
             ed->En1->setText("Kupiec");
             ed->ENIP->setText("1234563218");
+            EXPECT_EQ(!ed->CBm->isHidden(), c.several);
             ed->CBm->clear();
             ed->CBm->addItems({"1", "2"});
             ed->CBm->setCurrentIndex(ed->CBm->findText(c.chosen));
@@ -1599,7 +1606,8 @@ TEST_P(SalesOpeningTest, AQuickLineTakesTheCardOfItsOwnWarehouse) {
             if (!c.mag) {
                 EXPECT_EQ(ed->Lines->rowCount(), 0);
                 EXPECT_EQ(S(TestUi().LastNotice()),
-                          "Brak takiej ilości towaru na magazynie\n\nDostępne jest tylko 1");
+                          std::string("Brak takiej ilości towaru na magazynie\n\nDostępne jest tylko ") +
+                              c.available);
                 EXPECT_DOUBLE_EQ(stan("1"), c.stan1);
                 EXPECT_DOUBLE_EQ(stan("2"), c.stan2);
                 return CloseAnsweringYes(ed);
