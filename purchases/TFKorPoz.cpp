@@ -142,11 +142,13 @@ TFKorPoz::TFKorPoz(QWidget* parent) : QDialog(parent) {
     v->addLayout(bottom);
 
     // The dialog is shown again for every pair: the widgets that look as they did at its last
-    // showing, on its ground or on its group boxes, are copied from kept pictures.
+    // showing, on its ground or on its group boxes (and the units' fields on their lists), are
+    // copied from kept pictures.
     auto* looks = new TKeptLooks(this);
     looks->WatchChildren(this);
     for (QGroupBox* box : findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly))
         looks->WatchChildren(box);
+    for (QComboBox* c : {CBjm, CBjm2}) looks->Watch(c->lineEdit());
     looks->WatchWindow();
 
     if (dane) {

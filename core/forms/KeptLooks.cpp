@@ -10,6 +10,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -17,6 +18,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextDocument>
+
+#include "core/forms/LinkLabel.h"
 
 namespace trovela {
 
@@ -69,12 +72,38 @@ bool TKeptLooks::eventFilter(QObject* watched, QEvent* event) {
         k.picture = QImage();
         return false;
     }
-    if (k.picture.isNull()) return false;
+    if (k.picture.isNull()) {
+        // A widget that fills its ground is painted alone, without the window under it: its
+        // picture is drawn once the paint is over.
+        if (!k.awaited && (w->testAttribute(Qt::WA_OpaquePaintEvent) ||
+                           (w->autoFillBackground() &&
+                            w->palette().brush(w->backgroundRole()).isOpaque()))) {
+            k.awaited = true;
+            QMetaObject::invokeMethod(
+                this, [this, shown = QPointer<QWidget>(w)] { DrawAwaited(shown); },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
     // The picture is opaque throughout: copied as it is, without blending it over the ground.
     QPainter p(w);
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(0, 0, k.picture);
     return true;
+}
+
+void TKeptLooks::DrawAwaited(QWidget* w) {
+    if (!w) return;
+    const auto it = kept_.find(w);
+    if (it == kept_.end()) return;
+    it->awaited = false;
+    const QBrush ground = window_->palette().brush(window_->backgroundRole());
+    if (!it->picture.isNull() || !it->look.kind || !w->isVisible() ||
+        ground.style() != Qt::SolidPattern || ground.color().alpha() != 255 ||
+        !(Look(w, ground.color()) == it->look))
+        return;
+    it->picture = Picture(w, ground.color());
+    it->serial = ++serial_;
 }
 
 TKeptLooks::TLook TKeptLooks::Look(const QWidget* w, const QColor& ground) const {
@@ -107,18 +136,20 @@ TKeptLooks::TLook TKeptLooks::Look(const QWidget* w, const QColor& ground) const
 bool TKeptLooks::Of(const QWidget* w, TLook& look) {
     auto& v = look.values;
     const QMetaObject* kind = look.kind;
-    if (kind == &QLabel::staticMetaObject) {
+    if (kind == &QLabel::staticMetaObject || kind == &TKeptSizeLabel::staticMetaObject ||
+        kind == &TLinkLabel::staticMetaObject) {
+        // A plain or a rich text (the links' labels paint as labels do); a label the user can
+        // select from shows its selection, a link the focus.
         const auto* l = static_cast<const QLabel*>(w);
         look.text = l->text();
         const bool plain = l->textFormat() == Qt::PlainText ||
                            (l->textFormat() == Qt::AutoText && !Qt::mightBeRichText(look.text));
-        // A label the user can select from shows its selection.
-        if (!plain || !l->pixmap().isNull() || l->movie() || l->hasSelectedText() ||
+        if (!l->pixmap().isNull() || l->movie() || l->hasSelectedText() ||
             (l->textInteractionFlags() &
              (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable)))
             return false;
-        v << int(l->alignment()) << l->wordWrap() << l->margin() << l->indent()
-          << l->frameStyle() << l->autoFillBackground();
+        v << plain << int(l->alignment()) << l->wordWrap() << l->margin() << l->indent()
+          << l->frameStyle() << l->autoFillBackground() << l->openExternalLinks();
     } else if (kind == &QCheckBox::staticMetaObject) {
         const auto* b = static_cast<const QCheckBox*>(w);
         look.text = b->text();
@@ -129,10 +160,10 @@ bool TKeptLooks::Of(const QWidget* w, TLook& look) {
         v << b->isDown() << b->isChecked() << b->isDefault() << b->isFlat()
           << (b->menu() != nullptr) << b->icon().cacheKey() << b->iconSize().width();
     } else if (kind == &QComboBox::staticMetaObject) {
+        // An editable one paints its frame and button, its field the text.
         const auto* c = static_cast<const QComboBox*>(w);
-        if (c->isEditable()) return false;
         look.text = c->currentText();
-        v << c->currentIndex() << c->itemIcon(c->currentIndex()).cacheKey()
+        v << c->isEditable() << c->currentIndex() << c->itemIcon(c->currentIndex()).cacheKey()
           << c->iconSize().width() << c->hasFrame();
     } else if (kind == &QLineEdit::staticMetaObject) {
         const auto* e = static_cast<const QLineEdit*>(w);

@@ -5,11 +5,12 @@
 // not typed in. Each widget watched, standing on the window's ground or on a watched widget that
 // is copied from a picture (the widgets of a tab's page on the tabs' frame, those of a group box
 // on its frame and title), that is painted again with the look it was painted with last is drawn
-// once more into a picture over what it stands on, the picture kept with the look, and copied at
-// each paint while the widget looks so. The look is all the widget's painting is made from (its
-// size, state, palette, font, style and texts); a widget of a kind not known here, one with the
-// focus or the mouse over it, one with a style sheet, or a field whose text is wider than the
-// field, paints itself.
+// once more into a picture over what it stands on (when the window under it is painted, or once
+// its paint is over for a widget that fills its ground and is painted alone), the picture kept
+// with the look, and copied at each paint while the widget looks so. The look is all the widget's
+// painting is made from (its size, state, palette, font, style and texts); a widget of a kind not
+// known here, one with the focus or the mouse over it, one with a style sheet, or a field whose
+// text is wider than the field, paints itself.
 #include <QFont>
 #include <QHash>
 #include <QImage>
@@ -55,11 +56,14 @@ class TKeptLooks final : public QObject {
         TLook look;
         QImage picture;
         qint64 serial = 0;  // of the picture, for those drawn over it
+        bool awaited = false;  // its picture to be drawn after its paint
     };
     TLook Look(const QWidget* w, const QColor& ground) const;
     static bool Of(const QWidget* w, TLook& look);
     QWidget* Below(const QWidget* w) const;
     QImage Picture(QWidget* w, const QColor& ground);
+    // The picture of a widget painted alone with its last look, drawn after its paint.
+    void DrawAwaited(QWidget* w);
 
     QWidget* window_;
     QHash<QWidget*, TKept> kept_;
