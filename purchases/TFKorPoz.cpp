@@ -16,6 +16,7 @@
 #include "core/Globals.h"
 #include "core/Ui.h"
 #include "core/Values.h"
+#include "core/forms/KeptLooks.h"
 #include "core/forms/NamedWidgets.h"
 #include "core/forms/NumberField.h"
 #include "shell/Commands.h"
@@ -139,6 +140,16 @@ TFKorPoz::TFKorPoz(QWidget* parent) : QDialog(parent) {
     bottom->addWidget(Bzap);
     bottom->addWidget(Bkon);
     v->addLayout(bottom);
+
+    // The dialog is shown again for every pair: the widgets that look as they did at its last
+    // showing, on its ground or on its group boxes (and the units' fields on their lists), are
+    // copied from kept pictures.
+    auto* looks = new TKeptLooks(this);
+    looks->WatchChildren(this);
+    for (QGroupBox* box : findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly))
+        looks->WatchChildren(box);
+    for (QComboBox* c : {CBjm, CBjm2}) looks->Watch(c->lineEdit());
+    looks->WatchWindow();
 
     if (dane) {
         for (QComboBox* c : {CBvat, CBvat2}) dane->FillVatRateCombo(c, "SV");

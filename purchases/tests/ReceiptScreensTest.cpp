@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <tuple>
 
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QSpinBox>
 
 #include <QApplication>
+#include <QScreen>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -1104,6 +1106,80 @@ TEST_P(ReceiptScreensTest, TheSearchEditsMoveToTheFirstReceiptInTheListsOrder) {
     EXPECT_TRUE(l->Esz->text().isEmpty());
     EXPECT_EQ(l->CurrentId(), "R04");
     l->hide();
+}
+
+// The pair dialog shown again, pair after pair, shows on the screen what the same dialog made anew
+// and painted whole shows, though the widgets that look as they did at its last showing are
+// copied from kept pictures: a quantity corrected, a line returned, the first pair again, a field
+// disabled, the captions' text changed with the percentage shown, the focus moved.
+TEST(PairDialog, ShownAgainShowsWhatTheDialogPaintedAfreshShows) {
+    using purchasing::TFKorPoz;
+    struct Showing {
+        const char* what;
+        const char *kod, *nazw, *il, *il2, *price;
+        std::function<void(TFKorPoz*)> before, after;
+    };
+    const auto disabled = [](TFKorPoz* d) {
+        d->Ekod->setEnabled(false);
+        d->Bsz->setEnabled(false);
+    };
+    const auto captions = [](TFKorPoz* d) {
+        d->PriceMode = "B";
+        d->CBpr->setChecked(true);
+    };
+    const auto focus = [](TFKorPoz* d) { d->Eil2->setFocus(); };
+    const QList<Showing> showings{
+        {"a quantity corrected", "A", "Towar A\ndruga linia", "5", "4", "10,00", {}, {}},
+        {"a line returned", "B", "Towar B", "3", "0", "2,50", {}, {}},
+        {"the first pair again", "A", "Towar A\ndruga linia", "5", "4", "10,00", {}, {}},
+        {"a field disabled", "A", "Towar A\ndruga linia", "5", "4", "10,00", disabled, {}},
+        {"the captions changed", "B", "Towar B", "3", "2", "2,50", captions, {}},
+        {"the focus moved", "A", "Towar A\ndruga linia", "5", "4", "10,00", {}, focus},
+    };
+    // Both sides of the line, every field and switch set as the showing has them.
+    auto set = [](TFKorPoz* d, const Showing& s) {
+        for (QComboBox* c : {d->CBvat, d->CBvat2, d->CBjm, d->CBjm2})
+            if (c->count() == 0) c->addItems({"23%", "8%", "szt", "kg"});
+        d->PriceMode = "N";
+        d->CBpr->setChecked(false);
+        d->Epr->setText("100");
+        d->Ekod->setEnabled(true);
+        d->Bsz->setEnabled(true);
+        for (QLineEdit* e : {d->Ekod, d->Ekod2}) e->setText(s.kod);
+        for (QPlainTextEdit* e : {d->Mnazw, d->Mnazw2}) e->setPlainText(s.nazw);
+        d->Eil->setText(s.il);
+        d->Eil2->setText(s.il2);
+        for (QLineEdit* e : {d->Ece, d->Ece2}) e->setText(s.price);
+        for (QComboBox* c : {d->CBvat, d->CBvat2}) c->setCurrentIndex(QString(s.kod) == "A" ? 0 : 1);
+        for (QComboBox* c : {d->CBjm, d->CBjm2}) c->setCurrentIndex(QString(s.kod) == "A" ? 2 : 3);
+        for (QLineEdit* e : {d->Epkw, d->Epkw2, d->Ekat, d->Ekat2}) e->setText(QString(s.kod) + ".1");
+        if (s.before) s.before(d);
+    };
+    // What the screen shows of the dialog shown and active.
+    auto shown = [](TFKorPoz* d, const Showing& s) {
+        d->show();
+        if (s.after) s.after(d);
+        d->activateWindow();
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+        return d->screen()->grabWindow(d->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    // Both of one size, above the least the layout asks for.
+    const QSize size(640, 440);
+    TFKorPoz dialog;
+    dialog.resize(size);
+    for (const Showing& s : showings) {
+        SCOPED_TRACE(s.what);
+        set(&dialog, s);
+        const QImage again = shown(&dialog, s);
+        TFKorPoz fresh;
+        fresh.resize(size);
+        set(&fresh, s);
+        const QImage anew = shown(&fresh, s);
+        ASSERT_FALSE(anew.isNull());
+        EXPECT_TRUE(again == anew);
+        fresh.hide();
+        dialog.hide();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ReceiptScreensTest, test::AllEngines(), test::EngineNamer());

@@ -1234,6 +1234,9 @@ void TFfaktAddK::LoadCorrectedLinesGrid(const QString* correctedKind) {
     }
     SGp->setColumnHidden(3, PriceMode == "B");
     SGp->setColumnHidden(4, PriceMode != "B");
+    // The rows as high as their cells measure (the code over the name): left alone they would
+    // take the header's default section size, a pixel taller in the style.
+    SGp->resizeRowsToContents();
     if (!corrected_.isEmpty()) SGp->setCurrentCell(0, 1);
 }
 

@@ -9,26 +9,19 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QHeaderView>
-#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPaintEvent>
-#include <QPainter>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QShowEvent>
 #include <QSignalBlocker>
-#include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
-#include <QVarLengthArray>
 #include <QVBoxLayout>
 
 #include "core/Dates.h"
@@ -42,6 +35,7 @@
 #include "core/Values.h"
 #include "core/forms/CellPainting.h"
 #include "core/forms/EntryDialog.h"
+#include "core/forms/KeptLooks.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/NamedWidgets.h"
 #include "core/forms/NumberField.h"
@@ -82,223 +76,6 @@ const QStringList& ItemKinds() {
     return kinds;
 }
 
-// The dialog is shown again for every line, and a window shown again is painted whole, though
-// most of the dialog looks as it did at the line before: its titles, switches, buttons, lists, its
-// tabs, the frames of its grids and the fields not typed in. Each widget of the dialog's own (on
-// the dialog's ground), or standing on one that is copied from a picture (the tabs on their page
-// frame), that is painted again with the look it was painted with last is drawn once more into a
-// picture over what it stands on, the picture kept with the look, and copied at each paint while
-// the widget looks so. The look is all the widget's painting is made from (its size, state,
-// palette, font, style and texts); a widget of a kind not known here, one with the focus or the
-// mouse over it, or a field whose text is wider than the field, paints itself.
-class TKeptLooks final : public QObject {
-  public:
-    explicit TKeptLooks(QWidget* window) : QObject(window), window_(window) {}
-    void Watch(QWidget* w) { w->installEventFilter(this); }
-    void WatchWindow() { window_->installEventFilter(this); }
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Paint || drawing_) return false;
-        const QBrush ground = window_->palette().brush(window_->backgroundRole());
-        if (ground.style() != Qt::SolidPattern || ground.color().alpha() != 255 ||
-            window_->devicePixelRatioF() != 1.0)
-            return false;
-        if (watched == window_) {
-            // The window is painted before its widgets: the pictures of those to be copied are
-            // drawn now (a widget cannot be drawn into a picture within its own paint), the
-            // window's own widgets' first, then those of the widgets standing on them.
-            const QRegion& painted = static_cast<QPaintEvent*>(event)->region();
-            for (const bool onWindow : {true, false})
-                for (auto it = kept_.begin(); it != kept_.end(); ++it) {
-                    QWidget* w = it.key();
-                    Kept& k = it.value();
-                    if ((w->parentWidget() == window_) != onWindow || !k.picture.isNull() ||
-                        !k.look.kind || !w->isVisible() ||
-                        !painted.intersects(QRect(w->mapTo(window_, QPoint()), w->size())) ||
-                        !(Look(w, ground.color()) == k.look))
-                        continue;
-                    k.picture = Picture(w, ground.color());
-                    k.serial = ++serial_;
-                }
-            return false;
-        }
-        auto* w = static_cast<QWidget*>(watched);
-        TLook look = Look(w, ground.color());
-        Kept& k = kept_[w];
-        if (!look.kind || !(k.look == look)) {
-            // The first paint with this look: the widget paints itself.
-            k.look = std::move(look);
-            k.picture = QImage();
-            return false;
-        }
-        if (k.picture.isNull()) return false;
-        // The picture is opaque throughout: copied as it is, without blending it over the ground.
-        QPainter p(w);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(0, 0, k.picture);
-        return true;
-    }
-
-  private:
-    // All a widget's painting is made from; no kind when it is not known here.
-    struct TLook {
-        const QMetaObject* kind = nullptr;
-        QSize size;
-        qint64 palette = 0;
-        QFont font;
-        const QStyle* style = nullptr;
-        qint64 under = 0;
-        QString text, other;
-        QVarLengthArray<qint64, 16> values;
-        bool operator==(const TLook&) const = default;
-    };
-    TLook Look(const QWidget* w, const QColor& ground) const {
-        if (w->devicePixelRatioF() != 1.0 || w->hasFocus() || w->underMouse() ||
-            w->graphicsEffect() || w->testAttribute(Qt::WA_StyleSheetTarget))
-            return {};
-        // What the widget is painted over: the window's ground, or the picture of the widget
-        // it stands on when that widget is copied from one.
-        qint64 under = ground.rgba();
-        QPoint at;
-        if (w->parentWidget() != window_) {
-            QWidget* below = Below(w);
-            if (!below) return {};
-            under = -kept_.constFind(below)->serial;
-            at = w->mapTo(below, QPoint());
-        }
-        TLook look;
-        look.kind = w->metaObject();
-        look.size = w->size();
-        look.palette = w->palette().cacheKey();
-        look.font = w->font();
-        look.style = w->style();
-        look.under = under;
-        look.values << w->isEnabled() << w->isActiveWindow() << int(w->layoutDirection())
-                    << at.x() << at.y();
-        if (!Of(w, look)) look.kind = nullptr;
-        return look;
-    }
-    static bool Of(const QWidget* w, TLook& look) {
-        auto& v = look.values;
-        const QMetaObject* kind = look.kind;
-        if (kind == &QLabel::staticMetaObject) {
-            const auto* l = static_cast<const QLabel*>(w);
-            look.text = l->text();
-            const bool plain = l->textFormat() == Qt::PlainText ||
-                               (l->textFormat() == Qt::AutoText && !Qt::mightBeRichText(look.text));
-            // A label the user can select from shows its selection.
-            if (!plain || !l->pixmap().isNull() || l->movie() || l->hasSelectedText() ||
-                (l->textInteractionFlags() & (Qt::TextSelectableByMouse |
-                                              Qt::TextSelectableByKeyboard | Qt::TextEditable)))
-                return false;
-            v << int(l->alignment()) << l->wordWrap() << l->margin() << l->indent()
-              << l->frameStyle();
-        } else if (kind == &QCheckBox::staticMetaObject) {
-            const auto* b = static_cast<const QCheckBox*>(w);
-            look.text = b->text();
-            v << int(b->checkState()) << b->isDown() << b->icon().cacheKey()
-              << b->iconSize().width();
-        } else if (kind == &QPushButton::staticMetaObject) {
-            const auto* b = static_cast<const QPushButton*>(w);
-            look.text = b->text();
-            v << b->isDown() << b->isChecked() << b->isDefault() << b->isFlat()
-              << (b->menu() != nullptr) << b->icon().cacheKey() << b->iconSize().width();
-        } else if (kind == &QComboBox::staticMetaObject) {
-            const auto* c = static_cast<const QComboBox*>(w);
-            if (c->isEditable()) return false;
-            look.text = c->currentText();
-            v << c->currentIndex() << c->itemIcon(c->currentIndex()).cacheKey()
-              << c->iconSize().width() << c->hasFrame();
-        } else if (kind == &QLineEdit::staticMetaObject) {
-            const auto* e = static_cast<const QLineEdit*>(w);
-            look.text = e->displayText();
-            look.other = e->placeholderText();
-            // A text wider than the field is shown from where the field last scrolled it.
-            if (!e->actions().isEmpty() ||
-                e->fontMetrics().horizontalAdvance(look.text.isEmpty() ? look.other : look.text) >=
-                    e->contentsRect().width() - 8)
-                return false;
-            const QMargins m = e->textMargins();
-            v << int(e->alignment()) << e->hasFrame() << e->isReadOnly() << e->cursorPosition()
-              << e->selectionStart() << e->selectionLength() << m.left() << m.top() << m.right()
-              << m.bottom();
-        } else if (kind == &QTableView::staticMetaObject ||
-                   kind == &QPlainTextEdit::staticMetaObject) {
-            // The grid's or the box's own painting is its frame (and the corner between its
-            // scroll bars); what it shows is painted by its viewport.
-            const auto* a = static_cast<const QAbstractScrollArea*>(w);
-            v << a->frameStyle() << a->lineWidth() << a->midLineWidth()
-              << a->horizontalScrollBar()->isVisible() << a->verticalScrollBar()->isVisible();
-        } else if (kind == &QTabWidget::staticMetaObject) {
-            const auto* t = static_cast<const QTabWidget*>(w);
-            const QRect bar = t->tabBar()->geometry();
-            const QRect tab = t->tabBar()->tabRect(t->currentIndex());
-            v << t->currentIndex() << t->count() << int(t->tabPosition()) << t->documentMode()
-              << bar.x() << bar.y() << bar.width() << bar.height() << tab.x() << tab.width();
-        } else if (kind == &QTabBar::staticMetaObject) {
-            const auto* t = static_cast<const QTabBar*>(w);
-            v << t->currentIndex() << t->count() << int(t->shape()) << t->drawBase()
-              << t->documentMode() << t->expanding() << int(t->elideMode())
-              << t->usesScrollButtons() << t->tabsClosable() << t->iconSize().width();
-            for (int i = 0; i < t->count(); ++i) {
-                const QRect r = t->tabRect(i);
-                look.text += t->tabText(i) + QChar(0x1F);
-                v << r.x() << r.y() << r.width() << r.height() << t->isTabEnabled(i)
-                  << t->tabIcon(i).cacheKey() << t->tabTextColor(i).rgba();
-            }
-        } else {
-            return false;
-        }
-        return true;
-    }
-
-    // The widget a widget stands on within the window when that one is copied from a picture
-    // and the widgets between them paint nothing (a tab's page, the stack of the pages); null
-    // when there is none.
-    QWidget* Below(const QWidget* w) const {
-        for (QWidget* p = w->parentWidget(); p && p != window_; p = p->parentWidget()) {
-            if (const auto it = kept_.constFind(p); it != kept_.cend())
-                return it->picture.isNull() ? nullptr : p;
-            const QMetaObject* kind = p->metaObject();
-            const bool bare = kind == &QWidget::staticMetaObject ||
-                              (kind == &QStackedWidget::staticMetaObject &&
-                               static_cast<const QFrame*>(p)->frameShape() == QFrame::NoFrame);
-            if (!bare || p->autoFillBackground() || p->testAttribute(Qt::WA_StyledBackground) ||
-                p->testAttribute(Qt::WA_StyleSheetTarget) || p->graphicsEffect())
-                return nullptr;
-        }
-        return nullptr;
-    }
-
-    // The widget drawn over what it is painted over.
-    QImage Picture(QWidget* w, const QColor& ground) {
-        QImage picture;
-        if (w->parentWidget() == window_) {
-            picture = QImage(w->size(), QImage::Format_ARGB32_Premultiplied);
-            picture.fill(ground);
-        } else {
-            QWidget* below = Below(w);
-            picture = kept_.constFind(below)->picture.copy(
-                QRect(w->mapTo(below, QPoint()), w->size()));
-        }
-        drawing_ = true;
-        w->render(&picture, QPoint(), QRegion(), QWidget::RenderFlags());
-        drawing_ = false;
-        return picture;
-    }
-
-    struct Kept {
-        TLook look;
-        QImage picture;
-        qint64 serial = 0;  // of the picture, for those drawn over it
-    };
-    QWidget* window_;
-    QHash<QWidget*, Kept> kept_;
-    bool drawing_ = false;
-    qint64 serial_ = 0;
-};
-
 }  // namespace
 
 TFpozAdd::TFpozAdd(QWidget* parent) : QDialog(parent) {
@@ -307,11 +84,9 @@ TFpozAdd::TFpozAdd(QWidget* parent) : QDialog(parent) {
     // The widgets painted from kept pictures while they look as they did: the dialog's own, its
     // tabs and the widgets of its tab pages.
     auto* looks = new TKeptLooks(this);
-    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) looks->Watch(w);
+    looks->WatchChildren(this);
     looks->Watch(PageCen->tabBar());
-    for (int i = 0; i < PageCen->count(); ++i)
-        for (QWidget* w : PageCen->widget(i)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            looks->Watch(w);
+    for (int i = 0; i < PageCen->count(); ++i) looks->WatchChildren(PageCen->widget(i));
     looks->WatchWindow();
     // Creation: the kind list, the dictionaries, the price levels, the remembered switches.
     CBtyp->setCurrentIndex(0);

@@ -851,8 +851,8 @@ TEST_P(CorrectionScreenTest, PairsOfLongAndShortNamesAreAsHighAsAFreshFill) {
 // The pairs' grid as the screen shows it is the grid painted afresh after each line returned
 // (the grid repainting only what a pair added changed): while the pairs fit the grid, once they
 // overflow it, scrolled to the end, after a pair deleted and its line returned again. At the end
-// each pair's row is as high as the style measures it, and each cell of both grids shows its text
-// where the style's own drawing does, within a pixel.
+// each cell of both grids shows its text where the style's own drawing does, within a pixel, and
+// the rows of both grids are as high as the style measures them.
 TEST_P(CorrectionScreenTest, PairsGridOnTheScreenIsTheGridPaintedAfresh) {
     for (int n = 3; n <= 9; ++n)
         ASSERT_NO_FATAL_FAILURE(AddInvoiceLine("V1", "FV/1/2024/05", n, n % 2 ? "A" : "B",
@@ -905,11 +905,9 @@ TEST_P(CorrectionScreenTest, PairsGridOnTheScreenIsTheGridPaintedAfresh) {
             grid->setItemDelegate(&plain);
             grid->setGridStyle(Qt::SolidLine);
             const QImage style = grid->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-            if (grid == ed->SG) {
-                grid->resizeRowsToContents();
-                for (int row = 0; row < grid->rowCount(); ++row)
-                    EXPECT_EQ(heights[row], grid->rowHeight(row)) << row;
-            }
+            grid->resizeRowsToContents();
+            for (int row = 0; row < grid->rowCount(); ++row)
+                EXPECT_EQ(heights[row], grid->rowHeight(row)) << row;
             grid->setItemDelegate(kept);
             grid->setGridStyle(Qt::NoPen);
             EXPECT_EQ(drawn.size(), style.size());

@@ -1,0 +1,251 @@
+#include "core/forms/KeptLooks.h"
+
+#include <QAbstractScrollArea>
+#include <QCheckBox>
+#include <QColor>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextDocument>
+
+#include "core/forms/LinkLabel.h"
+
+namespace trovela {
+
+TKeptLooks::TKeptLooks(QWidget* window) : QObject(window), window_(window) {}
+
+void TKeptLooks::Watch(QWidget* w) {
+    w->installEventFilter(this);
+    // A widget destroyed before the window (an editable list's field when it is made plain) is
+    // let go with its pictures.
+    connect(w, &QObject::destroyed, this, [this, w] { kept_.remove(w); });
+}
+
+void TKeptLooks::WatchChildren(QWidget* parent) {
+    for (QWidget* w : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) Watch(w);
+}
+
+void TKeptLooks::WatchWindow() { window_->installEventFilter(this); }
+
+bool TKeptLooks::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Paint || drawing_) return false;
+    const QBrush ground = window_->palette().brush(window_->backgroundRole());
+    if (ground.style() != Qt::SolidPattern || ground.color().alpha() != 255 ||
+        window_->devicePixelRatioF() != 1.0)
+        return false;
+    if (watched == window_) {
+        // The window is painted before its widgets: the pictures of those to be copied are
+        // drawn now (a widget cannot be drawn into a picture within its own paint), the
+        // window's own widgets' first, then those of the widgets standing on them.
+        const QRegion& painted = static_cast<QPaintEvent*>(event)->region();
+        for (const bool onWindow : {true, false})
+            for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+                QWidget* w = it.key();
+                TKept& k = it.value();
+                if ((w->parentWidget() == window_) != onWindow || !k.picture.isNull() ||
+                    !k.look.kind || !w->isVisible() ||
+                    !painted.intersects(QRect(w->mapTo(window_, QPoint()), w->size())) ||
+                    !(Look(w, ground.color()) == k.look))
+                    continue;
+                k.picture = Picture(w, ground.color());
+                k.serial = ++serial_;
+            }
+        return false;
+    }
+    auto* w = static_cast<QWidget*>(watched);
+    TLook look = Look(w, ground.color());
+    TKept& k = kept_[w];
+    if (!look.kind || !(k.look == look)) {
+        // The first paint with this look: the widget paints itself.
+        k.look = std::move(look);
+        k.picture = QImage();
+        return false;
+    }
+    if (k.picture.isNull()) {
+        // A widget that fills its ground is painted alone, without the window under it: its
+        // picture is drawn once the paint is over.
+        if (!k.awaited && (w->testAttribute(Qt::WA_OpaquePaintEvent) ||
+                           (w->autoFillBackground() &&
+                            w->palette().brush(w->backgroundRole()).isOpaque()))) {
+            k.awaited = true;
+            QMetaObject::invokeMethod(
+                this, [this, shown = QPointer<QWidget>(w)] { DrawAwaited(shown); },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+    // The picture is opaque throughout: copied as it is, without blending it over the ground.
+    QPainter p(w);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(0, 0, k.picture);
+    return true;
+}
+
+void TKeptLooks::DrawAwaited(QWidget* w) {
+    if (!w) return;
+    const auto it = kept_.find(w);
+    if (it == kept_.end()) return;
+    it->awaited = false;
+    const QBrush ground = window_->palette().brush(window_->backgroundRole());
+    if (!it->picture.isNull() || !it->look.kind || !w->isVisible() ||
+        ground.style() != Qt::SolidPattern || ground.color().alpha() != 255 ||
+        !(Look(w, ground.color()) == it->look))
+        return;
+    it->picture = Picture(w, ground.color());
+    it->serial = ++serial_;
+}
+
+TKeptLooks::TLook TKeptLooks::Look(const QWidget* w, const QColor& ground) const {
+    if (w->devicePixelRatioF() != 1.0 || w->hasFocus() || w->underMouse() || w->graphicsEffect() ||
+        w->testAttribute(Qt::WA_StyleSheetTarget))
+        return {};
+    // What the widget is painted over: the window's ground, or the picture of the widget it
+    // stands on when that widget is copied from one.
+    qint64 under = ground.rgba();
+    QPoint at;
+    if (w->parentWidget() != window_) {
+        QWidget* below = Below(w);
+        if (!below) return {};
+        under = -kept_.constFind(below)->serial;
+        at = w->mapTo(below, QPoint());
+    }
+    TLook look;
+    look.kind = w->metaObject();
+    look.size = w->size();
+    look.palette = w->palette().cacheKey();
+    look.font = w->font();
+    look.style = w->style();
+    look.under = under;
+    look.values << w->isEnabled() << w->isActiveWindow() << int(w->layoutDirection()) << at.x()
+                << at.y();
+    if (!Of(w, look)) look.kind = nullptr;
+    return look;
+}
+
+bool TKeptLooks::Of(const QWidget* w, TLook& look) {
+    auto& v = look.values;
+    const QMetaObject* kind = look.kind;
+    if (kind == &QLabel::staticMetaObject || kind == &TKeptSizeLabel::staticMetaObject ||
+        kind == &TLinkLabel::staticMetaObject) {
+        // A plain or a rich text (the links' labels paint as labels do); a label the user can
+        // select from shows its selection, a link the focus.
+        const auto* l = static_cast<const QLabel*>(w);
+        look.text = l->text();
+        const bool plain = l->textFormat() == Qt::PlainText ||
+                           (l->textFormat() == Qt::AutoText && !Qt::mightBeRichText(look.text));
+        if (!l->pixmap().isNull() || l->movie() || l->hasSelectedText() ||
+            (l->textInteractionFlags() &
+             (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable)))
+            return false;
+        v << plain << int(l->alignment()) << l->wordWrap() << l->margin() << l->indent()
+          << l->frameStyle() << l->autoFillBackground() << l->openExternalLinks();
+    } else if (kind == &QCheckBox::staticMetaObject) {
+        const auto* b = static_cast<const QCheckBox*>(w);
+        look.text = b->text();
+        v << int(b->checkState()) << b->isDown() << b->icon().cacheKey() << b->iconSize().width();
+    } else if (kind == &QPushButton::staticMetaObject) {
+        const auto* b = static_cast<const QPushButton*>(w);
+        look.text = b->text();
+        v << b->isDown() << b->isChecked() << b->isDefault() << b->isFlat()
+          << (b->menu() != nullptr) << b->icon().cacheKey() << b->iconSize().width();
+    } else if (kind == &QComboBox::staticMetaObject) {
+        // An editable one paints its frame and button, its field the text.
+        const auto* c = static_cast<const QComboBox*>(w);
+        look.text = c->currentText();
+        v << c->isEditable() << c->currentIndex() << c->itemIcon(c->currentIndex()).cacheKey()
+          << c->iconSize().width() << c->hasFrame();
+    } else if (kind == &QLineEdit::staticMetaObject) {
+        const auto* e = static_cast<const QLineEdit*>(w);
+        look.text = e->displayText();
+        look.other = e->placeholderText();
+        // A text wider than the field is shown from where the field last scrolled it.
+        if (!e->actions().isEmpty() ||
+            e->fontMetrics().horizontalAdvance(look.text.isEmpty() ? look.other : look.text) >=
+                e->contentsRect().width() - 8)
+            return false;
+        const QMargins m = e->textMargins();
+        v << int(e->alignment()) << e->hasFrame() << e->isReadOnly() << e->cursorPosition()
+          << e->selectionStart() << e->selectionLength() << m.left() << m.top() << m.right()
+          << m.bottom();
+    } else if (kind == &QTableView::staticMetaObject ||
+               kind == &QPlainTextEdit::staticMetaObject) {
+        // The grid's or the box's own painting is its frame (and the corner between its scroll
+        // bars); what it shows is painted by its viewport.
+        const auto* a = static_cast<const QAbstractScrollArea*>(w);
+        v << a->frameStyle() << a->lineWidth() << a->midLineWidth()
+          << a->horizontalScrollBar()->isVisible() << a->verticalScrollBar()->isVisible();
+    } else if (kind == &QGroupBox::staticMetaObject) {
+        // Its frame and title; the widgets standing on it paint over them.
+        const auto* g = static_cast<const QGroupBox*>(w);
+        look.text = g->title();
+        v << int(g->alignment()) << g->isFlat() << g->isCheckable() << g->isChecked();
+    } else if (kind == &QTabWidget::staticMetaObject) {
+        const auto* t = static_cast<const QTabWidget*>(w);
+        const QRect bar = t->tabBar()->geometry();
+        const QRect tab = t->tabBar()->tabRect(t->currentIndex());
+        v << t->currentIndex() << t->count() << int(t->tabPosition()) << t->documentMode()
+          << bar.x() << bar.y() << bar.width() << bar.height() << tab.x() << tab.width();
+    } else if (kind == &QTabBar::staticMetaObject) {
+        const auto* t = static_cast<const QTabBar*>(w);
+        v << t->currentIndex() << t->count() << int(t->shape()) << t->drawBase()
+          << t->documentMode() << t->expanding() << int(t->elideMode()) << t->usesScrollButtons()
+          << t->tabsClosable() << t->iconSize().width();
+        for (int i = 0; i < t->count(); ++i) {
+            const QRect r = t->tabRect(i);
+            look.text += t->tabText(i) + QChar(0x1F);
+            v << r.x() << r.y() << r.width() << r.height() << t->isTabEnabled(i)
+              << t->tabIcon(i).cacheKey() << t->tabTextColor(i).rgba();
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The widget a widget stands on within the window when that one is copied from a picture and the
+// widgets between them paint nothing (a tab's page, the stack of the pages); null when there is
+// none.
+QWidget* TKeptLooks::Below(const QWidget* w) const {
+    for (QWidget* p = w->parentWidget(); p && p != window_; p = p->parentWidget()) {
+        if (const auto it = kept_.constFind(p); it != kept_.cend())
+            return it->picture.isNull() ? nullptr : p;
+        const QMetaObject* kind = p->metaObject();
+        const bool bare = kind == &QWidget::staticMetaObject ||
+                          (kind == &QStackedWidget::staticMetaObject &&
+                           static_cast<const QFrame*>(p)->frameShape() == QFrame::NoFrame);
+        if (!bare || p->autoFillBackground() || p->testAttribute(Qt::WA_StyledBackground) ||
+            p->testAttribute(Qt::WA_StyleSheetTarget) || p->graphicsEffect())
+            return nullptr;
+    }
+    return nullptr;
+}
+
+// The widget drawn over what it is painted over.
+QImage TKeptLooks::Picture(QWidget* w, const QColor& ground) {
+    QImage picture;
+    if (w->parentWidget() == window_) {
+        picture = QImage(w->size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(ground);
+    } else {
+        QWidget* below = Below(w);
+        picture =
+            kept_.constFind(below)->picture.copy(QRect(w->mapTo(below, QPoint()), w->size()));
+    }
+    drawing_ = true;
+    w->render(&picture, QPoint(), QRegion(), QWidget::RenderFlags());
+    drawing_ = false;
+    return picture;
+}
+
+}  // namespace trovela

@@ -1,0 +1,74 @@
+#pragma once
+// The pictures of a dialog's widgets as they looked at their last paint. A dialog shown again for
+// every line is painted whole at each showing, though most of it looks as it did the time before:
+// its titles, switches, buttons, lists, group boxes, tabs, the frames of its grids and the fields
+// not typed in. Each widget watched, standing on the window's ground or on a watched widget that
+// is copied from a picture (the widgets of a tab's page on the tabs' frame, those of a group box
+// on its frame and title), that is painted again with the look it was painted with last is drawn
+// once more into a picture over what it stands on (when the window under it is painted, or once
+// its paint is over for a widget that fills its ground and is painted alone), the picture kept
+// with the look, and copied at each paint while the widget looks so. The look is all the widget's
+// painting is made from (its size, state, palette, font, style and texts); a widget of a kind not
+// known here, one with the focus or the mouse over it, one with a style sheet, or a field whose
+// text is wider than the field, paints itself.
+#include <QFont>
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QVarLengthArray>
+
+class QColor;
+class QStyle;
+class QWidget;
+
+namespace trovela {
+
+class TKeptLooks final : public QObject {
+  public:
+    // Owned by the window.
+    explicit TKeptLooks(QWidget* window);
+    void Watch(QWidget* w);
+    // Each widget standing on the parent (its direct children).
+    void WatchChildren(QWidget* parent);
+    // The window itself: its paint draws the pictures of the widgets to be copied. Called after
+    // the widgets are watched.
+    void WatchWindow();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    // All a widget's painting is made from; no kind when it is not known here.
+    struct TLook {
+        const QMetaObject* kind = nullptr;
+        QSize size;
+        qint64 palette = 0;
+        QFont font;
+        const QStyle* style = nullptr;
+        qint64 under = 0;
+        QString text, other;
+        QVarLengthArray<qint64, 16> values;
+        bool operator==(const TLook&) const = default;
+    };
+    struct TKept {
+        TLook look;
+        QImage picture;
+        qint64 serial = 0;  // of the picture, for those drawn over it
+        bool awaited = false;  // its picture to be drawn after its paint
+    };
+    TLook Look(const QWidget* w, const QColor& ground) const;
+    static bool Of(const QWidget* w, TLook& look);
+    QWidget* Below(const QWidget* w) const;
+    QImage Picture(QWidget* w, const QColor& ground);
+    // The picture of a widget painted alone with its last look, drawn after its paint.
+    void DrawAwaited(QWidget* w);
+
+    QWidget* window_;
+    QHash<QWidget*, TKept> kept_;
+    bool drawing_ = false;
+    qint64 serial_ = 0;
+};
+
+}  // namespace trovela
