@@ -42,8 +42,9 @@ void Setup(const QString& sql, const QVariantList& values = {}) {
 // lines do (the register reads the period's rate labels by it); with oldRate one of them is at
 // the old basic rate, so that the window works every document out of its lines. The documents of
 // April to September are given the kinds of the other sales registers (export in euro, internal,
-// margin, VAT RR, advance, final), and those of October and November are copied into the
-// purchases (domestic, intra-EU in euro).
+// margin, VAT RR, advance, final; every second advance settled by the final invoice of its
+// number), and those of October and November are copied into the purchases (domestic, intra-EU
+// in euro).
 class VatFirm {
   public:
     VatFirm() {
@@ -61,6 +62,8 @@ class VatFirm {
             Setup("UPDATE " + fak + " SET Typ = ?, Wal = ?, Kurs = ? WHERE DWy LIKE ?",
                   {QString(k.kind), QString(k.kind == QString("EX") ? "EUR" : "PLN"),
                    k.kind == QString("EX") ? 4.3215 : 1.0, QString("2026%1%").arg(k.month)});
+        Setup("UPDATE " + fak + " SET RejVKO = ? || Nr || ? WHERE DWy LIKE ? AND Nr % 2 = 0",
+              {QString("FV/"), QString("/2026/09"), QString("202608%")});
         for (const char* ki : {"0", "1"})
             Setup("INSERT INTO " + Tab("zakupy") +
                       " (ID, KI, Typ, Rej, NrR, Nr, Rok, Mc, Dwy, Dfa, Fak, Alias, IDk, Wart, N2, V2, Kurs, Wal, "
@@ -286,8 +289,11 @@ void BM_BareAdvanceStatement(benchmark::State& st) {
 void BM_FinalStatementFilter(benchmark::State& st) { RunClick(st, kFinal); }
 void BM_BareFinalStatement(benchmark::State& st) {
     RunBare<TFRejVKO>(st, kFinal, [](TFRejVKO& w) {
-        const TVatFinalStatements q = FinalStatementSql(w.DTod->date(), w.DTdo->date(), w.EAlias->text().trimmed());
-        return QList<TRegisterSql>{q.advances, q.invoices};
+        TVatFinalStatement k;
+        if (!ReadFinalStatement(w.DTod->date(), w.DTdo->date(), w.EAlias->text().trimmed(), k)) std::abort();
+        QList<TRegisterSql> run{k.invoicesSql};
+        if (!k.advancesSql.sql.isEmpty()) run << k.advancesSql;
+        return run;
     });
 }
 void BM_PurchaseRegisterFilter(benchmark::State& st) { RunClick(st, kPurchase); }

@@ -917,25 +917,23 @@ QStringList AdvanceInvoiceClients() {
     return out;
 }
 
-TVatFinalStatements FinalStatementSql(const QDate& from, const QDate& to, const QString& alias) {
-    // The period's final invoices, their columns named for the document (f) where lines join them.
-    const auto invoicesWhere = [&](const QString& f, QVariantList& params) {
-        QString where = f + "Typ = ? AND " + f + "DWy >= ? AND " + f + "DWy <= ?";
-        params << QString("VKO") << Stored(from) << Stored(to);
-        AddEquals(where, params, f + "Alias", alias);
-        where += " AND " + f + "Anul <> ?";
-        params << kT;
-        return where;
-    };
-    TVatFinalStatements out;
-    // The advances each invoice settles, looked up by the invoices' numbers in the index of the
-    // number settling them (SQLite walked every advance invoice of the firm, testing each).
-    QVariantList params{QString("VZA"), kT};
-    const QString where = invoicesWhere("", params);
-    out.advances = {"SELECT RejVKO, NrR FROM " + Tab("faktury") + IndexedBy("faktury", {"RejVKO"}) +
-                        " WHERE Typ = ? AND Anul <> ? AND RejVKO IN (SELECT NrR FROM " + Tab("faktury") + " WHERE " +
-                        where + ") ORDER BY Rej, Nr, ID",
-                    params};
+namespace {
+
+// The period's final invoices, their columns named for the document (f, or "" for the table's own
+// columns).
+QString FinalInvoicesWhere(const QString& f, const QDate& from, const QDate& to, const QString& alias,
+                           QVariantList& params) {
+    QString where = f + "Typ = ? AND " + f + "DWy >= ? AND " + f + "DWy <= ?";
+    params << QString("VKO") << Stored(from) << Stored(to);
+    AddEquals(where, params, f + "Alias", alias);
+    where += " AND " + f + "Anul <> ?";
+    params << kT;
+    return where;
+}
+
+}  // namespace
+
+TRegisterSql FinalInvoicesSql(const QDate& from, const QDate& to, const QString& alias) {
     // Each invoice with the grosze of its live lines' gross amounts (the gross price rounded to the
     // grosz times the quantity rounded to three, rounded to the grosz), those of a quantity above 0
     // and below 0 apart, read from the lines' index of their document, which carries the columns.
@@ -944,52 +942,69 @@ TVatFinalStatements FinalStatementSql(const QDate& from, const QDate& to, const 
     const auto sum = [&](const char* sign) { return QString("SUM(CASE WHEN s.il %1 0 THEN %2 ELSE 0 END)").arg(sign, gross); };
     QStringList columns{"f.ID"};
     for (const QString& c : kStatementRow) columns << "f." + c;
-    QVariantList invoiceParams{kT};
+    QVariantList params{kT};
     if (dialect == SqlDialect::SQLite) {
         // SQLite joins each invoice's lines as it walks the kind's documents by day and key, which
         // groups them in that order without a sort, and rounds each line once.
-        const QString w = invoicesWhere("f.", invoiceParams);
-        out.invoices = {"SELECT " + columns.join(", ") + ", " + sum(">") + " AS Pos, " + sum("<") + " AS Neg FROM " +
-                            Tab("faktury") + " f" + IndexedBy("faktury", {"Typ", "DWy", "ID"}) + " LEFT JOIN " +
-                            Tab("spec") + " s ON s.IDf = f.ID AND s.Anul <> ? WHERE " + w +
-                            " GROUP BY f.DWy, f.ID ORDER BY f.DWy, f.Rej, f.Nr, f.ID",
-                        invoiceParams};
-        return out;
+        const QString w = FinalInvoicesWhere("f.", from, to, alias, params);
+        return {"SELECT " + columns.join(", ") + ", " + sum(">") + " AS Pos, " + sum("<") + " AS Neg FROM " +
+                    Tab("faktury") + " f" + IndexedBy("faktury", {"Typ", "DWy", "ID"}) + " LEFT JOIN " + Tab("spec") +
+                    " s ON s.IDf = f.ID AND s.Anul <> ? WHERE " + w +
+                    " GROUP BY f.DWy, f.ID ORDER BY f.DWy, f.Rej, f.Nr, f.ID",
+                params};
     }
     // The servers, which group by every column they list, sum each invoice's lines in a subquery.
     const auto lines = [&](const char* sign, const char* name) {
         return QString(", (SELECT %1 FROM %2 s WHERE s.IDf = f.ID AND s.Anul <> ?) AS %3")
             .arg(sum(sign), Tab("spec"), name);
     };
-    invoiceParams << kT;
-    const QString w = invoicesWhere("f.", invoiceParams);
-    out.invoices = {"SELECT " + columns.join(", ") + lines(">", "Pos") + lines("<", "Neg") + " FROM " + Tab("faktury") +
-                        " f WHERE " + w + " ORDER BY f.DWy, f.Rej, f.Nr, f.ID",
-                    invoiceParams};
-    return out;
+    params << kT;
+    const QString w = FinalInvoicesWhere("f.", from, to, alias, params);
+    return {"SELECT " + columns.join(", ") + lines(">", "Pos") + lines("<", "Neg") + " FROM " + Tab("faktury") +
+                " f WHERE " + w + " ORDER BY f.DWy, f.Rej, f.Nr, f.ID",
+            params};
+}
+
+TRegisterSql FinalAdvancesSql(const QDate& from, const QDate& to, const QString& alias, const QStringList& numbers) {
+    // Looked up by the invoices' numbers in the index of the number settling them (SQLite walked
+    // every advance invoice of the firm, testing each); on SQLite the numbers of the invoices just
+    // read, bound as one JSON array, instead of the period's invoices read again.
+    QVariantList params{QString("VZA"), kT};
+    QString settled;
+    if (DialectOfTag(0) == SqlDialect::SQLite) {
+        QString json;
+        json.reserve(numbers.size() * 16 + 2);
+        json += QLatin1Char('[');
+        for (qsizetype i = 0; i < numbers.size(); ++i) {
+            if (i > 0) json += QLatin1Char(',');
+            AppendJsonText(json, numbers[i]);
+        }
+        json += QLatin1Char(']');
+        settled = "SELECT value FROM json_each(?)";
+        params << json;
+    } else {
+        settled = "SELECT NrR FROM " + Tab("faktury") + " WHERE " + FinalInvoicesWhere("", from, to, alias, params);
+    }
+    return {"SELECT RejVKO, NrR FROM " + Tab("faktury") + IndexedBy("faktury", {"RejVKO"}) +
+                " WHERE Typ = ? AND Anul <> ? AND RejVKO IN (" + settled + ") ORDER BY Rej, Nr, ID",
+            params};
 }
 
 bool ReadFinalStatement(const QDate& from, const QDate& to, const QString& alias, TVatFinalStatement& out) {
     out = {};
-    const TVatFinalStatements sql = FinalStatementSql(from, to, alias);
-    QHash<QString, QStringList> advances;
-    {
-        TDataSet ds;
-        if (!OpenQuery(ds, sql.advances.sql, sql.advances.params)) return false;
-        TColumns c(ds);
-        for (; !ds.Eof(); ds.Next()) advances[c.Str("RejVKO")] << c.Str("NrR");
-    }
+    out.invoicesSql = FinalInvoicesSql(from, to, alias);
     TDataSet ds;
-    if (!OpenQuery(ds, sql.invoices.sql, sql.invoices.params)) return false;
+    if (!OpenQuery(ds, out.invoicesSql.sql, out.invoicesSql.params)) return false;
     TColumns c(ds);
     const auto grosze = [&c](const char* name) { return double(std::llround(c.Float(name))) / 100.0; };
+    QStringList numbers;
     for (; !ds.Eof(); ds.Next()) {
         TVatFinalRow r;
         const double k = ReadStatementRow(c, r);
         r.transaction = grosze("Pos");
         r.advance = grosze("Neg");
         r.advanceHome = R2(r.advance * k);
-        r.advances = advances.value(r.nrR);
+        numbers << r.nrR;
         out.currency = R2(out.currency + r.wart);
         out.gross = R2(out.gross + r.gross);
         out.net = R2(out.net + r.net);
@@ -998,6 +1013,17 @@ bool ReadFinalStatement(const QDate& from, const QDate& to, const QString& alias
         out.advanceHome = R2(out.advanceHome + r.advanceHome);
         out.rows << std::move(r);
     }
+    ds.Close();
+    // The advances each invoice settles (none to look up without an invoice).
+    if (out.rows.isEmpty()) return true;
+    out.advancesSql = FinalAdvancesSql(from, to, alias, numbers);
+    QHash<QString, QStringList> advances;
+    TDataSet a;
+    if (!OpenQuery(a, out.advancesSql.sql, out.advancesSql.params)) return false;
+    TColumns ac(a);
+    for (; !a.Eof(); a.Next()) advances[ac.Str("RejVKO")] << ac.Str("NrR");
+    if (!advances.isEmpty())
+        for (TVatFinalRow& r : out.rows) r.advances = advances.value(r.nrR);
     return true;
 }
 

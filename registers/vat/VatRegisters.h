@@ -242,16 +242,16 @@ struct TVatFinalRow {
 struct TVatFinalStatement {
     QList<TVatFinalRow> rows;
     double currency = 0, gross = 0, net = 0, transaction = 0, advance = 0, advanceHome = 0;
+    // The statements the reading ran (no advances' statement without an invoice).
+    TRegisterSql invoicesSql, advancesSql;
 };
 // Lines count by the sign of their quantity: above 0 the transaction, below 0 the advances
 // deducted; a quantity of 0 counts nowhere.
 bool ReadFinalStatement(const QDate& from, const QDate& to, const QString& alias, TVatFinalStatement& out);
-// Its statements: the advances the invoices settle, and the invoices with the sums of their lines
-// by the quantity's sign (Pos, Neg: grosze).
-struct TVatFinalStatements {
-    TRegisterSql advances, invoices;
-};
-TVatFinalStatements FinalStatementSql(const QDate& from, const QDate& to, const QString& alias);
+// Its statements: the invoices with the sums of their lines by the quantity's sign (Pos, Neg:
+// grosze), and the advances settled by the invoices of the numbers (those it read).
+TRegisterSql FinalInvoicesSql(const QDate& from, const QDate& to, const QString& alias);
+TRegisterSql FinalAdvancesSql(const QDate& from, const QDate& to, const QString& alias, const QStringList& numbers);
 
 // The deletion of a register's row (a tax-free form of `dok` by ID, a livestock entry of `ewid`
 // by IDe): marked cancelled, and removed for good when it was never exchanged (Wers 0); in one

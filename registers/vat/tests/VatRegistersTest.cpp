@@ -587,6 +587,61 @@ TEST_P(VatRegisters, AdvanceAndFinalStatementsCountEveryQuantityBySign) {
     EXPECT_EQ(S(a.rows[0].nrR), "FZ/2");
 }
 
+// The advances listed at each final invoice are those of the plain statement settled by its
+// number, in their register's order: several of one invoice in registers and numbers out of order,
+// numbers with quotes, backslashes and a Polish letter, a cancelled advance and an invoice of
+// another kind naming the number left out, an advance of an invoice outside the period or of
+// another client not listed, an invoice settling none.
+TEST_P(VatRegisters, TheFinalInvoicesAdvancesAreThoseOfThePlainStatement) {
+    const struct {
+        const char* id;
+        const char* number;
+        const char* day;
+        const char* alias;
+    } invoices[] = {{"K1", "FK/1/2011", "20110301", "KLIENT"}, {"K2", "FK \"2\" \\ Łódź", "20110331", "KLIENT"},
+                    {"K3", "FK/3/2011", "20110315", "INNY"},   {"K4", "FK/4/2011", "20110401", "KLIENT"},
+                    {"K5", "FK/5/2011", "20110320", "KLIENT"}};
+    int n = 0;
+    for (const auto& i : invoices) {
+        Doc(i.id, "VKO", ++n, i.day, 100, {{"NrR", QString::fromUtf8(i.number)}, {"Alias", QString(i.alias)}});
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    const struct {
+        const char* id;
+        const char* typ;
+        const char* rej;
+        int nr;
+        const char* settles;
+        const char* anul;
+    } advances[] = {{"A1", "VZA", "FZ", 3, "FK/1/2011", "N"}, {"A2", "VZA", "FZ", 1, "FK/1/2011", "N"},
+                    {"A3", "VZA", "AZ", 9, "FK/1/2011", "N"}, {"A4", "VZA", "FZ", 2, "FK/1/2011", "T"},
+                    {"A5", "VAT", "FZ", 4, "FK/1/2011", "N"}, {"A6", "VZA", "FZ", 5, "FK \"2\" \\ Łódź", "N"},
+                    {"A7", "VZA", "FZ", 6, "FK/3/2011", "N"}, {"A8", "VZA", "FZ", 7, "FK/4/2011", "N"}};
+    for (const auto& a : advances) {
+        Doc(a.id, a.typ, a.nr, "20110201", 10,
+            {{"NrR", QString(a.id) + "/Z"}, {"Rej", QString(a.rej)}, {"RejVKO", QString::fromUtf8(a.settles)},
+             {"Anul", QString(a.anul)}});
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    for (const char* alias : {"", "KLIENT"}) {
+        SCOPED_TRACE(alias);
+        TVatFinalStatement k;
+        ASSERT_TRUE(ReadFinalStatement(QDate(2011, 3, 1), QDate(2011, 3, 31), alias, k)) << S(LastExecError);
+        ASSERT_EQ(k.rows.size(), *alias ? 3 : 4);
+        for (const TVatFinalRow& r : k.rows) {
+            SCOPED_TRACE(S(r.nrR));
+            QStringList plain;
+            TDataSet ds;
+            ASSERT_TRUE(OpenQuery(ds, "SELECT NrR FROM " + Tab("faktury") +
+                                          " WHERE Typ = ? AND Anul <> ? AND RejVKO = ? ORDER BY Rej, Nr, ID",
+                                  {QString("VZA"), QString("T"), r.nrR}));
+            for (; !ds.Eof(); ds.Next()) plain << ds.Str("NrR");
+            EXPECT_EQ(r.advances, plain);
+        }
+        EXPECT_EQ(S(k.rows[0].advances.join(" ")), "A3/Z A2/Z A1/Z");
+    }
+}
+
 // The final invoices' sums of their lines by the quantity's sign: those of the plain statement's
 // lines (the lines of the period's final invoices of the client), each line's gross rounded and
 // summed as the program rounds, whatever the lines of other kinds, periods, clients and cancelled
@@ -780,7 +835,7 @@ TEST_P(VatRegisters, TheScreensReadTheirColumnsOfThePlainStatementsRows) {
                             {QString(typ), QString("20110301"), QString("20110331"), QString("T")}};
     };
     ExpectColumnsOfWholeRows(AdvanceStatementSql(from, to, false, {}), plain("VZA", "Rej, Nr, ID"), 3);
-    ExpectColumnsOfWholeRows(FinalStatementSql(from, to, {}).invoices, plain("VKO", "DWy, Rej, Nr, ID"), 3,
+    ExpectColumnsOfWholeRows(FinalInvoicesSql(from, to, {}), plain("VKO", "DWy, Rej, Nr, ID"), 3,
                              {"Pos", "Neg"});
     // The screens' figures of the euro document: valued at its rate to the grosz.
     ASSERT_EQ(e.rows.size(), 3);
