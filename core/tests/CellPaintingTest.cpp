@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDragMoveEvent>
+#include <QMimeData>
 #include <QFont>
 #include <QHeaderView>
 #include <QImage>
@@ -14,6 +16,7 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <cstdlib>
+#include <memory>
 
 #include "core/forms/CellPainting.h"
 
@@ -426,6 +429,51 @@ TEST(CellPaintingTest, AGridsLinesDrawnAtOnceAreEveryPixelTheGridsOwn) {
             };
             EXPECT_TRUE(paint(atOnce) == paint(own));
         }
+    }
+}
+
+// A grid whose lines are drawn at once and that takes drops later shows the marker of where a
+// row dragged over it would land as a grid drawing its own lines does: over its lines, for each
+// place over a row.
+TEST(CellPaintingTest, AGridTakingDropsAfterItsSetUpShowsTheDropMarkerOverItsLines) {
+    const auto make = [](QTableWidget& grid) {
+        grid.setItemDelegate(new TPlainTextDelegate(&grid));
+        for (int row = 0; row < grid.rowCount(); ++row)
+            for (int column = 0; column < grid.columnCount(); ++column)
+                grid.setItem(row, column, new QTableWidgetItem(QString("%1.%2").arg(row).arg(column)));
+        grid.resize(300, 200);
+        grid.show();
+        QApplication::processEvents();
+    };
+    QTableWidget own(6, 3), atOnce(6, 3);
+    make(own);
+    make(atOnce);
+    DrawGridLinesAtOnce(&atOnce);
+    QApplication::processEvents();
+    const auto viewport = [](QTableWidget& grid) {
+        QImage image(grid.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        grid.viewport()->render(&image);
+        return image;
+    };
+    const QImage before = viewport(own);
+    for (QTableWidget* grid : {&own, &atOnce}) grid->setDragDropMode(QAbstractItemView::DragDrop);
+    // Over the middle of a cell, its top and its foot.
+    const QRect cell = own.visualRect(own.model()->index(2, 1));
+    for (const QPoint at : {cell.center(), cell.topLeft() + QPoint(5, 1),
+                            cell.bottomLeft() + QPoint(5, -1)}) {
+        SCOPED_TRACE(QString("%1,%2").arg(at.x()).arg(at.y()).toStdString());
+        std::unique_ptr<QMimeData> dragged(own.model()->mimeData({own.model()->index(0, 0)}));
+        for (QTableWidget* grid : {&own, &atOnce}) {
+            QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, dragged.get(),
+                                  Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(grid->viewport(), &enter);
+            QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, dragged.get(),
+                                Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(grid->viewport(), &move);
+        }
+        const QImage shown = viewport(own);
+        EXPECT_FALSE(shown == before);  // the marker is there
+        EXPECT_TRUE(viewport(atOnce) == shown);
     }
 }
 
