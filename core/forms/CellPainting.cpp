@@ -568,6 +568,14 @@ const TPlainTextDelegate::Laid& TPlainTextDelegate::LaidOut(const QString& text,
     if (const auto it = laid_.constFind(key); it != laid_.cend()) return *it;
     if (laid_.size() >= kKept) laid_.clear();
     Laid laid;
+    // A text that may wrap and whose characters, at the font's mean width, are wider than the
+    // room is laid out in lines as the style lays it out, and measured there: it is mostly cut (a
+    // document's number with its client in a narrow column), and laying it out whole first to
+    // measure it was thrown away. One that fits after all is drawn from its lines the same.
+    if (wrap && qint64(text.size()) * opt.fontMetrics.averageCharWidth() > width) {
+        laid.cut = true;
+        return *laid_.insert(std::move(key), std::move(laid));
+    }
     const auto prepared = [&opt](const QString& shown) {
         QStaticText prepared(shown);
         prepared.setTextFormat(Qt::PlainText);

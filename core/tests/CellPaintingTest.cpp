@@ -147,6 +147,32 @@ TEST(CellPaintingTest, EachCellPaintsAsItDoesAloneWhateverTheCellBeforeIt) {
     g.ExpectTheStylesInk();
 }
 
+// Texts of narrow characters that fit their cells, though as many characters of the font's mean
+// width would not (the grid wraps its texts), plain, in the selected row, bold and with the
+// current cell's frame: every pixel as the style's own delegate paints them, first and again.
+TEST(CellPaintingTest, NarrowTextsThatFitAreEveryPixelTheStyles) {
+    Grid g({{0, 0, "i.i.i.i.i.i.i"},   {0, 1, "Ill.Ill.Ill.Ill.Ill"}, {1, 0, "1.1.l.l.i.i"},
+            {2, 0, "i.i.i.i.i.i.i"},   {2, 1, "Ill.Ill.Ill.Ill.Ill"},
+            {3, 1, "il.il.il.il.il.il", Cell::Bold}, {4, 0, "l.l.l.l.l.l.l", Cell::Red}});
+    const int margin =
+        2 * (g.grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &g.grid) + 1);
+    for (const auto& [row, column] : {std::pair{0, 0}, {0, 1}, {1, 0}, {3, 1}, {4, 0}}) {
+        const QModelIndex at = g.grid.model()->index(row, column);
+        const QFontMetrics metrics(g.grid.item(row, column)->font());
+        const QString text = at.data().toString();
+        const int room = g.grid.visualRect(at).width() - margin;
+        ASSERT_LE(metrics.horizontalAdvance(text), room) << text.toStdString();
+        ASSERT_GT(text.size() * metrics.averageCharWidth(), room) << text.toStdString();
+    }
+    g.ExpectTheStylesInk();
+    g.ExpectEachCellAsAlone();
+    g.grid.setCurrentCell(0, 1);
+    g.grid.setFocus();
+    QApplication::processEvents();
+    g.ExpectTheStylesInk();
+    g.ExpectEachCellAsAlone();
+}
+
 // A grid that wraps its texts, whose cells are cut (a date in a narrow column, a name wider than
 // its cell) or of several lines, in rows low and high enough for two lines, alternate rows among
 // them, a row selected and the current cell's frame, scrolled, in several colours, fonts and
