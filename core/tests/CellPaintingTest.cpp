@@ -85,6 +85,12 @@ struct Grid {
         grid.clearFocus();
         QApplication::processEvents();
     }
+    // The cell current, with its focus frame.
+    void FocusCell(int row, int column) {
+        grid.setCurrentCell(row, column);
+        grid.setFocus();
+        QApplication::processEvents();
+    }
     // Each cell painted alone (only its rectangle repainted, with a painter of its own) against
     // the same cell of the grid painted whole.
     void ExpectEachCellAsAlone() {
@@ -140,9 +146,7 @@ TEST(CellPaintingTest, EachCellPaintsAsItDoesAloneWhateverTheCellBeforeIt) {
     g.ExpectTheStylesInk();
     // The same grid again once every text is kept, and with the current cell's focus frame.
     g.ExpectEachCellAsAlone();
-    g.grid.setCurrentCell(1, 1);
-    g.grid.setFocus();
-    QApplication::processEvents();
+    g.FocusCell(1, 1);
     g.ExpectEachCellAsAlone();
     g.ExpectTheStylesInk();
 }
@@ -166,9 +170,7 @@ TEST(CellPaintingTest, NarrowTextsThatFitAreEveryPixelTheStyles) {
     }
     g.ExpectTheStylesInk();
     g.ExpectEachCellAsAlone();
-    g.grid.setCurrentCell(0, 1);
-    g.grid.setFocus();
-    QApplication::processEvents();
+    g.FocusCell(0, 1);
     g.ExpectTheStylesInk();
     g.ExpectEachCellAsAlone();
 }
