@@ -78,6 +78,12 @@ class TGridLines final : public QObject {
         if (event->type() != QEvent::Paint || inside_ || watched != grid_->viewport() ||
             !grid_->showGrid() || grid_->gridStyle() != Qt::NoPen)
             return false;
+        // A grid that takes drops now (switched on after its set-up) marks where a dragged row
+        // would land over its cells and lines: it draws its own lines again, under the marker.
+        if (grid_->dragDropMode() != QAbstractItemView::NoDragDrop) {
+            HandBack();
+            return false;
+        }
         // The cells as the grid paints them (its pen draws nothing), then the lines.
         inside_ = true;
         QCoreApplication::sendEvent(watched, event);
@@ -89,9 +95,20 @@ class TGridLines final : public QObject {
   private:
     // The lines of each band repainted where the grid draws them.
     void Draw(const QRegion& region) const;
+    // The grid draws its lines with its pen again, from this paint on.
+    void HandBack();
     QTableView* grid_;
     bool inside_ = false;
 };
+
+constexpr const char* kLinesAtOnce = "trovelaGridLinesAtOnce";
+
+void TGridLines::HandBack() {
+    grid_->viewport()->removeEventFilter(this);
+    grid_->setProperty(kLinesAtOnce, false);
+    grid_->setGridStyle(Qt::SolidLine);
+    deleteLater();
+}
 
 void TGridLines::Draw(const QRegion& region) const {
     const QHeaderView* across = grid_->horizontalHeader();
@@ -175,14 +192,13 @@ void TGridLines::Draw(const QRegion& region) const {
 }  // namespace
 
 void DrawGridLinesAtOnce(QTableView* grid) {
-    static const char* const kDrawn = "trovelaGridLinesAtOnce";
-    if (!grid || grid->property(kDrawn).toBool()) return;
+    if (!grid || grid->property(kLinesAtOnce).toBool()) return;
     // A grid that draws dotted lines, or none, or marks where a dragged row would drop (drawn
     // over its lines) draws its own.
     if (!grid->showGrid() || grid->gridStyle() != Qt::SolidLine ||
         grid->dragDropMode() != QAbstractItemView::NoDragDrop)
         return;
-    grid->setProperty(kDrawn, true);
+    grid->setProperty(kLinesAtOnce, true);
     grid->viewport()->installEventFilter(new TGridLines(grid));
     grid->setGridStyle(Qt::NoPen);  // the grid's own pen draws nothing
 }
@@ -552,6 +568,14 @@ const TPlainTextDelegate::Laid& TPlainTextDelegate::LaidOut(const QString& text,
     if (const auto it = laid_.constFind(key); it != laid_.cend()) return *it;
     if (laid_.size() >= kKept) laid_.clear();
     Laid laid;
+    // A text that may wrap and whose characters, at the font's mean width, are wider than the
+    // room is laid out in lines as the style lays it out, and measured there: it is mostly cut (a
+    // document's number with its client in a narrow column), and laying it out whole first to
+    // measure it was thrown away. One that fits after all is drawn from its lines the same.
+    if (wrap && qint64(text.size()) * opt.fontMetrics.averageCharWidth() > width) {
+        laid.cut = true;
+        return *laid_.insert(std::move(key), std::move(laid));
+    }
     const auto prepared = [&opt](const QString& shown) {
         QStaticText prepared(shown);
         prepared.setTextFormat(Qt::PlainText);

@@ -25,7 +25,8 @@ void DrawCellFocus(QPainter* painter, const QStyleOptionViewItem& opt);
 // grid draws each with its pen, a stroke pixel by pixel, in every band it repaints (most of the
 // paint of a grid's lines, and a sixth of a whole grid's): the same pixels, in the grid's colour.
 // A grid whose lines are not one opaque colour (another style's pen) gets them drawn as the grid
-// draws them. Kept for the grid's life; a grid given another line style later draws its own.
+// draws them. Kept for the grid's life; a grid given another line style later draws its own, and
+// so does one that takes drags or drops later (its drop marker is drawn over its lines).
 void DrawGridLinesAtOnce(QTableView* grid);
 
 // Draws a grid's plain-text cells as the style does, keeping each cell's laid-out text: laying the

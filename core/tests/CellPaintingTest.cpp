@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDragMoveEvent>
+#include <QMimeData>
 #include <QFont>
 #include <QHeaderView>
 #include <QImage>
@@ -14,6 +16,7 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <cstdlib>
+#include <memory>
 
 #include "core/forms/CellPainting.h"
 
@@ -82,6 +85,12 @@ struct Grid {
         grid.clearFocus();
         QApplication::processEvents();
     }
+    // The cell current, with its focus frame.
+    void FocusCell(int row, int column) {
+        grid.setCurrentCell(row, column);
+        grid.setFocus();
+        QApplication::processEvents();
+    }
     // Each cell painted alone (only its rectangle repainted, with a painter of its own) against
     // the same cell of the grid painted whole.
     void ExpectEachCellAsAlone() {
@@ -137,11 +146,33 @@ TEST(CellPaintingTest, EachCellPaintsAsItDoesAloneWhateverTheCellBeforeIt) {
     g.ExpectTheStylesInk();
     // The same grid again once every text is kept, and with the current cell's focus frame.
     g.ExpectEachCellAsAlone();
-    g.grid.setCurrentCell(1, 1);
-    g.grid.setFocus();
-    QApplication::processEvents();
+    g.FocusCell(1, 1);
     g.ExpectEachCellAsAlone();
     g.ExpectTheStylesInk();
+}
+
+// Texts of narrow characters that fit their cells, though as many characters of the font's mean
+// width would not (the grid wraps its texts), plain, in the selected row, bold and with the
+// current cell's frame: every pixel as the style's own delegate paints them, first and again.
+TEST(CellPaintingTest, NarrowTextsThatFitAreEveryPixelTheStyles) {
+    Grid g({{0, 0, "i.i.i.i.i.i.i"},   {0, 1, "Ill.Ill.Ill.Ill.Ill"}, {1, 0, "1.1.l.l.i.i"},
+            {2, 0, "i.i.i.i.i.i.i"},   {2, 1, "Ill.Ill.Ill.Ill.Ill"},
+            {3, 1, "il.il.il.il.il.il", Cell::Bold}, {4, 0, "l.l.l.l.l.l.l", Cell::Red}});
+    const int margin =
+        2 * (g.grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &g.grid) + 1);
+    for (const auto& [row, column] : {std::pair{0, 0}, {0, 1}, {1, 0}, {3, 1}, {4, 0}}) {
+        const QModelIndex at = g.grid.model()->index(row, column);
+        const QFontMetrics metrics(g.grid.item(row, column)->font());
+        const QString text = at.data().toString();
+        const int room = g.grid.visualRect(at).width() - margin;
+        ASSERT_LE(metrics.horizontalAdvance(text), room) << text.toStdString();
+        ASSERT_GT(text.size() * metrics.averageCharWidth(), room) << text.toStdString();
+    }
+    g.ExpectTheStylesInk();
+    g.ExpectEachCellAsAlone();
+    g.FocusCell(0, 1);
+    g.ExpectTheStylesInk();
+    g.ExpectEachCellAsAlone();
 }
 
 // A grid that wraps its texts, whose cells are cut (a date in a narrow column, a name wider than
@@ -426,6 +457,51 @@ TEST(CellPaintingTest, AGridsLinesDrawnAtOnceAreEveryPixelTheGridsOwn) {
             };
             EXPECT_TRUE(paint(atOnce) == paint(own));
         }
+    }
+}
+
+// A grid whose lines are drawn at once and that takes drops later shows the marker of where a
+// row dragged over it would land as a grid drawing its own lines does: over its lines, for each
+// place over a row.
+TEST(CellPaintingTest, AGridTakingDropsAfterItsSetUpShowsTheDropMarkerOverItsLines) {
+    const auto make = [](QTableWidget& grid) {
+        grid.setItemDelegate(new TPlainTextDelegate(&grid));
+        for (int row = 0; row < grid.rowCount(); ++row)
+            for (int column = 0; column < grid.columnCount(); ++column)
+                grid.setItem(row, column, new QTableWidgetItem(QString("%1.%2").arg(row).arg(column)));
+        grid.resize(300, 200);
+        grid.show();
+        QApplication::processEvents();
+    };
+    QTableWidget own(6, 3), atOnce(6, 3);
+    make(own);
+    make(atOnce);
+    DrawGridLinesAtOnce(&atOnce);
+    QApplication::processEvents();
+    const auto viewport = [](QTableWidget& grid) {
+        QImage image(grid.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        grid.viewport()->render(&image);
+        return image;
+    };
+    const QImage before = viewport(own);
+    for (QTableWidget* grid : {&own, &atOnce}) grid->setDragDropMode(QAbstractItemView::DragDrop);
+    // Over the middle of a cell, its top and its foot.
+    const QRect cell = own.visualRect(own.model()->index(2, 1));
+    for (const QPoint at : {cell.center(), cell.topLeft() + QPoint(5, 1),
+                            cell.bottomLeft() + QPoint(5, -1)}) {
+        SCOPED_TRACE(QString("%1,%2").arg(at.x()).arg(at.y()).toStdString());
+        std::unique_ptr<QMimeData> dragged(own.model()->mimeData({own.model()->index(0, 0)}));
+        for (QTableWidget* grid : {&own, &atOnce}) {
+            QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, dragged.get(),
+                                  Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(grid->viewport(), &enter);
+            QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, dragged.get(),
+                                Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(grid->viewport(), &move);
+        }
+        const QImage shown = viewport(own);
+        EXPECT_FALSE(shown == before);  // the marker is there
+        EXPECT_TRUE(viewport(atOnce) == shown);
     }
 }
 
