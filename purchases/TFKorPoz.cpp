@@ -19,6 +19,7 @@
 #include "core/forms/KeptLooks.h"
 #include "core/forms/NamedWidgets.h"
 #include "core/forms/NumberField.h"
+#include "core/forms/SteadyLabel.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
 #include "shell/Tdane.h"
@@ -123,9 +124,10 @@ TFKorPoz::TFKorPoz(QWidget* parent) : QDialog(parent) {
     auto* rg = new QHBoxLayout(ro);
     auto sum = [&](const char* name, const QString& label) {
         rg->addWidget(new QLabel(label, ro));
-        auto* l = new QLabel("0,00", ro);
+        // A new total of the same width does not lay the dialog out again.
+        QLabel* l = SteadyLabel("0,00");
         l->setObjectName(name);
-        rg->addWidget(l);
+        rg->addWidget(l->parentWidget());
         return l;
     };
     STrn = sum("STrn", "Wartość Netto");
@@ -142,13 +144,14 @@ TFKorPoz::TFKorPoz(QWidget* parent) : QDialog(parent) {
     v->addLayout(bottom);
 
     // The dialog is shown again for every pair: the widgets that look as they did at its last
-    // showing, on its ground or on its group boxes (and the units' fields on their lists), are
-    // copied from kept pictures.
+    // showing, on its ground or on its group boxes (and the units' fields on their lists, the
+    // totals in the holders of their sizes), are copied from kept pictures.
     auto* looks = new TKeptLooks(this);
     looks->WatchChildren(this);
     for (QGroupBox* box : findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly))
         looks->WatchChildren(box);
     for (QComboBox* c : {CBjm, CBjm2}) looks->Watch(c->lineEdit());
+    for (QLabel* l : {STrn, STrv, STrb}) looks->Watch(l);
     looks->WatchWindow();
 
     if (dane) {

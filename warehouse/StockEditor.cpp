@@ -28,7 +28,7 @@
 #include "dictionaries/ExchangeRates.h"
 #include "dictionaries/Register.h"
 #include "dictionaries/TFwal.h"
-#include "warehouse/SteadyLabel.h"
+#include "core/forms/SteadyLabel.h"
 #include "core/forms/DropDownCombo.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/LinkTable.h"

@@ -1135,6 +1135,8 @@ TEST(PairDialog, ShownAgainShowsWhatTheDialogPaintedAfreshShows) {
         {"a field disabled", "A", "Towar A\ndruga linia", "5", "4", "10,00", disabled, {}},
         {"the captions changed", "B", "Towar B", "3", "2", "2,50", captions, {}},
         {"the focus moved", "A", "Towar A\ndruga linia", "5", "4", "10,00", {}, focus},
+        {"a wider difference", "A", "Towar A\ndruga linia", "5", "12345", "10,00", {}, {}},
+        {"a narrower one again", "B", "Towar B", "3", "0", "2,50", {}, {}},
     };
     // Both sides of the line, every field and switch set as the showing has them.
     auto set = [](TFKorPoz* d, const Showing& s) {

@@ -37,7 +37,7 @@
 #include <QStyledItemDelegate>
 #include <type_traits>
 #include "warehouse/StockDocs.h"
-#include "warehouse/SteadyLabel.h"
+#include "core/forms/SteadyLabel.h"
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include "dictionaries/ExchangeRates.h"

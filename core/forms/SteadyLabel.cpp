@@ -1,4 +1,4 @@
-#include "warehouse/SteadyLabel.h"
+#include "core/forms/SteadyLabel.h"
 #include <QEvent>
 #include <QResizeEvent>
 #include <QWidget>
