@@ -316,6 +316,22 @@ bool DrawKeptText(QPainter* painter, const QStyleOptionViewItem& opt, TPictured 
     return true;
 }
 
+}  // namespace
+
+bool DrawKeptCellText(QPainter* painter, const QStyleOptionViewItem& opt, const QString& what,
+                      QRgb look, const QColor& ink, int& shown,
+                      const std::function<void(QPainter*)>& draw) {
+    // Told from a plain text's picture by a direction no text takes.
+    TPictured key{what, opt.font, {}, QPoint(0, 0), 0, 0, 0, 0, 0, uint(look), -2, false};
+    return DrawKeptText(painter, opt, std::move(key), ink, shown, true,
+                        [&draw](QPainter* p, const QPoint& to) {
+                            p->translate(to);
+                            draw(p);
+                        });
+}
+
+namespace {
+
 // Lays the text's lines out as the style does, each at the width, one under the other from the
 // top; with a height, only as many as the style shows in it (the last one seen answered, -1 when
 // every line is seen).

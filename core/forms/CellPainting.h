@@ -6,6 +6,7 @@
 #include <QStaticText>
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,18 @@ namespace trovela {
 void DrawCellPanel(QPainter* painter, const QStyleOptionViewItem& opt);
 // The focus frame of the current cell, when it has the focus.
 void DrawCellFocus(QPainter* painter, const QStyleOptionViewItem& opt);
+
+// Draws a cell's text from a picture of the cell kept over its ground, from the text's second
+// paint on (shown counts its paints): a text shown again in another row (a lines grid's links) is
+// a copy. The picture is kept by all it is drawn from: what names the text (a cell's HTML), look
+// for whatever else its drawing takes (the links' colour), the cell's font, size, ink and ground.
+// draw(painter) draws the text in the cell as if the cell's top left corner were the painter's
+// origin, held to the cell. False, nothing drawn, where the ground under the cell is not one known
+// colour (a selected, hovered or current cell), or the painter would not copy the picture
+// faithfully: the text is then drawn as it is.
+bool DrawKeptCellText(QPainter* painter, const QStyleOptionViewItem& opt, const QString& what,
+                      QRgb look, const QColor& ink, int& shown,
+                      const std::function<void(QPainter*)>& draw);
 
 // Draws the grid's lines after its cells, each line as one fill of a pixel's width, where the
 // grid draws each with its pen, a stroke pixel by pixel, in every band it repaints (most of the

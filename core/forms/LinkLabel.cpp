@@ -129,6 +129,7 @@ struct PlainCell {
     bool plain = false;
     std::vector<TextLine> lines;
     QSizeF size;  // the document's size, margins included
+    mutable int shown = 0;  // paints of the cell's text, its picture made from the second on
 };
 
 // The cell's HTML read into lines of runs; false for a tag, attribute or entity outside those
@@ -570,23 +571,35 @@ void TLinkDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const bool selected = opt.state & QStyle::State_Selected;
     if (const PlainCell& plain = PlainCellOf(html, opt.font); plain.plain) {
         const QColor text = opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
-        const QPointF origin = PlainOrigin(plain, opt.rect);
+        const auto drawRuns = [&](QPainter* p, const QRect& rect) {
+            const QPointF origin = PlainOrigin(plain, rect);
+            for (const TextLine& line : plain.lines)
+                for (const TextRun& run : line.runs) {
+                    p->setFont(run.font);
+                    p->setPen(run.colour.isValid() ? run.colour : text);
+                    // An underlined text is drawn by the text engine, whose line under it ends
+                    // where the document's does; other texts as they were laid out once.
+                    if (run.font.underline())
+                        p->drawText(origin + QPointF(CellMargin + run.x, line.y + line.ascent),
+                                    run.plain);
+                    else
+                        p->drawStaticText(origin + QPointF(CellMargin + run.x,
+                                                           line.y + line.ascent - run.ascent),
+                                          run.text);
+                }
+        };
+        // The same links in every row of a lines grid: a new row's are a copy of the picture of
+        // the cell drawn before.
+        if (!(opt.features &
+              (QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration)) &&
+            DrawKeptCellText(painter, opt, html, QGuiApplication::palette().link().color().rgba(),
+                             text, plain.shown, [&](QPainter* p) {
+                                 drawRuns(p, QRect(QPoint(0, 0), opt.rect.size()));
+                             }))
+            return;
         painter->save();
         painter->setClipRect(opt.rect);
-        for (const TextLine& line : plain.lines)
-            for (const TextRun& run : line.runs) {
-                painter->setFont(run.font);
-                painter->setPen(run.colour.isValid() ? run.colour : text);
-                // An underlined text is drawn by the text engine, whose line under it ends
-                // where the document's does; other texts as they were laid out once.
-                if (run.font.underline())
-                    painter->drawText(origin + QPointF(CellMargin + run.x, line.y + line.ascent),
-                                      run.plain);
-                else
-                    painter->drawStaticText(origin + QPointF(CellMargin + run.x,
-                                                             line.y + line.ascent - run.ascent),
-                                            run.text);
-            }
+        drawRuns(painter, opt.rect);
         painter->restore();
         return;
     }

@@ -402,11 +402,72 @@ void TPaintingStyle::drawPrimitive(PrimitiveElement element, const QStyleOption*
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
+bool TPaintingStyle::DrawKeptHeader(const QStyleOptionHeader* header, QPainter* painter,
+                                    const QWidget* widget) const {
+    if (header->rect.isEmpty() ||
+        qint64(header->rect.width()) * header->rect.height() > kLargestKept ||
+        !CopiesFaithfully(painter) || QThread::currentThread() != qApp->thread())
+        return false;
+    // The title is drawn in the painter's font, with a pen of the painter's width; the section's
+    // ground from the painter's brush origin.
+    const QPointF origin = painter->brushOrigin() - QPointF(header->rect.topLeft());
+    KeyText text{QLatin1String("wholeheader")};
+    text << HeaderKey(baseStyle(), header, painter, widget) << painter->font().key()
+         << qint64(std::llround(painter->pen().widthF() * 1000)) << qint64(std::llround(origin.x()))
+         << qint64(std::llround(origin.y()))
+         << qint64(painter->background().color().rgba64().toArgb32());
+    const QString key = text.Take();
+    const TKept* kept = KeptPictures().object(key);
+    if (!kept) {
+        QImage picture(header->rect.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        {
+            QPainter p(&picture);
+            p.setRenderHints(painter->renderHints());
+            p.setFont(painter->font());
+            p.setPen(painter->pen());
+            p.setBackground(painter->background());
+            p.setBrushOrigin(origin);
+            const auto drawMoved = [&](auto moved) {
+                moved.rect = QRect(QPoint(0, 0), header->rect.size());
+                QProxyStyle::drawControl(CE_Header, &moved, &p, widget);
+            };
+            const bool outer = !drawingKeptHeader_;
+            drawingKeptHeader_ = true;
+            if (const auto* v2 = qstyleoption_cast<const QStyleOptionHeaderV2*>(header))
+                drawMoved(*v2);
+            else
+                drawMoved(*header);
+            if (outer) drawingKeptHeader_ = false;
+        }
+        // A section that lets the window show through anywhere is drawn by the style at each paint
+        // (kept as a null picture).
+        const QRect all(QPoint(0, 0), picture.size());
+        const bool opaque = PixelsWhere(picture, all, 0, [](int alpha) { return alpha != 255; })
+                                .value_or(QRegion(0, 0, 1, 1))
+                                .isEmpty();
+        auto* made = new TKept{opaque ? std::move(picture) : QImage(), {}};
+        if (!KeptPictures().insert(key, made, opaque ? all.width() * all.height() : 1))
+            return false;
+        kept = made;
+    }
+    if (kept->picture.isNull()) return false;
+    painter->drawImage(header->rect.topLeft(), kept->picture);
+    return true;
+}
+
 void TPaintingStyle::drawControl(ControlElement element, const QStyleOption* option,
                                  QPainter* painter, const QWidget* widget) const {
-    // A column's title is drawn with lines along its width: cut into columns.
     const auto* header = qstyleoption_cast<const QStyleOptionHeader*>(option);
-    if (element == CE_HeaderSection && header && header->orientation == Qt::Horizontal) {
+    // A section with its title and sort indicator, drawn whole as a picture kept by all it is
+    // drawn from: the style lays its title out again at each paint of the header.
+    if (element == CE_Header && header && !drawingKeptHeader_ &&
+        DrawKeptHeader(header, painter, widget))
+        return;
+    // A column's title is drawn with lines along its width: cut into columns (but for a section
+    // drawn into its own picture).
+    if (element == CE_HeaderSection && header && header->orientation == Qt::Horizontal &&
+        !drawingKeptHeader_) {
         const auto* v2 = qstyleoption_cast<const QStyleOptionHeaderV2*>(option);
         const auto drawMoved = [&](auto moved, QPainter* p, const QRect& r) {
             moved.rect = r;

@@ -19,6 +19,10 @@
 //   drawn by the style itself. A bar whose slider moved (a grid scrolled by a line at a move of
 //   its cursor) is drawn anew only in the bands across the slider's places before and now, the
 //   rest from its picture before (Fusion draws the groove alike wherever the slider stands).
+// - A header's section whole, its title and sort indicator with it: the style lays the title out
+//   again at each paint of the header (a list window's opening paints some twenty). Drawn into a
+//   picture kept by all it is drawn from (its size, state, palette, text, the painter's font) and
+//   copied; a section the window shows through is drawn by the style.
 // - The places of a group box's title and check box, asked of the style several times at each
 //   paint of the box (the title measured each time): kept by all they are placed from.
 // - A grid's row ground, asked under each cell, where the style fills nothing (a row neither
@@ -28,6 +32,7 @@
 #include <QProxyStyle>
 
 class QPainter;
+class QStyleOptionHeader;
 class QStyleOptionSlider;
 
 namespace trovela {
@@ -50,8 +55,12 @@ class TPaintingStyle final : public QProxyStyle {
     bool DrawBarInBands(const QStyleOptionSlider* bar, QPainter* painter,
                         const QWidget* widget) const;
     bool DrawTabFrame(const QStyleOption* option, QPainter* painter, const QWidget* widget) const;
+    bool DrawKeptHeader(const QStyleOptionHeader* header, QPainter* painter,
+                        const QWidget* widget) const;
     bool DrawKept(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                   const QWidget* widget) const;
+    // Set while a section is drawn into its kept picture.
+    mutable bool drawingKeptHeader_ = false;
 };
 
 // The painter copies a picture pixel for pixel: the raster engine, moved by whole pixels only,

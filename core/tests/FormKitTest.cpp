@@ -28,6 +28,7 @@
 #include <QTextDocument>
 #include <QThread>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "core/Db.h"
 #include "core/Globals.h"
@@ -334,6 +335,55 @@ TEST(LinkLabelTest, LinksCarryTheirCodesEscapedAndAddressesOpenOnTheDesktop) {
     EXPECT_EQ(SplitCode("BAZA"), std::make_pair(QString("BAZA"), QString()));
 }
 
+// A links' cell's HTML as its document lays it out, placed where the cell draws it: at the cell's
+// left edge, centred up and down.
+struct CellDocumentOf {
+    QTextDocument doc;
+    QPointF origin;
+    CellDocumentOf(const QString& html, const QFont& font, const QRect& rect) {
+        doc.setDefaultFont(font);
+        doc.setDocumentMargin(2);
+        doc.setHtml(html);
+        origin = QPointF(rect.left(),
+                         rect.top() + std::max<qreal>(0, (rect.height() - doc.size().height()) / 2));
+    }
+    // Draws the document held to the cell, in the cell's ink.
+    void Draw(QPainter& p, const QStyleOptionViewItem& opt) const {
+        QAbstractTextDocumentLayout::PaintContext ctx;
+        ctx.palette = opt.palette;
+        ctx.palette.setColor(QPalette::Text,
+                             opt.palette.color(opt.state & QStyle::State_Selected
+                                                   ? QPalette::HighlightedText
+                                                   : QPalette::Text));
+        p.save();
+        p.setClipRect(opt.rect);
+        p.translate(origin);
+        ctx.clip = QRectF(QPointF(0, 0), QSizeF(opt.rect.size()));
+        doc.documentLayout()->draw(&p, ctx);
+        p.restore();
+    }
+    QString AnchorAt(const QPoint& at) const {
+        return doc.documentLayout()->anchorAt(QPointF(at) - origin);
+    }
+};
+
+// Runs the check in each look the links' cells are read in: the application's, another link
+// colour, a larger font (the application's palette given back after).
+void InEachLinkLook(const std::function<void(const QFont&, int)>& check) {
+    const QPalette appPalette = QApplication::palette();
+    for (const int look : {0, 1, 2}) {
+        QFont font = QApplication::font();
+        if (look == 1) {
+            QPalette p = appPalette;
+            p.setColor(QPalette::Link, QColor(200, 0, 0));
+            QApplication::setPalette(p);
+        }
+        if (look == 2) font.setPointSize(font.pointSize() + 3);
+        check(font, look);
+    }
+    QApplication::setPalette(appPalette);
+}
+
 // A links' cell is drawn as its HTML document drew it (the text, its colours, bold and underlined
 // links, its lines, cut at the cell's edge) in a plain and in a selected row, at a cell wider and
 // narrower than its text; a point of the cell is on the link the document finds there.
@@ -355,16 +405,8 @@ TEST(LinkLabelTest, LinkCellsShowWhatTheirDocumentShows) {
     };
     QStandardItemModel model(1, 1);
     TLinkDelegate delegate;
-    const QPalette appPalette = QApplication::palette();
     // The cells kept as they were read follow another link colour, then a larger font.
-    for (const int look : {0, 1, 2}) {
-        QFont font = QApplication::font();
-        if (look == 1) {
-            QPalette p = appPalette;
-            p.setColor(QPalette::Link, QColor(200, 0, 0));
-            QApplication::setPalette(p);
-        }
-        if (look == 2) font.setPointSize(font.pointSize() + 3);
+    InEachLinkLook([&](const QFont& font, int) {
         for (const QString& html : cells) {
             for (const bool selected : {false, true}) {
                 for (const QSize size : {QSize(320, 40), QSize(60, 20)}) {
@@ -381,32 +423,14 @@ TEST(LinkLabelTest, LinkCellsShowWhatTheirDocumentShows) {
                     opt.state = QStyle::State_Enabled | QStyle::State_Active;
                     if (selected) opt.state |= QStyle::State_Selected;
                     // The cell as its document laid it out and drew it.
-                    QTextDocument doc;
-                    doc.setDefaultFont(font);
-                    doc.setDocumentMargin(2);
-                    doc.setHtml(html);
-                    const QPointF origin(
-                        opt.rect.left(),
-                        opt.rect.top() +
-                            std::max<qreal>(0, (opt.rect.height() - doc.size().height()) / 2));
+                    const CellDocumentOf doc(html, font, opt.rect);
                     auto paint = [&](const QString& text, bool document) {
                         QImage image(size + QSize(6, 4), QImage::Format_ARGB32_Premultiplied);
                         image.fill(Qt::white);
                         QPainter p(&image);
                         model.setData(model.index(0, 0), text);
                         delegate.paint(&p, opt, model.index(0, 0));
-                        if (document) {
-                            QAbstractTextDocumentLayout::PaintContext ctx;
-                            ctx.palette = opt.palette;
-                            ctx.palette.setColor(
-                                QPalette::Text,
-                                opt.palette.color(selected ? QPalette::HighlightedText
-                                                           : QPalette::Text));
-                            p.setClipRect(opt.rect);
-                            p.translate(origin);
-                            ctx.clip = QRectF(QPointF(0, 0), QSizeF(opt.rect.size()));
-                            doc.documentLayout()->draw(&p, ctx);
-                        }
+                        if (document) doc.Draw(p, opt);
                         return image;
                     };
                     EXPECT_TRUE(paint(html, false) == paint("", true));
@@ -415,17 +439,93 @@ TEST(LinkLabelTest, LinkCellsShowWhatTheirDocumentShows) {
                         for (int x = opt.rect.left(); x < opt.rect.right(); x += 2) {
                             const QPoint at(x, y);
                             ASSERT_EQ(TLinkDelegate::AnchorAt(html, font, opt.rect, at),
-                                      doc.documentLayout()->anchorAt(QPointF(at) - origin))
+                                      doc.AnchorAt(at))
                                 << x << "," << y;
                         }
                     model.setData(model.index(0, 0), html);
                     EXPECT_EQ(delegate.sizeHint(opt, model.index(0, 0)),
-                              QSize(int(doc.idealWidth()) + 4, int(doc.size().height())));
+                              QSize(int(doc.doc.idealWidth()) + 4, int(doc.doc.size().height())));
                 }
             }
         }
-    }
-    QApplication::setPalette(appPalette);
+    });
+}
+
+// A grid's links' cells painted again, and in new rows of the same text, are every pixel the
+// document's drawing of their HTML over the cell the style draws, in every state of a cell: plain,
+// of an alternate row, selected, current, disabled, hovered, a text cut at a narrow cell and one of
+// two lines; with another link colour and a larger font the cells read again; the links found
+// under the mouse are where the document has them.
+TEST(LinkLabelTest, LinkCellsShownAgainAreEveryPixelTheirDocuments) {
+    QTableView grid;
+    grid.resize(400, 200);
+    QStandardItemModel model(1, 1);
+    grid.setModel(&model);
+    TLinkDelegate delegate;
+    const QStringList cells = {
+        " <CENTER><a href=\"E\">Zmień</a>    <a href=\"U\">Usuń</a></CENTER>",
+        "<FONT COLOR=\"#000099\"><b>KOD-12</b></FONT>        (S/N 55 )<BR>Śruba M8 &amp; nakrętka",
+        HtmlLink("W", "Wybierz") + "   " + HtmlLink("Z", "Zmień"),
+    };
+    const struct {
+        const char* what;
+        QStyle::State state;
+        QSize size;
+        bool alternate = false;
+    } cases[] = {
+        {"plain", QStyle::State_Enabled | QStyle::State_Active, {120, 36}},
+        {"alternate", QStyle::State_Enabled | QStyle::State_Active, {120, 36}, true},
+        {"selected", QStyle::State_Enabled | QStyle::State_Active | QStyle::State_Selected,
+         {120, 36}},
+        {"current", QStyle::State_Enabled | QStyle::State_Active | QStyle::State_HasFocus,
+         {120, 36}},
+        {"disabled", QStyle::State_Active, {120, 36}},
+        {"hovered", QStyle::State_Enabled | QStyle::State_Active | QStyle::State_MouseOver,
+         {120, 36}},
+        {"cut", QStyle::State_Enabled | QStyle::State_Active, {45, 18}},
+    };
+    InEachLinkLook([&](const QFont& font, int look) {
+        for (const QString& html : cells)
+            for (const auto& c : cases) {
+                SCOPED_TRACE(QString("%1, %2, look %3").arg(html, c.what).arg(look).toStdString());
+                QStyleOptionViewItem opt;
+                opt.initFrom(grid.viewport());
+                opt.widget = &grid;
+                opt.rect = QRect(QPoint(5, 3), c.size);
+                opt.font = font;
+                opt.fontMetrics = QFontMetrics(font);
+                opt.palette = grid.palette();
+                opt.state = c.state;
+                if (c.alternate) opt.features |= QStyleOptionViewItem::Alternate;
+                const CellDocumentOf doc(html, font, opt.rect);
+                // Over the ground the grid leaves under the cell; the cell by the style with no
+                // text, then its document.
+                auto paint = [&](bool document) {
+                    QImage image(c.size + QSize(10, 6), QImage::Format_ARGB32_Premultiplied);
+                    image.fill(c.alternate ? opt.palette.color(QPalette::AlternateBase)
+                                           : opt.palette.color(QPalette::Base));
+                    QPainter p(&image);
+                    model.setData(model.index(0, 0), html);
+                    if (!document) {
+                        delegate.paint(&p, opt, model.index(0, 0));
+                        return image;
+                    }
+                    QStyleOptionViewItem empty = opt;
+                    empty.features |= QStyleOptionViewItem::HasDisplay;
+                    grid.style()->drawControl(QStyle::CE_ItemViewItem, &empty, &p, &grid);
+                    doc.Draw(p, opt);
+                    return image;
+                };
+                const QImage expected = paint(true);
+                for (int shown = 1; shown <= 3; ++shown)
+                    EXPECT_TRUE(paint(false) == expected) << "paint " << shown;
+                for (int x = opt.rect.left(); x < opt.rect.right(); x += 3) {
+                    const QPoint at(x, opt.rect.center().y());
+                    ASSERT_EQ(TLinkDelegate::AnchorAt(html, font, opt.rect, at), doc.AnchorAt(at))
+                        << x;
+                }
+            }
+    });
 }
 
 // A change made to a label and to its plain twin.

@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTableWidget>
@@ -218,6 +219,91 @@ TEST_F(PaintingStyleTest, EveryPixelIsTheStylesOwnWholeInPiecesAndFromWhatItKept
         EXPECT_EQ(Differences(first, own), "");
         EXPECT_EQ(Differences(again, own), "");
     }
+}
+
+// A header's section with its title is every pixel the style's, painted first and again from its
+// kept picture, in every state a header gives it: sorted either way, pressed, hovered, current,
+// disabled, a title cut where it is wider than the section, a narrow and a wide section, a bold
+// font, another palette and a section moved off the painter's origin; and so is a whole grid's
+// header with a sorted column.
+TEST_F(PaintingStyleTest, HeaderSectionsWithTheirTitlesAreTheStylesOwnInEveryState) {
+    using H = QStyleOptionHeader;
+    QPalette other = QApplication::palette();
+    other.setColor(QPalette::Button, QColor(200, 220, 180));
+    other.setColor(QPalette::ButtonText, QColor(120, 0, 0));
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const struct Case {
+        const char* what;
+        QString title;
+        QSize size;
+        QStyle::State state;
+        H::SortIndicator sort = H::None;
+        Qt::TextElideMode elide = Qt::ElideRight;
+        QPoint at = QPoint(0, 0);
+        bool otherPalette = false, boldFont = false;
+        Qt::Orientation orientation = Qt::Horizontal;
+    } cases[] = {
+        {"plain", "Nazwa", {120, 24}, QStyle::State_Enabled | QStyle::State_Raised},
+        {"sorted up", "Nazwa", {120, 24}, QStyle::State_Enabled, H::SortUp},
+        {"sorted down, cut", "Nazwa towaru bardzo długa", {70, 24}, QStyle::State_Enabled,
+         H::SortDown},
+        {"pressed", "Ilość", {80, 24}, QStyle::State_Enabled | QStyle::State_Sunken},
+        {"hovered", "Ilość", {80, 24}, QStyle::State_Enabled | QStyle::State_MouseOver},
+        {"current", "Cena", {80, 24}, QStyle::State_Enabled | QStyle::State_On},
+        {"disabled", "Cena", {80, 24}, QStyle::State_None},
+        {"cut without an ellipsis", "Wartość brutto", {40, 24}, QStyle::State_Enabled, H::None,
+         Qt::ElideNone},
+        {"narrow", "Lp", {22, 24}, QStyle::State_Enabled},
+        {"wide, moved", "Kontrahent", {400, 26}, QStyle::State_Enabled, H::None, Qt::ElideRight,
+         {13, 5}},
+        {"another palette", "Nazwa", {120, 24}, QStyle::State_Enabled, H::None, Qt::ElideRight,
+         {0, 0}, true},
+        {"bold font", "Nazwa", {120, 24}, QStyle::State_Enabled, H::None, Qt::ElideRight, {0, 0},
+         false, true},
+        {"a row's title", "12", {30, 22}, QStyle::State_Enabled, H::None, Qt::ElideRight, {0, 0},
+         false, false, Qt::Vertical},
+    };
+    const auto paint = [&](const Case& c) {
+        QStyleOptionHeaderV2 o;
+        o.rect = QRect(c.at, c.size);
+        o.text = c.title;
+        o.state = c.state;
+        o.sortIndicator = c.sort;
+        o.textElideMode = c.elide;
+        o.orientation = c.orientation;
+        o.position = QStyleOptionHeader::Middle;
+        o.palette = c.otherPalette ? other : QApplication::palette();
+        const QFont font = c.boldFont ? bold : QApplication::font();
+        o.fontMetrics = QFontMetrics(font);
+        QImage image(c.size + QSize(c.at.x(), c.at.y()) + QSize(4, 4),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(30, 120, 40));
+        QPainter p(&image);
+        p.setFont(font);
+        QApplication::style()->drawControl(QStyle::CE_Header, &o, &p);
+        return image;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UseStyle(false);
+        const QImage own = paint(c);
+        UseStyle(true);
+        const QImage first = paint(c);
+        const QImage again = paint(c);  // from its picture
+        EXPECT_EQ(Differences(first, own), "");
+        EXPECT_EQ(Differences(again, own), "");
+    }
+    QTableWidget grid(5, 4);
+    grid.setHorizontalHeaderLabels({"Lp", "Nazwa towaru", "Ilość", "Wartość brutto netto"});
+    grid.horizontalHeader()->resizeSection(3, 50);
+    grid.setSortingEnabled(true);
+    grid.sortByColumn(1, Qt::DescendingOrder);
+    grid.resize(360, 160);
+    grid.show();
+    ExpectEachStepTheStylesOwn(
+        2, [&](int) { return PaintOver(grid); },
+        [](int i) { return QString("grid's header, paint %1").arg(i + 1); });
 }
 
 TEST_F(PaintingStyleTest, AFieldOrABarChangedAfterItWasKeptShowsItsNewState) {
