@@ -170,6 +170,9 @@ void TAnalysisRunner::Run(QList<TSqlJob> jobs, Done done) {
         [this, w, main = db.connectionName(), key = MainConnectionKey(db), jobs = std::move(jobs),
          serial, done = std::move(done)] {
             QString error;
+            // The rows of an earlier result still being freed are freed first: freed while this
+            // batch's rows are made, they held the allocator's lock against the reading.
+            WaitForOffScreenFrees();
             // A batch cancelled or superseded before its turn is not run.
             const QList<TSqlRows> rows = serial == latest_.load()
                                              ? w->Execute(main, key, jobs, &error)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include <QHash>
 #include <QThreadPool>
 
 #include "core/Dates.h"
@@ -51,10 +52,19 @@ QString LiveGroupClients(const QString& column) {
 
 }  // namespace
 
-void FreeOffScreen(std::function<void()> free) {
+namespace {
+QThreadPool& FreeingPool() {
     static QThreadPool pool;
     static const bool one = (pool.setMaxThreadCount(1), true);
     Q_UNUSED(one);
+    return pool;
+}
+}  // namespace
+
+void WaitForOffScreenFrees() { FreeingPool().waitForDone(); }
+
+void FreeOffScreen(std::function<void()> free) {
+    QThreadPool& pool = FreeingPool();
     pool.start([free = std::move(free)]() mutable {
         free();
         free = nullptr;
@@ -786,12 +796,13 @@ TSqlJob DocumentNumberJob(const QDate& from, const QDate& to, const QString& rej
 }
 
 TAnalysisGrid SalesByItemFrom(const TSqlRows& unordered) {
-    // Document by document (register, number), each document's lines by their ID: the keys read
-    // once per line, not at every comparison.
+    // Document by document (register, number), each document's lines by their ID, rows of equal
+    // keys as they came. The keys are read once per line, not at every comparison: the register
+    // as its rank among the registers met (a handful), so that the sort compares texts only
+    // between the lines of one document.
     struct TLine {
-        QString rej;
+        int rej;
         qint64 nr;
-        QString id;
         int row;
         double il = 0, cn = 0, cb = 0;
     };
@@ -804,14 +815,29 @@ TAnalysisGrid SalesByItemFrom(const TSqlRows& unordered) {
     made->rows = unordered;
     QVector<TLine>& lines = made->lines;
     lines.reserve(unordered.size());
+    QHash<QString, int> rejOf;
     for (int i = 0; i < unordered.size(); ++i) {
         const QVector<QVariant>& r = unordered[i];
-        lines << TLine{Text(r, 7), At(r, 8).toLongLong(), Text(r, 9), i};
+        const auto known = rejOf.constFind(Text(r, 7));
+        const int rej = known != rejOf.constEnd() ? *known : int(rejOf.size());
+        if (known == rejOf.constEnd()) rejOf.insert(Text(r, 7), rej);
+        lines << TLine{rej, At(r, 8).toLongLong(), i};
     }
-    std::stable_sort(lines.begin(), lines.end(), [](const TLine& a, const TLine& b) {
+    // The registers' ranks in their text order.
+    QStringList registers = rejOf.keys();
+    std::sort(registers.begin(), registers.end());
+    QVector<int> rank(registers.size());
+    for (int k = 0; k < registers.size(); ++k) rank[rejOf.value(registers[k])] = k;
+    for (TLine& l : lines) l.rej = rank[l.rej];
+    QVector<QString> ids;
+    ids.reserve(unordered.size());
+    for (const QVector<QVariant>& r : unordered) ids << Text(r, 9);
+    std::sort(lines.begin(), lines.end(), [&ids](const TLine& a, const TLine& b) {
         if (a.rej != b.rej) return a.rej < b.rej;
         if (a.nr != b.nr) return a.nr < b.nr;
-        return a.id < b.id;
+        const int byId = QString::compare(ids[a.row], ids[b.row]);
+        if (byId != 0) return byId < 0;
+        return a.row < b.row;
     });
     double q = 0, wn = 0, wb = 0;
     for (TLine& l : lines) {

@@ -26,6 +26,8 @@ QString GroupableText(const QString& column);
 // Runs free (the end of what holds a batch's rows or a grid's figures) in a thread of its own, so
 // that the screen does not wait for thousands of rows to be freed.
 void FreeOffScreen(std::function<void()> free);
+// Returns when everything given to FreeOffScreen so far is freed.
+void WaitForOffScreenFrees();
 // A new T whose end runs in FreeOffScreen.
 template <class T>
 std::shared_ptr<T> MakeFreedOffScreen() {

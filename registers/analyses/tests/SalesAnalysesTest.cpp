@@ -336,6 +336,41 @@ TEST_P(SalesAnalysesTest, MonthlySalesWithEmptyMonthsAndTotals) {
     EXPECT_EQ(m.grid.rows.size(), 2);
 }
 
+// The lines by register as text (capitals before small letters, none first), by number as a
+// number, by the line's ID as text; lines of equal keys as they came, whatever their number.
+TEST(SalesByItemOrder, RegisterNumberAndLineKeys) {
+    struct Line {
+        const char* kod;
+        QVariant rej, nr, id;
+    };
+    const QList<Line> in{
+        {"fv-1", "fv", 1, "1"},    {"PA-10", "PA", 10, "1"}, {"PA-2b", "PA", 2, "9"},
+        {"PA-2a", "PA", 2, "10"},  {"FV-3", "FV", 3, "1"},   {"none", QVariant(), 7, "1"},
+        {"tie-1", "FV", 3, "5"},   {"tie-2", "FV", 3, "5"},  {"PA-1", "PA", 1, "1"},
+    };
+    // Each group of equal keys in its order; the lines of one group as they came.
+    const QList<QStringList> expected{{"none"},  {"FV-3"},  {"tie-1", "tie-2"}, {"PA-1"},
+                                      {"PA-2a"}, {"PA-2b"}, {"PA-10"},          {"fv-1"}};
+    for (int copies : {1, 300}) {  // 300: beyond a sort's small runs
+        SCOPED_TRACE(copies);
+        TSqlRows rows;
+        for (int c = 0; c < copies; ++c)
+            for (const Line& l : in)
+                rows << QVector<QVariant>{"N", "20240305", QString(l.kod), "T", 1.0, 1.0, 1.23,
+                                          l.rej, l.nr, l.id};
+        const TAnalysisGrid g = SalesByItemFrom(rows);
+        ASSERT_EQ(g.RowCount(), rows.size() + 1);
+        QStringList codes;
+        for (int r = 0; r < g.RowCount(); ++r) codes << g.Cell(r, 2);
+        QStringList want;
+        for (const QStringList& group : expected)
+            for (int c = 0; c < copies; ++c) want << group;
+        want << "RAZEM";
+        EXPECT_EQ(codes, want);
+        EXPECT_EQ(S(g.Cell(g.totalsRow, 8)), S(FormatAmount(1.23 * rows.size())));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SalesAnalysesTest, test::AllEngines(), test::EngineNamer());
 
 }  // namespace
