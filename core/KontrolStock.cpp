@@ -22,19 +22,22 @@ QString EffectiveWarehouse(const QString& warehouse) {
     return warehouse.isEmpty() ? QString("1") : warehouse;
 }
 
-// The live goods card of the code (and warehouse with several warehouses): the first row found.
-bool FindCard(const QString& columns, const QString& code, const QString& warehouse, int tag,
-              TDataSet& ds) {
-    QString sql =
-        "SELECT TOP 1 " + columns + " FROM " + Tab("towary") + " WHERE Kod = ? AND Anul <> ?";
-    QVariantList params{code, QString("T")};
-    if (MultiWarehouse == "T") {
-        sql += " AND Mag = ?";
-        params << warehouse;
-    }
+}  // namespace
+
+bool OpenLineCard(TDataSet& ds, const QString& columns, const QString& code,
+                  const QString& warehouse, int tag) {
+    const bool several = MultiWarehouse == "T";
+    const QString select = "SELECT TOP 1 " + columns + " FROM " + Tab("towary") + " WHERE Kod = ?";
     ds.Tag = tag;
-    return OpenQuery(ds, sql, params);
+    if (!OpenQuery(ds, select + " AND Mag = ? AND Anul <> ?",
+                   {code, several ? EffectiveWarehouse(warehouse) : QString("1"), QString("T")}))
+        return false;
+    if (!ds.Eof() || several) return true;
+    // One warehouse and none of the code in it: a card left in another warehouse.
+    return OpenQuery(ds, select + " AND Anul <> ?", {code, QString("T")});
 }
+
+namespace {
 
 StockPosting Failure(const QString& text) {
     StockPosting r;
@@ -80,7 +83,7 @@ StockPosting PostMovement(const TPostingCard& given, const QString& warehouse, c
     if (id.isEmpty()) {
         const QString mag = EffectiveWarehouse(warehouse);
         TDataSet card;
-        if (!FindCard("ID, TU, OstR", code, mag, tag, card)) return Failure(LastExecError);
+        if (!OpenLineCard(card, "ID, TU, OstR", code, mag, tag)) return Failure(LastExecError);
         if (card.Eof())
             return Outcome(PostingOutcome::NotFound,
                            "Nie znaleziono w Kartotece pozycji o kodzie " + code + " w magazynie " +
@@ -236,7 +239,7 @@ StockPosting TFkontrol::PostReservation(const QString& warehouse, const QString&
         return Outcome(PostingOutcome::Skipped);
     const QString mag = EffectiveWarehouse(warehouse);
     TDataSet card;
-    if (!FindCard("ID, TU", code, mag, tag, card)) return Failure(LastExecError);
+    if (!OpenLineCard(card, "ID, TU", code, mag, tag)) return Failure(LastExecError);
     if (card.Eof())
         return Outcome(PostingOutcome::NotFound,
                        "Nie znaleziono w Kartotece pozycji o kodzie " + code + " magazyn " + mag);
@@ -373,7 +376,7 @@ AssemblyResult TFkontrol::BuildAssemblyRW(const QString& productId, const QStrin
         double total = 0;
         for (const auto& [kod, ce] : components) {
             TDataSet ds;
-            if (!FindCard(cardColumns, kod, mag, tag, ds)) return false;
+            if (!OpenLineCard(ds, cardColumns, kod, mag, tag)) return false;
             const Card c = readCard(ds);
             if (!c.found) {
                 // A component without a card: an empty line, nothing taken off stock.

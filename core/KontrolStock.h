@@ -15,6 +15,14 @@ struct TPostingCard {
     Row own;
 };
 
+// Opens `columns` of the live goods card a line of the code and warehouse moves: with several
+// warehouses the card of the line's warehouse (an empty one is "1"); with one, the card of
+// warehouse "1", or where "1" holds none of the code the first card of the code found (one left
+// in another warehouse from when the firm kept several, which lines made then moved). Eof: no
+// card. False: the read failed (LastExecError). `columns` is the caller's own list of names.
+bool OpenLineCard(TDataSet& ds, const QString& columns, const QString& code,
+                  const QString& warehouse, int tag = 0);
+
 // As TFkontrol::PostStockMovement, on the card given instead of the one found by the code and
 // warehouse (the code is named in the texts); a card with an empty ID is found as there.
 StockPosting PostStockMovementToCard(const TPostingCard& card, const QString& warehouse,

@@ -4,6 +4,7 @@
 
 #include "core/Dates.h"
 #include "core/KontrolStock.h"
+#include "core/StockWithin.h"
 #include "core/tests/KontrolTest.h"
 
 namespace trovela {
@@ -242,6 +243,106 @@ TEST_P(StockTest, AveragePricePostingAndReservationFailWholeAtEveryStatement) {
     const CardState a = Card("A");
     EXPECT_NEAR(a.stan, 14, 1e-9);
     EXPECT_NEAR(a.rez, 2, 1e-9);
+}
+
+// The goods cards of code A as a case lays them out: warehouse 1's and another warehouse's (left
+// there from when the firm kept several), only the other's, or none. The other warehouse's card
+// comes first among the cards of the code.
+enum class CardsOfA { InOneAndTwo, OnlyInTwo, None };
+
+// Each posting of a line of warehouse 1 moves the card of warehouse 1; with one warehouse, where
+// warehouse 1 holds no card of the code, the card of the code found instead (as lines made then
+// moved it); with several warehouses nothing there.
+TEST_P(StockTest, ALineOfWarehouse1MovesWarehouse1sCardWithOneWarehouseToo) {
+    struct Posting {
+        const char* name;
+        std::function<bool()> post;  // false: failed
+        bool reservation;            // it moves Rez, not STAN
+        double change;
+    };
+    const auto done = [](const StockPosting& p) { return p.outcome != PostingOutcome::Failed; };
+    const Posting postings[] = {
+        {"issue", [&] { return done(K().PostStockMovement("1", "A", 0, 0, 1, -1, 0, "VAT")); },
+         false, -1},
+        {"receipt at a price, weighted average",
+         [&] {
+             SetSetting("CSW", "T");
+             return done(K().PostStockMovement("1", "A", 0, 2, 0, 2, 8, "PZ", "N"));
+         },
+         false, 2},
+        {"issue within the stock",
+         [&] { return done(PostStockMovementWithinStock("1", "A", 1, -1, "VAT")); }, false, -1},
+        {"issue to a card not read",
+         [&] { return done(PostStockMovementToCard({}, "1", "A", 0, 0, 3, -3, 0, "WZ")); }, false,
+         -3},
+        {"reservation",
+         [&] {
+             SetSetting("REZ", "T");
+             return done(K().PostReservation("1", "A", 4));
+         },
+         true, 4},
+        {"discard of an unsaved line",
+         [&] {
+             EXPECT_EQ(InsertRow("spec", {{"ID", QString("L1")}, {"IDf", QString("$D1")},
+                                          {"Typ", QString("VAT")}, {"PR", QString("R")},
+                                          {"Kod", QString("A")}, {"Mag", QString("1")},
+                                          {"il", 2.0}, {"KA", QString("3")},
+                                          {"Akt", QString("$")}, {"UZ", CurrentUserAlias},
+                                          {"Anul", QString("N")}, {"Wers", 0}}),
+                       1)
+                 << S(LastExecError);
+             return K().DiscardUnsavedDocuments(false, "faktury").ok;
+         },
+         false, 2},
+        {"component of an assembly",
+         [&] {
+             CardSpec product;
+             product.kod = "WG1";
+             const QString id = AddCard(product);
+             EXPECT_EQ(InsertRow("ewid", {{"IDe", QString("R1")}, {"Ro", QString("sklad")},
+                                          {"IDzzs", id}, {"IDp", QString("A")}, {"Ce", 1.5},
+                                          {"Akt", QString("T")}, {"Anul", QString("N")},
+                                          {"Wers", 0}}),
+                       1)
+                 << S(LastExecError);
+             return bool(K().BuildAssemblyRW(id, "1", 2, "WG1", "20240315"));
+         },
+         false, -3},
+    };
+    struct Layout {
+        bool several;
+        CardsOfA cards;
+        const char* moved;  // the warehouse whose card moves; "": none
+    };
+    const Layout layouts[] = {
+        {false, CardsOfA::InOneAndTwo, "1"}, {false, CardsOfA::OnlyInTwo, "2"},
+        {false, CardsOfA::None, ""},         {true, CardsOfA::InOneAndTwo, "1"},
+        {true, CardsOfA::OnlyInTwo, ""},     {true, CardsOfA::None, ""},
+    };
+    for (const Posting& p : postings)
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(testing::Message() << p.name << ", " << (l.several ? "several" : "one")
+                                        << " warehouse(s), cards " << int(l.cards));
+        for (const char* table : {"towary", "spec", "dok", "ewid"}) ExecSql("DELETE FROM " + Tab(table));
+        Settings().Clear();
+        MultiWarehouse = l.several ? "T" : "N";
+        if (l.cards != CardsOfA::None) {
+            CardSpec two = CardA();
+            two.mag = "2";
+            ASSERT_EQ(ExecSql("UPDATE " + Tab("towary") + " SET ID = ? WHERE ID = ?",
+                              {QString("T.0"), AddCard(two)}),
+                      1);
+        }
+        if (l.cards == CardsOfA::InOneAndTwo) AddCard(CardA());
+        ASSERT_TRUE(p.post()) << S(LastExecError);
+        for (const char* mag : {"1", "2"}) {
+            const CardState c = Card("A", mag);
+            if (!c.found) continue;
+            const double moved = QString(mag) == l.moved ? p.change : 0;
+            EXPECT_NEAR(p.reservation ? c.rez : c.stan, p.reservation ? moved : 10 + moved, 1e-9)
+                << "card of warehouse " << mag;
+        }
+    }
 }
 
 class StockStationsTest : public KontrolDbTest {};
