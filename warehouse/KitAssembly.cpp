@@ -4,6 +4,7 @@
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
+#include "core/KontrolStock.h"
 #include "core/Settings.h"
 #include "core/Values.h"
 #include "warehouse/StockNumbering.h"
@@ -126,14 +127,8 @@ TKitSaved SaveKitAssembly(const TKitAssembly& a) {
 
         // The kit's card. An existing card keeps its group, other price levels and counters; its
         // purchase price is left to the posting's weighted average when the firm keeps one.
-        QString sql = "SELECT TOP 1 ID FROM " + Tab("towary") + " WHERE Kod = ? AND Anul <> ?";
-        QVariantList p{a.Kod, kT};
-        if (MultiWarehouse == "T") {
-            sql += " AND Mag = ?";
-            p << kitMag;
-        }
         TDataSet card;
-        if (!OpenQuery(card, sql, p)) return false;
+        if (!OpenLineCard(card, "ID", a.Kod, kitMag)) return false;
         const bool average = Settings().Text("CSW", "N") == "T";
         if (card.Eof()) {
             card.Close();

@@ -9,6 +9,7 @@
 #include "core/Globals.h"
 #include "core/Ids.h"
 #include "core/Kontrol.h"
+#include "core/KontrolStock.h"
 #include "core/Settings.h"
 #include "core/HomeCurrency.h"
 #include "core/Values.h"
@@ -136,14 +137,8 @@ bool ReadLines(const QString& docId, const QString& docKind, QList<TStockLine>& 
 // The PW line's goods card: made when the code has none (in the warehouse, with several); an
 // existing card takes the line's purchase price unless weighted averages keep it.
 bool EnsureReceiptCard(const TStockLine& l, QString& error) {
-    QString sql = "SELECT TOP 1 ID FROM " + Tab("towary") + " WHERE Kod = ? AND Anul <> ?";
-    QVariantList p{l.Kod, kT};
-    if (MultiWarehouse == "T") {
-        sql += " AND Mag = ?";
-        p << Warehouse(l.Mag);
-    }
     TDataSet ds;
-    if (!OpenQuery(ds, sql, p)) return Fail(error);
+    if (!OpenLineCard(ds, "ID", l.Kod, l.Mag)) return Fail(error);
     const double cz = VariantRound2(l.Cz);
     const double czb = GrossFromNet2(cz, l.Vat);
     if (!ds.Eof()) {

@@ -1,0 +1,218 @@
+// The goods card a warehouse document's line moves, with one warehouse and with several, where
+// the code has cards in more than one warehouse: the line, the document's save and its deletion
+// of every kind, and of a kit assembly, on every engine.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "core/Globals.h"
+#include "core/Settings.h"
+#include "core/tests/KontrolTest.h"
+#include "warehouse/KitAssembly.h"
+#include "warehouse/StockDocs.h"
+
+namespace trovela {
+namespace {
+
+using test::S;
+
+// The cards of code A: warehouse 1's and warehouse 2's (left there from when the firm kept
+// several warehouses; it comes first among the cards of the code), only warehouse 2's, or none.
+enum class Cards { InOneAndTwo, OnlyInTwo, None };
+
+class LineCardsTest : public test::KontrolDbTest {
+  protected:
+    void TearDown() override {
+        MultiWarehouse = "N";
+        KontrolDbTest::TearDown();
+    }
+    void Lay(bool several, Cards cards) {
+        for (const char* table : {"towary", "spec", "dok"}) ExecSql("DELETE FROM " + Tab(table));
+        Settings().Clear();
+        MultiWarehouse = several ? "T" : "N";
+        test::CardSpec a;
+        a.kod = "A";
+        a.stan = 10;
+        a.cz = 4;
+        if (cards != Cards::None) {
+            a.mag = "2";
+            ASSERT_EQ(ExecSql("UPDATE " + Tab("towary") + " SET ID = ? WHERE ID = ?",
+                              {QString("T.0"), AddCard(a)}),
+                      1);
+        }
+        a.mag = "1";
+        if (cards == Cards::InOneAndTwo) AddCard(a);
+    }
+    // The card of A in the warehouse as "stock/issues/receipts" and its name; "-" without one.
+    std::string State(const QString& mag) {
+        const test::CardState c = Card("A", mag);
+        if (!c.found) return "-";
+        const QString name =
+            QueryValue("SELECT Nazw FROM " + Tab("towary") + " WHERE Kod = 'A' AND Mag = ?", {mag})
+                .toString();
+        return S(QString("%1/%2/%3 %4").arg(c.stan).arg(c.ro).arg(c.pz).arg(name));
+    }
+};
+
+TStockDoc Doc(const QString& kind) {
+    TStockDoc d;
+    d.ID = "M." + kind;
+    d.Typ = kind;
+    d.Rej = kind;
+    d.Dwy = QDate(2024, 3, 15);
+    d.Alias = kind == "WZ" ? QString("KLIENT") : QString("1");
+    d.BankS = "1";
+    d.AlOdb = "2";
+    return d;
+}
+
+TStockLine LineOfA(double il) {
+    TStockLine l;
+    l.Kod = "A";
+    l.Nazw = "Towar A z dokumentu";
+    l.JM = "szt";
+    l.NVat = "23%";
+    l.Vat = 23;
+    l.il = il;
+    l.Cz = 5;
+    l.CN = 10;
+    l.CB = 12.3;
+    l.Mag = "1";
+    l.Mag2 = "2";
+    return l;
+}
+
+// A line of warehouse 1 moves warehouse 1's card; with one warehouse, where warehouse 1 holds no
+// card of the code, the card found by the code (a receipt makes none then); the save keeps what
+// the line moved and the deletion gives it back to the same card.
+TEST_P(LineCardsTest, ALineMovesTheCardOfItsWarehouseWithOneWarehouseToo) {
+    struct Case {
+        const char* kind;
+        bool several;
+        Cards cards;
+        const char* one;  // the cards after the line (and the save); nullptr: the line is refused
+        const char* two;
+    };
+    const char* kept = "10/0/0 Towar A";
+    const Case cases[] = {
+        {"WZ", false, Cards::InOneAndTwo, "8/2/0 Towar A", kept},
+        {"WZ", false, Cards::OnlyInTwo, "-", "8/2/0 Towar A"},
+        {"WZ", false, Cards::None, nullptr, nullptr},
+        {"WZ", true, Cards::InOneAndTwo, "8/2/0 Towar A", kept},
+        {"WZ", true, Cards::OnlyInTwo, nullptr, nullptr},
+        {"WZ", true, Cards::None, nullptr, nullptr},
+        {"RW", false, Cards::InOneAndTwo, "8/2/0 Towar A", kept},
+        {"RW", false, Cards::OnlyInTwo, "-", "8/2/0 Towar A"},
+        {"RW", false, Cards::None, nullptr, nullptr},
+        {"RW", true, Cards::InOneAndTwo, "8/2/0 Towar A", kept},
+        {"RW", true, Cards::OnlyInTwo, nullptr, nullptr},
+        {"PW", false, Cards::InOneAndTwo, "12/0/2 Towar A", kept},
+        {"PW", false, Cards::OnlyInTwo, "-", "12/0/2 Towar A"},
+        {"PW", false, Cards::None, "2/0/2 Towar A z dokumentu", "-"},
+        {"PW", true, Cards::InOneAndTwo, "12/0/2 Towar A", kept},
+        {"PW", true, Cards::OnlyInTwo, "2/0/2 Towar A z dokumentu", kept},
+        {"PW", true, Cards::None, "2/0/2 Towar A z dokumentu", "-"},
+        // A transfer from warehouse 1 to 2: with one warehouse both rows move warehouse 1's card.
+        {"MM", false, Cards::InOneAndTwo, "10/2/2 Towar A", kept},
+        {"MM", false, Cards::OnlyInTwo, nullptr, nullptr},
+        {"MM", true, Cards::InOneAndTwo, "8/2/0 Towar A", "12/0/2 Towar A"},
+        {"MM", true, Cards::OnlyInTwo, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << ", " << (c.several ? "several" : "one")
+                                        << " warehouse(s), cards " << int(c.cards));
+        Lay(c.several, c.cards);
+        const std::string one = State("1"), two = State("2");
+        TStockDoc d = Doc(c.kind);
+        if (d.Typ == "WZ") ASSERT_TRUE(WriteUnsavedHeader(d).ok) << S(LastExecError);
+        TStockLine l = LineOfA(2);
+        const TStockResult r = SaveStockLine(d, l);
+        if (!c.one) {
+            EXPECT_FALSE(r.ok);
+            EXPECT_FALSE(r.error.isEmpty());
+            EXPECT_EQ(State("1"), one);
+            EXPECT_EQ(State("2"), two);
+            continue;
+        }
+        ASSERT_TRUE(r.ok) << S(r.error);
+        EXPECT_EQ(State("1"), c.one);
+        EXPECT_EQ(State("2"), c.two);
+        ASSERT_TRUE(SaveStockHeader(d).ok) << S(LastExecError);
+        EXPECT_EQ(State("1"), c.one);
+        EXPECT_EQ(State("2"), c.two);
+        ASSERT_TRUE(DeleteStockDocument(d.ID).ok) << S(LastExecError);
+        // Every card as it was; one the line made stays with nothing on it.
+        EXPECT_EQ(State("1"), one == "-" && c.one != std::string("-") ? "0/0/0 Towar A z dokumentu"
+                                                                        : one);
+        EXPECT_EQ(State("2"), two);
+    }
+}
+
+// A kit assembly of kit A from one component, and of a kit from component A: the kit's card
+// (its name and price and the kit put on it) and the component's taken off are those of the
+// kit's warehouse 1, as a line's; the deletion gives back to the same cards.
+TEST_P(LineCardsTest, AKitAssemblyMovesTheCardsOfItsWarehouseWithOneWarehouseToo) {
+    struct Case {
+        bool kitIsA;  // A is the kit; else its component
+        bool several;
+        Cards cards;
+        const char* one;  // the cards after the assembly; nullptr: it is refused
+        const char* two;
+        const char* oneBack;  // after its deletion
+        const char* twoBack;
+    };
+    const char* kept = "10/0/0 Towar A";
+    const Case cases[] = {
+        {true, false, Cards::InOneAndTwo, "13/0/3 Zestaw", kept, "10/0/0 Zestaw", kept},
+        {true, false, Cards::OnlyInTwo, "-", "13/0/3 Zestaw", "-", "10/0/0 Zestaw"},
+        {true, false, Cards::None, "3/0/3 Zestaw", "-", "0/0/0 Zestaw", "-"},
+        {true, true, Cards::InOneAndTwo, "13/0/3 Zestaw", kept, "10/0/0 Zestaw", kept},
+        {true, true, Cards::OnlyInTwo, "3/0/3 Zestaw", kept, "0/0/0 Zestaw", kept},
+        {false, false, Cards::InOneAndTwo, "8/2/0 Towar A", kept, kept, kept},
+        {false, false, Cards::OnlyInTwo, "-", "8/2/0 Towar A", "-", kept},
+        {false, false, Cards::None, nullptr, nullptr, nullptr, nullptr},
+        {false, true, Cards::InOneAndTwo, "8/2/0 Towar A", kept, kept, kept},
+        {false, true, Cards::OnlyInTwo, nullptr, nullptr, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.kitIsA ? "kit" : "component") << ", "
+                                        << (c.several ? "several" : "one")
+                                        << " warehouse(s), cards " << int(c.cards));
+        Lay(c.several, c.cards);
+        test::CardSpec other;
+        other.kod = c.kitIsA ? "C" : "KIT";
+        other.stan = 100;
+        AddCard(other);
+        const std::string one = State("1"), two = State("2");
+        TKitAssembly a;
+        a.date = QDate(2024, 3, 15);
+        a.components = {{c.kitIsA ? "C" : "A", "Część", "szt", "", "23%", "1", 2, 4, 15, 18.45}};
+        a.Kod = c.kitIsA ? "A" : "KIT";
+        a.Nazw = "Zestaw";
+        a.Mag = "1";
+        a.JM = "kpl";
+        a.NVat = "23%";
+        a.il = 3;
+        a.price = 10;
+        a.Cz = 8;
+        const TKitSaved r = SaveKitAssembly(a);
+        if (!c.one) {
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(State("1"), one);
+            EXPECT_EQ(State("2"), two);
+            continue;
+        }
+        ASSERT_TRUE(r.ok) << S(r.error);
+        EXPECT_EQ(State("1"), c.one);
+        EXPECT_EQ(State("2"), c.two);
+        QString error;
+        ASSERT_TRUE(DeleteKitAssembly(r.kplId, &error)) << S(error);
+        EXPECT_EQ(State("1"), c.oneBack);
+        EXPECT_EQ(State("2"), c.twoBack);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, LineCardsTest, test::AllEngines(), test::EngineNamer());
+
+}  // namespace
+}  // namespace trovela
