@@ -98,15 +98,9 @@ bool UpdateCardOfLine(const TLineEntry& e, const TPurchaseLine& l, QString* newI
                       TPostingCard* card) {
     // The card's identity with every column the line may write: the card is read once, and only
     // what changed is written.
-    QString sql = "SELECT TOP 1 ID, Cz, IDzam, OstR, " + CardColumnsOfLine().join(", ") + " FROM " +
-                  Tab("towary") + " WHERE Kod = ? AND Anul <> ?";
-    QVariantList params{l.Kod, kLive};
-    if (MultiWarehouse == "T") {
-        sql += " AND Mag = ?";
-        params << l.Mag;
-    }
     TDataSet ds;
-    if (!OpenQuery(ds, sql, params)) return false;
+    if (!OpenLineCard(ds, "ID, Cz, IDzam, OstR, " + CardColumnsOfLine().join(", "), l.Kod, l.Mag))
+        return false;
     QString id;
     double cz = 0;
     QString group, ostR;
