@@ -144,15 +144,8 @@ class TRowStock {
         const QString mag = l.Mag.isEmpty() ? QStringLiteral("1") : l.Mag;
         auto it = cards_.find(mag + QChar(0x1f) + l.Kod);
         if (it == cards_.end()) {
-            QString sql = "SELECT TOP 1 ID, TU, OstR FROM " + Tab("towary") +
-                          " WHERE Kod = ? AND Anul <> ?";
-            QVariantList params{l.Kod, QStringLiteral("T")};
-            if (MultiWarehouse == "T") {
-                sql += " AND Mag = ?";
-                params << mag;
-            }
-            TDataSet ds(tag_);
-            if (!OpenQuery(ds, sql, params)) {
+            TDataSet ds;
+            if (!OpenLineCard(ds, "ID, TU, OstR", l.Kod, mag, tag_)) {
                 StockPosting failed;
                 failed.outcome = PostingOutcome::Failed;
                 failed.Text = LastExecError.isEmpty() ? QStringLiteral("Błąd zapisu w kartotece towarów")
