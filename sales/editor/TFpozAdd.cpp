@@ -29,6 +29,7 @@
 #include "core/Ids.h"
 #include "core/Ini.h"
 #include "core/Kontrol.h"
+#include "core/KontrolStock.h"
 #include "core/Settings.h"
 #include "core/Texts.h"
 #include "core/Ui.h"
@@ -582,15 +583,11 @@ void TFpozAdd::FormShow() {
     BWG->setVisible(ProductKind == "W");
     STstan->setText(FormatQuantity(StockLevel));
     if (goodsStock && StockLevel == -1) {
-        QString sql = "SELECT STAN FROM " + Tab("towary") + " WHERE Kod = ? AND Anul <> ?";
-        QVariantList params{Ekod->text(), QString("T")};
-        if (MultiWarehouse == "T") {
-            sql += " AND Mag = ?";
-            params << CBm->currentText();
-        }
-        const QVariant stan = QueryValue(sql, params);
-        if (stan.isValid())
-            STstan->setText(FormatQuantity(RoundTo(3, stan.toDouble())));
+        // The stock of the card the line moves: its warehouse's ("1" with one warehouse, or a
+        // card of the code left in another warehouse where "1" holds none).
+        TDataSet card;
+        if (OpenLineCard(card, "STAN", Ekod->text(), CBm->currentText()) && !card.Eof())
+            STstan->setText(FormatQuantity(RoundTo(3, card.Float("STAN"))));
         else
             STstan->hide();
     }
