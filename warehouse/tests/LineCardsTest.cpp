@@ -43,14 +43,15 @@ class LineCardsTest : public test::KontrolDbTest {
         a.mag = "1";
         if (cards == Cards::InOneAndTwo) AddCard(a);
     }
-    // The card of A in the warehouse as "stock/issues/receipts" and its name; "-" without one.
+    // The card of A in the warehouse as "stock/issues/receipts", its name and purchase price; "-"
+    // without one.
     std::string State(const QString& mag) {
         const test::CardState c = Card("A", mag);
         if (!c.found) return "-";
         const QString name =
             QueryValue("SELECT Nazw FROM " + Tab("towary") + " WHERE Kod = 'A' AND Mag = ?", {mag})
                 .toString();
-        return S(QString("%1/%2/%3 %4").arg(c.stan).arg(c.ro).arg(c.pz).arg(name));
+        return S(QString("%1/%2/%3 %4 at %5").arg(c.stan).arg(c.ro).arg(c.pz).arg(name).arg(c.cz));
     }
 };
 
@@ -92,31 +93,36 @@ TEST_P(LineCardsTest, ALineMovesTheCardOfItsWarehouseWithOneWarehouseToo) {
         Cards cards;
         const char* one;  // the cards after the line (and the save); nullptr: the line is refused
         const char* two;
+        const char* oneBack;  // after the document's deletion
+        const char* twoBack;
     };
-    const char* kept = "10/0/0 Towar A";
+    const char* kept = "10/0/0 Towar A at 4";
+    const char* made = "2/0/2 Towar A z dokumentu at 5";
+    const char* emptied = "0/0/0 Towar A z dokumentu at 5";
     const Case cases[] = {
-        {"WZ", false, Cards::InOneAndTwo, "8/2/0 Towar A", kept},
-        {"WZ", false, Cards::OnlyInTwo, "-", "8/2/0 Towar A"},
-        {"WZ", false, Cards::None, nullptr, nullptr},
-        {"WZ", true, Cards::InOneAndTwo, "8/2/0 Towar A", kept},
-        {"WZ", true, Cards::OnlyInTwo, nullptr, nullptr},
-        {"WZ", true, Cards::None, nullptr, nullptr},
-        {"RW", false, Cards::InOneAndTwo, "8/2/0 Towar A", kept},
-        {"RW", false, Cards::OnlyInTwo, "-", "8/2/0 Towar A"},
-        {"RW", false, Cards::None, nullptr, nullptr},
-        {"RW", true, Cards::InOneAndTwo, "8/2/0 Towar A", kept},
-        {"RW", true, Cards::OnlyInTwo, nullptr, nullptr},
-        {"PW", false, Cards::InOneAndTwo, "12/0/2 Towar A", kept},
-        {"PW", false, Cards::OnlyInTwo, "-", "12/0/2 Towar A"},
-        {"PW", false, Cards::None, "2/0/2 Towar A z dokumentu", "-"},
-        {"PW", true, Cards::InOneAndTwo, "12/0/2 Towar A", kept},
-        {"PW", true, Cards::OnlyInTwo, "2/0/2 Towar A z dokumentu", kept},
-        {"PW", true, Cards::None, "2/0/2 Towar A z dokumentu", "-"},
+        {"WZ", false, Cards::InOneAndTwo, "8/2/0 Towar A at 4", kept, kept, kept},
+        {"WZ", false, Cards::OnlyInTwo, "-", "8/2/0 Towar A at 4", "-", kept},
+        {"WZ", false, Cards::None, nullptr, nullptr, nullptr, nullptr},
+        {"WZ", true, Cards::InOneAndTwo, "8/2/0 Towar A at 4", kept, kept, kept},
+        {"WZ", true, Cards::OnlyInTwo, nullptr, nullptr, nullptr, nullptr},
+        {"WZ", true, Cards::None, nullptr, nullptr, nullptr, nullptr},
+        {"RW", false, Cards::InOneAndTwo, "8/2/0 Towar A at 4", kept, kept, kept},
+        {"RW", false, Cards::OnlyInTwo, "-", "8/2/0 Towar A at 4", "-", kept},
+        {"RW", false, Cards::None, nullptr, nullptr, nullptr, nullptr},
+        {"RW", true, Cards::InOneAndTwo, "8/2/0 Towar A at 4", kept, kept, kept},
+        {"RW", true, Cards::OnlyInTwo, nullptr, nullptr, nullptr, nullptr},
+        // A receipt gives the card its purchase price.
+        {"PW", false, Cards::InOneAndTwo, "12/0/2 Towar A at 5", kept, "10/0/0 Towar A at 5", kept},
+        {"PW", false, Cards::OnlyInTwo, "-", "12/0/2 Towar A at 5", "-", "10/0/0 Towar A at 5"},
+        {"PW", false, Cards::None, made, "-", emptied, "-"},
+        {"PW", true, Cards::InOneAndTwo, "12/0/2 Towar A at 5", kept, "10/0/0 Towar A at 5", kept},
+        {"PW", true, Cards::OnlyInTwo, made, kept, emptied, kept},
+        {"PW", true, Cards::None, made, "-", emptied, "-"},
         // A transfer from warehouse 1 to 2: with one warehouse both rows move warehouse 1's card.
-        {"MM", false, Cards::InOneAndTwo, "10/2/2 Towar A", kept},
-        {"MM", false, Cards::OnlyInTwo, nullptr, nullptr},
-        {"MM", true, Cards::InOneAndTwo, "8/2/0 Towar A", "12/0/2 Towar A"},
-        {"MM", true, Cards::OnlyInTwo, nullptr, nullptr},
+        {"MM", false, Cards::InOneAndTwo, "10/2/2 Towar A at 4", kept, kept, kept},
+        {"MM", false, Cards::OnlyInTwo, nullptr, nullptr, nullptr, nullptr},
+        {"MM", true, Cards::InOneAndTwo, "8/2/0 Towar A at 4", "12/0/2 Towar A at 4", kept, kept},
+        {"MM", true, Cards::OnlyInTwo, nullptr, nullptr, nullptr, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.kind << ", " << (c.several ? "several" : "one")
@@ -141,10 +147,8 @@ TEST_P(LineCardsTest, ALineMovesTheCardOfItsWarehouseWithOneWarehouseToo) {
         EXPECT_EQ(State("1"), c.one);
         EXPECT_EQ(State("2"), c.two);
         ASSERT_TRUE(DeleteStockDocument(d.ID).ok) << S(LastExecError);
-        // Every card as it was; one the line made stays with nothing on it.
-        EXPECT_EQ(State("1"), one == "-" && c.one != std::string("-") ? "0/0/0 Towar A z dokumentu"
-                                                                        : one);
-        EXPECT_EQ(State("2"), two);
+        EXPECT_EQ(State("1"), c.oneBack);
+        EXPECT_EQ(State("2"), c.twoBack);
     }
 }
 
@@ -161,17 +165,17 @@ TEST_P(LineCardsTest, AKitAssemblyMovesTheCardsOfItsWarehouseWithOneWarehouseToo
         const char* oneBack;  // after its deletion
         const char* twoBack;
     };
-    const char* kept = "10/0/0 Towar A";
+    const char* kept = "10/0/0 Towar A at 4";
     const Case cases[] = {
-        {true, false, Cards::InOneAndTwo, "13/0/3 Zestaw", kept, "10/0/0 Zestaw", kept},
-        {true, false, Cards::OnlyInTwo, "-", "13/0/3 Zestaw", "-", "10/0/0 Zestaw"},
-        {true, false, Cards::None, "3/0/3 Zestaw", "-", "0/0/0 Zestaw", "-"},
-        {true, true, Cards::InOneAndTwo, "13/0/3 Zestaw", kept, "10/0/0 Zestaw", kept},
-        {true, true, Cards::OnlyInTwo, "3/0/3 Zestaw", kept, "0/0/0 Zestaw", kept},
-        {false, false, Cards::InOneAndTwo, "8/2/0 Towar A", kept, kept, kept},
-        {false, false, Cards::OnlyInTwo, "-", "8/2/0 Towar A", "-", kept},
+        {true, false, Cards::InOneAndTwo, "13/0/3 Zestaw at 8", kept, "10/0/0 Zestaw at 8", kept},
+        {true, false, Cards::OnlyInTwo, "-", "13/0/3 Zestaw at 8", "-", "10/0/0 Zestaw at 8"},
+        {true, false, Cards::None, "3/0/3 Zestaw at 8", "-", "0/0/0 Zestaw at 8", "-"},
+        {true, true, Cards::InOneAndTwo, "13/0/3 Zestaw at 8", kept, "10/0/0 Zestaw at 8", kept},
+        {true, true, Cards::OnlyInTwo, "3/0/3 Zestaw at 8", kept, "0/0/0 Zestaw at 8", kept},
+        {false, false, Cards::InOneAndTwo, "8/2/0 Towar A at 4", kept, kept, kept},
+        {false, false, Cards::OnlyInTwo, "-", "8/2/0 Towar A at 4", "-", kept},
         {false, false, Cards::None, nullptr, nullptr, nullptr, nullptr},
-        {false, true, Cards::InOneAndTwo, "8/2/0 Towar A", kept, kept, kept},
+        {false, true, Cards::InOneAndTwo, "8/2/0 Towar A at 4", kept, kept, kept},
         {false, true, Cards::OnlyInTwo, nullptr, nullptr, nullptr, nullptr},
     };
     for (const Case& c : cases) {
