@@ -1,6 +1,6 @@
 // The goods card a warehouse document's line moves, with one warehouse and with several, where
 // the code has cards in more than one warehouse: the line, the document's save and its deletion
-// of every kind, and of a kit assembly, on every engine.
+// of every kind, of a goods issue's settlement and of a kit assembly, on every engine.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,6 +10,7 @@
 #include "core/tests/KontrolTest.h"
 #include "warehouse/KitAssembly.h"
 #include "warehouse/StockDocs.h"
+#include "warehouse/WzSettlement.h"
 
 namespace trovela {
 namespace {
@@ -149,6 +150,53 @@ TEST_P(LineCardsTest, ALineMovesTheCardOfItsWarehouseWithOneWarehouseToo) {
         ASSERT_TRUE(DeleteStockDocument(d.ID).ok) << S(LastExecError);
         EXPECT_EQ(State("1"), c.oneBack);
         EXPECT_EQ(State("2"), c.twoBack);
+    }
+}
+
+// Goods taken back from a saved goods issue's line of warehouse 1 (a ZWZ settlement) go to the
+// card the issue took them from, and its deletion takes them off that card again.
+TEST_P(LineCardsTest, AGoodsIssueSettledGivesItsGoodsBackToTheCardItTookThemFrom) {
+    struct Case {
+        bool several;
+        Cards cards;
+        const char* one;  // the cards after 1 of the 2 issued is taken back
+        const char* two;
+    };
+    const char* kept = "10/0/0 Towar A at 4";
+    const Case cases[] = {
+        {false, Cards::InOneAndTwo, "9/2/1 Towar A at 4", kept},
+        {false, Cards::OnlyInTwo, "-", "9/2/1 Towar A at 4"},
+        {true, Cards::InOneAndTwo, "9/2/1 Towar A at 4", kept},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.several ? "several" : "one")
+                                        << " warehouse(s), cards " << int(c.cards));
+        Lay(c.several, c.cards);
+        TStockDoc d = Doc("WZ");
+        ASSERT_TRUE(WriteUnsavedHeader(d).ok) << S(LastExecError);
+        TStockLine l = LineOfA(2);
+        ASSERT_TRUE(SaveStockLine(d, l).ok) << S(LastExecError);
+        ASSERT_TRUE(SaveStockHeader(d).ok) << S(LastExecError);
+        const std::string one = State("1"), two = State("2");
+        TSettlementEntry e;
+        e.lineId = l.ID;
+        e.nrWz = d.NrR;
+        e.kod = "A";
+        e.nazw = "Towar A";
+        e.q = 1;
+        e.cn = 10;
+        e.cb = 12.3;
+        e.cz = 5;
+        TSettlementHeader h;
+        h.date = QDate(2024, 3, 20);
+        h.alias = "KLIENT";
+        const TSettlementResult settled = SaveSettlement(h, {e});
+        ASSERT_TRUE(settled.ok) << S(settled.error);
+        EXPECT_EQ(State("1"), c.one);
+        EXPECT_EQ(State("2"), c.two);
+        ASSERT_TRUE(DeleteSettlement(settled.id).ok) << S(LastExecError);
+        EXPECT_EQ(State("1"), one);
+        EXPECT_EQ(State("2"), two);
     }
 }
 
