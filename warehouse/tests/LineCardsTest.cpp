@@ -8,6 +8,7 @@
 #include "core/Globals.h"
 #include "core/Settings.h"
 #include "core/tests/KontrolTest.h"
+#include "core/tests/SaveFaults.h"
 #include "warehouse/KitAssembly.h"
 #include "warehouse/StockDocs.h"
 #include "warehouse/WzSettlement.h"
@@ -150,6 +151,45 @@ TEST_P(LineCardsTest, ALineMovesTheCardOfItsWarehouseWithOneWarehouseToo) {
         ASSERT_TRUE(DeleteStockDocument(d.ID).ok) << S(LastExecError);
         EXPECT_EQ(State("1"), c.oneBack);
         EXPECT_EQ(State("2"), c.twoBack);
+    }
+}
+
+// With one warehouse and the code's card only in another warehouse (a transfer, which needs
+// warehouse 1's card, with cards in both), the line's save, the document's save and its deletion
+// broken at any statement change nothing, the card found by the code included.
+TEST_P(LineCardsTest, SavesMovingACardFoundByTheCodeAreWholeAtEveryStatement) {
+    for (const QString kind : {"WZ", "RW", "PW", "MM"}) {
+        SCOPED_TRACE(S(kind));
+        Lay(false, kind == "MM" ? Cards::InOneAndTwo : Cards::OnlyInTwo);
+        if (kind == "WZ") {
+            TStockDoc d = Doc(kind);
+            ASSERT_TRUE(WriteUnsavedHeader(d).ok) << S(LastExecError);
+        }
+        TStockDoc kept;
+        test::ExpectAtomicAtEveryStatement(
+            [&] {
+                TStockDoc d = Doc(kind);
+                d.Exists = kind == "WZ";
+                TStockLine l = LineOfA(2);
+                const TStockResult r = SaveStockLine(d, l);
+                if (r.ok) kept = d;
+                return test::SaveOutcome{r.ok, r.error};
+            },
+            {"towary", "dok", "spec"});
+        test::ExpectAtomicAtEveryStatement(
+            [&] {
+                TStockDoc d = kept;
+                const TStockResult r = SaveStockHeader(d);
+                return test::SaveOutcome{r.ok, r.error};
+            },
+            {"towary", "dok", "spec"});
+        test::ExpectAtomicAtEveryStatement(
+            [&] {
+                const TStockResult r = DeleteStockDocument(kept.ID);
+                return test::SaveOutcome{r.ok, r.error};
+            },
+            {"towary", "dok", "spec"});
+        EXPECT_EQ(State("2"), kind == "PW" ? "10/0/0 Towar A at 5" : "10/0/0 Towar A at 4");
     }
 }
 
