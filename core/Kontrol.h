@@ -397,8 +397,9 @@ class TFkontrol {
 
     // ---- stock
     static int DocKindDirection(const QString& kind) { return trovela::DocKindDirection(kind); }
-    // Applies one document line to its goods card (the live `towary` row of the code and, with
-    // several warehouses, of the warehouse; an empty warehouse is "1"). The kinds "VZA", "VWE",
+    // Applies one document line to its goods card (the live `towary` row OpenLineCard finds: the
+    // code's card of the warehouse, an empty one being "1"; with one warehouse that of "1", else
+    // the code's first card). The kinds "VZA", "VWE",
     // "PRO" and an empty code change nothing; a card whose TU is neither "T" nor "M" is left
     // alone. With weighted average prices (setting CSW "T"), a receipt with a price recomputes the
     // purchase price from the stock before it; a kind "VRR" line adds its issue quantity to PZ and

@@ -33,8 +33,9 @@ bool OpenLineCard(TDataSet& ds, const QString& columns, const QString& code,
                    {code, several ? EffectiveWarehouse(warehouse) : QString("1"), QString("T")}))
         return false;
     if (!ds.Eof() || several) return true;
-    // One warehouse and none of the code in it: a card left in another warehouse.
-    return OpenQuery(ds, select + " AND Anul <> ?", {code, QString("T")});
+    // One warehouse and none of the code in it: a card left in another warehouse, the code's
+    // first (the stock check counts the lines for that one).
+    return OpenQuery(ds, select + " AND Anul <> ? ORDER BY ID", {code, QString("T")});
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "database/StockCheck.h"
 
 #include <QHash>
+#include <QSet>
 #include <cmath>
 
 #include "core/Db.h"
@@ -95,6 +96,27 @@ StockCheckResult CheckStock(int tag, const StockProgress& progress) {
     }
 
     if (!step("Porównanie z kartoteką towarów", 40)) return result;
+    // Without several warehouses a line posts to the code's card of warehouse "1" (the first by ID
+    // where there are more), or where warehouse "1" holds none of the code to the code's first
+    // card: the card left in another warehouse from when the firm kept several.
+    QHash<QString, QString> postedCard;
+    if (!multi) {
+        TDataSet ds(tag);
+        if (!OpenQuery(ds,
+                       "SELECT ID, Kod, Mag FROM " + Tab("towary") + " WHERE Anul <> ? ORDER BY ID",
+                       {QString("T")})) {
+            result.error = LastExecError;
+            return result;
+        }
+        QSet<QString> inFirst;
+        for (; !ds.Eof(); ds.Next()) {
+            const QString kod = ds.Str("Kod");
+            if (inFirst.contains(kod)) continue;
+            const bool first = ds.Str("Mag") == "1";
+            if (first) inFirst.insert(kod);
+            if (first || !postedCard.contains(kod)) postedCard[kod] = ds.Str("ID");
+        }
+    }
     TDataSet cards(tag);
     if (!OpenQuery(cards,
                    "SELECT ID, Kod, Mag, Nazw, TU, BO, PZ, RO, STAN FROM " + Tab("towary") +
@@ -112,9 +134,10 @@ StockCheckResult CheckStock(int tag, const StockProgress& progress) {
         if (mag.isEmpty()) mag = "1";
         const QString key = Key(kod, multi ? mag : QString());
         auto it = counted.find(key);
-        // Without several warehouses the postings go to the first live card of the code only;
-        // its other cards should have none.
-        if (it != counted.end() && !multi && it->matched) it = counted.end();
+        // Without several warehouses the postings go to one card of the code only; its other
+        // cards should have none.
+        if (it != counted.end() && !multi && postedCard.value(kod) != cards.Str("ID"))
+            it = counted.end();
         const QString tu = cards.Str("TU");
         if (it != counted.end()) it->matched = true;
         if (tu != "T" && tu != "M") continue;

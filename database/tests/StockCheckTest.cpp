@@ -247,19 +247,43 @@ TEST_P(StockCheckTest, PostedDocumentsAgreeAndPlantedDifferencesAreFoundAndRepai
     EXPECT_EQ(Of("T1"), (Counters{20, 8, 22}));
 }
 
-TEST_P(StockCheckTest, OneWarehouseGivesTheLinesToTheFirstCardOfTheCode) {
+// Without several warehouses the lines of a code count for the card the posting moves: the code's
+// card of warehouse "1", whatever its place among the code's cards; where warehouse "1" holds none,
+// the code's first card.
+TEST_P(StockCheckTest, OneWarehouseGivesTheLinesToTheCardThePostingMoves) {
     MultiWarehouse = "N";
-    Card("T1", "A", "1");
-    Card("T2", "A", "2");
-    Line("VAT", "R", "A", "2", 3);  // posted to the first card whatever its warehouse
-    StockCheckResult r = CheckStock();
-    ASSERT_TRUE(r.ok) << S(r.error);
-    EXPECT_TRUE(r.differences.isEmpty()) << Describe(r.differences);
-    EXPECT_EQ(Of("T1"), (Counters{0, 3, -3}));
-    ASSERT_EQ(ExecSql("UPDATE " + Tab("towary") + " SET RO = 7 WHERE ID = ?", {"T2"}), 1);
-    r = CheckStock();
-    ASSERT_EQ(r.differences.size(), 1);
-    EXPECT_EQ(r.differences[0].id, "T2");
+    struct Case {
+        const char* name;
+        QList<std::pair<const char*, const char*>> cards;  // ID, warehouse
+        const char* posted;
+    };
+    const Case cases[] = {
+        {"warehouse 1's card first", {{"T1", "1"}, {"T2", "2"}}, "T1"},
+        {"another warehouse's card first", {{"T0", "2"}, {"T1", "1"}}, "T1"},
+        {"only in other warehouses", {{"T2", "3"}, {"T3", "2"}}, "T2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExecSql("DELETE FROM " + Tab("towary"));
+        ExecSql("DELETE FROM " + Tab("spec"));
+        for (const auto& [id, mag] : c.cards) Card(id, "A", mag);
+        Line("VAT", "R", "A", "2", 3);  // the line's warehouse does not choose the card
+        for (const auto& [id, mag] : c.cards)
+            EXPECT_EQ(Of(id), (QString(id) == c.posted ? Counters{0, 3, -3} : Counters{0, 0, 0}))
+                << id;
+        StockCheckResult r = CheckStock();
+        ASSERT_TRUE(r.ok) << S(r.error);
+        EXPECT_TRUE(r.differences.isEmpty()) << Describe(r.differences);
+        EXPECT_TRUE(r.withoutCard.isEmpty());
+        // A movement on another card of the code is a difference of that card.
+        for (const auto& [id, mag] : c.cards) {
+            if (QString(id) == c.posted) continue;
+            ASSERT_EQ(ExecSql("UPDATE " + Tab("towary") + " SET RO = 7 WHERE ID = ?", {QString(id)}), 1);
+            r = CheckStock();
+            ASSERT_EQ(r.differences.size(), 1);
+            EXPECT_EQ(r.differences[0].id, id);
+        }
+    }
 }
 
 TEST_P(StockCheckTest, ARepairBrokenAtAnyStatementChangesNothing) {

@@ -546,6 +546,9 @@ void TFpozAdd::ClearLine() {
     Epkw->clear();
     Ekat->clear();
     CBgr->setCurrentIndex(-1);
+    // With one warehouse the list is hidden and a new line is warehouse "1"'s, whichever line the
+    // dialog showed before; with several the user's last choice stays.
+    if (MultiWarehouse != "T") CBm->setCurrentIndex(CBm->findText("1"));
     OpeningPrice = 0;
     Ei->setText(FormatQuantity(1));
     Ec->setText(FormatSalePrice(0));

@@ -91,6 +91,27 @@ TEST_P(LineDialogStockTest, TheDialogShowsAndChecksTheStockOfTheLinesWarehouse) 
     }
 }
 
+// A new line after a line of warehouse 2 was shown: with one warehouse (the list hidden) the new
+// line is warehouse 1's, with several the list keeps the user's choice.
+TEST_P(LineDialogStockTest, ANewLineAfterALineOfAnotherWarehouse) {
+    for (const bool several : {false, true}) {
+        SCOPED_TRACE(several ? "several warehouses" : "one warehouse");
+        MultiWarehouse = several ? "T" : "N";
+        TFpozAdd d;
+        d.CBm->addItems({"1", "2"});
+        TSalesLine l;
+        l.Kod = "A";
+        l.Nazw = "Towar A";
+        l.TU = "T";
+        l.Mag = "2";
+        l.il = 1;
+        d.LoadLine(l);
+        EXPECT_EQ(S(d.LineAsEntered().Mag), "2");
+        d.ClearLine();
+        EXPECT_EQ(S(d.LineAsEntered().Mag), several ? "2" : "1");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, LineDialogStockTest, test::AllEngines(), test::EngineNamer());
 
 }  // namespace
