@@ -62,6 +62,7 @@ struct TDocOptions {
     QString plnAccount;                // KBPLN (always)
     QString unitText = "1 szt";        // SZT (always)
     QString finalVariant;              // ROZLK, kinds "VKO" and "RKO" only
+    bool operator==(const TDocOptions&) const = default;
 };
 QString MakeInf(const TDocOptions& options, const QString& kind, int language);
 TDocOptions ReadInf(const QString& inf);

@@ -924,7 +924,10 @@ bool TFfaktAddL::LookUpEntryGoods(const QString& by, QString* heldName, QString*
     }
     Ekod->setText(g.Kod);
     LastLookedUpCode = g.Kod;
-    const QString name = ExpandDateMacros(g.Nazw, DTwy->date(), DTsp->date());
+    // Every date macro begins with "$": a name without one is taken as it is.
+    const QString name = g.Nazw.contains(QLatin1Char('$'))
+                             ? ExpandDateMacros(g.Nazw, DTwy->date(), DTsp->date())
+                             : g.Nazw;
     if (heldName)
         *heldName = name;
     else
@@ -1522,7 +1525,10 @@ TSalesHeader TFfaktAddL::GatherHeader() const {
     o.roundToZloty = CBfund1z->isChecked();
     o.contractOver14 = CBrr14->isChecked();
     h.Defni = CBjez->currentIndex();
-    h.Inf = MakeInf(o, DocKind, h.Defni);
+    if (!madeInf_ || madeInf_->language != h.Defni || madeInf_->kind != DocKind ||
+        !(madeInf_->options == o))
+        madeInf_ = TMadeInf{o, DocKind, h.Defni, MakeInf(o, DocKind, h.Defni)};
+    h.Inf = madeInf_->inf;
     if (DocKind.startsWith("EX") || CBwdtf->isChecked() || CBwalkraj->isChecked()) {
         h.Drozl = DateToStoredText(DTwyc->date());
         h.RejVKO = ENBP->text();

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QHash>
 #include <QString>
+#include <optional>
 
 #include "sales/editor/MarginCosts.h"
 #include "sales/editor/SalesBuyer.h"
@@ -419,6 +420,15 @@ class TFfaktAddL : public QDialog {
     // list is sorted and filled again only when the shared one has changed since.
     QStringList listedNames_;
     void FillNameList();
+    // The header's Inf tags as last made, and what they were made from: the draft header is
+    // gathered at every line, mostly with the options as they were.
+    struct TMadeInf {
+        TDocOptions options;
+        QString kind;
+        int language = -1;
+        QString inf;
+    };
+    mutable std::optional<TMadeInf> madeInf_;
 };
 
 }  // namespace trovela

@@ -884,6 +884,38 @@ TEST_P(SalesOpeningTest, QuickEntryAddsALineAtOnce) {
     EXPECT_EQ(Stan("A"), 3);
 }
 
+// A goods name typed by its code takes the issue date's month and year where it holds their
+// macros, and stays as it is where it holds none (a "$" that begins no macro too).
+TEST_P(SalesOpeningTest, QuickEntryNameTakesTheDateMacros) {
+    TFfaktAddL* ed = Editor();
+    ASSERT_TRUE(ed);
+    const QDate issue = QDate::currentDate();
+    struct Case {
+        const char* code;
+        QString name, shown;
+    } cases[] = {
+        {"M", "Abonament $MC$ $ROK$", "Abonament " + MonthName(issue.month()) + " " +
+                                          QString::number(issue.year())},
+        {"P", "Towar zwykły", "Towar zwykły"},
+        {"D", "Kupon $5", "Kupon $5"},
+    };
+    for (const Case& c : cases)
+        ASSERT_EQ(AddCard(QString("T.") + c.code, c.code, SoldAt100(c.name, "U")), 1);
+    SetField(ed, "OpenMode", "N");
+    SetField(ed, "DocKind", "VAT");
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+        ed->PageC->setCurrentWidget(ed->TabPoz);
+        ed->DTwy->setDate(issue);
+        for (const Case& c : cases) {
+            ed->Ekod->setText(c.code);
+            EXPECT_TRUE(ed->LookUpEntryGoods("k")) << c.code;
+            EXPECT_EQ(S(ed->Enazw->toPlainText()), S(c.shown)) << c.code;
+        }
+        return CloseAnsweringYes(ed);
+    };
+    ShowModal(ed);
+}
+
 // The footer's totals follow every line added and deleted, each amount shown whole: one of the
 // same width as before, a wider one and a narrower one again, each label as wide as its amount.
 TEST_P(SalesOpeningTest, TheFooterTotalsShowEveryAmountWhole) {
