@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,6 +42,7 @@
 #include "core/forms/LinkLabel.h"
 #include "core/forms/NamedWidgets.h"
 #include "core/forms/NumberField.h"
+#include "core/forms/ScrollBarGround.h"
 #include "dictionaries/ExchangeRates.h"
 #include "dictionaries/Register.h"
 #include "dictionaries/TFslowniki.h"
@@ -127,6 +129,102 @@ class TPairCells final : public TPlainTextDelegate {
     mutable QHash<Look, QSize> sizes_;
 };
 
+// The headers of the editor's grids, as a table's own (their sections clickable and marked with
+// the selection), but for what they repaint and measure again.
+// A change of the selection repaints the sections whose marks it changes (a section across the
+// selected row, one of the selected column, one beside it), where a header repaints every section
+// across the span of the rows selected and left: at a move to another line, each column title of
+// the corrected lines, marked alike before and after it. A section's size is measured once for
+// each look it is measured from (its text and the header's font and style), where the header
+// measures every section again for its width after a row is added (the pairs' row numbers).
+class TPairsHeader final : public QHeaderView {
+  public:
+    TPairsHeader(Qt::Orientation orientation, QWidget* parent) : QHeaderView(orientation, parent) {
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+  protected:
+    QSize sectionSizeFromContents(int section) const override {
+        const QAbstractItemModel* m = model();
+        if (!m || m->headerData(section, orientation(), Qt::SizeHintRole).isValid() ||
+            m->headerData(section, orientation(), Qt::DecorationRole).isValid())
+            return QHeaderView::sectionSizeFromContents(section);
+        ensurePolished();
+        const QVariant own = m->headerData(section, orientation(), Qt::FontRole);
+        Measure measure{m->headerData(section, orientation(), Qt::DisplayRole).toString(),
+                        own.canConvert<QFont>() ? qvariant_cast<QFont>(own) : font(), style(),
+                        isSortIndicatorShown(), int(layoutDirection())};
+        if (const auto it = sizes_.constFind(measure); it != sizes_.cend()) return *it;
+        const QSize size = QHeaderView::sectionSizeFromContents(section);
+        if (sizes_.size() >= kKept) sizes_.clear();
+        sizes_.insert(std::move(measure), size);
+        return size;
+    }
+    void paintSection(QPainter* painter, const QRect& rect, int section) const override {
+        painted_[section] = MarksOf(section);
+        QHeaderView::paintSection(painter, rect, section);
+    }
+    void selectionChanged(const QItemSelection& selected,
+                          const QItemSelection& deselected) override {
+        if (!isVisible() || !updatesEnabled()) return;
+        const QRegion span = visualRegionForSelection(deselected) | visualRegionForSelection(selected);
+        if (span.isEmpty()) return;
+        const QRect bounds = span.boundingRect();
+        const bool across = orientation() == Qt::Horizontal;
+        int first = visualIndexAt(across ? bounds.left() : bounds.top());
+        int last = visualIndexAt(across ? bounds.right() : bounds.bottom());
+        if (first < 0) first = 0;
+        if (last < 0) last = count() - 1;
+        QRegion changed;
+        for (int visual = first; visual <= last; ++visual) {
+            const int section = logicalIndex(visual);
+            if (section < 0 || isSectionHidden(section)) continue;
+            const int at = sectionViewportPosition(section), size = sectionSize(section);
+            const QRect rect = across ? QRect(at, 0, size, viewport()->height())
+                                      : QRect(0, at, viewport()->width(), size);
+            if (!span.intersects(rect)) continue;
+            const auto it = painted_.constFind(section);
+            if (it == painted_.cend() || !(*it == MarksOf(section))) changed |= rect;
+        }
+        if (!changed.isEmpty()) viewport()->update(changed);
+    }
+
+  private:
+    // What the selection marks on a section: within the selection, selected whole, and its
+    // neighbours selected whole.
+    struct Marks {
+        bool within = false, whole = false, before = false, after = false;
+        bool operator==(const Marks&) const = default;
+    };
+    Marks MarksOf(int section) const {
+        const QItemSelectionModel* s = selectionModel();
+        if (!s) return {};
+        const bool across = orientation() == Qt::Horizontal;
+        const auto whole = [&](int at) {
+            if (at < 0) return false;
+            return across ? s->isColumnSelected(at, rootIndex()) : s->isRowSelected(at, rootIndex());
+        };
+        const int visual = visualIndex(section);
+        return {across ? s->columnIntersectsSelection(section, rootIndex())
+                       : s->rowIntersectsSelection(section, rootIndex()),
+                whole(section), whole(logicalIndex(visual - 1)), whole(logicalIndex(visual + 1))};
+    }
+    mutable QHash<int, Marks> painted_;  // by section, as last painted
+
+    struct Measure {
+        QString text;
+        QFont font;
+        const QStyle* style;
+        bool sortIndicator;
+        int direction;
+        bool operator==(const Measure&) const = default;
+        friend size_t qHash(const Measure& m, size_t seed = 0) { return qHashMulti(seed, m.text); }
+    };
+    static constexpr int kKept = 4000;
+    mutable QHash<Measure, QSize> sizes_;
+};
+
 // The pairs' grid. Rows added below the rows it keeps are laid out, measured and repainted at
 // once, from the first of them down, instead of by the table's delayed layout and its answer to
 // a row measured, which repaint every row shown.
@@ -172,6 +270,8 @@ class TPairsGrid final : public QTableWidget {
 QTableWidget* Grid(QWidget* parent, const char* name, const QStringList& captions,
                    QTableWidget* made = nullptr) {
     auto* g = made ? made : new QTableWidget(parent);
+    g->setHorizontalHeader(new TPairsHeader(Qt::Horizontal, g));
+    g->setVerticalHeader(new TPairsHeader(Qt::Vertical, g));
     g->setColumnCount(int(captions.size()));
     g->setObjectName(name);
     g->setHorizontalHeaderLabels(captions);
@@ -620,6 +720,7 @@ TFfaktAddK::TFfaktAddK(QWidget* parent) : QDialog(parent) {
     for (QTableWidget* g : {SGp, SG}) {
         g->setItemDelegate(new TPairCells(g));
         DrawGridLinesAtOnce(g);
+        GroundScrollBars(g);
     }
 
     // ---- handlers

@@ -15,10 +15,12 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
+#include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -31,6 +33,7 @@
 #include "core/Settings.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
+#include "core/tests/GridPainting.h"
 #include "core/tests/KontrolTest.h"
 #include "core/tests/SaveFaults.h"
 #include "core/tests/ScriptedUi.h"
@@ -887,6 +890,8 @@ TEST_P(CorrectionScreenTest, PairsGridOnTheScreenIsTheGridPaintedAfresh) {
         }
         EXPECT_EQ(ed->SG->rowCount(), 16);
         EXPECT_GT(ed->SG->verticalScrollBar()->maximum(), 0);
+        // the bar's repaint at each pair stops at its own box
+        test::ExpectUnseenScrollBarGround(ed, ed->SG->verticalScrollBar());
         ed->SG->scrollToTop();
         ui.Answer({mrYes});
         ed->DeletePair(2);
@@ -924,6 +929,118 @@ TEST_P(CorrectionScreenTest, PairsGridOnTheScreenIsTheGridPaintedAfresh) {
                     EXPECT_LE(std::abs(ink.top() - styles.top()), 1) << row << "," << column;
                     EXPECT_LE(std::abs(ink.bottom() - styles.bottom()), 1) << row << "," << column;
                 }
+        }
+        ed->reject();
+        return int(QDialog::Rejected);
+    };
+    ShowModal(ed);
+}
+
+// The headers of the corrected lines as the screen shows them after each change of the line
+// chosen are the headers painted afresh: a move to another line repaints no column title (each
+// marked alike across the row selected before and after it), while a change that marks them
+// anew (no line chosen, then one; the only line of a grid, its column selected whole) repaints
+// them.
+TEST_P(CorrectionScreenTest, HeadersOfTheCorrectedLinesShowTheLineChosen) {
+    struct PaintCount : QObject {
+        int n = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++n;
+            return false;
+        }
+    };
+    TFfaktAddK* ed = Editor();
+    ASSERT_TRUE(ed);
+    const struct {
+        const char* what;
+        int rows, row;      // the grid's rows kept, the line chosen (-1: none)
+        bool titlesRepainted;
+    } steps[] = {
+        {"the second line chosen", 2, 1, false},
+        {"the first again", 2, 0, false},
+        {"no line chosen", 2, -1, true},
+        {"the second chosen again", 2, 1, true},
+        {"the only line left", 1, 0, true},
+        {"none chosen", 1, -1, true},
+        {"the only line chosen again", 1, 0, true},
+    };
+    test::TestUi().modalHandlers["TFfaktAddK"] = [&](QDialog*) {
+        ed->PageC->setCurrentIndex(1);
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+        QHeaderView* titles = ed->SGp->horizontalHeader();
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.what);
+            if (ed->SGp->rowCount() != step.rows) {
+                ed->SGp->setRowCount(step.rows);
+                for (int i = 0; i < 4; ++i) QApplication::processEvents();
+            }
+            PaintCount painted;
+            titles->viewport()->installEventFilter(&painted);
+            if (step.row < 0) ed->SGp->clearSelection();
+            else ed->SGp->setCurrentCell(step.row, 1);
+            for (int i = 0; i < 4; ++i) QApplication::processEvents();
+            titles->viewport()->removeEventFilter(&painted);
+            if (!step.titlesRepainted) EXPECT_EQ(painted.n, 0);
+            for (QHeaderView* header : {titles, ed->SGp->verticalHeader()}) {
+                QWidget* part = header->viewport();
+                const QPoint at = part->mapTo(ed, QPoint(0, 0));
+                const QImage screen = ed->screen()
+                                          ->grabWindow(ed->winId(), at.x(), at.y(), part->width(),
+                                                       part->height())
+                                          .toImage()
+                                          .convertToFormat(QImage::Format_RGB32);
+                const QImage fresh = part->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                EXPECT_FALSE(screen.isNull());
+                EXPECT_TRUE(screen == fresh) << header->orientation();
+            }
+        }
+        ed->reject();
+        return int(QDialog::Rejected);
+    };
+    ShowModal(ed);
+}
+
+// The pairs' row numbers are as wide as a plain grid of as many rows measures them, and a line
+// returned measures the new rows' numbers alone: the header measured the number of every row
+// again at each pair.
+TEST_P(CorrectionScreenTest, PairsRowNumbersAreMeasuredOnce) {
+    for (int n = 3; n <= 7; ++n)
+        ASSERT_NO_FATAL_FAILURE(AddInvoiceLine("V1", "FV/1/2024/05", n, n % 2 ? "A" : "B",
+                                               QString("Towar %1").arg(n), n, n));
+    // The style's measures of header sections.
+    class Measures final : public QProxyStyle {
+      public:
+        using QProxyStyle::QProxyStyle;
+        int n = 0;
+        QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                               const QWidget* widget) const override {
+            if (type == CT_HeaderSection) ++const_cast<Measures*>(this)->n;
+            return QProxyStyle::sizeFromContents(type, option, size, widget);
+        }
+    };
+    TFfaktAddK* ed = Editor();
+    ASSERT_TRUE(ed);
+    test::TestUi().modalHandlers["TFfaktAddK"] = [&](QDialog*) {
+        ed->PageC->setCurrentIndex(1);
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+        auto* measures = new Measures(QStyleFactory::create("Fusion"));
+        measures->setParent(ed->SG);
+        ed->SG->verticalHeader()->setStyle(measures);
+        QTableWidget plain;
+        plain.setColumnCount(1);
+        plain.verticalHeader()->setStyle(measures);
+        for (int row = 0; row < ed->SGp->rowCount(); ++row) {
+            SCOPED_TRACE(row);
+            measures->n = 0;
+            ed->SGp->setCurrentCell(row, 1);
+            ed->APoperacje->Click("Z");
+            for (int i = 0; i < 4; ++i) QApplication::processEvents();
+            EXPECT_EQ(ed->SG->rowCount(), 2 * (row + 1));
+            // the two new rows' numbers, each in the look it is measured in and its bold one
+            EXPECT_LE(measures->n, 4);
+            plain.setRowCount(ed->SG->rowCount());
+            EXPECT_EQ(ed->SG->verticalHeader()->sizeHint(), plain.verticalHeader()->sizeHint());
+            EXPECT_EQ(ed->SG->verticalHeader()->width(), plain.verticalHeader()->sizeHint().width());
         }
         ed->reject();
         return int(QDialog::Rejected);
