@@ -1,6 +1,7 @@
 #include "service/repair/TFzlec.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -36,6 +37,38 @@ namespace {
 QString E(const QString& s) { return s.toHtmlEscaped(); }
 QString Coloured(const QString& text, const char* colour) {
     return QString("<font color=\"%1\">").arg(colour) + E(text) + "</font>";
+}
+
+// The list's cells and row colours are asked for at every paint of each row shown, so what they
+// are read from is made once: the fields' and tags' names, and today's date.
+const QString kStatus = QStringLiteral("status"), kTpl = QStringLiteral("Tpl"), kWsk = QStringLiteral("WSK"),
+              kInf = QStringLiteral("Inf"), kAlOdb = QStringLiteral("AlOdb"), kGr = QStringLiteral("Gr");
+const QString kTypnOpen = QStringLiteral("<TYPN>"), kTypnClose = QStringLiteral("</TYPN>"),
+              kMienOpen = QStringLiteral("<MIEN>"), kMienClose = QStringLiteral("</MIEN>");
+
+// Whether the value of the tag (GetTagValue's, found by its opening and closing marks in any
+// case) begins with the letter.
+bool TagValueStartsWith(const QString& text, const QString& open, const QString& close, QChar letter) {
+    const qsizetype at = text.indexOf(open, 0, Qt::CaseInsensitive);
+    if (at < 0) return false;
+    const qsizetype value = at + open.size();
+    const qsizetype end = text.indexOf(close, value, Qt::CaseInsensitive);
+    return end > value && text.at(value) == letter;
+}
+
+// Today as the orders store their dates (yyyyMMdd), made again once the day it was made for is
+// over (or the clock set back before it).
+const QString& TodayStored() {
+    static QString today;
+    static qint64 from = 0, to = 0;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (today.isEmpty() || now < from || now >= to) {
+        const QDate d = QDateTime::fromMSecsSinceEpoch(now).date();
+        today = d.toString(QStringLiteral("yyyyMMdd"));
+        from = d.startOfDay().toMSecsSinceEpoch();
+        to = d.addDays(1).startOfDay().toMSecsSinceEpoch();
+    }
+    return today;
 }
 }  // namespace
 
@@ -78,18 +111,22 @@ TFzlec::TFzlec(QWidget* parent) : TListWindow(parent) {
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     const auto date = [](const QVariant& v) { return StoredDateToText(v.toString(), "."); };
     SetColumns({{.field = "status", .caption = "S", .width = 24,
-                 .text = [](const TSqlRow& r) { return r.Str("WSK") == "P" ? QString(" !") : QString(); }},
+                 .text = [](const TSqlRow& r) { return r.Str(kWsk) == u"P" ? QStringLiteral(" !") : QString(); }},
                 {.field = "Bank", .caption = "M", .width = 24,
                  .text = [](const TSqlRow& r) {
-                     return GetTagValue(r.Str("Inf"), "TYPN").startsWith('G') ? QString("G") : QString();
+                     return TagValueStartsWith(r.Str(kInf), kTypnOpen, kTypnClose, u'G') ? QStringLiteral("G")
+                                                                                        : QString();
                  }},
                 {.field = "BankN", .caption = "R", .width = 24,
                  .text = [](const TSqlRow& r) {
-                     return GetTagValue(r.Str("Inf"), "MIEN").startsWith('U') ? QString("K") : QString("S");
+                     return TagValueStartsWith(r.Str(kInf), kMienOpen, kMienClose, u'U') ? QStringLiteral("K")
+                                                                                        : QStringLiteral("S");
                  }},
                 {.field = "NrR", .caption = "Nr Zlecenia", .width = 120},
                 {.field = "AlOdb", .caption = "Zlecenie obce", .width = 120,
-                 .text = [](const TSqlRow& r) { return r.Str("AlOdb") + " (" + r.Str("Gr") + ")"; }},
+                 .text = [](const TSqlRow& r) {
+                     return r.Str(kAlOdb) + QLatin1String(" (") + r.Str(kGr) + QLatin1Char(')');
+                 }},
                 {.field = "Nazw2", .caption = "Przedmiot zlecenia", .width = 200},
                 {.field = "Tpl", .caption = "Termin wyk.", .width = 80, .format = date},
                 {.field = "Nazw", .caption = "Klient", .width = 180},
@@ -101,11 +138,12 @@ TFzlec::TFzlec(QWidget* parent) : TListWindow(parent) {
                 {.field = "NrK", .caption = "Faktura", .width = 100},
                 {.field = "DWyK", .caption = "z dnia", .width = 80, .format = date},
                 {.field = "Dpl", .caption = "Data Przeglądu", .width = 90, .format = date}});
+    // An active order due today or before.
     Model->RowBackground = [](const TSqlRow& r) {
-        const QString tpl = r.Str("Tpl");
-        if (r.Str("status") == "1" && !tpl.isEmpty() && tpl <= QDate::currentDate().toString("yyyyMMdd"))
-            return QColor("#FFAAAA");
-        return QColor();
+        static const QColor overdue("#FFAAAA");
+        if (r.Str(kStatus) != u"1") return QColor();
+        const QString tpl = r.Str(kTpl);
+        return !tpl.isEmpty() && tpl <= TodayStored() ? overdue : QColor();
     };
 
     pmStat = Named(new QMenu(this), "pmStat");

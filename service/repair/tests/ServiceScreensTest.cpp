@@ -4,7 +4,10 @@
 // chooser, and the list's pages, status change, deletion and its escaped client box.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QImage>
+#include <QScreen>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +17,8 @@
 #include <QDateEdit>
 #include <QTabBar>
 #include <QTableView>
+#include <functional>
+#include <tuple>
 
 #include "core/Globals.h"
 #include "core/Kontrol.h"
@@ -430,6 +435,103 @@ TEST_P(ServiceScreens, TheBoxesBelowTheListFollowTheCurrentOrder) {
     l.ChangeStatus("2");
     ASSERT_EQ(l.Model->rowCount(), 0);
     EXPECT_EQ(S(shown()), " | ? | ");
+}
+
+// What the list shows after each click (a search typed key by key in the number and the client
+// forms, a page, the cursor moved, the page read again) is, pixel for pixel, what a window made
+// afresh at the same page, search and order shows at its first paint and again: the rows with
+// their marks and colours (an active order due, one due later, one done), the subject, client,
+// details and lines boxes of orders whose texts are of other widths and heights.
+TEST_P(ServiceScreens, TheListShowsWhatAFreshWindowShowsAfterEachClick) {
+    struct Order {
+        const char *id, *nrR, *dwy, *tpl, *status, *wsk, *nazw, *mias, *ulic, *device, *inf, *notk, *alOdb;
+        int nr;
+    };
+    const Order orders[] = {
+        {"Z1", "Z/1/2026", "20260105", "20200101", "1", "P", "Ala", "Łódź", "Polna 1", "Pralka",
+         "<TYPN>Gwarancyjna</TYPN><MIEN>U klienta</MIEN>", "<NO>stały klient</NO>", "ZO/1", 1},
+        {"Z2", "Z/10/2026", "20260107", "20991231", "1", "", "Przedsiębiorstwo Handlowo-Usługowe Kowalski",
+         "Zielona Góra", "ul. Bardzo Długa Nazwa Ulicy 123", "Lodówka dwudrzwiowa z zamrażarką",
+         "<TYPN>Pogwarancyjna</TYPN><MIEN>Serwis</MIEN><SN>SN-1234567890</SN><GW>2027-01-01</GW>",
+         "<OP>Wymiana sprężarki</OP><UW>Pilne</UW>", "", 10},
+        {"Z3", "Z/11/2026", "20260108", "", "2", "", "Jan Kowalski", "Kraków", "Rynek 2", "Ekspres",
+         "<TYPN>Pogwarancyjna</TYPN><MIEN>Serwis</MIEN>", "", "ZO/3", 11},
+        {"Z4", "Z/2/2026", "20260110", "20260110", "1", "", "Beata Kowalska-Nowak", "Gdańsk", "Długa 5",
+         "Pralka Bosch", "<TYPN>Gwarancyjna</TYPN><MIEN>Serwis</MIEN><NR>WX/1</NR>", "", "", 2}};
+    for (const Order& o : orders)
+        ASSERT_EQ(InsertRow("dok", {{"ID", QString(o.id)}, {"Typ", QString("ZLEC")}, {"Rej", QString("Z")},
+                                    {"Nr", o.nr}, {"NrR", QString(o.nrR)}, {"Dwy", QString(o.dwy)},
+                                    {"Tpl", QString(o.tpl)}, {"status", QString(o.status)}, {"WSK", QString(o.wsk)},
+                                    {"Nazw", QString(o.nazw)}, {"Mias", QString(o.mias)}, {"Ulic", QString(o.ulic)},
+                                    {"Nazw2", QString(o.device)}, {"Inf", QString(o.inf)}, {"Notk", QString(o.notk)},
+                                    {"AlOdb", QString(o.alOdb)}, {"Gr", QString("Sprzedawca")}, {"Wart", 123.45},
+                                    {"Anul", QString("N")}, {"Wers", 0}}),
+                  1)
+            << o.id;
+    for (const auto& [id, order, tu, name] :
+         {std::tuple{"L1", "Z2", "T", "Sprężarka"}, std::tuple{"L2", "Z2", "U", "Robocizna serwisanta"},
+          std::tuple{"L3", "Z4", "U", "Dojazd"}})
+        ASSERT_EQ(InsertRow("spec", {{"ID", QString(id)}, {"IDpz", QString(order)}, {"TU", QString(tu)},
+                                     {"Nazw", QString(name)}, {"Kod", QString(id)}, {"il", 1.0}, {"CN", 100.0},
+                                     {"CB", 123.0}, {"Anul", QString("N")}, {"Wers", 0}}),
+                  1);
+    // The search box's clear button fades in and out by the clock: the windows compared show none.
+    const auto shown = [](TFzlec& w) {
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        return w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    TFzlec l;
+    l.Esz->setClearButtonEnabled(false);
+    l.show();
+    l.activateWindow();
+    const auto typed = [&l](int tab, const char* text) {
+        return [&l, tab, text] {
+            if (l.PageSz->currentIndex() != tab) l.PageSz->setCurrentIndex(tab);
+            l.Esz->setText(text);
+            l.ApplySearch();
+        };
+    };
+    const QList<std::pair<const char*, std::function<void()>>> clicks{
+        {"opened", [] {}},
+        {"number Z", typed(0, "Z")},
+        {"number Z/1", typed(0, "Z/1")},
+        {"number Z/10", typed(0, "Z/10")},
+        {"number Z/1 again", typed(0, "Z/1")},
+        {"number Z/2", typed(0, "Z/2")},
+        {"number none", typed(0, "Q")},
+        {"client Kow", typed(3, "Kow")},
+        {"client Kowalski", typed(3, "Kowalski")},
+        {"client Ala", typed(3, "Ala")},
+        {"client cleared", typed(3, "")},
+        {"every order", [&l] { l.PageO->setCurrentIndex(3); }},
+        {"cursor down", [&l] { l.SelectRow(1); }},
+        {"cursor down again", [&l] { l.SelectRow(2); }},
+        {"the page again", [&l] { l.Refresh(); }},
+        {"active orders", [&l] { l.PageO->setCurrentIndex(0); }}};
+    for (const auto& [what, click] : clicks) {
+        SCOPED_TRACE(what);
+        click();
+        const QImage kept = shown(l);
+        ASSERT_FALSE(kept.isNull());
+        // Made at the page and tab, its search typed once it is shown, before its first paint.
+        TFzlec fresh;
+        fresh.Esz->setClearButtonEnabled(false);
+        fresh.PageO->setCurrentIndex(l.PageO->currentIndex());
+        fresh.PageSz->setCurrentIndex(l.PageSz->currentIndex());
+        fresh.show();
+        fresh.activateWindow();
+        fresh.Esz->setText(l.Esz->text());
+        fresh.ApplySearch();
+        if (!l.CurrentId().isEmpty()) fresh.SelectId(l.CurrentId());
+        ASSERT_EQ(fresh.CurrentId(), l.CurrentId());
+        EXPECT_TRUE(shown(fresh) == kept) << "first paint";
+        fresh.repaint();
+        EXPECT_TRUE(shown(fresh) == kept) << "painted again";
+        fresh.close();
+        l.activateWindow();
+        l.repaint();
+        EXPECT_TRUE(shown(l) == kept) << "the list painted again";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ServiceScreens, test::AllEngines(), test::EngineNamer());
