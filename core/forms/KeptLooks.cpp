@@ -55,8 +55,8 @@ bool TKeptLooks::eventFilter(QObject* watched, QEvent* event) {
                 TKept& k = it.value();
                 // A widget with both its looks' pictures is let be, but one others stand on:
                 // the picture they are drawn over is that of its look now.
-                const bool pictured = !k.now.picture.isNull() &&
-                                      (!k.before.look.kind || !k.before.picture.isNull());
+                const bool pictured =
+                    !k.now.picture.isNull() && (!k.before.look.kind || !k.before.picture.isNull());
                 if ((w->parentWidget() == window_) != onWindow ||
                     (pictured && !(k.carries && k.before.look.kind)) || !w->isVisible() ||
                     !painted.intersects(QRect(w->mapTo(window_, QPoint()), w->size())))

@@ -64,7 +64,7 @@ class TKeptLooks final : public QObject {
     // active again) is copied in both.
     struct TKept {
         TShown now, before;
-        bool awaited = false;  // the picture of its look now to be drawn after its paint
+        bool awaited = false;          // the picture of its look now to be drawn after its paint
         mutable bool carries = false;  // watched widgets stand on it
         // The look now is the one given: the look before when it was that one (a known look
         // now becomes the one before).

@@ -1149,14 +1149,17 @@ TEST_P(WarehouseScreens, TheLineDialogShownInTurnActiveAndInactiveIsCopiedInBoth
                 f.activateWindow();
             for (int i = 0; i < 4; ++i) QApplication::processEvents();
             EXPECT_EQ(d->isActiveWindow(), active);
-            screen = d->screen()->grabWindow(d->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+            screen = d->screen()->grabWindow(d->winId()).toImage().convertToFormat(
+                QImage::Format_RGB32);
             // The field with the focus paints itself at every showing, its text selected or not
             // as the showing left it: it is left out of the comparison.
             if (QWidget* focus = d->focusWidget())
-                QPainter(&screen).fillRect(QRect(focus->mapTo(d, QPoint()), focus->size()), Qt::black);
+                QPainter(&screen).fillRect(QRect(focus->mapTo(d, QPoint()), focus->size()),
+                                           Qt::black);
             if (painted)
                 for (QObject* o : reached.painted)
-                    if (o != d->focusWidget()) *painted << o->objectName() + ":" + o->metaObject()->className();
+                    if (o != d->focusWidget())
+                        *painted << o->objectName() + ":" + o->metaObject()->className();
             ed->BkonClick();
             return d->result();
         };
