@@ -53,26 +53,34 @@ bool TKeptLooks::eventFilter(QObject* watched, QEvent* event) {
             for (auto it = kept_.begin(); it != kept_.end(); ++it) {
                 QWidget* w = it.key();
                 TKept& k = it.value();
-                if ((w->parentWidget() == window_) != onWindow || !k.picture.isNull() ||
-                    !k.look.kind || !w->isVisible() ||
-                    !painted.intersects(QRect(w->mapTo(window_, QPoint()), w->size())) ||
-                    !(Look(w, ground.color()) == k.look))
+                // A widget with both its looks' pictures is let be, but one others stand on:
+                // the picture they are drawn over is that of its look now.
+                const bool pictured =
+                    !k.now.picture.isNull() && (!k.before.look.kind || !k.before.picture.isNull());
+                if ((w->parentWidget() == window_) != onWindow ||
+                    (pictured && !(k.carries && k.before.look.kind)) || !w->isVisible() ||
+                    !painted.intersects(QRect(w->mapTo(window_, QPoint()), w->size())))
                     continue;
-                k.picture = Picture(w, ground.color());
-                k.serial = ++serial_;
+                // A widget back in its look before is drawn into that look's picture when it
+                // has none yet, else copied from it, and the widgets standing on it are drawn
+                // over that one.
+                TLook look = Look(w, ground.color());
+                if (!look.kind || !(look == k.now.look || look == k.before.look)) continue;
+                k.Take(std::move(look));
+                if (!k.now.picture.isNull()) continue;
+                k.now.picture = Picture(w, ground.color());
+                k.now.serial = ++serial_;
             }
         return false;
     }
     auto* w = static_cast<QWidget*>(watched);
     TLook look = Look(w, ground.color());
     TKept& k = kept_[w];
-    if (!look.kind || !(k.look == look)) {
-        // The first paint with this look: the widget paints itself.
-        k.look = std::move(look);
-        k.picture = QImage();
-        return false;
-    }
-    if (k.picture.isNull()) {
+    const bool seen = look.kind && (look == k.now.look || look == k.before.look);
+    k.Take(std::move(look));
+    // The first paint with this look: the widget paints itself.
+    if (!seen) return false;
+    if (k.now.picture.isNull()) {
         // A widget that fills its ground is painted alone, without the window under it: its
         // picture is drawn once the paint is over.
         if (!k.awaited && (w->testAttribute(Qt::WA_OpaquePaintEvent) ||
@@ -88,8 +96,18 @@ bool TKeptLooks::eventFilter(QObject* watched, QEvent* event) {
     // The picture is opaque throughout: copied as it is, without blending it over the ground.
     QPainter p(w);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(0, 0, k.picture);
+    p.drawImage(0, 0, k.now.picture);
     return true;
+}
+
+void TKeptLooks::TKept::Take(TLook look) {
+    if (look == now.look) return;
+    if (look.kind && look == before.look) {
+        std::swap(now, before);
+        return;
+    }
+    if (now.look.kind) before = std::move(now);
+    now = TShown{std::move(look), {}, 0};
 }
 
 void TKeptLooks::DrawAwaited(QWidget* w) {
@@ -98,12 +116,13 @@ void TKeptLooks::DrawAwaited(QWidget* w) {
     if (it == kept_.end()) return;
     it->awaited = false;
     const QBrush ground = window_->palette().brush(window_->backgroundRole());
-    if (!it->picture.isNull() || !it->look.kind || !w->isVisible() ||
+    TShown& now = it->now;
+    if (!now.picture.isNull() || !now.look.kind || !w->isVisible() ||
         ground.style() != Qt::SolidPattern || ground.color().alpha() != 255 ||
-        !(Look(w, ground.color()) == it->look))
+        !(Look(w, ground.color()) == now.look))
         return;
-    it->picture = Picture(w, ground.color());
-    it->serial = ++serial_;
+    now.picture = Picture(w, ground.color());
+    now.serial = ++serial_;
 }
 
 TKeptLooks::TLook TKeptLooks::Look(const QWidget* w, const QColor& ground) const {
@@ -117,7 +136,9 @@ TKeptLooks::TLook TKeptLooks::Look(const QWidget* w, const QColor& ground) const
     if (w->parentWidget() != window_) {
         QWidget* below = Below(w);
         if (!below) return {};
-        under = -kept_.constFind(below)->serial;
+        const auto it = kept_.constFind(below);
+        it->carries = true;
+        under = -it->now.serial;
         at = w->mapTo(below, QPoint());
     }
     TLook look;
@@ -219,7 +240,7 @@ bool TKeptLooks::Of(const QWidget* w, TLook& look) {
 QWidget* TKeptLooks::Below(const QWidget* w) const {
     for (QWidget* p = w->parentWidget(); p && p != window_; p = p->parentWidget()) {
         if (const auto it = kept_.constFind(p); it != kept_.cend())
-            return it->picture.isNull() ? nullptr : p;
+            return it->now.picture.isNull() ? nullptr : p;
         const QMetaObject* kind = p->metaObject();
         const bool bare = kind == &QWidget::staticMetaObject ||
                           (kind == &QStackedWidget::staticMetaObject &&
@@ -240,7 +261,7 @@ QImage TKeptLooks::Picture(QWidget* w, const QColor& ground) {
     } else {
         QWidget* below = Below(w);
         picture =
-            kept_.constFind(below)->picture.copy(QRect(w->mapTo(below, QPoint()), w->size()));
+            kept_.constFind(below)->now.picture.copy(QRect(w->mapTo(below, QPoint()), w->size()));
     }
     drawing_ = true;
     w->render(&picture, QPoint(), QRegion(), QWidget::RenderFlags());

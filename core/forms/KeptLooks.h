@@ -1,13 +1,15 @@
 #pragma once
-// The pictures of a dialog's widgets as they looked at their last paint. A dialog shown again for
-// every line is painted whole at each showing, though most of it looks as it did the time before:
-// its titles, switches, buttons, lists, group boxes, tabs, the frames of its grids and the fields
-// not typed in. Each widget watched, standing on the window's ground or on a watched widget that
-// is copied from a picture (the widgets of a tab's page on the tabs' frame, those of a group box
-// on its frame and title), that is painted again with the look it was painted with last is drawn
-// once more into a picture over what it stands on (when the window under it is painted, or once
-// its paint is over for a widget that fills its ground and is painted alone), the picture kept
-// with the look, and copied at each paint while the widget looks so. The look is all the widget's
+// The pictures of a dialog's widgets as they looked at their last paints. A dialog shown again
+// for every line is painted whole at each showing, though most of it looks as it did the time
+// before: its titles, switches, buttons, lists, group boxes, tabs, the frames of its grids and the
+// fields not typed in. Each widget watched, standing on the window's ground or on a watched widget
+// that is copied from a picture (the widgets of a tab's page on the tabs' frame, those of a group
+// box on its frame and title), that is painted again with a look it was painted with before is
+// drawn once more into a picture over what it stands on (when the window under it is painted, or
+// once its paint is over for a widget that fills its ground and is painted alone), the picture
+// kept with the look, and copied at each paint while the widget looks so. Two looks are kept a
+// widget, its last and the one before, so that a widget going back and forth between two (its
+// window shown inactive once, active again) is copied in both. The look is all the widget's
 // painting is made from (its size, state, palette, font, style and texts); a widget of a kind not
 // known here, one with the focus or the mouse over it, one with a style sheet, or a field whose
 // text is wider than the field, paints itself.
@@ -52,11 +54,21 @@ class TKeptLooks final : public QObject {
         QVarLengthArray<qint64, 16> values;
         bool operator==(const TLook&) const = default;
     };
-    struct TKept {
+    struct TShown {
         TLook look;
         QImage picture;
         qint64 serial = 0;  // of the picture, for those drawn over it
-        bool awaited = false;  // its picture to be drawn after its paint
+    };
+    // The widget's last look and the one before it, each with its picture once drawn: a widget
+    // whose look goes back and forth between two (its window shown active, then inactive, then
+    // active again) is copied in both.
+    struct TKept {
+        TShown now, before;
+        bool awaited = false;          // the picture of its look now to be drawn after its paint
+        mutable bool carries = false;  // watched widgets stand on it
+        // The look now is the one given: the look before when it was that one (a known look
+        // now becomes the one before).
+        void Take(TLook look);
     };
     TLook Look(const QWidget* w, const QColor& ground) const;
     static bool Of(const QWidget* w, TLook& look);

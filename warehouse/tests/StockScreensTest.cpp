@@ -38,6 +38,9 @@
 #include <type_traits>
 #include "warehouse/StockDocs.h"
 #include "core/forms/SteadyLabel.h"
+#include "core/forms/KeptLooks.h"
+#include <QPainter>
+#include <QSet>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include "dictionaries/ExchangeRates.h"
@@ -1087,6 +1090,102 @@ TEST_P(WarehouseScreens, TheLineDialogShownAgainShowsWhatADialogMadeAnewShows) {
     const QImage window = f.screen()->grabWindow(f.winId()).toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(S(DifferingBox(window, f.grab().toImage().convertToFormat(QImage::Format_RGB32))), "");
     TestUi().Answer({mrYes});
+    f.BkonClick();
+}
+
+// The line dialog shown for the same goods in turn active and inactive (the window the
+// active one, as when the dialog is shown before the window manager hands it the focus) shows at
+// every showing what a dialog made anew shows in that state, and from the fourth showing in each
+// state on none of its widgets watched for kept pictures paints itself but the one with the focus
+// (the widgets of the tab page get their pictures over the tabs' pictures of both looks, drawn the
+// showings before): the pictures of both looks are kept and copied.
+TEST_P(WarehouseScreens, TheLineDialogShownInTurnActiveAndInactiveIsCopiedInBoth) {
+    if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
+    InsertLongSalesOfA1();
+    if (HasFatalFailure()) return;
+    TFdWZAdd f;
+    f.OpenMode = "N";
+    f.show();
+    // The paints of the watched widgets that reach the widget (its own paint, or its drawing into
+    // a picture): seen after the kept pictures' filter, which takes the copied ones.
+    struct Reached : QObject {
+        QSet<QObject*> painted;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Paint) painted.insert(o);
+            return false;
+        }
+    } reached;
+    auto watchReached = [&](TFpozAdd* d) {
+        QObject* looks = nullptr;
+        for (QObject* c : d->children())
+            if (dynamic_cast<TKeptLooks*>(c)) looks = c;
+        if (!looks) return;
+        QList<QWidget*> watched = d->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        watched << d->PageCen->tabBar();
+        for (int i = 0; i < d->PageCen->count(); ++i)
+            watched << d->PageCen->widget(i)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (QWidget* w : watched) {
+            w->removeEventFilter(looks);
+            w->installEventFilter(&reached);
+            w->installEventFilter(looks);
+        }
+    };
+    TFpozAdd* watchedDialog = nullptr;
+    // What the screen shows of the dialog for the goods shown active or not, and its watched
+    // widgets painted; the line is left by Esc.
+    auto shown = [&](bool active, QStringList* painted) {
+        QImage screen;
+        TestUi().modalHandlers["TFpozAdd"] = [&](QDialog* d) {
+            auto* ed = static_cast<TFpozAdd*>(d);
+            if (painted && watchedDialog != ed) {
+                watchReached(ed);
+                watchedDialog = ed;
+            }
+            reached.painted.clear();
+            d->show();
+            if (active)
+                d->activateWindow();
+            else
+                f.activateWindow();
+            for (int i = 0; i < 4; ++i) QApplication::processEvents();
+            EXPECT_EQ(d->isActiveWindow(), active);
+            screen = d->screen()->grabWindow(d->winId()).toImage().convertToFormat(
+                QImage::Format_RGB32);
+            // The field with the focus paints itself at every showing, its text selected or not
+            // as the showing left it: it is left out of the comparison.
+            if (QWidget* focus = d->focusWidget())
+                QPainter(&screen).fillRect(QRect(focus->mapTo(d, QPoint()), focus->size()),
+                                           Qt::black);
+            if (painted)
+                for (QObject* o : reached.painted)
+                    if (o != d->focusWidget())
+                        *painted << o->objectName() + ":" + o->metaObject()->className();
+            ed->BkonClick();
+            return d->result();
+        };
+        f.Picker->Esz->setText("A1");
+        f.Picker->ApplySearch();
+        f.OpenLineFromGoods();
+        return screen;
+    };
+    QList<QImage> screens;
+    QList<QStringList> painted;
+    for (int i = 0; i < 10; ++i) {
+        painted << QStringList();
+        screens << shown(i % 2 == 0, &painted.last());
+    }
+    for (int i = 6; i < 10; ++i) {
+        painted[i].sort();
+        EXPECT_EQ(S(painted[i].join(" ")), "") << "showing " << i + 1;
+    }
+    QImage anew[2];
+    for (const bool active : {true, false}) {
+        DestroyForms();
+        anew[active] = shown(active, nullptr);
+        ASSERT_FALSE(anew[active].isNull());
+    }
+    for (int i = 0; i < screens.size(); ++i)
+        EXPECT_EQ(S(DifferingBox(screens[i], anew[i % 2 == 0])), "") << "showing " << i + 1;
     f.BkonClick();
 }
 
