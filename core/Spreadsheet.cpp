@@ -1324,26 +1324,34 @@ void PlainSheetWriter::WriteCommaNumber(int row, int column, double value) {
     // goes through that text itself.
     char digits[48];
     std::size_t n = 0;
+    int exponent = 0;          // of the text's first digit
+    bool powerOfTen = false;  // the text a 1 and zeros
     if (value == 0) {
         digits[n++] = '0';
     } else if (std::isfinite(value) && std::fabs(value) < 1e16) {
         const auto s =
             std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
         if (s.ec == std::errc()) {
-            int significant = 0, whole = 0, zeros = 0;
-            bool leading = true, point = false;
+            int significant = 0, whole = 0, zeros = 0, nonZero = 0;
+            bool leading = true, point = false, one = false;
             for (const char* p = digits; p != s.ptr; ++p) {
                 if (*p == '.') point = true;
                 if (*p < '0' || *p > '9') continue;
+                if (!point && !leading) ++whole;
                 if (leading && *p == '0') {
                     if (point) ++zeros;
                     continue;
                 }
-                if (!point) ++whole;
+                if (leading) {
+                    one = *p == '1';
+                    if (!point) ++whole;
+                }
+                if (*p != '0') ++nonZero;
                 leading = false;
                 ++significant;
             }
-            const int exponent = whole > 0 ? whole - 1 : -zeros - 1;
+            exponent = whole > 0 ? whole - 1 : -zeros - 1;
+            powerOfTen = one && nonZero == 1;
             if (significant <= 15 && exponent >= -4 && exponent < 15) n = std::size_t(s.ptr - digits);
         }
     }
@@ -1358,6 +1366,21 @@ void PlainSheetWriter::WriteCommaNumber(int row, int column, double value) {
     const double width = WidthOf(shown);
     d.TrackWidth(column, width);
     seen = {bits, true, cell.style, cell.number, width};
+    // The number's text in the sheet (16 significant digits) is this text when the number lies
+    // nearer to it than half a step of the 16th digit, which the number's own precision tells:
+    // a step of its last bit below a step of that digit. Else it is made when the sheet is.
+    int binaryExponent = 0;
+    std::frexp(cell.number, &binaryExponent);
+    if (!powerOfTen && (cell.number == 0 || std::ldexp(1.0, binaryExponent - 53) <
+                                                std::pow(10.0, exponent - 15) * (1 - 1e-9))) {
+        quint64 cellBits;
+        std::memcpy(&cellBits, &cell.number, sizeof cellBits);
+        Impl::SheetNumber& sheet = d.sheetNumbers[Impl::PlaceOf(cellBits)];
+        sheet.number = cell.number;
+        sheet.set = true;
+        sheet.size = quint8(n);
+        std::memcpy(sheet.text, digits, n);
+    }
     d.Place(cell);
 }
 

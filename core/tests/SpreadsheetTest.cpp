@@ -809,16 +809,20 @@ QList<QPair<QString, QByteArray>> ZipParts(const QString& path) {
 }
 
 // Numbers handed on as numbers make the file their texts (VariantToCommaNumber's) make: whole and
-// with decimals, negative, zero and minus zero, the smallest and largest that stay numbers, those
-// whose texts are no numbers (an exponent, 16 digits, more than 15 decimals, not finite) and one
-// whose 15 digits round it; repeated down a column, beside texts and after a text of the same
-// characters, beyond the first row's width; and a long list of them, compressed in pieces.
+// with decimals, negative, zero and minus zero, powers of ten, the smallest and largest that stay
+// numbers, those whose texts are no numbers (an exponent, 16 digits, more than 15 decimals, not
+// finite), one whose 15 digits round it and those whose 16 digits in the sheet are not their
+// texts (9,95 is 9.949999999999999 there); repeated down a column, beside texts and after a text
+// of the same characters, beyond the first row's width; and a long list of them, compressed in
+// pieces.
 TEST_F(SpreadsheetTest, NumbersHandedOnAsNumbersWriteTheFileOfTheirTexts) {
     const double kinds[] = {0,       -0.0,       1234.5,          -0.01,  0.001,
                             100000,  1e-7,       1e15,            123456789012345.0,
                             1234567890123456.0,  0.1 + 0.2,       0.000123456789012345,
                             std::nan(""),        HUGE_VAL,        -HUGE_VAL,
-                            2.5,     2.5,        -98765.4321,     7};
+                            2.5,     2.5,        -98765.4321,     7,
+                            9.95,    -9.95,      5.55,            4.35,
+                            1000,    0.0001,     999999999999999.0};
     TExportRows rows;
     for (const double v : kinds) {
         rows.AddNumber(v);
@@ -840,9 +844,11 @@ TEST_F(SpreadsheetTest, NumbersHandedOnAsNumbersWriteTheFileOfTheirTexts) {
         many.AddNumber(1 + r % 9);
         many.AddNumber((r * 31 % 5000) / 10.0 + 1);
         many.AddNumber(RoundTo(2, (1 + r % 9) * ((r * 31 % 5000) / 10.0 + 1) * 1.23));
+        many.AddNumber((r * 7919 % 1000003) / 1000.0 + 1e9 * (r % 4));
         many.EndRow();
     }
-    test::ExpectTheFileOfItsTexts({"Dokument", "Ilość", "Cena", "Wartość"}, many, "Długa.xlsx");
+    test::ExpectTheFileOfItsTexts({"Dokument", "Ilość", "Cena", "Wartość", "Kwota"}, many,
+                                  "Długa.xlsx");
 }
 
 // A table of texts written straight from its texts makes the file a model holding the same texts
