@@ -13,6 +13,7 @@
 
 #include "core/Spreadsheet.h"
 #include "core/Ui.h"
+#include "core/Values.h"
 
 namespace trovela {
 
@@ -189,24 +190,76 @@ bool WriteGridToSpreadsheet(QAbstractItemModel* grid, const QString& path, bool 
     return WritePlan(PlanOf(grid, nullptr, firstColumn, firstRow), path, fit, error);
 }
 
-bool WriteTextTableToSpreadsheet(const QStringList& firstRow, const QList<QStringList>& rows,
+TExportRows::TExportRows(const QList<QStringList>& rows) { *this = rows; }
+
+TExportRows& TExportRows::operator=(const QList<QStringList>& rows) {
+    cells_.clear();
+    ends_.clear();
+    qsizetype cells = 0;
+    for (const QStringList& r : rows) cells += r.size();
+    Reserve(rows.size(), cells);
+    for (const QStringList& r : rows) *this << r;
+    return *this;
+}
+
+TExportRows& TExportRows::operator<<(const QStringList& row) {
+    for (const QString& text : row) AddText(text);
+    EndRow();
+    return *this;
+}
+
+void TExportRows::Reserve(qsizetype rows, qsizetype cells) {
+    ends_.reserve(std::size_t(std::max<qsizetype>(0, rows)));
+    cells_.reserve(std::size_t(std::max<qsizetype>(0, cells)));
+}
+
+QStringList TExportRows::operator[](qsizetype row) const {
+    const qsizetype n = CellCount(row);
+    QStringList texts;
+    texts.reserve(n);
+    for (qsizetype c = 0; c < n; ++c) {
+        const Cell& cell = CellAt(row, c);
+        texts << (cell.isNumber ? VariantToCommaNumber(cell.number) : cell.text);
+    }
+    return texts;
+}
+
+QStringList TExportRows::value(qsizetype row) const {
+    return row >= 0 && row < size() ? (*this)[row] : QStringList();
+}
+
+QList<QStringList> TExportRows::Texts() const {
+    QList<QStringList> rows;
+    rows.reserve(size());
+    for (qsizetype r = 0; r < size(); ++r) rows << (*this)[r];
+    return rows;
+}
+
+bool WriteTextTableToSpreadsheet(const QStringList& firstRow, const TExportRows& rows,
                                  const QString& path, bool fit, QString* error) {
-    // The cells as WritePlan writes a model of texts: each text by its kind, in the default style,
-    // row after row (the shared strings in the same order); an empty or missing cell is left out.
+    // The cells as WritePlan writes a model of their texts: each text by its kind, in the default
+    // style, row after row (the shared strings in the same order); an empty or missing cell is
+    // left out. A number is written as its text would be, without the text.
     PlainSheetWriter w(path, QFileInfo(path).completeBaseName());
     const int width = int(firstRow.size());
-    auto write = [&](int row, const QStringList& cells) {
-        for (int c = 0; c < cells.size() && c < width; ++c) w.WriteValue(row, c, PlainText(cells[c]));
-    };
-    write(0, firstRow);
-    for (int r = 0; r < rows.size(); ++r) write(r + 1, rows[r]);
+    for (int c = 0; c < width; ++c) w.WriteValue(0, c, PlainText(firstRow[c]));
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const int cells = int(std::min<qsizetype>(rows.CellCount(r), width));
+        for (int c = 0; c < cells; ++c) {
+            const TExportRows::Cell& cell = rows.CellAt(r, c);
+            if (cell.isNumber)
+                w.WriteCommaNumber(int(r) + 1, c, cell.number);
+            else
+                w.WriteValue(int(r) + 1, c, PlainText(cell.text));
+        }
+    }
     if (fit) w.FitColumns(0, width - 1);
     if (w.Close()) return true;
     if (error) *error = w.Error();
     return false;
 }
 
-bool ExportTextTableToExcel(const QStringList& firstRow, const QList<QStringList>& rows,
+bool ExportTextTableToExcel(const QStringList& firstRow, const TExportRows& rows,
                             const QString& proposedName, int fit) {
     return AskAndWrite(proposedName, [&](const QString& path, QString* error) {
         return WriteTextTableToSpreadsheet(firstRow, rows, path, fit == 1, error);

@@ -4,6 +4,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
+#include <iterator>
+#include <vector>
 
 class QAbstractItemModel;
 class QTableView;
@@ -27,11 +30,83 @@ bool WriteGridToSpreadsheet(QTableView* grid, const QString& path, bool fit, int
 bool WriteGridToSpreadsheet(QAbstractItemModel* grid, const QString& path, bool fit,
                             int firstColumn, int firstRow, QString* error = nullptr);
 
-// A table of texts (the first row, then the others, each cut to the first row's width) written to
-// the .xlsx file at path as WriteGridToSpreadsheet writes a model that holds those texts (the same
-// cells, kinds and widths, byte for byte), straight from the texts: a long list is not copied into
-// a model first.
-bool WriteTextTableToSpreadsheet(const QStringList& firstRow, const QList<QStringList>& rows,
+// The rows of an exported table, cell after cell: texts, and numbers that stand for the texts
+// VariantToCommaNumber makes of them ("1234,5", "0,001"). A long export hands its statement's
+// values on as they come, a number kept as a number and no list made per row; read as texts (a
+// row, the rows one after another), a number gives its text.
+class TExportRows {
+  public:
+    struct Cell {
+        QString text;
+        double number = 0;
+        bool isNumber = false;
+    };
+
+    TExportRows() = default;
+    // Rows of texts.
+    TExportRows(const QList<QStringList>& rows);  // NOLINT(google-explicit-constructor)
+    TExportRows(std::initializer_list<QStringList> rows) : TExportRows(QList<QStringList>(rows)) {}
+    TExportRows& operator=(const QList<QStringList>& rows);
+
+    // The next cell of the row being made; EndRow ends it (a row without cells is an empty row).
+    void AddText(const QString& text) { cells_.push_back(Cell{text, 0, false}); }
+    void AddNumber(double value) { cells_.push_back(Cell{QString(), value, true}); }
+    void AddEmpty(int cells = 1) { cells_.resize(cells_.size() + std::size_t(cells)); }
+    void EndRow() { ends_.push_back(cells_.size()); }
+    // A row of texts.
+    TExportRows& operator<<(const QStringList& row);
+    void Reserve(qsizetype rows, qsizetype cells);
+
+    qsizetype size() const { return qsizetype(ends_.size()); }
+    bool isEmpty() const { return ends_.empty(); }
+    qsizetype CellCount(qsizetype row) const {
+        return qsizetype(ends_[std::size_t(row)] - (row == 0 ? 0 : ends_[std::size_t(row) - 1]));
+    }
+    const Cell& CellAt(qsizetype row, qsizetype column) const {
+        return cells_[(row == 0 ? 0 : ends_[std::size_t(row) - 1]) + std::size_t(column)];
+    }
+    // A row as texts; value: an empty row beyond the rows.
+    QStringList operator[](qsizetype row) const;
+    QStringList value(qsizetype row) const;
+    QStringList first() const { return (*this)[0]; }
+    QStringList last() const { return (*this)[size() - 1]; }
+    QList<QStringList> Texts() const;
+    operator QList<QStringList>() const { return Texts(); }  // NOLINT
+
+    // The rows as texts, one after another.
+    class const_iterator {
+      public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = QStringList;
+        using difference_type = qsizetype;
+        using pointer = void;
+        using reference = QStringList;
+        const_iterator(const TExportRows* rows, qsizetype at) : rows_(rows), at_(at) {}
+        QStringList operator*() const { return (*rows_)[at_]; }
+        const_iterator& operator++() {
+            ++at_;
+            return *this;
+        }
+        bool operator==(const const_iterator& o) const { return at_ == o.at_; }
+        bool operator!=(const const_iterator& o) const { return at_ != o.at_; }
+
+      private:
+        const TExportRows* rows_;
+        qsizetype at_;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+  private:
+    std::vector<Cell> cells_;
+    std::vector<std::size_t> ends_;  // each row's end in cells_
+};
+
+// A table (the first row of texts, then the rows, each cut to the first row's width) written to
+// the .xlsx file at path as WriteGridToSpreadsheet writes a model that holds the texts of its cells
+// (the same cells, kinds and widths, byte for byte), straight from the cells: a long list is not
+// copied into a model first, nor are its numbers made texts to be read back.
+bool WriteTextTableToSpreadsheet(const QStringList& firstRow, const TExportRows& rows,
                                  const QString& path, bool fit, QString* error = nullptr);
 
 // TFkontrol.ExportGridToExcel: asks for the file (the save dialog with the proposed name made by
@@ -45,7 +120,7 @@ bool ExportGridToExcel(QAbstractItemModel* grid, const QString& proposedName, in
                        int firstColumn, int firstRow);
 
 // The same for a table of texts (WriteTextTableToSpreadsheet).
-bool ExportTextTableToExcel(const QStringList& firstRow, const QList<QStringList>& rows,
+bool ExportTextTableToExcel(const QStringList& firstRow, const TExportRows& rows,
                             const QString& proposedName, int fit);
 
 // TFkontrol.ExportDbGridToExcel: the visible columns of the data grid (not hidden, width above 0)

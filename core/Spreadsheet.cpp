@@ -36,6 +36,7 @@
 #include "core/CodePages.h"
 #include "core/Paths.h"
 #include "core/Ui.h"
+#include "core/Values.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TROVELA_ASAN 1
@@ -874,6 +875,14 @@ void AppendDouble(std::string& out, double v) {
     out.append(buf, r.ptr);
 }
 
+// The same into a buffer, answering the end of the text.
+char* PutDouble(char* out, char* end, double v) {
+    const auto r = std::to_chars(out, end, v, std::chars_format::general, 16);
+    for (char* p = out; p != r.ptr; ++p)
+        if (*p == 'e') *p = 'E';
+    return r.ptr;
+}
+
 void AppendColumnLetters(std::string& out, int column) {
     char buf[4];
     int at = 4;
@@ -1051,6 +1060,27 @@ struct PlainSheetWriter::Impl {
         double number = 0;
     };
     std::vector<Recent> recent;
+    // Numbers written as numbers (WriteCommaNumber) by their bits, one in each place of a small
+    // table: what the number's text gave (its style, the number it reads as, its width), and the
+    // number's text in the sheet. A list repeats its quantities, prices and amounts.
+    struct SeenNumber {
+        quint64 bits = 0;
+        bool set = false;
+        int style = 0;
+        double number = 0, width = 0;
+    };
+    struct SheetNumber {
+        double number = 0;
+        bool set = false;
+        quint8 size = 0;
+        char text[31];
+    };
+    static constexpr int kSeenBits = 10;
+    std::vector<SeenNumber> seenNumbers;
+    std::vector<SheetNumber> sheetNumbers;
+    static std::size_t PlaceOf(quint64 bits) {
+        return std::size_t((bits * 0x9E3779B97F4A7C15ull) >> (64 - kSeenBits));
+    }
     int blockOf = -1;
     int atRow = -1, atColumn = -1;  // the last cell written
     int firstRow = -1, lastRow = -1, firstCol = -1, lastCol = -1;
@@ -1061,8 +1091,11 @@ struct PlainSheetWriter::Impl {
     void Fail(const QString& what) {
         if (error.isEmpty()) error = what;
     }
+    bool Admit(int row, int column, bool empty);
+    void Place(const Cell& cell);
     void FlushBlock();
     void Track(int column, QStringView shown);
+    void TrackWidth(int column, double width);
     int StyleOf(const NumericText& n);
     int StringOf(const QString& text, int row, int column);
     std::string SheetBeginning() const;
@@ -1071,7 +1104,10 @@ struct PlainSheetWriter::Impl {
 };
 
 void PlainSheetWriter::Impl::Track(int column, QStringView shown) {
-    const double w = WidthOf(shown);
+    TrackWidth(column, WidthOf(shown));
+}
+
+void PlainSheetWriter::Impl::TrackWidth(int column, double w) {
     if (content.size() <= column) content.resize(column + 1, 0);
     content[column] = std::max(content[column], w);
     lastColumn = std::max(lastColumn, column);
@@ -1118,35 +1154,67 @@ void PlainSheetWriter::Impl::FlushBlock() {
         c2 = std::max(c2, c.column);
     }
     int row = -1;
+    char rowText[12];  // the row's number, written in each of its cells' addresses
+    std::size_t rowSize = 0;
     for (const Cell& c : block) {
         if (c.row != row) {
             if (row >= 0) text += "</row>";
             row = c.row;
+            const auto made = std::to_chars(rowText, rowText + sizeof rowText, row + 1);
+            rowSize = std::size_t(made.ptr - rowText);
             text += "<row r=\"";
-            AppendNumber(text, row + 1);
+            text.append(rowText, rowSize);
             text += "\" spans=\"";
             AppendNumber(text, c1 + 1);
             text += ':';
             AppendNumber(text, c2 + 1);
             text += "\">";
         }
-        text += "<c r=\"";
-        AppendColumnLetters(text, c.column);
-        AppendNumber(text, c.row + 1);
-        text += '"';
+        // The cell's element made in a buffer of its own and added to the text at once.
+        char cell[128];
+        char* p = cell;
+        char* const cellEnd = cell + sizeof cell;
+        const auto put = [&p](std::string_view part) {
+            std::memcpy(p, part.data(), part.size());
+            p += part.size();
+        };
+        put("<c r=\"");
+        char letters[4];
+        int at = 4;
+        for (int n = c.column + 1; n > 0; n = (n - 1) / 26) letters[--at] = char('A' + (n - 1) % 26);
+        put(std::string_view(letters + at, std::size_t(4 - at)));
+        put(std::string_view(rowText, rowSize));
+        *p++ = '"';
         if (c.string >= 0) {
-            text += " t=\"s\"><v>";
-            AppendNumber(text, c.string);
+            put(" t=\"s\"><v>");
+            p = std::to_chars(p, cellEnd, c.string).ptr;
         } else {
             if (c.style > 0) {
-                text += " s=\"";
-                AppendNumber(text, c.style);
-                text += '"';
+                put(" s=\"");
+                p = std::to_chars(p, cellEnd, c.style).ptr;
+                *p++ = '"';
             }
-            text += "><v>";
-            AppendDouble(text, c.number);
+            put("><v>");
+            // The sheet's text of a number written as a number: made once for its bits.
+            quint64 bits;
+            std::memcpy(&bits, &c.number, sizeof bits);
+            SheetNumber* seen = sheetNumbers.empty() ? nullptr : &sheetNumbers[PlaceOf(bits)];
+            if (seen && seen->set && std::memcmp(&seen->number, &c.number, sizeof bits) == 0) {
+                put(std::string_view(seen->text, seen->size));
+            } else {
+                char* const from = p;
+                p = PutDouble(p, cellEnd, c.number);
+                const std::size_t made = std::size_t(p - from);
+                if (seen && made <= sizeof seen->text) {
+                    seen->set = true;
+                    seen->number = c.number;
+                    seen->size = quint8(made);
+                    std::memcpy(seen->text, from, made);
+                }
+            }
         }
-        text += "</v></c>";
+        put("</v></c>");
+        text.append(cell, std::size_t(p - cell));
     }
     text += "</row>";
     block.clear();
@@ -1171,21 +1239,44 @@ PlainSheetWriter::~PlainSheetWriter() {
 
 QString PlainSheetWriter::Error() const { return d_->error; }
 
+// Whether a cell may be written there (a failure noted when not); an empty one is left out.
+bool PlainSheetWriter::Impl::Admit(int row, int column, bool empty) {
+    if (row < 0 || column < 0 || row >= kSheetMaxRows || column >= kSheetMaxColumns) {
+        Fail(QStringLiteral("Komórka poza arkuszem (wiersz %1, kolumna %2)")
+                 .arg(row + 1)
+                 .arg(column + 1));
+        return false;
+    }
+    if (empty) return false;
+    if (row < atRow || (row == atRow && column <= atColumn)) {
+        Fail(QStringLiteral("Komórka poza kolejnością (wiersz %1, kolumna %2)")
+                 .arg(row + 1)
+                 .arg(column + 1));
+        return false;
+    }
+    return true;
+}
+
+void PlainSheetWriter::Impl::Place(const Cell& cell) {
+    atRow = cell.row;
+    atColumn = cell.column;
+    if (firstRow < 0) {
+        firstRow = lastRow = cell.row;
+        firstCol = lastCol = cell.column;
+    }
+    lastRow = cell.row;
+    firstCol = std::min(firstCol, cell.column);
+    lastCol = std::max(lastCol, cell.column);
+    if (cell.row / 16 != blockOf) {
+        FlushBlock();
+        blockOf = cell.row / 16;
+    }
+    block.push_back(cell);
+}
+
 void PlainSheetWriter::WriteValue(int row, int column, const QString& text) {
     Impl& d = *d_;
-    if (row < 0 || column < 0 || row >= kSheetMaxRows || column >= kSheetMaxColumns) {
-        d.Fail(QStringLiteral("Komórka poza arkuszem (wiersz %1, kolumna %2)")
-                   .arg(row + 1)
-                   .arg(column + 1));
-        return;
-    }
-    if (text.isEmpty()) return;
-    if (row < d.atRow || (row == d.atRow && column <= d.atColumn)) {
-        d.Fail(QStringLiteral("Komórka poza kolejnością (wiersz %1, kolumna %2)")
-                   .arg(row + 1)
-                   .arg(column + 1));
-        return;
-    }
+    if (!d.Admit(row, column, text.isEmpty())) return;
     Impl::Cell cell{row, column, 0, -1, 0};
     if (std::size_t(column) >= d.recent.size()) d.recent.resize(std::size_t(column) + 1);
     Impl::Recent& recent = d.recent[std::size_t(column)];
@@ -1209,20 +1300,88 @@ void PlainSheetWriter::WriteValue(int row, int column, const QString& text) {
         }
         recent = {text, cell.style, cell.string, cell.number};
     }
-    d.atRow = row;
-    d.atColumn = column;
-    if (d.firstRow < 0) {
-        d.firstRow = d.lastRow = row;
-        d.firstCol = d.lastCol = column;
+    d.Place(cell);
+}
+
+void PlainSheetWriter::WriteCommaNumber(int row, int column, double value) {
+    Impl& d = *d_;
+    if (d.seenNumbers.empty()) {
+        d.seenNumbers.resize(std::size_t(1) << Impl::kSeenBits);
+        d.sheetNumbers.resize(std::size_t(1) << Impl::kSeenBits);
     }
-    d.lastRow = row;
-    d.firstCol = std::min(d.firstCol, column);
-    d.lastCol = std::max(d.lastCol, column);
-    if (row / 16 != d.blockOf) {
-        d.FlushBlock();
-        d.blockOf = row / 16;
+    quint64 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    Impl::SeenNumber& seen = d.seenNumbers[Impl::PlaceOf(bits)];
+    if (seen.set && seen.bits == bits) {
+        if (!d.Admit(row, column, false)) return;
+        d.TrackWidth(column, seen.width);
+        d.Place({row, column, seen.style, -1, seen.number});
+        return;
     }
-    d.block.push_back(cell);
+    // The text is the shortest one of the number when it has up to 15 significant digits and
+    // no exponent in the general form of 15 digits (VariantToCommaNumber's, which gives that text
+    // then: from 0,0001 to below 10^15); any other number (more digits, an exponent, not finite)
+    // goes through that text itself.
+    char digits[48];
+    std::size_t n = 0;
+    int exponent = 0;          // of the text's first digit
+    bool powerOfTen = false;  // the text a 1 and zeros
+    if (value == 0) {
+        digits[n++] = '0';
+    } else if (std::isfinite(value) && std::fabs(value) < 1e16) {
+        const auto s =
+            std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
+        if (s.ec == std::errc()) {
+            int significant = 0, whole = 0, zeros = 0, nonZero = 0;
+            bool leading = true, point = false, one = false;
+            for (const char* p = digits; p != s.ptr; ++p) {
+                if (*p == '.') point = true;
+                if (*p < '0' || *p > '9') continue;
+                if (!point && !leading) ++whole;
+                if (leading && *p == '0') {
+                    if (point) ++zeros;
+                    continue;
+                }
+                if (leading) {
+                    one = *p == '1';
+                    if (!point) ++whole;
+                }
+                if (*p != '0') ++nonZero;
+                leading = false;
+                ++significant;
+            }
+            exponent = whole > 0 ? whole - 1 : -zeros - 1;
+            powerOfTen = one && nonZero == 1;
+            if (significant <= 15 && exponent >= -4 && exponent < 15) n = std::size_t(s.ptr - digits);
+        }
+    }
+    if (n == 0) return WriteValue(row, column, VariantToCommaNumber(value));
+    char16_t text[48];
+    for (std::size_t i = 0; i < n; ++i) text[i] = digits[i] == '.' ? u',' : char16_t(digits[i]);
+    const QStringView shown(text, qsizetype(n));
+    NumericText number;
+    if (!ReadNumericText(shown, &number)) return WriteValue(row, column, shown.toString());
+    if (!d.Admit(row, column, false)) return;
+    const Impl::Cell cell{row, column, d.StyleOf(number), -1, number.value};
+    const double width = WidthOf(shown);
+    d.TrackWidth(column, width);
+    seen = {bits, true, cell.style, cell.number, width};
+    // The number's text in the sheet (16 significant digits) is this text when the number lies
+    // nearer to it than half a step of the 16th digit, which the number's own precision tells:
+    // a step of its last bit below a step of that digit. Else it is made when the sheet is.
+    int binaryExponent = 0;
+    std::frexp(cell.number, &binaryExponent);
+    if (!powerOfTen && (cell.number == 0 || std::ldexp(1.0, binaryExponent - 53) <
+                                                std::pow(10.0, exponent - 15) * (1 - 1e-9))) {
+        quint64 cellBits;
+        std::memcpy(&cellBits, &cell.number, sizeof cellBits);
+        Impl::SheetNumber& sheet = d.sheetNumbers[Impl::PlaceOf(cellBits)];
+        sheet.number = cell.number;
+        sheet.set = true;
+        sheet.size = quint8(n);
+        std::memcpy(sheet.text, digits, n);
+    }
+    d.Place(cell);
 }
 
 void PlainSheetWriter::FitColumns(int firstColumn, int lastColumn) {

@@ -148,6 +148,9 @@ class PlainSheetWriter {
     // The text as SpreadsheetWriter::WriteValue writes a text in the default style: a number
     // when ParseNumericText reads it as one, else the text; an empty text writes nothing.
     void WriteValue(int row, int column, const QString& text);
+    // The number as WriteValue writes the text VariantToCommaNumber gives it ("1234,5"), without
+    // that text being made.
+    void WriteCommaNumber(int row, int column, double value);
     // As SpreadsheetWriter::FitColumns.
     void FitColumns(int firstColumn = 0, int lastColumn = -1);
     bool Close();

@@ -254,38 +254,40 @@ bool ExportPurchaseList(const TRegisterFilter& f, TExportTable& table) {
               fKBank = row.At("KBank"), fUZ = row.At("UZ"), fNotk = row.At("Notk"),
               fWPZ = row.At("WPZ"), fKosz = row.At("Kosz"), fRejZZ = row.At("RejZZ"),
               fRejBOK = row.At("RejBOK"), fRejVWE = row.At("RejVWE");
+    TExportRows& rows = table.rows;
     for (; !ds.Eof(); ds.Next()) {
         const double wart = RoundTo(2, row.Float(fWart));
         const double zap = RoundTo(2, row.Float(fZap));
         double kurs = RoundTo(4, row.Float(fKurs));
         if (kurs == 0) kurs = 1;
-        table.rows << QStringList{row.Date(fDwy),
-                                  row.Str(fNrR),
-                                  "'" + row.Str(fFak),
-                                  row.Date(fDfa),
-                                  row.Str(fAlias),
-                                  Num(wart),
-                                  Num(RoundTo(2, wart - zap)),
-                                  row.Str(fWal),
-                                  Num(kurs),
-                                  Num(RoundTo(2, ToHomeCurrency(wart, kurs, row.Float(fPrzel)))),
-                                  row.Date(fTpl),
-                                  row.Date(fDpl),
-                                  row.Str(fDKursD),
-                                  row.Str(fNazw),
-                                  row.Str(fUlic),
-                                  row.Str(fKodP) + " " + row.Str(fMias),
-                                  row.Str(fKBankN),
-                                  row.Str(fKBank),
-                                  row.Str(fUZ),
-                                  row.Str(fNotk),
-                                  Num(RoundTo(2, row.Float(fWPZ))),
-                                  row.Str(fKosz),
-                                  row.Str(fRejZZ),
-                                  row.Str(fRejBOK),
-                                  row.Str(fRejVWE)};
+        rows.AddText(row.Date(fDwy));
+        rows.AddText(row.Str(fNrR));
+        rows.AddText("'" + row.Str(fFak));
+        rows.AddText(row.Date(fDfa));
+        rows.AddText(row.Str(fAlias));
+        rows.AddNumber(wart);
+        rows.AddNumber(RoundTo(2, wart - zap));
+        rows.AddText(row.Str(fWal));
+        rows.AddNumber(kurs);
+        rows.AddNumber(RoundTo(2, ToHomeCurrency(wart, kurs, row.Float(fPrzel))));
+        rows.AddText(row.Date(fTpl));
+        rows.AddText(row.Date(fDpl));
+        rows.AddText(row.Str(fDKursD));
+        rows.AddText(row.Str(fNazw));
+        rows.AddText(row.Str(fUlic));
+        rows.AddText(row.Str(fKodP) + " " + row.Str(fMias));
+        rows.AddText(row.Str(fKBankN));
+        rows.AddText(row.Str(fKBank));
+        rows.AddText(row.Str(fUZ));
+        rows.AddText(row.Str(fNotk));
+        rows.AddNumber(RoundTo(2, row.Float(fWPZ)));
+        rows.AddText(row.Str(fKosz));
+        rows.AddText(row.Str(fRejZZ));
+        rows.AddText(row.Str(fRejBOK));
+        rows.AddText(row.Str(fRejVWE));
+        rows.EndRow();
     }
-    if (table.rows.isEmpty()) table.rows << QStringList();
+    if (rows.isEmpty()) rows.EndRow();
     return true;
 }
 
@@ -350,15 +352,18 @@ bool ExportLineSpecification(const TRegisterFilter& f, const QString& catalogueC
                        RegisterOrderBy(f.sort, "z") + ", s.ID",
                    params))
         return false;
+    TExportRows& rows = table.rows;
     QString current;
     double net = 0, gross = 0;
     auto closeDocument = [&] {
         if (current.isEmpty()) return;
-        QStringList r(13);
-        r[0] = "Razem";
-        r[11] = Num(RoundTo(2, net));
-        r[12] = Num(RoundTo(2, gross));
-        table.rows << r << QStringList(13);
+        rows.AddText("Razem");
+        rows.AddEmpty(10);
+        rows.AddNumber(RoundTo(2, net));
+        rows.AddNumber(RoundTo(2, gross));
+        rows.EndRow();
+        rows.AddEmpty(13);
+        rows.EndRow();
     };
     TExportRow row(ds);
     const int fZID = row.At("ZID"), fSID = row.At("SID"), fDfa = row.At("ZDfa"),
@@ -385,22 +390,23 @@ bool ExportLineSpecification(const TRegisterFilter& f, const QString& catalogueC
         const double vb = RoundTo(2, cb * q);
         net += vn;
         gross += vb;
-        table.rows << QStringList{dfa,
-                                  fak,
-                                  dwy,
-                                  nrR,
-                                  " " + row.Str(fKod),
-                                  row.Str(fNazw),
-                                  " " + row.Str(fKat),
-                                  Num(q),
-                                  row.Str(fJM),
-                                  Num(cn),
-                                  Num(cb),
-                                  Num(vn),
-                                  Num(vb)};
+        rows.AddText(dfa);
+        rows.AddText(fak);
+        rows.AddText(dwy);
+        rows.AddText(nrR);
+        rows.AddText(" " + row.Str(fKod));
+        rows.AddText(row.Str(fNazw));
+        rows.AddText(" " + row.Str(fKat));
+        rows.AddNumber(q);
+        rows.AddText(row.Str(fJM));
+        rows.AddNumber(cn);
+        rows.AddNumber(cb);
+        rows.AddNumber(vn);
+        rows.AddNumber(vb);
+        rows.EndRow();
     }
     closeDocument();
-    if (table.rows.isEmpty()) table.rows << QStringList();
+    if (rows.isEmpty()) rows.EndRow();
     return true;
 }
 

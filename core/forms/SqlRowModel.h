@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "core/Db.h"
+#include "core/GridExport.h"
 
 class QAbstractItemView;
 
@@ -140,11 +141,11 @@ struct TColumn {
     bool html = false;
 };
 
-// The whole result as text, for a spreadsheet export.
+// The whole result for a spreadsheet export: its texts, and the numbers of a long export.
 struct TExportTable {
     QStringList captions;
     QList<Qt::Alignment> alignments;
-    QList<QStringList> rows;
+    TExportRows rows;
 };
 
 class TSqlRowModel : public QAbstractTableModel {

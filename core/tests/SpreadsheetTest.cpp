@@ -12,6 +12,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <cmath>
 #include <cstring>
 
 #include "core/CodePages.h"
@@ -19,6 +20,7 @@
 #include "core/Paths.h"
 #include "core/Spreadsheet.h"
 #include "core/Values.h"
+#include "core/tests/ExportFiles.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/XlsFixture.h"
 
@@ -804,6 +806,49 @@ QList<QPair<QString, QByteArray>> ZipParts(const QString& path) {
     }
     zip_discard(z);
     return parts;
+}
+
+// Numbers handed on as numbers make the file their texts (VariantToCommaNumber's) make: whole and
+// with decimals, negative, zero and minus zero, powers of ten, the smallest and largest that stay
+// numbers, those whose texts are no numbers (an exponent, 16 digits, more than 15 decimals, not
+// finite), one whose 15 digits round it and those whose 16 digits in the sheet are not their
+// texts (9,95 is 9.949999999999999 there); repeated down a column, beside texts and after a text
+// of the same characters, beyond the first row's width; and a long list of them, compressed in
+// pieces.
+TEST_F(SpreadsheetTest, NumbersHandedOnAsNumbersWriteTheFileOfTheirTexts) {
+    const double kinds[] = {0,       -0.0,       1234.5,          -0.01,  0.001,
+                            100000,  1e-7,       1e15,            123456789012345.0,
+                            1234567890123456.0,  0.1 + 0.2,       0.000123456789012345,
+                            std::nan(""),        HUGE_VAL,        -HUGE_VAL,
+                            2.5,     2.5,        -98765.4321,     7,
+                            9.95,    -9.95,      5.55,            4.35,
+                            1000,    0.0001,     999999999999999.0};
+    TExportRows rows;
+    for (const double v : kinds) {
+        rows.AddNumber(v);
+        rows.AddText("Towar");
+        rows.AddNumber(std::fabs(v) < 1e300 ? v * 3 : 0);
+        rows.EndRow();
+        rows.AddText(VariantToCommaNumber(v));
+        rows.AddNumber(2.5);
+        rows.AddText("2,5");
+        rows.AddNumber(v);  // beyond the captions: left out
+        rows.EndRow();
+    }
+    rows.EndRow();
+    test::ExpectTheFileOfItsTexts({"Liczba", "Tekst", "Razy trzy"}, rows, "Liczby.xlsx");
+
+    TExportRows many;
+    for (int r = 0; r < 30000; ++r) {
+        many.AddText(QString("FV %1/2026").arg(r / 15));
+        many.AddNumber(1 + r % 9);
+        many.AddNumber((r * 31 % 5000) / 10.0 + 1);
+        many.AddNumber(RoundTo(2, (1 + r % 9) * ((r * 31 % 5000) / 10.0 + 1) * 1.23));
+        many.AddNumber((r * 7919 % 1000003) / 1000.0 + 1e9 * (r % 4));
+        many.EndRow();
+    }
+    test::ExpectTheFileOfItsTexts({"Dokument", "Ilość", "Cena", "Wartość", "Kwota"}, many,
+                                  "Długa.xlsx");
 }
 
 // A table of texts written straight from its texts makes the file a model holding the same texts

@@ -11,6 +11,7 @@
 #include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/Values.h"
+#include "core/tests/ExportFiles.h"
 #include "core/tests/KontrolTest.h"
 #include "core/tests/SaveFaults.h"
 #include "core/tests/Stations.h"
@@ -901,6 +902,9 @@ TEST_P(ReceiptsDbTest, TheRegisterFiltersSumsAndExportsTheListedDocuments) {
         }
     owners.sort();
     EXPECT_EQ(owners, QStringList({"Z2", "Z3"}));
+    // Their files hold the cells of their texts, the numbers handed on as numbers.
+    test::ExpectTheFileOfItsTexts(list.captions, list.rows, "Zakupy.xlsx");
+    test::ExpectTheFileOfItsTexts(all.captions, all.rows, "SpecyfikacjePZ.xlsx");
 }
 
 TEST_P(ReceiptsDbTest, PaymentsNotedOnTheInvoiceKeepThePaidDateInStep) {

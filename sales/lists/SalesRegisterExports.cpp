@@ -17,8 +17,6 @@ double Net(const TDataSet& ds) {
                           RoundTo(2, ds.Float("N3")) + RoundTo(2, ds.Float("N4")));
 }
 
-QString Num(double v) { return VariantToCommaNumber(v); }
-
 }  // namespace
 
 bool SalesListExportTable(const TSalesFilter& f, bool withCosts, TExportTable& table) {
@@ -31,6 +29,7 @@ bool SalesListExportTable(const TSalesFilter& f, bool withCosts, TExportTable& t
     const TSalesQuery q = BuildSalesRegisterSql(f);
     TDataSet ds;
     if (!OpenQuery(ds, q.sql, q.params)) return false;
+    TExportRows& rows = table.rows;
     for (; !ds.Eof(); ds.Next()) {
         const QString typ = ds.Str("Typ");
         const double net = Net(ds);
@@ -38,37 +37,39 @@ bool SalesListExportTable(const TSalesFilter& f, bool withCosts, TExportTable& t
         // The net in PLN at the document's rate for its units (100 for HUF), never at a rate per
         // unit cut to four places.
         const double netPln = ToHomeCurrency(net, RoundTo(4, ds.Float("Kurs")), ds.Float("przel"));
-        QStringList r{StoredDateToLongText(ds.Str("DWy")),
-                      StoredDateToLongText(ds.Str("DSp")),
-                      " " + ds.Str("NrR"),
-                      ds.Str("Alias"),
-                      Num(ds.Float("Wart")),
-                      typ == "PRO" || typ == "VWE"
-                          ? QString("0")
-                          : Num(RoundTo(2, RoundTo(2, ds.Float("Wart")) - RoundTo(2, ds.Float("Zap")))),
-                      ds.Str("Wal"),
-                      StoredDateToLongText(ds.Str("Tpl")),
-                      StoredDateToLongText(ds.Str("Dpl")),
-                      ds.Str("Fp"),
-                      ds.Str("Dni"),
-                      QString::number(DaysOverdue(ds.Str("Tpl"), ds.Str("Dpl"), ds.Field("Zap"),
-                                                  ds.Field("Wart"))),
-                      ds.Str("Defn"),
-                      ds.Str("UZ"),
-                      ds.Str("OW"),
-                      typ,
-                      ds.Str("Notk"),
-                      GetTagValue(ds.Str("Inf"), "NW"),
-                      Num(net)};
-        if (withCosts)
-            r << Num(cost) << Num(RoundTo(2, net - cost))
-              << FormatGrouped0(ProfitPercent("", cost, netPln, 1)) + "%";
-        else
-            r << QString() << QString() << QString();
-        r << ds.Str("RejZS");
-        table.rows << r;
+        rows.AddText(StoredDateToLongText(ds.Str("DWy")));
+        rows.AddText(StoredDateToLongText(ds.Str("DSp")));
+        rows.AddText(" " + ds.Str("NrR"));
+        rows.AddText(ds.Str("Alias"));
+        rows.AddNumber(ds.Float("Wart"));
+        rows.AddNumber(typ == "PRO" || typ == "VWE"
+                           ? 0.0
+                           : RoundTo(2, RoundTo(2, ds.Float("Wart")) - RoundTo(2, ds.Float("Zap"))));
+        rows.AddText(ds.Str("Wal"));
+        rows.AddText(StoredDateToLongText(ds.Str("Tpl")));
+        rows.AddText(StoredDateToLongText(ds.Str("Dpl")));
+        rows.AddText(ds.Str("Fp"));
+        rows.AddText(ds.Str("Dni"));
+        rows.AddText(QString::number(
+            DaysOverdue(ds.Str("Tpl"), ds.Str("Dpl"), ds.Field("Zap"), ds.Field("Wart"))));
+        rows.AddText(ds.Str("Defn"));
+        rows.AddText(ds.Str("UZ"));
+        rows.AddText(ds.Str("OW"));
+        rows.AddText(typ);
+        rows.AddText(ds.Str("Notk"));
+        rows.AddText(GetTagValue(ds.Str("Inf"), "NW"));
+        rows.AddNumber(net);
+        if (withCosts) {
+            rows.AddNumber(cost);
+            rows.AddNumber(RoundTo(2, net - cost));
+            rows.AddText(FormatGrouped0(ProfitPercent("", cost, netPln, 1)) + "%");
+        } else {
+            rows.AddEmpty(3);
+        }
+        rows.AddText(ds.Str("RejZS"));
+        rows.EndRow();
     }
-    if (table.rows.isEmpty()) table.rows << QStringList();
+    if (rows.isEmpty()) rows.EndRow();
     return true;
 }
 
@@ -79,7 +80,12 @@ bool SalesLineSpecificationTable(const TSalesFilter& f, TExportTable& table) {
                       "Wartość zakupu netto"};
     // The lines of every listed document in one statement, then the documents in the list's order.
     const TSalesQuery w = SalesWhere(f);
-    QHash<QString, QList<QStringList>> lines;
+    struct TLine {
+        QString kod, nazw;
+        double il, cz, cn, cb, value;
+    };
+    QList<TLine> read;
+    QHash<QString, QList<int>> lines;
     QHash<QString, double> sums;
     {
         const QString docs = "SELECT ID FROM " + Tab("faktury") + " WHERE " + w.sql;
@@ -94,13 +100,12 @@ bool SalesLineSpecificationTable(const TSalesFilter& f, TExportTable& table) {
             return false;
         for (; !ds.Eof(); ds.Next()) {
             const double value = RoundTo(2, RoundTo(2, ds.Float("Cz")) * RoundTo(3, ds.Float("il")));
-            QStringList r{QString(), QString(), " " + ds.Str("Kod"), ds.Str("Nazw"),
-                          Num(ds.Float("il")), Num(ds.Float("Cz")), Num(ds.Float("CN")),
-                          Num(ds.Float("CB")), Num(value)};
+            read << TLine{" " + ds.Str("Kod"), ds.Str("Nazw"), ds.Float("il"), ds.Float("Cz"),
+                          ds.Float("CN"), ds.Float("CB"), value};
             // A line listed under both of its documents when both are listed.
             for (const QString& owner : {ds.Str("IDf"), ds.Str("IDpar")}) {
                 if (owner.isEmpty()) continue;
-                lines[owner] << r;
+                lines[owner] << int(read.size()) - 1;
                 sums[owner] += value;
             }
         }
@@ -108,17 +113,28 @@ bool SalesLineSpecificationTable(const TSalesFilter& f, TExportTable& table) {
     const TSalesQuery q = BuildSalesRegisterSql(f);
     TDataSet ds;
     if (!OpenQuery(ds, q.sql, q.params)) return false;
+    TExportRows& rows = table.rows;
     for (; !ds.Eof(); ds.Next()) {
         const QString id = ds.Str("ID");
         const QString date = StoredDateToLongText(ds.Str("DWy")), nr = " " + ds.Str("NrR");
-        for (QStringList r : lines.value(id)) {
-            r[0] = date;
-            r[1] = nr;
-            table.rows << r;
+        for (const int at : lines.value(id)) {
+            const TLine& l = read[at];
+            rows.AddText(date);
+            rows.AddText(nr);
+            rows.AddText(l.kod);
+            rows.AddText(l.nazw);
+            rows.AddNumber(l.il);
+            rows.AddNumber(l.cz);
+            rows.AddNumber(l.cn);
+            rows.AddNumber(l.cb);
+            rows.AddNumber(l.value);
+            rows.EndRow();
         }
-        table.rows << QStringList{"Razem", QString(), QString(), QString(), QString(), QString(),
-                                  Num(RoundTo(2, sums.value(id)))};
-        table.rows << QStringList();
+        rows.AddText("Razem");
+        rows.AddEmpty(5);
+        rows.AddNumber(RoundTo(2, sums.value(id)));
+        rows.EndRow();
+        rows.EndRow();
     }
     return true;
 }

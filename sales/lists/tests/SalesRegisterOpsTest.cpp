@@ -14,6 +14,7 @@
 #include "core/Spreadsheet.h"
 #include "core/Texts.h"
 #include "core/Values.h"
+#include "core/tests/ExportFiles.h"
 #include "core/tests/SaveFaults.h"
 #include "core/tests/Stations.h"
 #include "core/tests/ScriptedUi.h"
@@ -615,6 +616,9 @@ TEST_P(SalesRegisterOpsTest, ExportsListTheDocumentsAndTheirLines) {
               "Razem,-, FV/1/2026, FV/1/2026,Razem,-, PA/1/2026, PA/1/2026,Razem,-");
     EXPECT_EQ(S(spec.rows[4][6]), "34"); // 10.5 × 3 + 1.25 × 2
     EXPECT_EQ(S(spec.rows[0][6]), "0");
+    // Their files hold the cells of their texts, the numbers handed on as numbers.
+    test::ExpectTheFileOfItsTexts(list.captions, list.rows, "Faktury.xlsx");
+    test::ExpectTheFileOfItsTexts(spec.captions, spec.rows, "SpecyfikacjeFV.xlsx");
 }
 
 // A margin invoice's costs: the total on the invoice follows every entry added, changed and
