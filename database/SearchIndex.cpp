@@ -772,7 +772,8 @@ constexpr int OrderedEntrySteps = 400;
 // The distinct values then sought through, one seek each, before the list reads on from the last
 // one passed (a step costs a few entries read on in the order, and each statement of the list
 // reads them again); where the first entries hold ten and more a value, more: each step passes at
-// least as many. For a text the index finds few rows of, no more than it found.
+// least as many. For a text the index finds few rows of, no more than four times the rows it found
+// (a row it reads, with the sort and the whole rows of the page, costs several steps).
 constexpr int OrderedValueSteps = 400;
 constexpr int RepeatedValueSteps = 2000;
 // The rows holding the text a list reads from its first match for its page and its caption's count
@@ -864,7 +865,7 @@ QString ContainsInOrderCI(const QString& table, const QString& column, const QSt
         return condition;
     }
     const QString pattern = LikePattern(text, LikeMode::Contains);
-    const TFirstValue first = FirstValueHolding(*def, column, pattern, narrowed ? found : RepeatedValueSteps, tag);
+    const TFirstValue first = FirstValueHolding(*def, column, pattern, narrowed ? 4 * found : RepeatedValueSteps, tag);
     if (first.kind == TFirstValue::Kind::Unknown) {
         params << own;
         return condition;

@@ -482,9 +482,9 @@ TEST_P(KindsIndexTest, AListInTheColumnsOrderFindsThePlainLikesRows) {
 // A text the index finds a few hundred or thousand orders of is read in the list's order from its
 // first match where the orders holding it follow closely (more than the caption counts, or every
 // one found, then up to the last of them), and by the index where they are spread among others or
-// where the first match lies beyond more values than the index found rows: in each case the
-// plain LIKE's rows in its order, cancelled orders holding the text and another kind's documents
-// of lesser values holding it left out.
+// where the first match lies beyond four times more values than the index found rows: in each
+// case the plain LIKE's rows in its order, cancelled orders holding the text and another kind's
+// documents of lesser values holding it left out.
 TEST_P(KindsIndexTest, ARareTextInTheColumnsOrderFindsThePlainLikesRows) {
     const QString orders = "Typ = 'ZLT' AND Anul <> 'T'";
     {
@@ -497,7 +497,7 @@ TEST_P(KindsIndexTest, ARareTextInTheColumnsOrderFindsThePlainLikesRows) {
             for (int r = 0; r < 10; ++r) add(QString("Beczki %1").arg(v, 2, 10, QChar('0')));
         for (int r = 0; r < 1100; ++r) add(QString("Stal gęsta %1").arg(r % 5));
         for (int r = 0; r < 150; ++r) add(QString("Taśma rzadka %1").arg(r % 2));
-        for (int v = 0; v < 120; ++v) {
+        for (int v = 0; v < 250; ++v) {
             add(QString("Wióry %1 luźne").arg(v, 3, 10, QChar('0')));
             for (int r = 0; r < 3; ++r) add(QString("Wióry %1 pełne").arg(v, 3, 10, QChar('0')));
         }
