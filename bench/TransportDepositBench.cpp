@@ -132,16 +132,24 @@ void BM_BareTransportListOpen(benchmark::State& st) {
 BENCHMARK(BM_BareTransportListOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One key typed in the search box and the list searched (the search's pause left out), on the
-// number page (from the start) and the cargo page (anywhere in the cargo).
-const char* const kPages[] = {"number", "cargo"};
+// number page (from the start) and the cargo page (anywhere in the cargo); and on the cargo page
+// the last keys of texts a few thousand and a few hundred orders hold, one after the other.
+const char* const kPages[] = {"number", "cargo", "rare cargo"};
 const char* const kTyped[] = {"ZLR/4711", "kręgach 4"};
+const char* const kRareCargo[] = {"kręgach 4", "kręgach 47"};
 
 // The keys of the page's text typed one after another, each a click.
 QList<std::function<void()>> TransportKeys(TFzlecT* w, int typedCase) {
-    const QString typed = kTyped[typedCase];
+    QStringList texts;
+    if (typedCase == 2) {
+        for (const char* t : kRareCargo) texts << QString::fromUtf8(t);
+    } else {
+        const QString typed = QString::fromUtf8(kTyped[typedCase]);
+        for (int at = 1; at <= typed.size(); ++at) texts << typed.left(at);
+    }
     QList<std::function<void()>> keys;
-    for (int at = 1; at <= typed.size(); ++at)
-        keys << [w, text = typed.left(at)] {
+    for (const QString& text : texts)
+        keys << [w, text] {
             w->Esz->setText(text);
             w->ApplySearch();
         };
@@ -163,7 +171,7 @@ void BM_ClickTransportKeystroke(benchmark::State& st) {
     w->PageSz->setCurrentIndex(0);
     st.SetLabel(kPages[st.range(0)]);
 }
-BENCHMARK(BM_ClickTransportKeystroke)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ClickTransportKeystroke)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BareTransportKeystroke(benchmark::State& st) {
     TFzlecT* w = TransportList();
@@ -174,7 +182,7 @@ void BM_BareTransportKeystroke(benchmark::State& st) {
     bench::RunBareClicks(st, recorded);
     st.SetLabel(kPages[st.range(0)]);
 }
-BENCHMARK(BM_BareTransportKeystroke)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareTransportKeystroke)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- The deposit register
 
@@ -204,20 +212,25 @@ void BM_BareDepositRegisterOpen(benchmark::State& st) {
 }
 BENCHMARK(BM_BareDepositRegisterOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A key typed on the tab "Przedmiot" in the mode that filters anywhere in the item.
+// A key typed on the tab "Przedmiot" in the mode that filters anywhere in the item: the keys of a
+// text one after another, or the last keys of texts some thousand and some hundred items hold.
 const QString kDepositTyped = "zimowe 17";
+const char* const kDepositCases[] = {"item", "rare item"};
 
-QList<std::function<void()>> DepositKeys(TFdep* w) {
+QList<std::function<void()>> DepositKeys(TFdep* w, int typedCase = 0) {
+    QStringList texts;
+    if (typedCase == 1) texts = {"zimowe 17", "zimowe 171"};
+    else
+        for (int at = 1; at <= kDepositTyped.size(); ++at) texts << kDepositTyped.left(at);
     QList<std::function<void()>> keys;
-    for (int at = 1; at <= kDepositTyped.size(); ++at)
-        keys << [w, text = kDepositTyped.left(at)] { w->Esz->setText(text); };
+    for (const QString& text : texts) keys << [w, text] { w->Esz->setText(text); };
     return keys;
 }
 
 void BM_ClickDepositKeystroke(benchmark::State& st) {
     TFdep* w = DepositRegister();
     w->TabSZ->setCurrentIndex(1);
-    const QList<std::function<void()>> keys = DepositKeys(w);
+    const QList<std::function<void()>> keys = DepositKeys(w, int(st.range(0)));
     int at = 0;
     for (auto _ : st) {
         keys[at]();
@@ -227,18 +240,20 @@ void BM_ClickDepositKeystroke(benchmark::State& st) {
     }
     w->Esz->clear();
     w->TabSZ->setCurrentIndex(4);
+    st.SetLabel(kDepositCases[st.range(0)]);
 }
-BENCHMARK(BM_ClickDepositKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ClickDepositKeystroke)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BareDepositKeystroke(benchmark::State& st) {
     TFdep* w = DepositRegister();
     w->TabSZ->setCurrentIndex(1);
-    const auto recorded = bench::StatementsOfClicks(w, DepositKeys(w));
+    const auto recorded = bench::StatementsOfClicks(w, DepositKeys(w, int(st.range(0))));
     w->Esz->clear();
     w->TabSZ->setCurrentIndex(4);
     bench::RunBareClicks(st, recorded);
+    st.SetLabel(kDepositCases[st.range(0)]);
 }
-BENCHMARK(BM_BareDepositKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareDepositKeystroke)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- Saves (F12), commits included
 

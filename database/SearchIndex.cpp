@@ -587,17 +587,19 @@ QString RareTrigramQuery(const SearchIndexDef& def, const QString& index, const 
 }
 
 // The index's query for the text, or "" for a common text of a table listed on its own: the rows
-// the index finds are counted up to the limit first, which stops early on a common text.
+// the index finds are counted up to the limit first, which stops early on a common text (their
+// number goes to `found` when asked for, -1 when not counted).
 QString IndexQuery(const SearchIndexDef& def, const QString& index, const QStringList& columns,
-                   const QString& upper, int tag) {
+                   const QString& upper, int tag, qint64* found = nullptr) {
     const QString query =
         def.places && def.phrase ? SearchIndexQuery(columns, upper)
                                  : RareTrigramQuery(def, index, columns, upper, tag);
     if (!def.ownList) return query;
-    const QVariant found = QueryValue("SELECT COUNT(*) FROM (SELECT rowid FROM " + index +
-                                          " WHERE " + index + " MATCH ? LIMIT ?) c",
-                                      {query, CommonTextRows + 1}, tag);
-    if (found.isValid() && found.toLongLong() > CommonTextRows) return {};
+    const QVariant rows = QueryValue("SELECT COUNT(*) FROM (SELECT rowid FROM " + index +
+                                         " WHERE " + index + " MATCH ? LIMIT ?) c",
+                                     {query, CommonTextRows + 1}, tag);
+    if (found && rows.isValid()) *found = rows.toLongLong();
+    if (rows.isValid() && rows.toLongLong() > CommonTextRows) return {};
     return query;
 }
 
@@ -660,8 +662,12 @@ bool HasSearchIndex(const QString& table, int tag) {
 
 }  // namespace
 
-QString ContainsCI(const QString& table, const QStringList& columns, const QString& text,
-                   QVariantList& params, int tag) {
+namespace {
+
+// ContainsCI, with the rows the embedded database's index found (up to a few more than a common
+// text's) in `found` when it narrows through it.
+QString Contains(const QString& table, const QStringList& columns, const QString& text, QVariantList& params,
+                 int tag, qint64* found) {
     const SqlDialect d = DialectOfTag(tag);
     const QString pattern = LikePattern(text, LikeMode::Contains);
     QStringList likes;
@@ -735,7 +741,7 @@ QString ContainsCI(const QString& table, const QStringList& columns, const QStri
         const QString upper = text.toUpper();
         if (indexed && CodePoints(upper) >= 3 && HasSearchIndex(table, tag)) {
             const QString index = SearchIndexTable(table, SessionFirmPrefix);
-            const QString query = IndexQuery(*def, index, columns, upper, tag);
+            const QString query = IndexQuery(*def, index, columns, upper, tag, found);
             if (!query.isEmpty()) {
                 params << query;
                 params << likeParams;
@@ -748,52 +754,159 @@ QString ContainsCI(const QString& table, const QStringList& columns, const QStri
     return like;
 }
 
+}  // namespace
+
+QString ContainsCI(const QString& table, const QStringList& columns, const QString& text,
+                   QVariantList& params, int tag) {
+    return Contains(table, columns, text, params, tag, nullptr);
+}
+
 namespace {
 
-// The distinct values a list's first match is sought through, one seek each, before the list
-// reads on from the last one passed (a step costs some ten rows read on in the order).
+// The first entries of a list's column read one by one for its first match, to tell whether its
+// values repeat; where they mostly do not (fewer than two entries a value), the entries are read
+// on one by one up to as many as the values passed by seeks below (a seek costs a few entries
+// read), and the list reads on from the last one.
+constexpr int OrderedEntrySample = 50;
+constexpr int OrderedEntrySteps = 400;
+// The distinct values then sought through, one seek each, before the list reads on from the last
+// one passed (a step costs a few entries read on in the order, and each statement of the list
+// reads them again); where the first entries hold ten and more a value, more: each step passes at
+// least as many. For a text the index finds few rows of, no more than four times the rows it found
+// (a row it reads, with the sort and the whole rows of the page, costs several steps).
 constexpr int OrderedValueSteps = 400;
+constexpr int RepeatedValueSteps = 2000;
+// The rows holding the text a list reads from its first match for its page and its caption's count
+// (CaptionCountCap + 1).
+constexpr qint64 InOrderMatches = 1001;
+// The rows the index finds below which they are read by it at once.
+constexpr qint64 FewFound = 100;
+
+// Where the first value of the kinds' column holding the text is in the column's order: from a
+// value holding it, after one that does not (no value before it holds it), or nowhere.
+struct TFirstValue {
+    enum class Kind { Unknown, From, After, Nowhere } kind = Kind::Unknown;
+    QString value;
+};
+
+TFirstValue FirstValueHolding(const SearchIndexDef& def, const QString& column, const QString& pattern,
+                              qint64 maxSteps, int tag) {
+    const QString from = " FROM " + Tab(def.table) + " WHERE " + KindOf(def, "");
+    // Entries one by one from the first, or after a value: the first of them holding the text, the
+    // last one, how many there are and how many values they hold.
+    struct TEntries {
+        bool ok = false;
+        QVariant hit, last;
+        qint64 entries = 0, values = 0;
+    };
+    const auto read = [&](const QVariant& after, int count) {
+        TEntries e;
+        TDataSet ds(tag);
+        QVariantList params{pattern};
+        if (!after.isNull()) params << after;
+        params << count;
+        if (!OpenQuery(ds,
+                       "SELECT MIN(CASE WHEN UPPER(x) LIKE ? ESCAPE '!' THEN x END), MAX(x), COUNT(*), "
+                       "COUNT(DISTINCT x) FROM (SELECT " + column + " AS x" + from + " AND " + column +
+                           (after.isNull() ? QString(" IS NOT NULL") : " > ?") + " ORDER BY " + column + " LIMIT ?) s",
+                       params) ||
+            ds.Eof())
+            return e;
+        e = {true, ds.Field(0), ds.Field(1), ds.Field(2).toLongLong(), ds.Field(3).toLongLong()};
+        return e;
+    };
+    TEntries e = read(QVariant(), OrderedEntrySample);
+    if (!e.ok) return {};
+    if (!e.hit.isNull()) return {TFirstValue::Kind::From, e.hit.toString()};
+    if (e.entries < OrderedEntrySample) return {TFirstValue::Kind::Nowhere, {}};
+    if (e.entries < 2 * e.values) {
+        // Most of them each a value of its own: the rest of the entries one by one.
+        const QVariant last = e.last;
+        e = read(last, OrderedEntrySteps - OrderedEntrySample);
+        if (!e.ok) return {TFirstValue::Kind::After, last.toString()};
+        if (!e.hit.isNull()) return {TFirstValue::Kind::From, e.hit.toString()};
+        if (e.entries < OrderedEntrySteps - OrderedEntrySample) return {TFirstValue::Kind::Nowhere, {}};
+        return {TFirstValue::Kind::After, e.last.toString()};
+    }
+    const QVariant last = e.last;
+    const int steps = int(std::min<qint64>(e.entries >= 10 * e.values ? RepeatedValueSteps : OrderedValueSteps, maxSteps));
+    TDataSet ds(tag);
+    // The values beyond the last one, each step the least value beyond the one before, until one
+    // holds the text, the values end or the steps run out; the last row tells which (x the value
+    // reached).
+    const QString like = "UPPER(v.x) LIKE ? ESCAPE '!'";
+    if (!OpenQuery(ds,
+                   "WITH RECURSIVE v (x, k) AS (SELECT (SELECT MIN(" + column + ")" + from + " AND " + column +
+                       " > ?), 1 "
+                   "UNION ALL SELECT (SELECT MIN(" + column + ")" + from + " AND " + column +
+                       " > v.x), v.k + 1 FROM v WHERE v.x IS NOT NULL AND NOT (" + like + ") AND v.k < ?) "
+                   "SELECT v.x, " + like + " AS hit FROM v WHERE v.x IS NULL OR " + like +
+                       " OR v.k = ? LIMIT 1",
+                   {last.toString(), pattern, steps, pattern, pattern, steps}) ||
+        ds.Eof())
+        return {TFirstValue::Kind::After, last.toString()};
+    const QVariant reached = ds.Field(0);
+    if (reached.isNull()) return {TFirstValue::Kind::Nowhere, {}};
+    return {ds.Field(1).toInt() == 1 ? TFirstValue::Kind::From : TFirstValue::Kind::After, reached.toString()};
+}
 
 }  // namespace
 
 QString ContainsInOrderCI(const QString& table, const QString& column, const QString& text,
                           QVariantList& params, int tag) {
     QVariantList own;
-    const QString condition = ContainsCI(table, column, text, own, tag);
+    qint64 found = -1;
+    const QString condition = Contains(table, {column}, text, own, tag, &found);
     const SearchIndexDef* def = FindSearchIndex(table);
-    if (DialectOfTag(tag) != SqlDialect::SQLite || condition.contains(" MATCH ?)") || !def ||
-        def->kinds.isEmpty()) {
+    const bool narrowed = condition.contains(" MATCH ?)");
+    if (DialectOfTag(tag) != SqlDialect::SQLite || !def || def->kinds.isEmpty() ||
+        (narrowed && found <= FewFound)) {
         params << own;
         return condition;
     }
-    // The kinds' values in the column's order from the first: each step the least value beyond
-    // the one before, until one holds the text, the values end or the steps run out; the last row
-    // tells which (x the value reached, p the one before it).
-    const QString from = " FROM " + Tab(def->table) + " WHERE " + KindOf(*def, "");
-    const QString like = "UPPER(v.x) LIKE ? ESCAPE '!'";
     const QString pattern = LikePattern(text, LikeMode::Contains);
-    TDataSet ds(tag);
-    if (!OpenQuery(ds,
-                   "WITH RECURSIVE v (x, p, k) AS (SELECT (SELECT MIN(" + column + ")" + from + "), NULL, 1 "
-                   "UNION ALL SELECT (SELECT MIN(" + column + ")" + from + " AND " + column +
-                       " > v.x), v.x, v.k + 1 FROM v WHERE v.x IS NOT NULL AND NOT (" + like + ") AND v.k < ?) "
-                   "SELECT v.x, v.p, " + like + " AS hit FROM v WHERE v.x IS NULL OR " + like +
-                       " OR v.k = ? LIMIT 1",
-                   {pattern, OrderedValueSteps, pattern, pattern, OrderedValueSteps}) ||
-        ds.Eof()) {
+    const TFirstValue first = FirstValueHolding(*def, column, pattern, narrowed ? 4 * found : RepeatedValueSteps, tag);
+    if (first.kind == TFirstValue::Kind::Unknown) {
         params << own;
         return condition;
     }
-    const QVariant reached = ds.Field(0);
-    const bool hit = ds.Field(2).toInt() == 1;
-    // No value of the kinds at all: no row holds the text.
-    const QVariant bound = reached.isNull() ? ds.Field(1) : reached;
-    if (bound.isNull()) {
+    if (first.kind == TFirstValue::Kind::Nowhere) {
         params << own;
         return "(" + condition + " AND 1 = 0)";
     }
-    params << own << bound.toString();
-    return "(" + condition + " AND " + column + (hit ? " >= ?" : " > ?") + ")";
+    const QString bound = column + (first.kind == TFirstValue::Kind::From ? " >= ?" : " > ?");
+    if (!narrowed) {
+        params << own << first.value;
+        return "(" + condition + " AND " + bound + ")";
+    }
+    // The index found a few thousand rows at most: read from the first match in the list's order
+    // where the rows holding the text follow it closely, at least every other entry of the kinds'
+    // order (up to the caption's count, or every row the index found, then bounded by the last of
+    // them), else by the index, sorted.
+    if (first.kind != TFirstValue::Kind::From) {
+        params << own;
+        return condition;
+    }
+    TDataSet ds(tag);
+    if (OpenQuery(ds,
+                  "SELECT COUNT(*), MAX(x) FROM (SELECT x FROM (SELECT " + column + " AS x FROM " + Tab(def->table) +
+                      " WHERE " + KindOf(*def, "") + " AND " + bound + " ORDER BY " + column +
+                      " LIMIT ?) s WHERE UPPER(x) LIKE ? ESCAPE '!' LIMIT ?) m",
+                  {first.value, 2 * std::min(found, InOrderMatches), pattern, std::min(found, InOrderMatches)}) &&
+        !ds.Eof()) {
+        const qint64 matches = ds.Field(0).toLongLong();
+        const QString last = ds.Field(1).toString();
+        if (matches >= InOrderMatches) {
+            params << pattern << first.value;
+            return "(" + LikeCI(column) + " AND " + bound + ")";
+        }
+        if (matches >= found) {
+            params << pattern << first.value << last;
+            return "(" + LikeCI(column) + " AND " + bound + " AND " + column + " <= ?)";
+        }
+    }
+    params << own;
+    return condition;
 }
 
 QString DocumentsOfGoodsSql(const QString& goods, QVariantList& params, int tag) {

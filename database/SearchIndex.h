@@ -131,11 +131,16 @@ inline QString ContainsCI(const QString& table, const QString& column, const QSt
 // over some kinds of a table's rows (its kinds' index by the column leads the way). Where the
 // condition reads the list's order with the LIKE (SQLite: a text shorter than a trigram, or one
 // thousands of rows hold), the rows before the first value holding the text are left out by a
-// bound on the column: the kinds' distinct values are passed from the first, one seek of the
-// index each, until one holds the text (the bound from it on) or, after a few hundred values
-// (a column of values each row's own), from the last one passed on. The rows and their order
-// are those of ContainsCI; a page and its count read from the first match instead of through
-// every row before it.
+// bound on the column: the kinds' first entries are read one by one and, where their values
+// repeat, the distinct values after them are passed, one seek of the index each, until one holds
+// the text (the bound from it on) or, after a few hundred values (some thousands where each
+// value is many rows'; a few hundred entries where the values are each a row's own), from the
+// last one passed on. A text the index finds a few hundred or thousand rows of is read the same
+// way when the first value holding it is found and the rows holding it follow it closely (at
+// least every other entry of the order, up to the caption's count, or every row the index found,
+// then up to the last of them); where they are spread the index reads them. The rows and their
+// order are those of ContainsCI; a page and its count read from the first match instead of
+// through every row before it, or every match sorted.
 QString ContainsInOrderCI(const QString& table, const QString& column, const QString& text,
                           QVariantList& params, int tag = 0);
 

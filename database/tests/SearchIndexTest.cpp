@@ -479,6 +479,55 @@ TEST_P(KindsIndexTest, AListInTheColumnsOrderFindsThePlainLikesRows) {
     }
 }
 
+// A text the index finds a few hundred or thousand orders of is read in the list's order from its
+// first match where the orders holding it follow closely (more than the caption counts, or every
+// one found, then up to the last of them), and by the index where they are spread among others or
+// where the first match lies beyond four times more values than the index found rows: in each
+// case the plain LIKE's rows in its order, cancelled orders holding the text and another kind's
+// documents of lesser values holding it left out.
+TEST_P(KindsIndexTest, ARareTextInTheColumnsOrderFindsThePlainLikesRows) {
+    const QString orders = "Typ = 'ZLT' AND Anul <> 'T'";
+    {
+        Transaction tx;
+        int n = 0;
+        const auto add = [&](const QString& cargo, const char* typ = "ZLT", const char* anul = "N") {
+            AddDocument(QString("T%1").arg(++n, 5, 10, QChar('0')), typ, cargo, "", anul);
+        };
+        for (int v = 0; v < 40; ++v)
+            for (int r = 0; r < 10; ++r) add(QString("Beczki %1").arg(v, 2, 10, QChar('0')));
+        for (int r = 0; r < 1100; ++r) add(QString("Stal gęsta %1").arg(r % 5));
+        for (int r = 0; r < 150; ++r) add(QString("Taśma rzadka %1").arg(r % 2));
+        for (int v = 0; v < 250; ++v) {
+            add(QString("Wióry %1 luźne").arg(v, 3, 10, QChar('0')));
+            for (int r = 0; r < 3; ++r) add(QString("Wióry %1 pełne").arg(v, 3, 10, QChar('0')));
+        }
+        for (int r = 0; r < 110; ++r) add("Żwir mokry");
+        for (const char* text : {"Aa gęsta", "Aa rzadka", "Aa luźne", "Aa żwir mokry"}) add(QString::fromUtf8(text), "WZ");
+        for (const char* text : {"Stal gęsta 3", "Taśma rzadka 0", "Wióry 000 luźne", "Żwir mokry"})
+            add(QString::fromUtf8(text), "ZLT", "T");
+        ASSERT_TRUE(tx.Commit()) << S(LastExecError);
+    }
+    if (HasFatalFailure()) return;
+    const struct {
+        const char* text;
+        bool inOrder;  // SQLite: read in the list's order, not by the index
+    } cases[] = {
+        {"gęsta", true}, {"GĘSTA 3", true}, {"rzadka", true},
+        {"rzadka 1", false},  // few enough to be read by the index at once
+        {"luźne", false}, {"żwir", false}, {"mokry", false}, {"beczki 3", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString t = QString::fromUtf8(c.text);
+        EXPECT_EQ(S(FoundInOrder("dok_zt", "dok", "ID", orders, "RejPRO", t).join(",")),
+                  S(Found("dok_zt", "dok", "ID", orders, {"RejPRO"}, t, true).join(",")));
+        if (engine() == test::Engine::SQLite) {
+            QVariantList p;
+            EXPECT_EQ(ContainsInOrderCI("dok_zt", "RejPRO", t, p).contains("MATCH"), !c.inOrder);
+        }
+    }
+}
+
 // A firm of the version before: the upgrade makes the kinds' indexes from the rows there are,
 // of those kinds alone.
 TEST_P(KindsIndexTest, TheUpgradeIndexesTheOrdersAndDepositsThereAre) {

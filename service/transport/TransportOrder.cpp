@@ -1,7 +1,11 @@
 #include "service/transport/TransportOrder.h"
 
+#include <QHash>
 #include <QLocale>
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "core/ColumnBounds.h"
 #include "core/Dates.h"
@@ -515,6 +519,96 @@ std::optional<double> InvertedRate(double rate) {
 
 // ---- The list
 
+namespace {
+
+// A character's other forms: the characters whose upper case (the database's UPPER, the full
+// mapping) differs from them, by the first character of that upper case, each with the whole
+// upper case (two or three characters for a ligature or a sharp s).
+using TUpperForms = QHash<char32_t, QList<std::pair<char32_t, std::u32string>>>;
+
+QString OneCharacter(char32_t c) { return QStringView(QChar::fromUcs4(c)).toString(); }
+
+const TUpperForms& UpperForms() {
+    static const TUpperForms forms = [] {
+        TUpperForms h;
+        // No character beyond these has a case of its own.
+        for (char32_t c = 0; c < 0x20000; ++c) {
+            if (c >= 0xD800 && c < 0xE000) continue;
+            if (QChar::toUpper(c) == c && !QChar::isLower(c) && !QChar::isTitleCase(c)) continue;
+            const QList<uint> upper = OneCharacter(c).toUpper().toUcs4();
+            if (upper.isEmpty() || (upper.size() == 1 && upper.first() == c)) continue;
+            h[upper.first()].append({c, std::u32string(upper.begin(), upper.end())});
+        }
+        return h;
+    }();
+    return forms;
+}
+
+// The greatest value of the column among the rows of the condition whose upper case begins with
+// the upper case of the text, sought by seeks of the column's index: the forms each character of
+// the text may take are tried from the greatest, the values beginning with the form passed at one
+// seek when there are none, and the greatest of them taken when its upper case begins with the
+// text (the values of a greater form are all greater than those of a lesser one). An empty value
+// when none does; nothing when the seeks ran out first.
+class TGreatestStartingWith {
+  public:
+    TGreatestStartingWith(const QString& fromWhere, const QString& column, const QString& text)
+        : fromWhere_(fromWhere), column_(column), upper_(text.toUpper()) {
+        const QList<uint> u = upper_.toUcs4();
+        text_.assign(u.begin(), u.end());
+    }
+    std::optional<QString> Value() {
+        QString found;
+        return Seek({}, 0, found) == Outcome::OutOfSeeks ? std::nullopt : std::optional<QString>(found);
+    }
+
+  private:
+    enum class Outcome { Found, None, OutOfSeeks };
+    static constexpr int Seeks = 64;
+
+    // The forms of the text's character at `at`, greatest first, each with where the text goes on
+    // after it (its end when the form's upper case runs beyond it).
+    QList<std::pair<char32_t, size_t>> Forms(size_t at) const {
+        QList<std::pair<char32_t, size_t>> forms;
+        const char32_t c = text_[at];
+        const QList<uint> own = OneCharacter(c).toUpper().toUcs4();
+        if (own.size() == 1 && own.first() == c) forms.append({c, at + 1});
+        const std::u32string_view rest = std::u32string_view(text_).substr(at);
+        for (const auto& [form, upper] : UpperForms().value(c)) {
+            if (rest.starts_with(upper)) forms.append({form, at + upper.size()});
+            else if (std::u32string_view(upper).starts_with(rest)) forms.append({form, text_.size()});
+        }
+        std::sort(forms.begin(), forms.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        return forms;
+    }
+
+    Outcome Seek(const QString& prefix, size_t at, QString& found) {
+        for (const auto& [form, next] : Forms(at)) {
+            if (++seeks_ > Seeks) return Outcome::OutOfSeeks;
+            const QString from = prefix + OneCharacter(form);
+            const QVariant greatest = QueryValue("SELECT MAX(" + column_ + ")" + fromWhere_ + " AND " + column_ +
+                                                     " >= ? AND " + column_ + " < ?",
+                                                 {from, PrefixRangeEnd(from)});
+            if (!greatest.isValid()) return Outcome::OutOfSeeks;  // failed: no bound
+            if (greatest.isNull()) continue;
+            if (greatest.toString().toUpper().startsWith(upper_)) {
+                found = greatest.toString();
+                return Outcome::Found;
+            }
+            if (next >= text_.size()) continue;
+            const Outcome deeper = Seek(from, next, found);
+            if (deeper != Outcome::None) return deeper;
+        }
+        return Outcome::None;
+    }
+
+    QString fromWhere_, column_, upper_;
+    std::u32string text_;
+    int seeks_ = 0;
+};
+
+}  // namespace
+
 QString TransportSearchColumn(int page) {
     static const char* columns[] = {"NrR", "RejPAR", "Odb", "RejPRO", "Alias"};
     return columns[std::clamp(page, 0, 4)];
@@ -556,6 +650,21 @@ TTransportListQuery TransportListQuery(int stateTab, int searchPage, const QStri
             if (n.isValid()) {
                 q.counted = n.toLongLong();
                 from += " INDEXED BY " + (q.counted <= few ? upperIndex : orderIndex);
+            }
+            if (n.isValid() && q.counted > few) {
+                // Down the list's order only between the greatest number of the kind beginning
+                // with the text and the least one can be (not from the kind's greatest number).
+                const std::optional<QString> greatest =
+                    TGreatestStartingWith(" FROM " + Tab("dok") + " WHERE Typ = 'ZLT'", column, text).Value();
+                if (greatest && !greatest->isEmpty()) {
+                    where += " AND " + column + " <= ?";
+                    q.params << *greatest;
+                }
+                const QString least = LeastCaseVariant(text);
+                if (!least.isEmpty()) {
+                    where += " AND " + column + " >= ?";
+                    q.params << least;
+                }
             }
         }
     }

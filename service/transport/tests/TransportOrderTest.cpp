@@ -490,6 +490,55 @@ TEST_P(TransportOrderTest, TheNumberSearchReadsTheRowsOfThePlainStatementInItsOr
     }
 }
 
+// Many orders beginning with the text are read down the list's order between the greatest
+// number beginning with it and the least: the rows and their order are still the plain
+// statement's where the numbers' case varies, where a number holds another form of a letter (a
+// dotless i, a long s, a sharp s or a ligature whose upper case is two letters), where a greater
+// number of another kind or a cancelled order begins with the text, and where none does.
+TEST_P(TransportOrderTest, ANumberSearchOfManyOrdersReadsThePlainStatementsRows) {
+    int n = 0;
+    const auto add = [&](const char* nrR, const char* typ = "ZLT", const char* anul = "N") {
+        ++n;
+        ASSERT_EQ(InsertRow("dok", {{"ID", QString("Z%1").arg(n, 2, 10, QChar('0'))}, {"Typ", QString(typ)},
+                                    {"NrR", QString::fromUtf8(nrR)}, {"status", QString(n % 2 ? "1" : "2")},
+                                    {"Anul", QString(anul)}, {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    };
+    for (const char* nrR : {"ZLR/1/2024", "zlr/1/2025", "Zlr/9/2024", "ZLR/10/2024", "zLR/3", "ZLS/1", "ZLQ/1",
+                            "STRASSE/1", "STRAßE/2", "strasse/3", "Straße/4", "ﬁRMA/1", "FIRMA/2", "fIRMA/3",
+                            "ﬀ/1", "FF/2", "ISTANBUL/2", "istanbul/3", "ſTAL/1", "STAL/2", "żółw/1", "ŻÓŁW/2",
+                            "Żółw/3", "ZŁ/1", "ßa/1", "SSA/2"})
+        add(nrR);
+    // (MySQL's Polish collation, which its search compares in, keeps the dotless i apart from i.)
+    if (engine() != test::Engine::MySql) add("ıSTANBUL/1");
+    add("zlr/99", "PW");
+    add("zlr/98", "ZLT", "T");
+    add("ſtal/9", "ZLT", "T");
+    if (HasFatalFailure()) return;
+    const auto rows = [](const QString& sql, const QVariantList& params) {
+        QStringList out;
+        TDataSet ds;
+        if (!OpenQuery(ds, sql, params)) return QStringList{"! " + LastExecError};
+        for (; !ds.Eof(); ds.Next()) out << ds.Str("ID");
+        return out;
+    };
+    for (const int tab : {4, 0, 1}) {
+        for (const char* typed : {"zlr", "ZLR/1", "zlr/9", "z", "strass", "STRAS", "straß", "ß", "ssa", "s", "st", "ſt",
+                                  "fi", "FIRMA", "ﬁ", "f", "ff", "ﬀ", "i", "ist", "ı", "żół", "ŻÓŁW/2", "zł", "q",
+                                  "%"}) {
+            QString plain = "SELECT * FROM " + Tab("dok") + " WHERE Typ = 'ZLT' AND Anul <> 'T'";
+            if (tab == 0) plain += " AND status = '1'";
+            if (tab == 1) plain += " AND status = '2'";
+            const QVariantList params{LikePattern(QString::fromUtf8(typed), LikeMode::StartsWith)};
+            const QStringList want = rows(plain + " AND " + LikeCI("NrR") + " ORDER BY NrR DESC, ID DESC", params);
+            SCOPED_TRACE(std::to_string(tab) + " '" + typed + "'");
+            const TTransportListQuery q = TransportListQuery(tab, 0, QString::fromUtf8(typed), 0);
+            EXPECT_EQ(S(rows(q.sql, q.params).join(",")), S(want.join(","))) << S(q.sql);
+        }
+    }
+}
+
 TEST_P(TransportOrderTest, TheInvoiceTakesTheRateOfTheLastTableUpToTheOrdersDate) {
     for (const auto& [id, date, ks, tabl] :
          {std::tuple{"K1", "20240308", 4.3215, "48/A/NBP/2024"}, std::tuple{"K2", "20240311", 4.31, "49/A/NBP/2024"}})
