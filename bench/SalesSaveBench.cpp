@@ -9,7 +9,9 @@
 // paid amount, in one transaction), to the closed window. Beside the statements the same clicks
 // run, prepared once; and both again once the desktop keeps its sums (their triggers on).
 //
-// TROVELA_BENCH_SQL=1 prints the statements the click runs (recorded on its first pass).
+// TROVELA_BENCH_SQL=1 prints the statements the click runs (recorded on its first pass). Under
+// callgrind with --collect-atstart=no only the click is counted (from the first key to the closed
+// window), each pass on its own with --dump-after=*BM_SaveInvoice20LinesCash*.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -29,6 +31,11 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 #include "bench/FirmData.h"
 #include "core/Db.h"
@@ -196,6 +203,7 @@ void BM_SaveInvoice20LinesCash(benchmark::State& st) {
         if (dump) RecordStatements(true);
         QElapsedTimer click;
         const qint64 cpuFrom = bench::ThreadCpuNs();
+        CALLGRIND_TOGGLE_COLLECT;  // under callgrind --collect-atstart=no: the click alone
         click.start();
         for (int i = 0; i < kLines; ++i) {
             Type(ed->Ekod, Code(GoodsNumber(++n, f.Scale().goods)));
@@ -206,6 +214,7 @@ void BM_SaveInvoice20LinesCash(benchmark::State& st) {
         ed->Bzap->click();
         Paint(ed);
         st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        CALLGRIND_TOGGLE_COLLECT;
         cpu += bench::ThreadCpuNs() - cpuFrom;
         listShown += *g_listShown;
         if (dump) {

@@ -225,6 +225,10 @@ class AutoCompleteFeeder : public QObject {
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == edit_ && event->type() == QEvent::FocusIn) Refresh();
+        // A child added or taken off the edit may be a key filter: they are looked for again.
+        if (watched == edit_ &&
+            (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved))
+            filtersKnown_ = false;
         if (watched == edit_ && event->type() == QEvent::ShortcutOverride)
             return TakeForEdit(static_cast<QKeyEvent*>(event));
         if (watched == popup_ && event->type() == QEvent::KeyPress)
@@ -263,9 +267,7 @@ class AutoCompleteFeeder : public QObject {
             edit_->isReadOnly() || edit_->echoMode() != QLineEdit::Normal ||
             !edit_->inputMask().isEmpty())
             return false;
-        for (const QObject* child : edit_->children()) {
-            const auto* filter = dynamic_cast<const TKeyFilter*>(child);
-            if (!filter) continue;
+        for (const TKeyFilter* filter : KeyFilters()) {
             for (const QChar ch : key->text())
                 if (!filter->Passes(ch)) {
                     ShowKeyRefused(edit_, KeyFilterHint(filter->Kind()));
@@ -277,6 +279,17 @@ class AutoCompleteFeeder : public QObject {
         key->accept();
         return true;
     }
+    // The edit's key filters (its children of that kind), looked for once and again only after
+    // its children changed, not among all its children at every key.
+    const QList<const TKeyFilter*>& KeyFilters() {
+        if (!filtersKnown_) {
+            filters_.clear();
+            for (const QObject* child : edit_->children())
+                if (const auto* filter = dynamic_cast<const TKeyFilter*>(child)) filters_ << filter;
+            filtersKnown_ = true;
+        }
+        return filters_;
+    }
     void Refresh() {
         EnsureAutoCompleteLoaded();
         if (!Fkontrol) return;
@@ -287,6 +300,8 @@ class AutoCompleteFeeder : public QObject {
     QStringList TFkontrol::*list_;
     QStringListModel* model_;
     QObject* popup_ = nullptr;
+    QList<const TKeyFilter*> filters_;
+    bool filtersKnown_ = false;
 };
 
 }  // namespace

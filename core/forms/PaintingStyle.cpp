@@ -493,6 +493,36 @@ void TPaintingStyle::drawComplexControl(ComplexControl control, const QStyleOpti
     QProxyStyle::drawComplexControl(control, option, painter, widget);
 }
 
+namespace {
+// What of a bar differs between its slider then and now. Fusion draws the slider's body alike
+// along its length (its shades run across the bar) as it draws the groove: only the strips
+// between the slider's ends then and now differ, each with the few pixels of the edge drawn
+// there. A slider grown or shrunk by a line of a grid of a few more lines than it shows changes a
+// strip at one end, not the length of the bar. Sliders not lying across the same width (or
+// height) of the bar differ in both rectangles.
+QRegion SliderChange(const QRect& then, const QRect& now, Qt::Orientation orientation) {
+    constexpr int kEdge = 2;  // the pixels of an edge's lines and their shading
+    const bool vertical = orientation != Qt::Horizontal;
+    if (then.isEmpty() || now.isEmpty() ||
+        (vertical ? (then.left() != now.left() || then.right() != now.right())
+                  : (then.top() != now.top() || then.bottom() != now.bottom())))
+        return QRegion(then.adjusted(-kEdge, -kEdge, kEdge, kEdge)) +
+               QRegion(now.adjusted(-kEdge, -kEdge, kEdge, kEdge));
+    // The strip from one place of an end to the other, along the bar, the edges with it; none
+    // for an end that stayed (a slider shown from the first row keeps its top end).
+    const auto strip = [&](int a, int b) {
+        if (a == b) return QRect();
+        const int from = std::min(a, b) - kEdge, to = std::max(a, b) + kEdge;
+        return vertical ? QRect(then.left() - kEdge, from, then.width() + 2 * kEdge, to - from + 1)
+                        : QRect(from, then.top() - kEdge, to - from + 1, then.height() + 2 * kEdge);
+    };
+    QRegion changed;
+    changed += vertical ? strip(then.top(), now.top()) : strip(then.left(), now.left());
+    changed += vertical ? strip(then.bottom(), now.bottom()) : strip(then.right(), now.right());
+    return changed;
+}
+}  // namespace
+
 bool TPaintingStyle::DrawBarInBands(const QStyleOptionSlider* bar, QPainter* painter,
                                     const QWidget* widget) const {
     KeyText lookKey = BarLookKey(baseStyle(), bar, painter, widget);
@@ -521,8 +551,7 @@ bool TPaintingStyle::DrawBarInBands(const QStyleOptionSlider* bar, QPainter* pai
          (!midway && !(atStart && atEnd) && last->atStart == atStart &&
           last->atEnd == atEnd))) {
         before = &last->picture;
-        changed = QRegion(slider.adjusted(-2, -2, 2, 2)) +
-                  QRegion(last->slider.adjusted(-2, -2, 2, 2));
+        changed = SliderChange(last->slider, slider, bar->orientation);
     }
     // A bar along the lines is cut across them, one along the width into columns.
     if (!DrawPictureInBands(

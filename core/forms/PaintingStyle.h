@@ -17,8 +17,10 @@
 //   band by band when it is repainted as it was (the page's frame was drawn again for each band);
 //   the few pixels where it lets the window show through (the frame's shadow along its foot) are
 //   drawn by the style itself. A bar whose slider moved (a grid scrolled by a line at a move of
-//   its cursor) is drawn anew only in the bands across the slider's places before and now, the
-//   rest from its picture before (Fusion draws the groove alike wherever the slider stands).
+//   its cursor) or grew or shrank at one end (a line added to a grid shown from its first or to
+//   its last line) is drawn anew only in the bands across the strips between the slider's ends
+//   before and now, the rest from its picture before (Fusion draws the groove, and the slider's
+//   body, alike along the bar).
 // - A header's section whole, its title and sort indicator with it: the style lays the title out
 //   again at each paint of the header (a list window's opening paints some twenty). Drawn into a
 //   picture kept by all it is drawn from (its size, state, palette, text, the painter's font) and

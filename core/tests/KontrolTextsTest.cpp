@@ -474,6 +474,47 @@ TEST_P(TextsTest, AFieldsKeyFilterHoldsWhileItsListIsOpen) {
     }
 }
 
+// A key filter put on the field or taken off it while its list is open holds, or no longer holds,
+// from the next key the list hands over.
+TEST_P(TextsTest, AKeyFilterPutOnOrTakenOffWhileTheListIsOpenHoldsFromTheNextKey) {
+    QLineEdit code;
+    AttachAutoComplete(&code, &TFkontrol::SLkod);
+    code.show();
+    code.activateWindow();
+    QApplication::processEvents();
+    code.setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(code.hasFocus());
+    for (const char* c : {"A#1", "A##1", "A###1"}) K().AddGoodsToLists(c, "T", "");
+    QFocusEvent in(QEvent::FocusIn);
+    QApplication::sendEvent(&code, &in);
+    TKeyFilter* filter = nullptr;
+    const struct {
+        const char* key;
+        int change;  // before the key: 1 the filter put on, -1 taken off
+        const char* text;
+        bool refused;
+    } steps[] = {
+        {"A", 0, "A", false},   {"#", 0, "A#", false},  {"#", 1, "A#", true},
+        {"1", 0, "A#1", false}, {"\b", 0, "A#", false}, {"#", -1, "A##", false},
+    };
+    for (const auto& st : steps) {
+        SCOPED_TRACE(st.key);
+        if (st.change > 0) filter = InstallKeyFilter(&code, KeyFilterKind::Code);
+        if (st.change < 0) delete filter;
+        QWidget* list = QApplication::activePopupWidget();
+        EXPECT_EQ(list != nullptr, QString(st.key) != "A");
+        test::TestUi().lastHintWidget = nullptr;
+        const bool back = QString(st.key) == "\b";
+        QKeyEvent press(QEvent::KeyPress, back ? Qt::Key_Backspace : 0, Qt::NoModifier,
+                        back ? QString() : QString(st.key));
+        QApplication::sendEvent(list ? list : static_cast<QWidget*>(&code), &press);
+        QApplication::processEvents();
+        EXPECT_EQ(S(code.text()), st.text);
+        EXPECT_EQ(test::TestUi().lastHintWidget == &code, st.refused);
+    }
+}
+
 // Keys typed while the list is open (letters in either case, Polish ones, digits, over a
 // selection, after walking the list, after a Backspace and past the last match) leave the edit and
 // its list as a plain completer over the same codes leaves them: the text, the cursor, the

@@ -388,6 +388,48 @@ TEST_F(PaintingStyleTest, BarsWhoseRangeChangesAtEitherEndAreTheStylesOwnAtEvery
         [&](int i) { return QString("rows %1, at %2").arg(steps[i].rows).arg(int(steps[i].at)); });
 }
 
+// A lines grid filled a line at a time, from as many lines as it shows to a dozen more and back,
+// shown from its first line and to its last, and along as columns are added, the first or the
+// last shown: a long slider that grows or shrinks by a line at one end, drawn from the bar's
+// picture of the line before, every pixel the style's own at each step.
+TEST_F(PaintingStyleTest, BarsOfAGridGrowingALineAtATimeAreTheStylesOwnAtEveryLine) {
+    Window w;
+    QScrollBar* down = w.grid->verticalScrollBar();
+    QScrollBar* along = w.grid->horizontalScrollBar();
+    w.grid->setRowCount(1);
+    w.grid->setColumnCount(1);
+    QApplication::processEvents();
+    const int shown = w.grid->viewport()->height() / w.grid->rowHeight(0);
+    ASSERT_GT(shown, 4);
+    struct Step {
+        int columns, rows;
+        bool toLast;
+    };
+    QList<Step> steps;
+    for (const bool toLast : {true, false}) {
+        for (int r = shown - 1; r <= shown + 12; ++r) steps.push_back({4, r, toLast});
+        for (int r = shown + 11; r >= shown - 1; r -= 2) steps.push_back({4, r, toLast});
+        for (int c = 4; c <= 16; ++c) steps.push_back({c, shown + 3, toLast});
+    }
+    const QRegion bars = QRegion(w.InTop(down)) + QRegion(w.InTop(along));
+    ExpectEachStepTheStylesOwn(
+        int(steps.size()),
+        [&](int i) {
+            w.grid->setColumnCount(steps[i].columns);
+            w.grid->setRowCount(steps[i].rows);
+            QApplication::processEvents();
+            down->setValue(steps[i].toLast ? down->maximum() : 0);
+            along->setValue(steps[i].toLast ? along->maximum() : 0);
+            return w.Paint(bars);
+        },
+        [&](int i) {
+            return QString("columns %1, rows %2, %3")
+                .arg(steps[i].columns)
+                .arg(steps[i].rows)
+                .arg(steps[i].toLast ? "to the last" : "from the first");
+        });
+}
+
 // Tab pages with their tabs on each side (one disabled, one focused, a page without a frame), and
 // beside them group boxes of every kind (with a title and without, flat, checkable ticked and
 // not, disabled, focused, right to left), at several sizes: painted whole, one field of each
