@@ -86,14 +86,13 @@ TFdep::TFdep(QWidget* parent) : TListWindow(parent) {
     connect(Esz, &QLineEdit::textChanged, this, [this](const QString& t) { SearchTyped(t); });
 
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-    const QDate today = QDate::currentDate();
     const auto date = [](const QVariant& v) { return StoredDateToText(VariantToStr(v), "."); };
     SetColumns({{.field = "Kier", .caption = "S", .width = 30,
                  .format = [](const QVariant& v) { return VariantToStr(v) == "1" ? QString("●") : QString("✓"); }},
                 {.field = "iz", .caption = "Nr", .width = 50, .align = right},
                 {.field = "Data", .caption = "Z Dnia", .width = 80, .format = date},
                 {.field = "Akt", .caption = "Dni", .width = 40, .align = right,
-                 .text = [today](const TSqlRow& r) { return DepositDays(r.Str("Data"), today); }},
+                 .text = [this](const TSqlRow& r) { return DepositDays(r.Str("Data"), Today()); }},
                 {.field = "IDw", .caption = "Zwrot", .width = 80, .format = date},
                 {.field = "Okaz", .caption = "Przedmiot zlecenia", .width = 220},
                 {.field = "Nr", .caption = "Nr rejestracyjny", .width = 100},
@@ -104,8 +103,8 @@ TFdep::TFdep(QWidget* parent) : TListWindow(parent) {
                 {.field = "Str6", .caption = "Informacje dodatkowe", .width = 150},
                 {.field = "IDp", .caption = "Lokalizacja w Mag", .width = 110}});
     Model->SetIdField("IDe");
-    Model->RowBackground = [today](const TSqlRow& r) {
-        return IsDepositOverdue(r.Str("IDw"), today) ? QColor("#FFAAAA") : QColor();
+    Model->RowBackground = [this](const TSqlRow& r) {
+        return IsDepositOverdue(r.Str("IDw"), Today()) ? QColor("#FFAAAA") : QColor();
     };
 
     Aoper->setText("<b> Operacje</b><br>" + HtmlLink("NOWA", "F5 - Dodaj") + "<br>" + HtmlLink("EDYT", "Zmień") +

@@ -2,6 +2,9 @@
 // The deposit and rental register: the items by state and client, searched on the active tab,
 // the details of the current item, the return with its confirmation, the state change, the
 // printouts, the export and the deletion.
+#include <QDate>
+#include <functional>
+
 #include "core/forms/ListWindow.h"
 #include "service/deposits/Deposits.h"
 
@@ -26,6 +29,9 @@ class TFdep : public TListWindow {
     QGroupBox* PanZ = nullptr;
     QDateEdit* DTz = nullptr;
     QMenu* pmStat = nullptr;
+    // The day the list's "Dni" and its overdue rows count to: today, asked again at each use, so
+    // a register left open past midnight counts to the new day.
+    std::function<QDate()> Today = [] { return QDate::currentDate(); };
 
     void NewItem();
     void EditItem();

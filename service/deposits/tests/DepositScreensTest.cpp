@@ -131,6 +131,35 @@ TEST_P(DepositScreens, AnItemIsEnteredListedReturnedAndConfirmed) {
     EXPECT_EQ(list.Model->rowCount(), 1);
 }
 
+// The register counts its days and marks its overdue items to the day it is painted on, also when
+// it was opened the day before.
+TEST_P(DepositScreens, TheDaysAndOverdueItemsFollowTheDay) {
+    ASSERT_EQ(InsertRow("ewid", {{"IDe", QString("E.1")}, {"Ro", QString("dep")}, {"iz", 1},
+                                 {"Data", QString("20241101")}, {"IDw", QString("20241110")},
+                                 {"Kier", QString("1")}, {"Okaz", QString("Opony")},
+                                 {"Alias", QString("KOWAL")}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    TFdep list;
+    list.Today = [] { return QDate(2024, 11, 10); };
+    list.show();
+    ASSERT_EQ(list.Model->rowCount(), 1);
+    int days = -1;
+    for (int c = 0; c < list.Model->columnCount(); ++c)
+        if (list.Model->headerData(c, Qt::Horizontal).toString() == "Dni") days = c;
+    ASSERT_GE(days, 0);
+    const auto shown = [&] {
+        const QModelIndex at = list.Model->index(0, days);
+        return std::pair(list.Model->data(at).toString(),
+                         qvariant_cast<QColor>(list.Model->data(at, Qt::BackgroundRole)));
+    };
+    EXPECT_EQ(S(shown().first), "9");
+    EXPECT_FALSE(shown().second == QColor("#FFAAAA"));
+    // Past midnight, the window still open.
+    list.Today = [] { return QDate(2024, 11, 11); };
+    EXPECT_EQ(S(shown().first), "10");
+    EXPECT_EQ(shown().second, QColor("#FFAAAA"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, DepositScreens, test::AllEngines(), test::EngineNamer());
 
 }  // namespace
