@@ -12,6 +12,7 @@ namespace {
 
 using test::CardSpec;
 using test::CardState;
+using test::CardsOfA;
 using test::KontrolDbTest;
 using test::S;
 using test::SetSetting;
@@ -245,11 +246,6 @@ TEST_P(StockTest, AveragePricePostingAndReservationFailWholeAtEveryStatement) {
     EXPECT_NEAR(a.rez, 2, 1e-9);
 }
 
-// The goods cards of code A as a case lays them out: warehouse 1's and another warehouse's (left
-// there from when the firm kept several), only the other's, or none. The other warehouse's card
-// comes first among the cards of the code.
-enum class CardsOfA { InOneAndTwo, OnlyInTwo, None };
-
 // Each posting of a line of warehouse 1 moves the card of warehouse 1; with one warehouse, where
 // warehouse 1 holds no card of the code, the card of the code found instead (as lines made then
 // moved it); with several warehouses nothing there.
@@ -326,14 +322,7 @@ TEST_P(StockTest, ALineOfWarehouse1MovesWarehouse1sCardWithOneWarehouseToo) {
         for (const char* table : {"towary", "spec", "dok", "ewid"}) ExecSql("DELETE FROM " + Tab(table));
         Settings().Clear();
         MultiWarehouse = l.several ? "T" : "N";
-        if (l.cards != CardsOfA::None) {
-            CardSpec two = CardA();
-            two.mag = "2";
-            ASSERT_EQ(ExecSql("UPDATE " + Tab("towary") + " SET ID = ? WHERE ID = ?",
-                              {QString("T.0"), AddCard(two)}),
-                      1);
-        }
-        if (l.cards == CardsOfA::InOneAndTwo) AddCard(CardA());
+        LayCardsOfA(l.cards, CardA());
         ASSERT_TRUE(p.post()) << S(LastExecError);
         for (const char* mag : {"1", "2"}) {
             const CardState c = Card("A", mag);

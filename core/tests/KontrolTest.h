@@ -102,6 +102,11 @@ struct CardSpec {
     QString anul = "N";
 };
 
+// The goods cards of code A a case lays out (KontrolDbTest::LayCardsOfA): warehouse 1's and
+// warehouse 2's (left there from when the firm kept several warehouses; it comes first among the
+// cards of the code), only warehouse 2's, or none.
+enum class CardsOfA { InOneAndTwo, OnlyInTwo, None };
+
 // The counters and prices of a goods card as stored.
 struct CardState {
     bool found = false;
@@ -156,6 +161,20 @@ class KontrolDbTest : public EngineTest {
                   1)
             << S(LastExecError);
         return id;
+    }
+
+    // Code A's cards as `cards` says, each with `a`'s values (its code and warehouse aside);
+    // warehouse 2's gets the ID "T.0", which comes before warehouse 1's.
+    void LayCardsOfA(CardsOfA cards, CardSpec a) {
+        a.kod = "A";
+        if (cards != CardsOfA::None) {
+            a.mag = "2";
+            ASSERT_EQ(ExecSql("UPDATE " + Tab("towary") + " SET ID = ? WHERE ID = ?",
+                              {QString("T.0"), AddCard(a)}),
+                      1);
+        }
+        a.mag = "1";
+        if (cards == CardsOfA::InOneAndTwo) AddCard(a);
     }
 
     CardState Card(const QString& kod, const QString& mag = "1") {

@@ -18,9 +18,7 @@ namespace {
 
 using test::S;
 
-// The cards of code A: warehouse 1's and warehouse 2's (left there from when the firm kept
-// several warehouses; it comes first among the cards of the code), only warehouse 2's, or none.
-enum class Cards { InOneAndTwo, OnlyInTwo, None };
+using Cards = test::CardsOfA;
 
 class PurchaseLineCardsTest : public test::KontrolDbTest {
   protected:
@@ -33,17 +31,9 @@ class PurchaseLineCardsTest : public test::KontrolDbTest {
         Settings().Clear();
         MultiWarehouse = several ? "T" : "N";
         test::CardSpec a;
-        a.kod = "A";
         a.stan = 10;
         a.cz = 4;
-        if (cards != Cards::None) {
-            a.mag = "2";
-            ASSERT_EQ(ExecSql("UPDATE " + Tab("towary") + " SET ID = ? WHERE ID = ?",
-                              {QString("T.0"), AddCard(a)}),
-                      1);
-        }
-        a.mag = "1";
-        if (cards == Cards::InOneAndTwo) AddCard(a);
+        LayCardsOfA(cards, a);
     }
     // The card of A in the warehouse as "stock/receipts" and its name; "-" without one.
     std::string State(const QString& mag) {

@@ -14,9 +14,7 @@ namespace {
 
 using test::S;
 
-// The cards of code A: warehouse 1's and warehouse 2's (left there from when the firm kept
-// several warehouses; it comes first among the cards of the code), only warehouse 2's, or none.
-enum class Cards { InOneAndTwo, OnlyInTwo, None };
+using Cards = test::CardsOfA;
 
 class CorrectionCardsTest : public test::KontrolDbTest {
   protected:
@@ -31,16 +29,8 @@ class CorrectionCardsTest : public test::KontrolDbTest {
         MultiWarehouse = several ? "T" : "N";
         RightS3 = "T";
         test::CardSpec a;
-        a.kod = "A";
         a.stan = 10;
-        if (cards != Cards::None) {
-            a.mag = "2";
-            ASSERT_EQ(ExecSql("UPDATE " + Tab("towary") + " SET ID = ? WHERE ID = ?",
-                              {QString("T.0"), AddCard(a)}),
-                      1);
-        }
-        a.mag = "1";
-        if (cards == Cards::InOneAndTwo) AddCard(a);
+        LayCardsOfA(cards, a);
     }
     // The card of A in the warehouse as "stock/issues"; "-" without one.
     std::string State(const QString& mag) {

@@ -19,10 +19,8 @@ namespace {
 
 using test::S;
 
-// The cards of code A: warehouse 1's (7 on stock) and warehouse 2's (10, left there from when the
-// firm kept several warehouses; it comes first among the cards of the code), only warehouse 2's,
-// or none.
-enum class Cards { InOneAndTwo, OnlyInTwo, None };
+// The cards of code A (warehouse 1's with 7 on stock, warehouse 2's with 10).
+using Cards = test::CardsOfA;
 
 class LineDialogStockTest : public test::KontrolDbTest {
   protected:
