@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -127,6 +128,7 @@ class KontrolDbTest : public EngineTest {
         TestUi().Reset();
     }
     void TearDown() override {
+        if (resetWarehouses_) MultiWarehouse = "N";
         kontrol_.reset();
         Settings().Clear();
         EngineTest::TearDown();
@@ -175,6 +177,18 @@ class KontrolDbTest : public EngineTest {
         }
         a.mag = "1";
         if (cards == CardsOfA::InOneAndTwo) AddCard(a);
+    }
+
+    // A one-warehouse case afresh: `emptied` emptied, the settings cleared, the several-warehouses
+    // setting as `several` says (put back to one warehouse at the test's end), code A's cards
+    // laid out.
+    void LayWarehouseCase(bool several, CardsOfA cards, std::initializer_list<const char*> emptied,
+                          const CardSpec& a) {
+        for (const char* table : emptied) ExecSql("DELETE FROM " + Tab(table));
+        Settings().Clear();
+        MultiWarehouse = several ? "T" : "N";
+        resetWarehouses_ = true;
+        LayCardsOfA(cards, a);
     }
 
     CardState Card(const QString& kod, const QString& mag = "1") {
@@ -257,6 +271,7 @@ class KontrolDbTest : public EngineTest {
     }
 
     std::unique_ptr<TFkontrol> kontrol_;
+    bool resetWarehouses_ = false;
 };
 
 // The engines on which one thread plays two workstations: all of them.

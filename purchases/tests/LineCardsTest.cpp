@@ -22,18 +22,11 @@ using Cards = test::CardsOfA;
 
 class PurchaseLineCardsTest : public test::KontrolDbTest {
   protected:
-    void TearDown() override {
-        MultiWarehouse = "N";
-        KontrolDbTest::TearDown();
-    }
     void Lay(bool several, Cards cards) {
-        for (const char* table : {"towary", "spec", "zakupy"}) ExecSql("DELETE FROM " + Tab(table));
-        Settings().Clear();
-        MultiWarehouse = several ? "T" : "N";
         test::CardSpec a;
         a.stan = 10;
         a.cz = 4;
-        LayCardsOfA(cards, a);
+        LayWarehouseCase(several, cards, {"towary", "spec", "zakupy"}, a);
     }
     // The card of A in the warehouse as "stock/receipts" and its name; "-" without one.
     std::string State(const QString& mag) {

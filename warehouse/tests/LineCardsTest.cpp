@@ -22,18 +22,11 @@ using Cards = test::CardsOfA;
 
 class LineCardsTest : public test::KontrolDbTest {
   protected:
-    void TearDown() override {
-        MultiWarehouse = "N";
-        KontrolDbTest::TearDown();
-    }
     void Lay(bool several, Cards cards) {
-        for (const char* table : {"towary", "spec", "dok"}) ExecSql("DELETE FROM " + Tab(table));
-        Settings().Clear();
-        MultiWarehouse = several ? "T" : "N";
         test::CardSpec a;
         a.stan = 10;
         a.cz = 4;
-        LayCardsOfA(cards, a);
+        LayWarehouseCase(several, cards, {"towary", "spec", "dok"}, a);
     }
     // The card of A in the warehouse as "stock/issues/receipts", its name and purchase price; "-"
     // without one.

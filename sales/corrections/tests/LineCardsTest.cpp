@@ -19,18 +19,14 @@ using Cards = test::CardsOfA;
 class CorrectionCardsTest : public test::KontrolDbTest {
   protected:
     void TearDown() override {
-        MultiWarehouse = "N";
         RightS3.clear();
         KontrolDbTest::TearDown();
     }
     void Lay(bool several, Cards cards) {
-        for (const char* table : {"towary", "spec", "faktury"}) ExecSql("DELETE FROM " + Tab(table));
-        Settings().Clear();
-        MultiWarehouse = several ? "T" : "N";
         RightS3 = "T";
         test::CardSpec a;
         a.stan = 10;
-        LayCardsOfA(cards, a);
+        LayWarehouseCase(several, cards, {"towary", "spec", "faktury"}, a);
     }
     // The card of A in the warehouse as "stock/issues"; "-" without one.
     std::string State(const QString& mag) {
