@@ -103,6 +103,25 @@ QList<TSqlRows> RunSqlJobs(const QString& connectionName, const QList<TSqlJob>& 
     return RunJobsOn(QSqlDatabase::database(connectionName, false), jobs, error, nullptr);
 }
 
+struct TKeptStatements::Kept {
+    TPreparedJobs prepared;
+};
+
+TKeptStatements::TKeptStatements() : kept_(std::make_unique<Kept>()) {}
+TKeptStatements::~TKeptStatements() = default;
+
+QList<TSqlRows> TKeptStatements::Run(const QString& connectionName, const QList<TSqlJob>& jobs,
+                                     QString* error) {
+    const QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    if (db.driverName() == "QIBASE") return RunJobsOn(db, jobs, error, nullptr);
+    if (kept_->prepared.size() + size_t(jobs.size()) > size_t(KeptAtMost)) Clear();
+    return RunJobsOn(db, jobs, error, &kept_->prepared);
+}
+
+void TKeptStatements::Clear() { kept_->prepared.clear(); }
+
+int TKeptStatements::Count() const { return int(kept_->prepared.size()); }
+
 // A clone of the main connection, opened when a batch first needs it and again after the main
 // connection was opened anew or its schema changed (its generation), or after a statement failed
 // (a server connection lost). Firebird keeps no statements: its driver binds a prepared statement

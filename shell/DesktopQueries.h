@@ -40,6 +40,29 @@ using TSqlRows = QList<QVector<QVariant>>;
 QList<TSqlRows> RunSqlJobs(const QString& connectionName, const QList<TSqlJob>& jobs,
                            QString* error = nullptr);
 
+// Statements kept prepared on one connection from batch to batch, as the main connection keeps
+// its own: each text is prepared at its first run there and bound and run again at the next. Used
+// on the connection's thread only; Clear before the connection closes. Firebird keeps none: its
+// driver binds a prepared statement to the transaction it first ran in.
+class TKeptStatements {
+  public:
+    TKeptStatements();
+    ~TKeptStatements();
+    TKeptStatements(const TKeptStatements&) = delete;
+    TKeptStatements& operator=(const TKeptStatements&) = delete;
+    // As RunSqlJobs, with the statements kept.
+    QList<TSqlRows> Run(const QString& connectionName, const QList<TSqlJob>& jobs,
+                        QString* error = nullptr);
+    void Clear();
+    // The statements kept (at most KeptAtMost: past it they are dropped and kept anew).
+    int Count() const;
+    static constexpr int KeptAtMost = 200;
+
+  private:
+    struct Kept;
+    std::unique_ptr<Kept> kept_;
+};
+
 // Runs statement batches off the window's thread. Each channel (the events, the chart, the
 // calendar) runs its batches one after another on a thread and connection of its own, made at its
 // first batch, beside the other channels' (the chart is read while the events are counted), and

@@ -33,6 +33,7 @@
 #include "core/SqliteFunctions.h"
 #include "core/Dates.h"
 #include "core/Db.h"
+#include "core/Globals.h"
 #include "core/GridExport.h"
 #include "core/Values.h"
 #include "core/forms/FormattedRowModel.h"
@@ -44,7 +45,10 @@ namespace trovela {
 // ---- Runner ----------------------------------------------------------------------------------------
 
 // The window's own connection, living in the runner's thread: opened at the first batch as a copy
-// of the main connection's settings, kept until the window hides or the main connection changes.
+// of the main connection's settings, kept until the window hides, the main connection is opened
+// again or changes, or the firm changes; its statements are kept prepared from batch to batch as
+// long as it is. A kept connection that fails (a server that closed it while the window stood
+// idle) is opened anew and the batch run again on it, once.
 class TAnalysisWorker : public QObject {
   public:
     explicit TAnalysisWorker(const QString& name) : name_(name) {}
@@ -52,27 +56,21 @@ class TAnalysisWorker : public QObject {
     QList<TSqlRows> Execute(const QString& main, const QString& key, const QList<TSqlJob>& jobs,
                             QString* error) {
         if (key != key_) Close();
-        if (key_.isEmpty()) {
-            {
-                QSqlDatabase db = QSqlDatabase::cloneDatabase(main, name_);
-                if (!db.open()) {
-                    if (error) *error = db.lastError().text();
-                    db = QSqlDatabase();
-                    QSqlDatabase::removeDatabase(name_);
-                    return QList<TSqlRows>(jobs.size());
-                }
-                QSqlQuery q(db);
-                if (db.driverName() == "QMYSQL") q.exec("SET NAMES utf8mb4");
-                // An analysis only reads.
-                if (db.driverName() == "QSQLITE") q.exec("PRAGMA query_only = 1");
-                InstallSqliteFunctions(db);
+        for (bool fresh = key_.isEmpty();; fresh = true) {
+            if (key_.isEmpty() && !Open(main, key, error)) return QList<TSqlRows>(jobs.size());
+            QString failed;
+            QList<TSqlRows> rows = kept_.Run(name_, jobs, &failed);
+            if (failed.isEmpty()) return rows;
+            Close();
+            if (fresh) {
+                if (error) *error = failed;
+                return rows;
             }
-            key_ = key;
         }
-        return RunSqlJobs(name_, jobs, error);
     }
 
     void Close() {
+        kept_.Clear();  // before the connection they were prepared on
         if (key_.isEmpty()) return;
         key_.clear();
         QSqlDatabase::database(name_, false).close();
@@ -80,16 +78,39 @@ class TAnalysisWorker : public QObject {
     }
 
   private:
+    bool Open(const QString& main, const QString& key, QString* error) {
+        {
+            QSqlDatabase db = QSqlDatabase::cloneDatabase(main, name_);
+            if (!db.open()) {
+                if (error) *error = db.lastError().text();
+                db = QSqlDatabase();
+                QSqlDatabase::removeDatabase(name_);
+                return false;
+            }
+            QSqlQuery q(db);
+            if (db.driverName() == "QMYSQL") q.exec("SET NAMES utf8mb4");
+            // An analysis only reads.
+            if (db.driverName() == "QSQLITE") q.exec("PRAGMA query_only = 1");
+            InstallSqliteFunctions(db);
+        }
+        key_ = key;
+        return true;
+    }
+
     QString name_;
     QString key_;  // the main connection's settings the open connection copies ("" none open)
+    TKeptStatements kept_;
 };
 
 namespace {
 
-// What the worker's connection copies of the main one: when it changes, the worker reconnects.
+// What the worker's connection copies of the main one, with the main connection's generation (a
+// new one when it was opened again or its schema changed) and the firm: when it changes, the
+// worker reconnects and prepares its statements anew.
 QString MainConnectionKey(const QSqlDatabase& db) {
     return QStringList{db.driverName(), db.databaseName(), db.hostName(),
-                       QString::number(db.port()), db.userName(), db.connectOptions()}
+                       QString::number(db.port()), db.userName(), db.connectOptions(),
+                       QString::number(ConnectionGeneration(0)), SessionFirmPrefix}
         .join(QChar(0x1F));
 }
 

@@ -44,9 +44,11 @@ class TAnalysisWorker;
 // own; while a batch runs longer than ProgressDelayMs the progress bar and the cancel button show.
 // "Przerwij" drops the running batch: its rows never reach the window, which keeps what it showed.
 // The connection is opened at the window's first batch and kept while the window is shown (a
-// fresh connection reads the schema and starts with an empty page cache at every click); it is
-// closed when the window hides and opened again when the main connection points elsewhere. A
-// database that only the main connection sees runs the batches at once on the main connection.
+// fresh connection reads the schema and starts with an empty page cache at every click), with the
+// batches' statements kept prepared on it; it is closed when the window hides and opened again
+// when the main connection is opened again or points elsewhere, when the firm changes, and when a
+// batch fails on it (then run again once on the new one). A database that only the main
+// connection sees runs the batches at once on the main connection.
 class TAnalysisRunner : public QObject {
     Q_OBJECT
   public:

@@ -11,6 +11,9 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTableView>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include "core/Spreadsheet.h"
@@ -313,6 +316,150 @@ TEST_P(AnalysisScreensTest, ACancelledRunLeavesTheGridAsItWas) {
     k.Runner->WaitForIdle();
     EXPECT_EQ(k.SG->rowCount(), 4);
     EXPECT_EQ(S(CellText(k.SG, 0, 0)), "A1");
+}
+
+// Another station's connection to the firm's database: what it writes is committed at once.
+class OtherStation {
+  public:
+    OtherStation() {
+        QSqlDatabase db = QSqlDatabase::cloneDatabase(DbOfTag(0), kName);
+        ok_ = db.open();
+        if (ok_ && db.driverName() == "QMYSQL") QSqlQuery(db).exec("SET NAMES utf8mb4");
+    }
+    ~OtherStation() {
+        QSqlDatabase::database(kName, false).close();
+        QSqlDatabase::removeDatabase(kName);
+    }
+    bool Ok() const { return ok_; }
+    QString Run(const QString& sql, const QVariantList& params) {
+        QSqlQuery q(QSqlDatabase::database(kName, false));
+        if (!q.prepare(sql)) return q.lastError().text();
+        for (int i = 0; i < params.size(); ++i) q.bindValue(i, params[i]);
+        return q.exec() ? QString() : q.lastError().text();
+    }
+
+  private:
+    static constexpr const char* kName = "analysis-other-station";
+    bool ok_ = false;
+};
+
+// The texts of every cell of the grid, row by row, as the window shows them.
+QList<QStringList> Shown(const TAnalysisTable* grid) {
+    QList<QStringList> out;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            row << grid->model()->index(r, c).data().toString();
+        out << row;
+    }
+    return out;
+}
+
+QList<QStringList> Texts(const TAnalysisGrid& g, int columns) {
+    QList<QStringList> out;
+    for (int r = 0; r < g.RowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < columns; ++c) row << g.Cell(r, c);
+        out << row;
+    }
+    return out;
+}
+
+std::string Lines(const QList<QStringList>& rows) {
+    QStringList out;
+    for (const QStringList& r : rows) out << r.join(" | ");
+    return S(out.join("\n"));
+}
+
+// A window's statements are kept on its connection from click to click: each click shows the rows
+// its plain statements give at that moment, after another station's writes, after the firm was
+// closed and opened again (on SQLite with another file put in its place meanwhile, as a copy
+// brought back is), and after the server ended the window's idle connection.
+TEST_P(AnalysisScreensTest, EveryClickShowsTheRowsOfThePlainStatementsAtThatMoment) {
+    TFSpUtarg u;
+    u.CBrej->setCurrentIndex(0);
+    u.DTod->setDate(kMarch1);
+    u.DTdo->setDate(kMarch31);
+    TFRankKl k;
+    k.DTod->setDate(kMarch1);
+    k.DTdo->setDate(kMarch31);
+    auto plainItems = [&] {
+        return Texts(SalesByItemFrom(Rows(SalesByItemJob(kMarch1, kMarch31, {}))), 9);
+    };
+    auto plainRanking = [&] {
+        return CustomerRankingFrom(Rows(CustomerRankingJob(kMarch1, kMarch31)), Rows(ClientCardsJob()),
+                                   true, k.Eil->value())
+            .grid.rows;
+    };
+    auto click = [&](const char* when) {
+        SCOPED_TRACE(when);
+        u.BpokClick();
+        u.Runner->WaitForIdle();
+        k.BpokClick();
+        k.Runner->WaitForIdle();
+        const QList<QStringList> items = plainItems(), ranking = plainRanking();
+        EXPECT_EQ(Lines(Shown(u.SG)), Lines(items));
+        EXPECT_EQ(Lines(Shown(k.SG)), Lines(ranking));
+        return std::pair{items, ranking};
+    };
+    // On SQLite a copy of the firm as it is now, put in the file's place later.
+    const bool sqlite = DM1->Dialect() == SqlDialect::SQLite;
+    const QString file = db_->Settings().database, copy = file + ".copy";
+    if (sqlite) ASSERT_EQ(ExecSql("VACUUM INTO ?", {copy}), 1) << S(LastExecError);
+    Show(u);
+    Show(k);
+    const auto first = click("first");
+    ASSERT_EQ(first.first.size(), 6);
+    {
+        OtherStation other;
+        ASSERT_TRUE(other.Ok());
+        // A new line on the first invoice, another's quantity changed, a document's sum.
+        ASSERT_EQ(S(other.Run("INSERT INTO " + Tab("spec") +
+                                  " (ID, IDf, IDpar, Typ, PR, Kod, Mag, Data, Alias, NrR, il, CN, CB, Cz,"
+                                  " Kurs, Nazw, Anul, Akt, Wers) VALUES (?, ?, '', 'VAT', 'R', ?, '1', ?,"
+                                  " ?, ?, ?, ?, ?, ?, 1, ?, 'N', 'N', 0)",
+                              {"L10", "F1", "B2", "20240305", "KOWAL", "FV/1/2024", 4.0, 10.0, 12.3,
+                               5.0, "Towar B2"})),
+                  "");
+        ASSERT_EQ(S(other.Run("UPDATE " + Tab("spec") + " SET il = ? WHERE ID = ?", {3.0, "L3"})), "");
+        ASSERT_EQ(S(other.Run("UPDATE " + Tab("faktury") + " SET Wart = ?, N2 = ? WHERE ID = ?",
+                              {1230.0, 1000.0, "F3"})),
+                  "");
+    }
+    const auto written = click("after the other station's writes");
+    EXPECT_EQ(written.first.size(), 7);
+    EXPECT_NE(Lines(written.second), Lines(first.second));
+
+    // The firm closed and opened again.
+    dm_->Close();
+    if (sqlite) {
+        for (const char* end : {"", "-wal", "-shm"}) QFile::remove(file + ".before" + end);
+        for (const char* end : {"", "-wal", "-shm"})
+            if (QFile::exists(file + end)) ASSERT_TRUE(QFile::rename(file + end, file + ".before" + end));
+        ASSERT_TRUE(QFile::rename(copy, file));
+    }
+    QString error;
+    ASSERT_TRUE(dm_->Open(db_->Settings(), &error)) << S(error);
+    DM1 = dm_.get();
+    ASSERT_TRUE(SetSessionFirmPrefix("firma"));
+    const auto reopened = click("after the firm was opened again");
+    if (sqlite) EXPECT_EQ(Lines(reopened.first), Lines(first.first));
+
+    // The server ends the window's connection while the window stands idle.
+    if (DM1->Dialect() == SqlDialect::MySql) {
+        QSqlQuery q(DM1->Db());
+        ASSERT_TRUE(q.exec("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = DATABASE() AND "
+                           "ID <> CONNECTION_ID()"));
+        int ended = 0;
+        while (q.next()) {
+            QSqlQuery kill(DM1->Db());
+            ASSERT_TRUE(kill.exec("KILL CONNECTION " + QString::number(q.value(0).toLongLong())))
+                << S(kill.lastError().text());
+            ++ended;
+        }
+        EXPECT_GE(ended, 1);
+        click("after the server ended the window's connection");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AnalysisScreensTest, test::AllEngines(), test::EngineNamer());
