@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QHash>
+#include <QTemporaryDir>
 #include <functional>
 
 #include "core/Dates.h"
@@ -905,6 +906,122 @@ TEST_P(ReceiptsDbTest, TheRegisterFiltersSumsAndExportsTheListedDocuments) {
     // Their files hold the cells of their texts, the numbers handed on as numbers.
     test::ExpectTheFileOfItsTexts(list.captions, list.rows, "Zakupy.xlsx");
     test::ExpectTheFileOfItsTexts(all.captions, all.rows, "SpecyfikacjePZ.xlsx");
+}
+
+// The lines' breakdown of the register, in every order of the list: the file holds, document
+// after document in the list's own order, the document's live lines by their ID and its "Razem"
+// row after them, as the list's statement and each document's lines read one by one give them;
+// a document without lines or with cancelled lines only has its "Razem" at zero, a line without a
+// code, catalogue code or unit its cells empty after the leading space.
+TEST_P(ReceiptsDbTest, TheLinesBreakdownIsTheFileOfTheListedDocumentsLinesInEveryOrder) {
+    struct Doc {
+        QString id, dwy, dfa, fak, alias;
+        int nr;
+        double wart;
+    };
+    const QList<Doc> docs{
+        {"Z1", "20240310", "20240309", "FV 1", "HURT", 3, 50},
+        {"Z2", "20240310", "20240308", "FV 2", "ALFA", 1, 70},  // the same day as Z1
+        {"Z3", "20240302", "20240302", "FV 3", "BETA", 2, 10},  // without lines
+        {"Z4", "20240305", "20240310", "FV 4", "HURT", 4, 90},  // its line cancelled
+        {"Z5", "20240320", "20240301", "FV 5", "ALFA", 5, 20},
+    };
+    for (const Doc& d : docs)
+        ASSERT_EQ(InsertRow("zakupy", {{"ID", d.id}, {"Typ", QString("ZAK")}, {"Rej", QString("ZAK")},
+                                       {"Nr", d.nr}, {"NrR", "ZAK/" + d.id}, {"Fak", d.fak},
+                                       {"Dwy", d.dwy}, {"Dfa", d.dfa}, {"Tpl", d.dwy},
+                                       {"Alias", d.alias}, {"Wart", d.wart}, {"Zap", 0.0},
+                                       {"Wal", QString("PLN")}, {"Kurs", 1.0}, {"RejBOK", d.alias},
+                                       {"RejZZ", d.fak}, {"Akt", kT}, {"Anul", QString("N")},
+                                       {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    struct LineRow {
+        QString id, idf;
+        QVariant kod, kat, jm;
+        double il, cn, cb;
+        QString anul = "N";
+    };
+    const QList<LineRow> lines{
+        {"L9", "Z1", "A", "KA", "kg", 1.2345, 10.005, 12.3},  // listed after L10 (text order)
+        {"L10", "Z1", "B", "KB", "szt", 2, 5, 6.15},
+        {"L2", "Z2", {}, {}, {}, 3, 1.11, 1.37},              // without code, catalogue code, unit
+        {"L4", "Z4", "C", "KC", "szt", 1, 9, 11.07, "T"},     // cancelled
+        {"L5", "Z5", "A", "KA", "szt", -1, 5, 6.15},          // a return
+        {"L6", "Z5", "D", "", "", 0.0005, 1000, 1230},
+    };
+    for (const LineRow& l : lines)
+        ASSERT_EQ(InsertRow("spec", {{"ID", l.id}, {"IDf", l.idf}, {"Kod", l.kod}, {"Kat", l.kat},
+                                     {"JM", l.jm}, {"Nazw", "Towar " + l.id}, {"il", l.il},
+                                     {"CN", l.cn}, {"CB", l.cb}, {"Typ", QString("ZAK")},
+                                     {"Akt", kT}, {"Anul", l.anul}, {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (int sort = 0; sort <= 8; ++sort) {
+        SCOPED_TRACE(sort);
+        TRegisterFilter f;
+        f.from = "20240301";
+        f.to = "20240331";
+        f.sort = sort;
+        TExportTable exported;
+        ASSERT_TRUE(ExportLineSpecification(f, "Katalog", exported)) << S(LastExecError);
+        // The same from the list's own statement and each listed document's lines.
+        TExportRows expected;
+        const TSqlText list = BuildPurchaseRegisterSql(f);
+        TDataSet documents;
+        ASSERT_TRUE(OpenQuery(documents, list.sql, list.params)) << S(LastExecError);
+        int listed = 0;
+        for (; !documents.Eof(); documents.Next(), ++listed) {
+            double net = 0, gross = 0;
+            TDataSet ds;
+            ASSERT_TRUE(OpenQuery(ds, "SELECT Kod, Nazw, Kat, il, JM, CN, CB FROM " + Tab("spec") +
+                                          " WHERE IDf = ? AND Anul <> ? ORDER BY ID",
+                                  {documents.Str("ID"), kT}))
+                << S(LastExecError);
+            for (; !ds.Eof(); ds.Next()) {
+                const double q = RoundTo(3, ds.Float("il"));
+                const double cn = RoundTo(2, ds.Float("CN")), cb = RoundTo(2, ds.Float("CB"));
+                net += RoundTo(2, cn * q);
+                gross += RoundTo(2, cb * q);
+                expected.AddText(StoredDateToLongText(documents.Str("Dfa")));
+                expected.AddText(" " + documents.Str("Fak"));
+                expected.AddText(StoredDateToLongText(documents.Str("Dwy")));
+                expected.AddText(" " + documents.Str("NrR"));
+                expected.AddText(" " + ds.Str("Kod"));
+                expected.AddText(ds.Str("Nazw"));
+                expected.AddText(" " + ds.Str("Kat"));
+                expected.AddNumber(q);
+                expected.AddText(ds.Str("JM"));
+                expected.AddNumber(cn);
+                expected.AddNumber(cb);
+                expected.AddNumber(RoundTo(2, cn * q));
+                expected.AddNumber(RoundTo(2, cb * q));
+                expected.EndRow();
+            }
+            expected.AddText("Razem");
+            expected.AddEmpty(10);
+            expected.AddNumber(RoundTo(2, net));
+            expected.AddNumber(RoundTo(2, gross));
+            expected.EndRow();
+            expected.AddEmpty(13);
+            expected.EndRow();
+        }
+        ASSERT_EQ(listed, 5);
+        ASSERT_EQ(exported.captions.value(6), "Katalog");
+        QString error;
+        // Of one name in two folders (the name goes into the file).
+        ASSERT_TRUE(QDir(dir.path()).mkpath("got") && QDir(dir.path()).mkpath("want"));
+        const QString got = dir.filePath("got/SpecyfikacjePZ.xlsx"),
+                      want = dir.filePath("want/SpecyfikacjePZ.xlsx");
+        ASSERT_TRUE(WriteTextTableToSpreadsheet(exported.captions, exported.rows, got, true, &error))
+            << S(error);
+        ASSERT_TRUE(WriteTextTableToSpreadsheet(exported.captions, expected, want, true, &error))
+            << S(error);
+        EXPECT_EQ(exported.rows.Texts(), expected.Texts());
+        EXPECT_TRUE(test::FileBeforeItsTime(got) == test::FileBeforeItsTime(want));
+    }
 }
 
 TEST_P(ReceiptsDbTest, PaymentsNotedOnTheInvoiceKeepThePaidDateInStep) {
