@@ -243,7 +243,7 @@ class TPairsGrid final : public QTableWidget {
         rowsAdded_ = false;
     }
     // The rows from first to the end, their cells set: measured, the scroll bar's range set, and
-    // the grid repainted from the first of them down.
+    // the grid repainted from the first of them down (whole when its width changed).
     void ShowRowsAdded(int first) {
         {
             const QSignalBlocker measuredHere(verticalHeader());
@@ -251,9 +251,20 @@ class TPairsGrid final : public QTableWidget {
             else
                 for (int i = first; i < rowCount(); ++i) resizeRowToContents(i);
         }
-        updateGeometries();
-        const int top = atEnd_ ? 0 : rowViewportPosition(first);
         QWidget* shown = viewport();
+        const QSize was = shown->size();
+        {
+            // The columns fitted to a width the rows change (the row numbers' header wider, a
+            // scroll bar shown, the stretched column narrower) are not announced: the grid,
+            // told, would repaint itself whole once more after its paint, where the change of
+            // its width repaints it whole already. The scroll bar the rows bring or take is
+            // shown or hidden now, not at the grid's next events.
+            const QSignalBlocker fitted(horizontalHeader());
+            updateGeometries();
+            QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        }
+        if (shown->size() != was) return shown->update();
+        const int top = atEnd_ ? 0 : rowViewportPosition(first);
         if (top >= 0 && top < shown->height())
             shown->update(QRect(0, top, shown->width(), shown->height() - top));
     }

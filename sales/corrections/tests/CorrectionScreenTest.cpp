@@ -936,6 +936,65 @@ TEST_P(CorrectionScreenTest, PairsGridOnTheScreenIsTheGridPaintedAfresh) {
     ShowModal(ed);
 }
 
+// Each line returned paints the pairs' grid once, also when its rows widen the row numbers
+// (the tenth row), bring the scroll bar, or are the first: the stretched column narrowed to the
+// width left was announced after the paint and the grid painted whole a second time. The screen
+// shows what the grid painted afresh shows after each.
+TEST_P(CorrectionScreenTest, EachLineReturnedPaintsThePairsGridOnce) {
+    for (int n = 3; n <= 9; ++n)
+        ASSERT_NO_FATAL_FAILURE(AddInvoiceLine("V1", "FV/1/2024/05", n, n % 2 ? "A" : "B",
+                                               QString("Towar %1\ndruga linia").arg(n), n, n));
+    // The grid's paints; its lines' painter hands a paint on to the grid once more.
+    struct PaintCount : QObject {
+        int n = 0;
+        const QEvent* last = nullptr;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint && e != last) ++n;
+            last = e;
+            return false;
+        }
+    };
+    TFfaktAddK* ed = Editor();
+    ASSERT_TRUE(ed);
+    test::TestUi().modalHandlers["TFfaktAddK"] = [&](QDialog*) {
+        ed->PageC->setCurrentIndex(1);
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+        PaintCount grid;
+        ed->SG->viewport()->installEventFilter(&grid);
+        bool widened = false, scrolled = false;
+        for (int row = 0; row < ed->SGp->rowCount(); ++row) {
+            SCOPED_TRACE(row);
+            const int numbers = ed->SG->verticalHeader()->width();
+            const bool bar = ed->SG->verticalScrollBar()->isVisible();
+            grid.n = 0;
+            ed->SGp->setCurrentCell(row, 1);
+            ed->APoperacje->Click("Z");
+            for (int i = 0; i < 8; ++i) QApplication::processEvents();
+            widened |= row > 0 && ed->SG->verticalHeader()->width() != numbers;
+            scrolled |= ed->SG->verticalScrollBar()->isVisible() != bar;
+            // a pair below the rows shown paints nothing of the grid
+            EXPECT_LE(grid.n, 1);
+            const QWidget* part = ed->SG->viewport();
+            const QPoint at = part->mapTo(ed, QPoint(0, 0));
+            const QImage screen = ed->screen()
+                                      ->grabWindow(ed->winId(), at.x(), at.y(), part->width(),
+                                                   part->height())
+                                      .toImage()
+                                      .convertToFormat(QImage::Format_RGB32);
+            const QImage fresh =
+                ed->SG->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            EXPECT_TRUE(SamePicture(screen, fresh));
+        }
+        ed->SG->viewport()->removeEventFilter(&grid);
+        // the fixture's lines reach both changes of the grid's width
+        EXPECT_TRUE(widened);
+        EXPECT_TRUE(scrolled);
+        ed->reject();
+        return int(QDialog::Rejected);
+    };
+    ShowModal(ed);
+}
+
 // The headers of the corrected lines as the screen shows them after each change of the line
 // chosen are the headers painted afresh: a move to another line repaints no column title (each
 // marked alike across the row selected before and after it), while a change that marks them
