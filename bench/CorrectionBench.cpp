@@ -9,8 +9,8 @@
 // line returned ("Zwrot wszystkich") and saved, and a correction of a saved correction opened,
 // every line returned and saved.
 //
-// Under callgrind with --collect-atstart=no only the clicks of the lines' pairs are counted (from
-// the click to the painted pairs, the pair dialog's showing included).
+// Under callgrind with --collect-atstart=no only the openings and the clicks of the lines' pairs
+// are counted (from the click to the painted window or pairs, the pair dialog's showing included).
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
@@ -360,10 +360,13 @@ void BM_ClickCorrectionOpening20Lines(benchmark::State& st) {
     Firm();
     for (auto _ : st) {
         QElapsedTimer click;
+        CALLGRIND_TOGGLE_COLLECT;  // under callgrind --collect-atstart=no: the opening alone
         click.start();
         TFfaktAddK* ed = ShowNewCorrection(CorrectionFirm::Invoice20(++g_opened), "VAT");
         Paint(ed);
-        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        const qint64 took = click.nsecsElapsed();
+        CALLGRIND_TOGGLE_COLLECT;
+        st.SetIterationTime(double(took) / 1e9);
         const int lines = ed->SGp->rowCount();
         ed->reject();
         Paint(ed);

@@ -39,6 +39,7 @@
 #include "core/HomeCurrency.h"
 #include "core/Values.h"
 #include "core/forms/CellPainting.h"
+#include "core/forms/KeptLooks.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/NamedWidgets.h"
 #include "core/forms/NumberField.h"
@@ -856,6 +857,18 @@ TFfaktAddK::TFfaktAddK(QWidget* parent) : QDialog(parent) {
             [this](int row, int) { PaymentAnchor(row, "Z"); });
     connect(CBnf, &QCheckBox::toggled, this, [this] { LoadClientHistory(); });
     connect(SGh, &QTableWidget::cellClicked, this, [this](int row, int) { HistoryLines(row); });
+
+    // The window is shown again for every correction, though most of it looks as it did the
+    // time before (its titles, group boxes, tabs, buttons and the frames of its grids): the
+    // widgets that look as at an earlier showing, on its ground, on its tabs' pages or on its
+    // group boxes, are copied from kept pictures.
+    auto* looks = new TKeptLooks(this);
+    looks->WatchChildren(this);
+    for (QTabWidget* tabs : findChildren<QTabWidget*>())
+        for (int i = 0; i < tabs->count(); ++i) looks->WatchChildren(tabs->widget(i));
+    for (QGroupBox* box : findChildren<QGroupBox*>()) looks->WatchChildren(box);
+    looks->WatchChildren(ReceiverBox);
+    looks->WatchWindow();
 }
 
 void TFfaktAddK::NotYet(const QString& what) { ShowNotice(NotAvailableText(what)); }
