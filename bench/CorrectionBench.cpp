@@ -8,6 +8,9 @@
 // line returned ("Zwrot"), a line's quantity corrected through the pair dialog ("Koryguj"), every
 // line returned ("Zwrot wszystkich") and saved, and a correction of a saved correction opened,
 // every line returned and saved.
+//
+// Under callgrind with --collect-atstart=no only the openings and the clicks of the lines' pairs
+// are counted (from the click to the painted window or pairs, the pair dialog's showing included).
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
@@ -21,6 +24,11 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 #include "bench/FirmData.h"
 #include "core/Db.h"
@@ -352,10 +360,13 @@ void BM_ClickCorrectionOpening20Lines(benchmark::State& st) {
     Firm();
     for (auto _ : st) {
         QElapsedTimer click;
+        CALLGRIND_TOGGLE_COLLECT;  // under callgrind --collect-atstart=no: the opening alone
         click.start();
         TFfaktAddK* ed = ShowNewCorrection(CorrectionFirm::Invoice20(++g_opened), "VAT");
         Paint(ed);
-        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        const qint64 took = click.nsecsElapsed();
+        CALLGRIND_TOGGLE_COLLECT;
+        st.SetIterationTime(double(took) / 1e9);
         const int lines = ed->SGp->rowCount();
         ed->reject();
         Paint(ed);
@@ -402,10 +413,13 @@ void PairClicks(benchmark::State& st, const QString& code) {
         g_ui->quantityTyped = QString::number(qint64(line.il) - 1);
         const int pairs = ed->SG->rowCount();
         QElapsedTimer click;
+        CALLGRIND_TOGGLE_COLLECT;  // under callgrind --collect-atstart=no: the click alone
         click.start();
         Operation(ed, row++, code);
         Paint(ed);
-        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        const qint64 took = click.nsecsElapsed();
+        CALLGRIND_TOGGLE_COLLECT;
+        st.SetIterationTime(double(took) / 1e9);
         if (ed->SG->rowCount() != pairs + 2) {
             st.SkipWithError(qPrintable("no pair added: " + g_ui->lastNotice));
             break;

@@ -39,6 +39,7 @@
 #include "core/HomeCurrency.h"
 #include "core/Values.h"
 #include "core/forms/CellPainting.h"
+#include "core/forms/KeptLooks.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/NamedWidgets.h"
 #include "core/forms/NumberField.h"
@@ -243,7 +244,7 @@ class TPairsGrid final : public QTableWidget {
         rowsAdded_ = false;
     }
     // The rows from first to the end, their cells set: measured, the scroll bar's range set, and
-    // the grid repainted from the first of them down.
+    // the grid repainted from the first of them down (whole when its width changed).
     void ShowRowsAdded(int first) {
         {
             const QSignalBlocker measuredHere(verticalHeader());
@@ -251,9 +252,20 @@ class TPairsGrid final : public QTableWidget {
             else
                 for (int i = first; i < rowCount(); ++i) resizeRowToContents(i);
         }
-        updateGeometries();
-        const int top = atEnd_ ? 0 : rowViewportPosition(first);
         QWidget* shown = viewport();
+        const QSize was = shown->size();
+        {
+            // The columns fitted to a width the rows change (the row numbers' header wider, a
+            // scroll bar shown, the stretched column narrower) are not announced: the grid,
+            // told, would repaint itself whole once more after its paint, where the change of
+            // its width repaints it whole already. The scroll bar the rows bring or take is
+            // shown or hidden now, not at the grid's next events.
+            const QSignalBlocker fitted(horizontalHeader());
+            updateGeometries();
+            QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        }
+        if (shown->size() != was) return shown->update();
+        const int top = atEnd_ ? 0 : rowViewportPosition(first);
         if (top >= 0 && top < shown->height())
             shown->update(QRect(0, top, shown->width(), shown->height() - top));
     }
@@ -845,6 +857,18 @@ TFfaktAddK::TFfaktAddK(QWidget* parent) : QDialog(parent) {
             [this](int row, int) { PaymentAnchor(row, "Z"); });
     connect(CBnf, &QCheckBox::toggled, this, [this] { LoadClientHistory(); });
     connect(SGh, &QTableWidget::cellClicked, this, [this](int row, int) { HistoryLines(row); });
+
+    // The window is shown again for every correction, though most of it looks as it did the
+    // time before (its titles, group boxes, tabs, buttons and the frames of its grids): the
+    // widgets that look as at an earlier showing, on its ground, on its tabs' pages or on its
+    // group boxes, are copied from kept pictures.
+    auto* looks = new TKeptLooks(this);
+    looks->WatchChildren(this);
+    for (QTabWidget* tabs : findChildren<QTabWidget*>())
+        for (int i = 0; i < tabs->count(); ++i) looks->WatchChildren(tabs->widget(i));
+    for (QGroupBox* box : findChildren<QGroupBox*>()) looks->WatchChildren(box);
+    looks->WatchChildren(ReceiverBox);
+    looks->WatchWindow();
 }
 
 void TFfaktAddK::NotYet(const QString& what) { ShowNotice(NotAvailableText(what)); }

@@ -483,6 +483,89 @@ TEST_P(CorrectionScreenTest, OpeningPaintsTheWindowOnce) {
     }
 }
 
+// The window shown again for a new correction shows on the screen what a window made anew for
+// it shows, though the widgets that look as at an earlier showing are copied from kept pictures
+// (drawn at the second showing, copied from the third): its header's page at each of three
+// openings, and its pairs' page after a line returned.
+TEST_P(CorrectionScreenTest, WindowShownAgainShowsWhatAWindowMadeAnewShows) {
+    auto& ui = test::TestUi();
+    // What the screen shows of the window opened for a new correction of V1: its header's
+    // page, then its pairs' page after the first line returned.
+    auto shown = [&](TFfaktAddK* ed) {
+        ed->OpenMode = "N";
+        ed->CorrectedID = "V1";
+        ed->CorrectedKind = "VAT";
+        ed->DocKind.clear();
+        QList<QImage> pictures;
+        auto grab = [&] {
+            for (int i = 0; i < 8; ++i) QApplication::processEvents();
+            pictures << ed->screen()->grabWindow(ed->winId()).toImage().convertToFormat(
+                            QImage::Format_RGB32);
+        };
+        ui.modalHandlers["TFfaktAddK"] = [&](QDialog*) {
+            grab();
+            ed->PageC->setCurrentIndex(1);
+            ed->SGp->setCurrentCell(0, 1);
+            ed->APoperacje->Click("Z");
+            grab();
+            ed->PageC->setCurrentIndex(0);
+            ed->reject();
+            return int(QDialog::Rejected);
+        };
+        ShowModal(ed);
+        return pictures;
+    };
+    TFfaktAddK* ed = Editor();
+    ASSERT_TRUE(ed);
+    for (int opening = 1; opening <= 3; ++opening) {
+        SCOPED_TRACE(opening);
+        const QList<QImage> again = shown(ed);
+        TFfaktAddK fresh;
+        const QList<QImage> anew = shown(&fresh);
+        ASSERT_EQ(again.size(), 2);
+        ASSERT_EQ(anew.size(), 2);
+        ASSERT_FALSE(anew[0].isNull());
+        EXPECT_TRUE(again[0] == anew[0]);
+        EXPECT_TRUE(again[1] == anew[1]);
+    }
+    EXPECT_EQ(Count("faktury", "Akt = '$'"), 0);
+}
+
+// From its third showing the window's group boxes that look as at its showing before are copied,
+// not drawn by the style again (the note's, the advanced settings' and the buyer's here): each
+// opening drew every frame and title of the header's page anew.
+TEST_P(CorrectionScreenTest, WindowShownAgainCopiesTheGroupBoxesThatLookAsBefore) {
+    class Draws final : public QProxyStyle {
+      public:
+        using QProxyStyle::QProxyStyle;
+        int n = 0;
+        void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                QPainter* painter, const QWidget* widget) const override {
+            if (control == CC_GroupBox) ++const_cast<Draws*>(this)->n;
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+        }
+    };
+    TFfaktAddK* ed = Editor();
+    ASSERT_TRUE(ed);
+    auto* draws = new Draws(QStyleFactory::create("Fusion"));
+    draws->setParent(ed);
+    for (QGroupBox* box : ed->findChildren<QGroupBox*>()) box->setStyle(draws);
+    QList<int> drawn;
+    test::TestUi().modalHandlers["TFfaktAddK"] = [&](QDialog*) {
+        for (int i = 0; i < 8; ++i) QApplication::processEvents();
+        ed->reject();
+        return int(QDialog::Rejected);
+    };
+    for (int opening = 1; opening <= 3; ++opening) {
+        draws->n = 0;
+        ShowModal(ed);
+        drawn << draws->n;
+    }
+    // the header's page: the corrected document, the payments, the note, the advanced, the buyer
+    EXPECT_GE(drawn[1], 5);
+    EXPECT_LE(drawn[2], drawn[1] - 3);
+}
+
 // An edited correction saved with any one statement refused keeps its saved header as it was:
 // the reason and the buyer's street typed are written by the save that succeeds, not before it.
 TEST_P(CorrectionScreenTest, SavingAnEditedCorrectionIsAtomicAtEveryStatement) {
@@ -930,6 +1013,65 @@ TEST_P(CorrectionScreenTest, PairsGridOnTheScreenIsTheGridPaintedAfresh) {
                     EXPECT_LE(std::abs(ink.bottom() - styles.bottom()), 1) << row << "," << column;
                 }
         }
+        ed->reject();
+        return int(QDialog::Rejected);
+    };
+    ShowModal(ed);
+}
+
+// Each line returned paints the pairs' grid once, also when its rows widen the row numbers
+// (the tenth row), bring the scroll bar, or are the first: the stretched column narrowed to the
+// width left was announced after the paint and the grid painted whole a second time. The screen
+// shows what the grid painted afresh shows after each.
+TEST_P(CorrectionScreenTest, EachLineReturnedPaintsThePairsGridOnce) {
+    for (int n = 3; n <= 9; ++n)
+        ASSERT_NO_FATAL_FAILURE(AddInvoiceLine("V1", "FV/1/2024/05", n, n % 2 ? "A" : "B",
+                                               QString("Towar %1\ndruga linia").arg(n), n, n));
+    // The grid's paints; its lines' painter hands a paint on to the grid once more.
+    struct PaintCount : QObject {
+        int n = 0;
+        const QEvent* last = nullptr;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint && e != last) ++n;
+            last = e;
+            return false;
+        }
+    };
+    TFfaktAddK* ed = Editor();
+    ASSERT_TRUE(ed);
+    test::TestUi().modalHandlers["TFfaktAddK"] = [&](QDialog*) {
+        ed->PageC->setCurrentIndex(1);
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+        PaintCount grid;
+        ed->SG->viewport()->installEventFilter(&grid);
+        bool widened = false, scrolled = false;
+        for (int row = 0; row < ed->SGp->rowCount(); ++row) {
+            SCOPED_TRACE(row);
+            const int numbers = ed->SG->verticalHeader()->width();
+            const bool bar = ed->SG->verticalScrollBar()->isVisible();
+            grid.n = 0;
+            ed->SGp->setCurrentCell(row, 1);
+            ed->APoperacje->Click("Z");
+            for (int i = 0; i < 8; ++i) QApplication::processEvents();
+            widened |= row > 0 && ed->SG->verticalHeader()->width() != numbers;
+            scrolled |= ed->SG->verticalScrollBar()->isVisible() != bar;
+            // a pair below the rows shown paints nothing of the grid
+            EXPECT_LE(grid.n, 1);
+            const QWidget* part = ed->SG->viewport();
+            const QPoint at = part->mapTo(ed, QPoint(0, 0));
+            const QImage screen = ed->screen()
+                                      ->grabWindow(ed->winId(), at.x(), at.y(), part->width(),
+                                                   part->height())
+                                      .toImage()
+                                      .convertToFormat(QImage::Format_RGB32);
+            const QImage fresh =
+                ed->SG->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            EXPECT_TRUE(SamePicture(screen, fresh));
+        }
+        ed->SG->viewport()->removeEventFilter(&grid);
+        // the fixture's lines reach both changes of the grid's width
+        EXPECT_TRUE(widened);
+        EXPECT_TRUE(scrolled);
         ed->reject();
         return int(QDialog::Rejected);
     };
