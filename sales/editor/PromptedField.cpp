@@ -4,6 +4,7 @@
 #include <QGlyphRun>
 #include <QImage>
 #include <QInputMethodEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -118,6 +119,10 @@ bool TPromptedField::Drawable() const {
 void TPromptedField::Choose() {
     QRect clip, line;
     TextPlaces(&clip, &line);
+    Choose(line);
+}
+
+void TPromptedField::Choose(const QRect& line) {
     LayOut(line.width());
     const bool drawable = Drawable();
     if (drawable == !byQt_) return;
@@ -150,11 +155,11 @@ void TPromptedField::inputMethodEvent(QInputMethodEvent* event) {
 void TPromptedField::paintEvent(QPaintEvent* event) {
     // The width, the alignment or the actions may have changed since: the prompt is handed over
     // (or taken back) before Qt paints.
-    Choose();
-    QLineEdit::paintEvent(event);
-    if (byQt_ || !text().isEmpty()) return;
     QRect clip, line;
     TextPlaces(&clip, &line);
+    Choose(line);
+    QLineEdit::paintEvent(event);
+    if (byQt_ || !text().isEmpty()) return;
     const QTextLine l = layout_->lineAt(0);
     qreal y = 0;
     const qreal height = l.ascent() + l.descent();
@@ -168,11 +173,76 @@ void TPromptedField::paintEvent(QPaintEvent* event) {
         default:
             break;
     }
+    const QPointF at(line.x(), line.y() + y);
     QPainter p(this);
+    // The picture is of the part of the line inside the contents: no clip is needed for it.
+    if (DrawPicture(p, clip, line, at)) return;
     p.setClipRect(clip);
     p.setClipRect(QRectF(line), Qt::IntersectClip);
     p.setPen(palette().placeholderText().color());
-    l.draw(&p, QPointF(line.x(), line.y() + y));
+    l.draw(&p, at);
+}
+
+bool TPromptedField::DrawPicture(QPainter& p, const QRect& clip, const QRect& line,
+                                 const QPointF& at) {
+    // Only onto an image the painter fills pixel for pixel (the window's own on the desktop),
+    // without scaling, see-through or another way of mixing.
+    QPaintEngine* engine = p.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || ink_.isNull() ||
+        p.deviceTransform().type() > QTransform::TxTranslate || p.opacity() != 1.0 ||
+        p.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    const QPaintDevice* device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image) return false;
+    const QTransform& t = p.deviceTransform();
+    if (t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy())) return false;
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    TPictureKey key;
+    key.format = static_cast<const QImage*>(device)->format();
+    key.size = size();
+    key.state = qint64(panel.state);
+    key.frame = {panel.lineWidth, panel.midLineWidth, int(panel.features), int(panel.frameShape)};
+    key.palette = palette().cacheKey();
+    key.placeholder = palette().placeholderText().color().rgba();
+    key.base = palette().base().color().rgba();
+    key.style = style();
+    key.font = font();
+    key.clip = clip;
+    key.line = line;
+    key.at = at;
+    key.laidOut = laidOutWidth_;
+    if (!(key == pictureKey_)) {
+        pictureKey_ = key;
+        picture_ = QImage();
+        // The prompt's ink, on the line, as far as the line and the contents are shown.
+        const int left = int(std::floor(at.x() + ink_.left()));
+        const int right = int(std::ceil(at.x() + ink_.right()));
+        pictureAt_ = QRect(QPoint(left, line.top()), QPoint(right, line.bottom())) & clip & line;
+        if (pictureAt_.isEmpty()) return false;
+        // The field's panel as the style paints it, over a black and over a white ground: where
+        // the two differ under the prompt, what is under the field shows through there, and the
+        // prompt is drawn as Qt draws it.
+        QImage whole(size(), key.format), other(size(), key.format);
+        whole.fill(Qt::black);
+        other.fill(Qt::white);
+        for (QImage* image : {&whole, &other}) {
+            QPainter w(image);
+            style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &w, this);
+        }
+        if (whole.copy(pictureAt_) != other.copy(pictureAt_)) return false;
+        {
+            QPainter w(&whole);
+            w.setClipRect(clip);
+            w.setClipRect(QRectF(line), Qt::IntersectClip);
+            w.setPen(palette().placeholderText().color());
+            layout_->lineAt(0).draw(&w, at);
+        }
+        picture_ = whole.copy(pictureAt_);
+    }
+    if (picture_.isNull()) return false;
+    p.drawImage(pictureAt_.topLeft(), picture_);
+    return true;
 }
 
 }  // namespace trovela

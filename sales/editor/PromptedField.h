@@ -2,17 +2,26 @@
 // An entry field with a grey prompt while it is empty (the line entry's code field), drawn from a
 // layout made once for the prompt, the field's font and its width, where Qt lays the prompt out
 // again at every paint of the empty field (the code field is empty and repainted at every line
-// added). The pixels are Qt's own: the same glyphs at the same place in the placeholder colour,
-// over the field as Qt paints it without the prompt.
+// added); and copied from a picture of it drawn once over the field's panel for all the paint is
+// made of (the field's size, state, palette, style, font and the place of the line), where the
+// window's painter fills pixels as the picture's did. The pixels are Qt's own: the same glyphs at
+// the same place in the placeholder colour, over the field as Qt paints it without the prompt.
 // Where the field's cursor could stand on the prompt's ink (a prompt drawn under the cursor,
 // which Qt draws over it), where the prompt is not laid out from the left (a field aligned
 // otherwise, a right-to-left one), where the field has actions beside its text, and once an input
-// method composes in it, the prompt is Qt's placeholder, painted by Qt.
+// method composes in it, the prompt is Qt's placeholder, painted by Qt. Where the panel leaves the
+// ground under the prompt unpainted, or the painter scales, mixes or is not the window's own, the
+// prompt is drawn from the layout.
 #include <QFont>
+#include <QImage>
 #include <QLineEdit>
 #include <QString>
 #include <QTextLayout>
+#include <array>
 #include <memory>
+
+class QPainter;
+class QStyle;
 
 namespace trovela {
 
@@ -36,7 +45,11 @@ class TPromptedField final : public QLineEdit {
     bool Drawable() const;
     // Hands the prompt to Qt, or takes it back, as the field is now.
     void Choose();
+    void Choose(const QRect& line);
     void LayOut(int width);
+    // The prompt copied from its picture (drawn once for all the field's paint is made of); false
+    // where it is to be drawn from the layout.
+    bool DrawPicture(QPainter& p, const QRect& clip, const QRect& line, const QPointF& at);
 
     QString prompt_;
     bool byQt_ = true;
@@ -46,6 +59,22 @@ class TPromptedField final : public QLineEdit {
     int laidOutWidth_ = -1;
     QFont laidOutFont_;
     QRectF ink_;  // the prompt's glyphs, from the line's left
+    struct TPictureKey {
+        QImage::Format format = QImage::Format_Invalid;
+        QSize size;
+        qint64 state = 0, palette = 0;
+        std::array<int, 4> frame{};  // the panel's line widths, features and shape
+        QRgb placeholder = 0, base = 0;
+        const QStyle* style = nullptr;
+        QFont font;
+        QRect clip, line;
+        QPointF at;
+        int laidOut = -1;
+        bool operator==(const TPictureKey&) const = default;
+    };
+    TPictureKey pictureKey_;
+    QImage picture_;
+    QRect pictureAt_;
 };
 
 }  // namespace trovela

@@ -1,13 +1,15 @@
 // The prompted entry field shows what a plain field with the same placeholder shows: the prompt
 // in its colour at its place while the field is empty, with and without the focus (the cursor over
-// it), after a text typed and erased, narrowed so that the prompt is cut, in another font, aligned
-// otherwise, and once an input method composes in it.
+// it), after a text typed and erased, narrowed so that the prompt is cut, in another font, with
+// margins, aligned otherwise, in another colour, without a frame, over a style sheet's ground,
+// disabled, and once an input method composes in it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QPalette>
 #include <QKeyEvent>
 #include <QScreen>
 #include <functional>
@@ -110,6 +112,18 @@ TEST(PromptedFieldTest, ShowsWhatAPlainFieldShows) {
          true},
         {"aligned to the right", [](QLineEdit* e) { e->setAlignment(Qt::AlignRight); }, false},
         {"aligned to the left again", [](QLineEdit* e) { e->setAlignment(Qt::AlignLeft); }, true},
+        {"another prompt colour",
+         [](QLineEdit* e) {
+             QPalette pal = e->palette();
+             pal.setColor(QPalette::PlaceholderText, QColor(200, 40, 40));
+             e->setPalette(pal);
+         },
+         true},
+        {"without a frame", [](QLineEdit* e) { e->setFrame(false); }, true},
+        {"with a frame again", [](QLineEdit* e) { e->setFrame(true); }, true},
+        {"a style sheet's ground", [](QLineEdit* e) { e->setStyleSheet("background: #FFFFCC"); },
+         true},
+        {"no style sheet", [](QLineEdit* e) { e->setStyleSheet(QString()); }, true},
         {"disabled", [](QLineEdit* e) { e->setEnabled(false); }, true},
         {"enabled", [](QLineEdit* e) { e->setEnabled(true); }, true},
         // An italic "K" may lean into the cursor's place: then Qt draws the prompt.
