@@ -128,6 +128,11 @@ void TPromptedField::Choose(const QRect& line) {
     if (drawable == !byQt_) return;
     byQt_ = !drawable;
     setPlaceholderText(byQt_ ? prompt_ : QString());
+    // Qt tells a screen reader a field's placeholder as its description, where it has none.
+    if (accessibleDescription().isEmpty() || accessibleDescription() == describedAs_) {
+        describedAs_ = byQt_ ? QString() : prompt_;
+        setAccessibleDescription(describedAs_);
+    }
 }
 
 void TPromptedField::changeEvent(QEvent* event) {

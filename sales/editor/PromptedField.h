@@ -52,6 +52,7 @@ class TPromptedField final : public QLineEdit {
     bool DrawPicture(QPainter& p, const QRect& clip, const QRect& line, const QPointF& at);
 
     QString prompt_;
+    QString describedAs_;  // the description given for a screen reader while Qt has no placeholder
     bool byQt_ = true;
     bool composed_ = false;  // an input method composed in the field: Qt keeps the prompt
     // The prompt as laid out for a line of this width (elided to it) in the field's font.

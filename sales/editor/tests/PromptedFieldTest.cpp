@@ -5,6 +5,7 @@
 // disabled, and once an input method composes in it.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QInputMethodEvent>
@@ -143,6 +144,12 @@ TEST(PromptedFieldTest, ShowsWhatAPlainFieldShows) {
         // The focused field shows its cursor (over the prompt's line).
         if (pair.plain->isEnabled()) EXPECT_FALSE(blurred == focused) << c.name;
         if (c.kept) EXPECT_EQ(pair.prompted->DrawsPromptItself(), *c.kept) << c.name;
+        // A screen reader is told the prompt as Qt tells it the placeholder.
+        for (QLineEdit* e : {pair.plain, static_cast<QLineEdit*>(pair.prompted)}) {
+            QAccessibleInterface* told = QAccessible::queryAccessibleInterface(e);
+            ASSERT_TRUE(told);
+            EXPECT_EQ(told->text(QAccessible::Description), kPrompt) << c.name;
+        }
         EXPECT_EQ(pair.prompted->Prompt(), kPrompt);
     }
 }
