@@ -142,8 +142,12 @@ TEST(PromptedFieldTest, ShowsWhatAPlainFieldShows) {
         const QImage blurred = pair.ExpectSame(c.name, false);
         const QImage focused = pair.ExpectSame(c.name, true);
         // The focused field shows its cursor (over the prompt's line).
-        if (pair.plain->isEnabled()) EXPECT_FALSE(blurred == focused) << c.name;
-        if (c.kept) EXPECT_EQ(pair.prompted->DrawsPromptItself(), *c.kept) << c.name;
+        if (pair.plain->isEnabled()) {
+            EXPECT_FALSE(blurred == focused) << c.name;
+        }
+        if (c.kept) {
+            EXPECT_EQ(pair.prompted->DrawsPromptItself(), *c.kept) << c.name;
+        }
         // A screen reader is told the prompt as Qt tells it the placeholder.
         for (QLineEdit* e : {pair.plain, static_cast<QLineEdit*>(pair.prompted)}) {
             QAccessibleInterface* told = QAccessible::queryAccessibleInterface(e);
