@@ -4,6 +4,7 @@
 #include "printing/preview/DocumentPrints.h"
 #include "sales/editor/SalesSave.h"
 #include "sales/editor/TFfaktAddL.h"
+#include "sales/editor/PromptedField.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -434,8 +435,10 @@ void TFfaktAddL::BuildLayout() {
     PanSz = Named(new QWidget(TabPoz), "PanSz");
     auto* sz = new QGridLayout(PanSz);
     sz->setContentsMargins(0, 0, 0, 0);
-    Ekod = Named(new QLineEdit(PanSz), "Ekod");
-    Ekod->setPlaceholderText("Kod towaru, usługi");
+    // Empty and repainted at every line added: its prompt is drawn from a kept layout.
+    auto* code = Named(new TPromptedField(PanSz), "Ekod");
+    code->SetPrompt("Kod towaru, usługi");
+    Ekod = code;
     nCB = Named(new QComboBox(PanSz), "nCB");
     nCB->setMaxVisibleItems(20);
     nCB->setFixedWidth(20);

@@ -20,6 +20,7 @@
 #include <QScopeGuard>
 #include <QPushButton>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -41,6 +42,7 @@
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "database/FirmSetup.h"
+#include "sales/editor/PromptedField.h"
 #include "sales/editor/SalesTotals.h"
 #include "core/forms/LinkTable.h"
 #include "dictionaries/TFwal.h"
@@ -1402,6 +1404,63 @@ TEST_P(SalesOpeningTest, TheCodeListOpenedWhileTypingKeepsTheTypedCode) {
         EXPECT_EQ(ed->Lines->rowCount(), 1);
         EXPECT_EQ(S(ed->Lines->Lines().value(0).Kod), "5000");
         EXPECT_EQ(S(ed->Lines->Lines().value(0).Nazw), "Pięć tysięcy");
+        return CloseAnsweringYes(ed);
+    });
+}
+
+// The code field's prompt, drawn from its kept layout, is what Qt draws as the field's placeholder:
+// the window shows what painting it anew shows at its first paint, with a code typed through the
+// code list, the code chosen and its line added, and again; the empty, focused field then is the
+// same painted with Qt's placeholder (the prompt handed to Qt by an input method's composition).
+TEST_P(SalesOpeningTest, TheCodeFieldShowsItsPromptAsQtDrawsIt) {
+    TFfaktAddL* ed = Editor();
+    ASSERT_TRUE(ed);
+    ASSERT_EQ(AddCard("T.A", "A100", SoldAt100("Towar A", "T") << Row{{"STAN", 100.0}}), 1);
+    ASSERT_EQ(AddCard("T.B", "A200", SoldAt100("Towar B", "T") << Row{{"STAN", 100.0}}), 1);
+    Fkontrol->SLkod.clear();  // the code list read anew with these cards
+    OnNewInvoiceLines(ed, [&] {
+        auto* field = dynamic_cast<TPromptedField*>(ed->Ekod);
+        EXPECT_TRUE(field);
+        if (!field) return CloseAnsweringYes(ed);
+        ed->activateWindow();
+        ed->Ekod->setFocus();
+        auto same = [&](const char* when) {
+            for (int i = 0; i < 4; ++i) QApplication::processEvents();
+            const QImage shown = ed->screen()->grabWindow(ed->winId()).toImage().convertToFormat(
+                QImage::Format_RGB32);
+            const QImage anew = ed->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            ASSERT_FALSE(shown.isNull());
+            EXPECT_TRUE(shown == anew) << when;
+            EXPECT_TRUE(field->DrawsPromptItself()) << when;
+            EXPECT_TRUE(ed->Ekod->placeholderText().isEmpty()) << when;
+        };
+        same("the first paint");
+        for (const char* code : {"A100", "A200"}) {
+            bool listShown = false;
+            for (const QChar ch : QString(code)) {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(ed->Ekod, &press);
+                listShown = listShown || ed->Ekod->completer()->popup()->isVisible();
+            }
+            EXPECT_TRUE(listShown);
+            same("a code typed");
+            PressEnter(ed->Ekod);
+            EXPECT_TRUE(ed->Ekod->text().isEmpty());
+            same("the line added");
+        }
+        EXPECT_EQ(ed->Lines->rowCount(), 2);
+        const QImage kept = ed->Ekod->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        {
+            QInputMethodEvent composing("ka", {});
+            QApplication::sendEvent(ed->Ekod, &composing);
+            QInputMethodEvent given;
+            QApplication::sendEvent(ed->Ekod, &given);
+        }
+        EXPECT_FALSE(field->DrawsPromptItself());
+        EXPECT_EQ(S(ed->Ekod->placeholderText()), "Kod towaru, usługi");
+        EXPECT_TRUE(ed->Ekod->text().isEmpty());
+        const QImage byQt = ed->Ekod->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(kept == byQt) << "the kept prompt is not Qt's placeholder";
         return CloseAnsweringYes(ed);
     });
 }
