@@ -191,6 +191,26 @@ void TGridLines::Draw(const QRegion& region) const {
 
 }  // namespace
 
+namespace {
+TCellShapings* counting = nullptr;
+}  // namespace
+
+TCellShapings::TCellShapings() : was_(counting) { counting = this; }
+TCellShapings::~TCellShapings() { counting = was_; }
+int TCellShapings::Total() const {
+    int total = 0;
+    for (const int n : counted_) total += n;
+    return total;
+}
+int TCellShapings::MostOfOne() const {
+    int most = 0;
+    for (const int n : counted_) most = std::max(most, n);
+    return most;
+}
+void TCellShapings::Shaped(const QString& text) {
+    if (counting && QThread::currentThread() == qApp->thread()) ++counting->counted_[text];
+}
+
 void DrawGridLinesAtOnce(QTableView* grid) {
     if (!grid || grid->property(kLinesAtOnce).toBool()) return;
     // A grid that draws dotted lines, or none, or marks where a dragged row would drop (drawn
@@ -355,6 +375,45 @@ void LayOutLines(QTextLayout& layout, int width, int height = -1, int* lastSeen 
     layout.endLayout();
 }
 
+// The text laid out in lines at the width, keeping its glyphs for its paints (else its drawing
+// shapes the text again).
+std::shared_ptr<QTextLayout> LaidOutLines(const QString& text, const QFont& font,
+                                          const QTextOption& option, int width) {
+    auto layout = std::make_shared<QTextLayout>(text, font);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    TCellShapings::Shaped(text);
+    LayOutLines(*layout, width);
+    return layout;
+}
+
+// A cell laid out from left to right whose text has no character written from right to left: its
+// runs are the same whichever direction it is measured in.
+bool LeftToRightOnly(const QStyleOptionViewItem& opt, const QString& text) {
+    if (opt.direction != Qt::LeftToRight) return false;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x0590) continue;
+        switch (c.direction()) {
+            case QChar::DirR: case QChar::DirAL: case QChar::DirRLE: case QChar::DirRLO:
+            case QChar::DirRLI: case QChar::DirFSI: case QChar::DirPDF: case QChar::DirPDI:
+            case QChar::DirLRE: case QChar::DirLRO: case QChar::DirLRI: case QChar::DirAN:
+                return false;
+            default: break;
+        }
+    }
+    return true;
+}
+
+// Whether the layout's first line holds the text's first characters, as many as told, within the
+// width: their glyphs' advances, as cutting the text alone measures them.
+bool FitsWhole(const QTextLayout& layout, int characters, int width) {
+    if (characters <= 1) return true;  // a single character is never cut
+    if (layout.lineCount() == 0) return false;
+    const QTextLine line = layout.lineAt(0);
+    if (line.textStart() != 0 || line.textLength() < characters) return false;
+    return line.cursorToX(characters) - line.cursorToX(0) <= width;
+}
+
 }  // namespace
 
 void TPlainTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -499,6 +558,7 @@ const TPlainTextDelegate::Lines& TPlainTextDelegate::LinesOut(const QStyleOption
     auto layout = std::make_shared<QTextLayout>(opt.text, opt.font);
     layout->setTextOption(option);
     layout->setCacheEnabled(true);
+    TCellShapings::Shaped(opt.text);
     // A text centred up and down shows its first lines where they do not all fit.
     int lastSeen = -1;
     LayOutLines(*layout, room.width(), opt.displayAlignment & Qt::AlignVCenter ? room.height() : -1,
@@ -510,6 +570,11 @@ const TPlainTextDelegate::Lines& TPlainTextDelegate::LinesOut(const QStyleOption
     lines.at = QPointF(0, box.top());
     const QFontMetrics metrics(opt.font);
     QString shown;
+    // The first line seen, with the ellipsis of a last line, taken as it is: a line that leaves
+    // room for the ellipsis keeps its text, and the cut text is then measured where it is laid
+    // out to be drawn rather than shaped once more to be cut (checked there; cut as the style cuts
+    // it where it is wider after all).
+    int taken = -1;
     qreal height = 0;
     const int count = layout->lineCount();
     for (int i = 0; i < count; ++i) {
@@ -525,25 +590,44 @@ const TPlainTextDelegate::Lines& TPlainTextDelegate::LinesOut(const QStyleOption
             const int next = height + layout->lineAt(i + 1).height() / 2;
             if (next + box.top() > room.height()) last = true;
         }
+        const bool end = height + box.top() >= room.height() - 1 || (lastSeen >= 0 && lastSeen == i);
         QString part = opt.text.mid(line.textStart(), line.textLength());
         if (wider || last) {
             if (last) {
                 if (part.endsWith(QChar::LineSeparator)) part.chop(1);
                 part += QChar(0x2026);
             }
-            shown += metrics.elidedText(part, opt.textElideMode, room.width());
+            // (A text of several lengths to choose from is cut by them.)
+            const bool plain = !part.contains(QChar(0x9c));
+            if (opt.textElideMode == Qt::ElideNone && plain) {
+                shown += part;  // what cutting it answers
+            } else if (!wider && end && shown.isEmpty() && plain && !part.contains('\t') &&
+                       !(opt.displayAlignment & Qt::AlignJustify) && LeftToRightOnly(opt, part) &&
+                       line.horizontalAdvance() + metrics.horizontalAdvance(QChar(0x2026)) <=
+                           room.width()) {
+                shown = part;
+                taken = int(part.size());
+            } else {
+                TCellShapings::Shaped(part);
+                shown += metrics.elidedText(part, opt.textElideMode, room.width());
+            }
             if (i < count - 1 && !shown.endsWith(QChar::LineSeparator))
                 shown += QChar::LineSeparator;
         } else {
             shown += part;
         }
-        if (height + box.top() >= room.height() - 1 || (lastSeen >= 0 && lastSeen == i)) break;
+        if (end) break;
     }
     if (shown != opt.text || lastSeen >= 0) {
-        layout = std::make_shared<QTextLayout>(shown, opt.font);
-        layout->setTextOption(option);
-        layout->setCacheEnabled(true);
-        LayOutLines(*layout, room.width());
+        layout = LaidOutLines(shown, opt.font, option, room.width());
+        // The line taken with its ellipsis is as wide as cutting it measures it (its own glyphs,
+        // laid out alone): where it is wider than the room, it is cut as the style cuts it.
+        if (taken >= 0 && !FitsWhole(*layout, taken, room.width())) {
+            const QString part = shown.left(taken);
+            TCellShapings::Shaped(part);
+            shown = metrics.elidedText(part, opt.textElideMode, room.width()) + shown.mid(taken);
+            layout = LaidOutLines(shown, opt.font, option, room.width());
+        }
     }
     lines.layout = std::move(layout);
     return *lines_.insert(std::move(key), std::move(lines));
@@ -595,9 +679,21 @@ const TPlainTextDelegate::Laid& TPlainTextDelegate::LaidOut(const QString& text,
     const auto prepared = [&opt](const QString& shown) {
         QStaticText prepared(shown);
         prepared.setTextFormat(Qt::PlainText);
+        TCellShapings::Shaped(shown);
         prepared.prepare(QTransform(), opt.font);
         return prepared;
     };
+    // A text whose characters, at the font's mean width, are wider than the room is mostly cut:
+    // cutting it measures it (a text that fits is answered whole), where laying it out whole to
+    // measure it was thrown away.
+    if (!wrap && opt.textElideMode != Qt::ElideNone && !text.contains(QChar(0x9c)) &&
+        qint64(text.size()) * opt.fontMetrics.averageCharWidth() > width) {
+        TCellShapings::Shaped(text);
+        const QString shown = opt.fontMetrics.elidedText(text, opt.textElideMode, width);
+        laid.cut = shown != text;
+        laid.text = prepared(shown);
+        return *laid_.insert(std::move(key), std::move(laid));
+    }
     // The text laid out whole tells its width: a text that fits is not cut, and is not laid out
     // a second time to be measured (a text ending in blanks, or with a tab, is measured as the
     // style measures it to cut it).
@@ -609,7 +705,9 @@ const TPlainTextDelegate::Laid& TPlainTextDelegate::LaidOut(const QString& text,
         laid.cut = true;
         return *laid_.insert(std::move(key), std::move(laid));
     }
+    TCellShapings::Shaped(text);
     const QString shown = opt.fontMetrics.elidedText(text, opt.textElideMode, width);
+    if (opt.textElideMode == Qt::ElideNone) TCellShapings::Shaped(text);
     laid.cut = shown != text || (opt.textElideMode == Qt::ElideNone &&
                                  opt.fontMetrics.horizontalAdvance(text) > width);
     if (shown != text) laid.text = prepared(shown);

@@ -42,6 +42,25 @@ bool DrawKeptCellText(QPainter* painter, const QStyleOptionViewItem& opt, const 
 // so does one that takes drags or drops later (its drop marker is drawn over its lines).
 void DrawGridLinesAtOnce(QTableView* grid);
 
+// The texts the grids' cells shape (lay out glyph by glyph to measure, cut or draw them), counted
+// while one of these lives on the program's thread: what a test reads to see a text shaped once.
+class TCellShapings {
+  public:
+    TCellShapings();
+    ~TCellShapings();
+    TCellShapings(const TCellShapings&) = delete;
+    TCellShapings& operator=(const TCellShapings&) = delete;
+    int Of(const QString& text) const { return counted_.value(text); }
+    int Total() const;
+    int MostOfOne() const;  // the most times one text was shaped
+    // Counts a shaping of the text where one of these lives.
+    static void Shaped(const QString& text);
+
+  private:
+    QHash<QString, int> counted_;
+    TCellShapings* was_;
+};
+
 // Draws a grid's plain-text cells as the style does, keeping each cell's laid-out text: laying the
 // text out is most of the painting of a grid, and a grid painted again (the cursor moved, a row
 // added, the list read again) mostly shows the texts it showed. A text of more than one line, one
@@ -49,7 +68,10 @@ void DrawGridLinesAtOnce(QTableView* grid);
 // to the right or the centre (placed by the style at a part of a pixel) is laid out once as the
 // style lays it out to draw it (its lines, the last one seen cut with an ellipsis
 // where the style cuts it), where the style lays it out three times at each paint (to measure it,
-// to cut it and to draw it), and drawn from that layout. A text shown again, where the ground the
+// to cut it and to draw it), and drawn from that layout. A text cut to its cell is shaped once to
+// be cut and its cut once to be drawn: one too wide for a column that does not wrap is cut first
+// (cutting measures it), and a wrapped one whose first line seen takes the ellipsis and leaves
+// room for it is measured where its cut is laid out. A text shown again, where the ground the
 // grid leaves under the cell is one known colour, is drawn into a picture of its cell over that
 // ground and copied. A check box, an icon and a cell being edited are drawn by the style itself;
 // an alternate row's cells are drawn as any other's (the view paints the row's ground under them).

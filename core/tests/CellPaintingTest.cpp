@@ -540,5 +540,173 @@ TEST(CellPaintingTest, ATextAtItsCellsWidthIsCutWhereTheStyleCutsIt) {
     }
 }
 
+// Cells of every kind the grids show, each in columns from far too narrow to wide enough, in a
+// plain, a selected and an alternate row, and with the current cell's frame: every pixel as the
+// style's own delegate paints them (the reference drawing), painted first, again (its pictures
+// made) and a third time (from them).
+TEST(CellPaintingTest, EveryKindOfCellIsEveryPixelTheStylesFirstAndAgain) {
+    enum Look { Plain, Bold, Italic, Link, Red };
+    const struct {
+        const char* what;
+        QString text;
+        Look look;
+        Qt::Alignment alignment;
+        bool wrap;
+        Qt::TextElideMode elide;
+        Qt::LayoutDirection direction;
+        int rowHeight;
+    } cases[] = {
+        {"plain", "Kowalski Jan", Plain, Qt::AlignLeft, false, Qt::ElideRight, Qt::LeftToRight, 24},
+        {"narrow characters", "i.l.i.l.1.1.i.l.i.l", Plain, Qt::AlignLeft, false, Qt::ElideRight,
+         Qt::LeftToRight, 24},
+        {"kerned", "AVATAR “Wytwórnia” Tę", Plain, Qt::AlignLeft, false, Qt::ElideRight,
+         Qt::LeftToRight, 24},
+        {"a long name", "Śruba ocynkowana M8 x 40 z nakrętką", Plain, Qt::AlignLeft, false,
+         Qt::ElideRight, Qt::LeftToRight, 24},
+        {"an amount", "1 234 567,89", Plain, Qt::AlignRight, false, Qt::ElideRight,
+         Qt::LeftToRight, 24},
+        {"italic", "Wyroby kwasoodporne", Italic, Qt::AlignLeft, false, Qt::ElideRight,
+         Qt::LeftToRight, 24},
+        {"bold amount", "-12 345,00", Bold, Qt::AlignRight, false, Qt::ElideRight,
+         Qt::LeftToRight, 24},
+        {"coloured", "Zaległość 30 dni", Red, Qt::AlignLeft, false, Qt::ElideRight,
+         Qt::LeftToRight, 24},
+        {"a link", "Pokaż dokument źródłowy", Link, Qt::AlignLeft, false, Qt::ElideRight,
+         Qt::LeftToRight, 24},
+        {"empty", "", Plain, Qt::AlignLeft, false, Qt::ElideRight, Qt::LeftToRight, 24},
+        {"cut in the middle", "FV/2026/12/000123", Plain, Qt::AlignLeft, false, Qt::ElideMiddle,
+         Qt::LeftToRight, 24},
+        {"cut on the left", "FV/2026/12/000123", Plain, Qt::AlignLeft, false, Qt::ElideLeft,
+         Qt::LeftToRight, 24},
+        {"never cut", "Kowalski Jan", Plain, Qt::AlignLeft, false, Qt::ElideNone,
+         Qt::LeftToRight, 24},
+        {"blanks and a tab", "Nowak\tJan   ", Plain, Qt::AlignLeft, false, Qt::ElideRight,
+         Qt::LeftToRight, 24},
+        {"right to left", "שלום עולם 123", Plain, Qt::AlignLeft, false, Qt::ElideRight,
+         Qt::RightToLeft, 24},
+        {"a number and its client, wrapped in one line", "FV/123/2026  Klient 00123", Plain,
+         Qt::AlignLeft, true, Qt::ElideRight, Qt::LeftToRight, 22},
+        {"wrapped in two lines", "Jan Kowalski sp. z o.o. Warszawa", Bold, Qt::AlignLeft, true,
+         Qt::ElideRight, Qt::LeftToRight, 40},
+        {"wrapped amount", "1 234 567,89 zł", Plain, Qt::AlignRight, true, Qt::ElideRight,
+         Qt::LeftToRight, 22},
+        {"wrapped, never cut", "FV/123/2026  Klient 00123", Plain, Qt::AlignLeft, true,
+         Qt::ElideNone, Qt::LeftToRight, 22},
+        {"wrapped right to left", "שלום עולם גדול", Plain, Qt::AlignLeft, true, Qt::ElideRight,
+         Qt::RightToLeft, 22},
+    };
+    const int widths[] = {6, 12, 19, 27, 34, 41, 48, 55, 63, 71, 80, 90, 104, 125, 160, 230};
+    constexpr int kColumns = int(std::size(widths));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool current : {false, true}) {
+            SCOPED_TRACE(current ? "the current cell" : "no current cell");
+            QTableWidget grid(3, kColumns);
+            grid.setItemDelegate(new TPlainTextDelegate(&grid));
+            grid.verticalHeader()->hide();
+            grid.horizontalHeader()->hide();
+            grid.setLayoutDirection(c.direction);
+            grid.setWordWrap(c.wrap);
+            grid.setTextElideMode(c.elide);
+            grid.setAlternatingRowColors(true);
+            grid.verticalHeader()->setDefaultSectionSize(c.rowHeight);
+            int across = 0;
+            for (int column = 0; column < kColumns; ++column) {
+                grid.setColumnWidth(column, widths[column]);
+                across += widths[column];
+                for (int row = 0; row < 3; ++row) {
+                    auto* item = new QTableWidgetItem(c.text);
+                    item->setTextAlignment(c.alignment | Qt::AlignVCenter);
+                    QFont font = grid.font();
+                    switch (c.look) {
+                        case Plain: break;
+                        case Bold: font.setBold(true); break;
+                        case Italic: font.setItalic(true); break;
+                        case Link:
+                            font.setUnderline(true);
+                            item->setForeground(grid.palette().link());
+                            break;
+                        case Red: item->setForeground(QColor(200, 0, 0)); break;
+                    }
+                    item->setFont(font);
+                    grid.setItem(row, column, item);
+                }
+            }
+            grid.resize(across + 8, 3 * c.rowHeight + 8);
+            grid.selectRow(2);
+            if (current) {
+                grid.setCurrentCell(1, 9, QItemSelectionModel::NoUpdate);
+                grid.setFocus();
+            } else {
+                grid.clearFocus();
+            }
+            grid.show();
+            QApplication::processEvents();
+            const QImage styles = PaintedByTheStyle(grid);
+            for (const char* paint : {"first", "again", "a third time"}) {
+                SCOPED_TRACE(paint);
+                const QImage own = grid.viewport()->grab().toImage();
+                for (int row = 0; row < 3; ++row)
+                    for (int column = 0; column < kColumns; ++column) {
+                        const QRect cell = grid.visualRect(grid.model()->index(row, column));
+                        EXPECT_TRUE(own.copy(cell) == styles.copy(cell))
+                            << "row " << row << ", " << widths[column] << " pixels wide";
+                    }
+            }
+        }
+    }
+}
+
+// A text cut to its cell is shaped once to be cut and its cut once to be drawn: a name in a
+// column too narrow for it, and a wrapped document number with its client whose first line shows
+// with the ellipsis; painted again, neither is shaped any more.
+TEST(CellPaintingTest, ACutTextIsShapedOnceAndItsCutOnce) {
+    const QString name = "Śruba ocynkowana M8 x 40 z nakrętką";
+    const QString number = "FV/123/2026  Klient 00123";
+    const QString firstLine = "FV/123/2026  ";
+    QTableWidget grid(2, 2);
+    grid.setItemDelegate(new TPlainTextDelegate(&grid));
+    grid.verticalHeader()->hide();
+    grid.horizontalHeader()->hide();
+    grid.verticalHeader()->setDefaultSectionSize(22);
+    const int margin =
+        2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1);
+    const QFontMetrics metrics(grid.font());
+    grid.setColumnWidth(0, 90);
+    // Room for the first line and the ellipsis, not for the whole number.
+    const int room = metrics.horizontalAdvance(firstLine + QChar(0x2026)) + 3;
+    ASSERT_LT(room, metrics.horizontalAdvance(number));
+    grid.setColumnWidth(1, room + margin + 1);
+    grid.setItem(0, 0, new QTableWidgetItem(name));
+    grid.setWordWrap(false);
+    grid.resize(90 + room + 40, 80);
+    // The name is cut in a grid that does not wrap, the number wrapped in one that does.
+    grid.show();
+    QApplication::processEvents();
+    {
+        TCellShapings shapings;
+        grid.setItemDelegate(new TPlainTextDelegate(&grid));
+        grid.viewport()->repaint();
+        EXPECT_EQ(shapings.Of(name), 1);
+        EXPECT_EQ(shapings.Total(), 2) << "the name and its cut";
+        EXPECT_EQ(shapings.MostOfOne(), 1);
+    }
+    grid.setWordWrap(true);
+    delete grid.takeItem(0, 0);
+    grid.setItem(1, 1, new QTableWidgetItem(number));
+    QApplication::processEvents();
+    {
+        TCellShapings shapings;
+        grid.setItemDelegate(new TPlainTextDelegate(&grid));
+        grid.viewport()->repaint();
+        EXPECT_EQ(shapings.Of(number), 1);
+        EXPECT_EQ(shapings.Total(), 2) << "the number and its first line cut";
+        EXPECT_EQ(shapings.MostOfOne(), 1);
+        grid.viewport()->repaint();
+        grid.viewport()->repaint();
+        EXPECT_EQ(shapings.Total(), 2) << "painted again from what was kept";
+    }
+}
+
 }  // namespace
 }  // namespace trovela
