@@ -14,6 +14,7 @@ target_compile_options(trovela_pch PRIVATE ${TROVELA_WARNINGS})
 target_include_directories(trovela_pch PRIVATE ${CMAKE_SOURCE_DIR})
 target_precompile_headers(trovela_pch PRIVATE <cmake/pch.h>)
 set_property(GLOBAL PROPERTY TROVELA_MODULES "")
+include(${CMAKE_CURRENT_LIST_DIR}/TestCosts.cmake)
 
 function(trovela__common target)
   target_compile_options(${target} PRIVATE ${TROVELA_WARNINGS})
@@ -57,4 +58,9 @@ function(trovela_add_test)
   add_test(NAME ${T_NAME} COMMAND ${target})
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # The longest programs start first (ctest -j runs in falling COST until a run of its own has
+  # measured them), so that few cores do not end the run on one long program alone.
+  if(DEFINED TROVELA_TEST_COST_${T_NAME})
+    set_tests_properties(${T_NAME} PROPERTIES COST ${TROVELA_TEST_COST_${T_NAME}})
+  endif()
 endfunction()

@@ -120,7 +120,8 @@ class KontrolDbTest : public EngineTest {
     void SetUp() override {
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        ASSERT_TRUE(CreateFirmTables("firma")) << S(LastExecError);
+        CreateWholeFirmTestTables("firma");
+        if (HasFatalFailure()) return;
         ResetKontrolSession();
         kontrol_ = std::make_unique<TFkontrol>();
         Fkontrol = kontrol_.get();

@@ -1,8 +1,12 @@
 #include "core/tests/TestDb.h"
 
+#include <sqlite3.h>
+
 #include <QDir>
+#include <QFile>
 #include <QMap>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QRegularExpression>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -14,6 +18,7 @@
 #include "database/Schema.h"
 #include "database/SearchIndex.h"
 #include "core/Globals.h"
+#include "core/SqliteFunctions.h"
 #include "core/StatementLog.h"
 
 namespace trovela::test {
@@ -29,6 +34,371 @@ QString UniqueName() {
         .arg(QRandomGenerator::global()->bounded(1000000));
 }
 }  // namespace
+
+// The copies of the tables the fixtures make, one for each program, engine and set of tables.
+class FirmCopies {
+public:
+    // The EngineTest's database while its test runs.
+    static inline FreshDatabase* current = nullptr;
+
+    // Makes the tables by `make` in the current test's empty database, or copies them from the
+    // first test that made the same set on the engine. Anything but an empty database of the
+    // current test, open alone in DM1, gets `make` as before.
+    static void Use(const QString& what, const std::function<void()>& make);
+    // The database at its destruction: true when kept on the server for a later test.
+    static bool Keep(FreshDatabase& db);
+    static void DropKept();
+
+private:
+    struct Copy {
+        QString file;                  // SQLite, Firebird: the database file as made
+        QString structure;             // MariaDB: the tables, columns, indexes, triggers as made
+        QMap<QString, qint64> sums;    // MariaDB: each table's checksum as made
+        QMap<QString, QList<QSqlRecord>> rows;  // MariaDB: the rows of the tables made with some
+        QStringList triggered;         // MariaDB: the tables with triggers
+        ConnectionSettings spare;      // MariaDB: a database emptied back to this, for the next test
+    };
+    static QMap<QString, Copy>& Copies() {
+        static QMap<QString, Copy> copies;
+        return copies;
+    }
+    static QString Key(const QString& what) {
+        return QString::fromStdString(EngineName(Engine())) + " " + what;
+    }
+    static test::Engine Engine() {
+        switch (DM1->Dialect()) {
+            case SqlDialect::MySql: return Engine::MySql;
+            case SqlDialect::Firebird: return Engine::Firebird;
+            default: return Engine::SQLite;
+        }
+    }
+    static bool EmptyAndAlone();
+    static bool SaveSqlite(const QString& file);
+    static bool LoadSqlite(const QString& file);
+    static bool ReopenWith(const QString& file, bool save);
+    static bool Describe(const QSqlDatabase& db, const QString& name, QString* structure,
+                         QMap<QString, qint64>* sums, QStringList* tables);
+    static bool Sums(const QSqlDatabase& db, const QStringList& tables, QMap<QString, qint64>* sums);
+    static bool EmptyBack(const QSqlDatabase& db, const QString& name, const Copy& c);
+    static bool Save(Copy& c, const QString& key);
+    static bool TakeSpare(Copy& c, const QString& key);
+};
+
+namespace {
+// SQLite's copy of one open database into another.
+bool CopySqlite(sqlite3* from, sqlite3* to) {
+    if (!from || !to) return false;
+    sqlite3_backup* b = sqlite3_backup_init(to, "main", from, "main");
+    if (!b) return false;
+    const int step = sqlite3_backup_step(b, -1);
+    return sqlite3_backup_finish(b) == SQLITE_OK && step == SQLITE_DONE;
+}
+
+QString QuotedName(const QString& name) { return "`" + name + "`"; }
+
+QStringList Column(QSqlQuery& q) {
+    QStringList out;
+    while (q.next()) out << q.value(0).toString();
+    return out;
+}
+}  // namespace
+
+bool FirmCopies::EmptyAndAlone() {
+    if (!current || !DM1 || !DM1->IsOpen() || DM1->Settings().database != current->settings_.database)
+        return false;
+    if (DM1->Db2().isValid() && DM1->Db2().isOpen()) return false;
+    QString sql;
+    switch (DM1->Dialect()) {
+        case SqlDialect::SQLite: sql = "SELECT COUNT(*) FROM sqlite_master"; break;
+        case SqlDialect::MySql:
+            sql = "SELECT (SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE())"
+                  " + (SELECT COUNT(*) FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = DATABASE())"
+                  " + (SELECT COUNT(*) FROM information_schema.EVENTS WHERE EVENT_SCHEMA = DATABASE())";
+            break;
+        case SqlDialect::Firebird:
+            sql = "SELECT (SELECT COUNT(*) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0)"
+                  " + (SELECT COUNT(*) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0)"
+                  " + (SELECT COUNT(*) FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0)"
+                  " + (SELECT COUNT(*) FROM RDB$FUNCTIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0)"
+                  " + (SELECT COUNT(*) FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0)"
+                  " + (SELECT COUNT(*) FROM RDB$EXCEPTIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0)"
+                  " FROM RDB$DATABASE";
+            break;
+        default: return false;
+    }
+    QSqlQuery q(DM1->Db());
+    return q.exec(sql) && q.next() && q.value(0).toLongLong() == 0;
+}
+
+bool FirmCopies::SaveSqlite(const QString& file) {
+    sqlite3* to = nullptr;
+    const bool ok = sqlite3_open_v2(file.toUtf8().constData(), &to,
+                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK &&
+                    CopySqlite(SqliteHandleOf(DM1->Db()), to);
+    sqlite3_close(to);
+    return ok;
+}
+
+bool FirmCopies::LoadSqlite(const QString& file) {
+    sqlite3* from = nullptr;
+    const bool ok = sqlite3_open_v2(file.toUtf8().constData(), &from, SQLITE_OPEN_READWRITE,
+                                    nullptr) == SQLITE_OK &&
+                    CopySqlite(from, SqliteHandleOf(DM1->Db()));
+    sqlite3_close(from);
+    return ok;
+}
+
+// Firebird: the file is copied with no connection to it open.
+bool FirmCopies::ReopenWith(const QString& file, bool save) {
+    const ConnectionSettings s = DM1->Settings();
+    DM1->Close();
+    bool ok;
+    if (save) {
+        ok = QFile::copy(s.database, file);
+    } else {
+        ok = QFile::remove(s.database) && QFile::copy(file, s.database);
+    }
+    QString error;
+    if (!DM1->Open(s, &error)) {
+        ADD_FAILURE() << "cannot open the test database again: " << error.toStdString();
+        return false;
+    }
+    return ok;
+}
+
+// MariaDB: what a test could change in a database but its rows, and the checksum of each table.
+bool FirmCopies::Describe(const QSqlDatabase& db, const QString& name, QString* structure,
+                          QMap<QString, qint64>* sums, QStringList* tables) {
+    static const char* const kParts[] = {
+        "SELECT CONCAT_WS('|', TABLE_NAME, TABLE_TYPE, ENGINE, TABLE_COLLATION, "
+        "IFNULL(AUTO_INCREMENT, '-'), CREATE_OPTIONS) FROM information_schema.TABLES "
+        "WHERE TABLE_SCHEMA = ? ORDER BY TABLE_NAME",
+        "SELECT CONCAT_WS('|', TABLE_NAME, COLUMN_NAME, ORDINAL_POSITION, COLUMN_TYPE, "
+        "IS_NULLABLE, IFNULL(COLUMN_DEFAULT, '-'), IFNULL(COLLATION_NAME, '-'), EXTRA) "
+        "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = ? "
+        "ORDER BY TABLE_NAME, ORDINAL_POSITION",
+        "SELECT CONCAT_WS('|', TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX, COLUMN_NAME, "
+        "IFNULL(SUB_PART, '-'), NON_UNIQUE, IFNULL(COLLATION, '-')) FROM "
+        "information_schema.STATISTICS WHERE TABLE_SCHEMA = ? "
+        "ORDER BY TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX",
+        "SELECT CONCAT_WS('|', CONSTRAINT_NAME, TABLE_NAME, COLUMN_NAME, "
+        "IFNULL(REFERENCED_TABLE_NAME, '-'), IFNULL(REFERENCED_COLUMN_NAME, '-')) FROM "
+        "information_schema.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA = ? "
+        "ORDER BY TABLE_NAME, CONSTRAINT_NAME, ORDINAL_POSITION",
+        "SELECT CONCAT_WS('|', CONSTRAINT_NAME, CHECK_CLAUSE) FROM "
+        "information_schema.CHECK_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = ? ORDER BY CONSTRAINT_NAME",
+        "SELECT CONCAT_WS('|', TRIGGER_NAME, EVENT_OBJECT_TABLE, ACTION_TIMING, "
+        "EVENT_MANIPULATION, ACTION_ORDER, ACTION_STATEMENT) FROM information_schema.TRIGGERS "
+        "WHERE TRIGGER_SCHEMA = ? ORDER BY TRIGGER_NAME",
+        "SELECT CONCAT_WS('|', TABLE_NAME, VIEW_DEFINITION) FROM information_schema.VIEWS "
+        "WHERE TABLE_SCHEMA = ? ORDER BY TABLE_NAME",
+        "SELECT CONCAT_WS('|', ROUTINE_NAME, ROUTINE_TYPE, ROUTINE_DEFINITION) FROM "
+        "information_schema.ROUTINES WHERE ROUTINE_SCHEMA = ? ORDER BY ROUTINE_NAME",
+        "SELECT EVENT_NAME FROM information_schema.EVENTS WHERE EVENT_SCHEMA = ? "
+        "ORDER BY EVENT_NAME",
+    };
+    QStringList out;
+    for (const char* part : kParts) {
+        QSqlQuery q(db);
+        if (!q.prepare(part)) return false;
+        q.addBindValue(name);
+        if (!q.exec()) return false;
+        out << Column(q) << "#";
+    }
+    *structure = out.join('\n');
+    QSqlQuery q(db);
+    if (!q.prepare("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = ? AND "
+                   "TABLE_TYPE = 'BASE TABLE' ORDER BY TABLE_NAME"))
+        return false;
+    q.addBindValue(name);
+    if (!q.exec()) return false;
+    *tables = Column(q);
+    return Sums(db, *tables, sums);
+}
+
+bool FirmCopies::Sums(const QSqlDatabase& db, const QStringList& tables,
+                      QMap<QString, qint64>* sums) {
+    if (tables.isEmpty()) return true;
+    QStringList quoted;
+    for (const QString& t : tables) {
+        if (!IsSafeIdentifier(t, 64)) return false;
+        quoted << QuotedName(t);
+    }
+    QSqlQuery q(db);
+    if (!q.exec("CHECKSUM TABLE " + quoted.join(", ") + " EXTENDED")) return false;
+    while (q.next()) {
+        if (q.value(1).isNull()) return false;
+        (*sums)[q.value(0).toString().section('.', 1)] = q.value(1).toLongLong();
+    }
+    return sums->size() >= tables.size();
+}
+
+// MariaDB: the tables a test changed emptied (TRUNCATE runs no triggers) and given back the rows
+// they were made with; true when every table then holds what it was made with and nothing else of
+// the database (nor a grant on it) changed.
+bool FirmCopies::EmptyBack(const QSqlDatabase& db, const QString& name, const Copy& c) {
+    QSqlQuery q(db);
+    const QString escaped = QString(name).replace("_", "\\_");
+    if (!q.prepare("SELECT (SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = ? AND "
+                   "ID <> CONNECTION_ID()) + (SELECT COUNT(*) FROM mysql.db WHERE Db IN (?, ?)) + "
+                   "(SELECT COUNT(*) FROM mysql.tables_priv WHERE Db IN (?, ?)) + "
+                   "(SELECT COUNT(*) FROM mysql.columns_priv WHERE Db IN (?, ?)) + "
+                   "(SELECT COUNT(*) FROM mysql.procs_priv WHERE Db IN (?, ?))"))
+        return false;
+    q.addBindValue(name);
+    for (int i = 0; i < 4; ++i) {
+        q.addBindValue(name);
+        q.addBindValue(escaped);
+    }
+    if (!q.exec() || !q.next() || q.value(0).toLongLong() != 0) return false;
+    QString structure;
+    QMap<QString, qint64> sums;
+    QStringList tables;
+    if (!Describe(db, name, &structure, &sums, &tables) || structure != c.structure) return false;
+    QStringList changed;
+    for (const QString& t : tables)
+        if (sums.value(t) != c.sums.value(t)) changed << t;
+    if (changed.isEmpty()) return true;
+    QSqlQuery run(db);
+    if (!run.exec("SET SESSION lock_wait_timeout = 5")) return false;
+    for (const QString& t : changed) {
+        if (!run.exec("TRUNCATE TABLE " + QuotedName(t))) return false;
+        const QList<QSqlRecord> rows = c.rows.value(t);
+        if (rows.isEmpty()) continue;
+        // Rows put back would run the table's triggers, which were made after them.
+        if (c.triggered.contains(t)) return false;
+        QStringList columns, marks;
+        for (int i = 0; i < rows.first().count(); ++i) {
+            if (!IsSafeIdentifier(rows.first().fieldName(i), 64)) return false;
+            columns << QuotedName(rows.first().fieldName(i));
+            marks << "?";
+        }
+        QSqlQuery insert(db);
+        if (!insert.prepare("INSERT INTO " + QuotedName(t) + " (" + columns.join(", ") +
+                            ") VALUES (" + marks.join(", ") + ")"))
+            return false;
+        for (const QSqlRecord& r : rows) {
+            for (int i = 0; i < r.count(); ++i) insert.bindValue(i, r.value(i));
+            if (!insert.exec()) return false;
+        }
+    }
+    QMap<QString, qint64> after;
+    if (!Sums(db, changed, &after)) return false;
+    for (const QString& t : changed)
+        if (after.value(t) != c.sums.value(t)) return false;
+    return true;
+}
+
+bool FirmCopies::Save(Copy& c, const QString& key) {
+    switch (DM1->Dialect()) {
+        case SqlDialect::SQLite:
+            c.file = QDir(TempFolder()).filePath(UniqueName() + ".copy.db");
+            return SaveSqlite(c.file);
+        case SqlDialect::Firebird:
+            c.file = QDir(TempFolder()).filePath(UniqueName() + ".copy.fdb");
+            return ReopenWith(c.file, true);
+        case SqlDialect::MySql: {
+            const QSqlDatabase db = DM1->Db();
+            const QString name = current->settings_.database;
+            QStringList tables;
+            if (!Describe(db, name, &c.structure, &c.sums, &tables)) return false;
+            QSqlQuery q(db);
+            if (!q.prepare("SELECT DISTINCT EVENT_OBJECT_TABLE FROM information_schema.TRIGGERS "
+                           "WHERE TRIGGER_SCHEMA = ?"))
+                return false;
+            q.addBindValue(name);
+            if (!q.exec()) return false;
+            c.triggered = Column(q);
+            for (const QString& t : tables) {
+                QSqlQuery rows(db);
+                if (!rows.exec("SELECT * FROM " + QuotedName(t))) return false;
+                while (rows.next()) c.rows[t] << rows.record();
+            }
+            current->copyKey_ = key;
+            return true;
+        }
+        default: return false;
+    }
+}
+
+bool FirmCopies::TakeSpare(Copy& c, const QString& key) {
+    if (c.spare.database.isEmpty()) return false;
+    const ConnectionSettings fresh = current->settings_;
+    ConnectionSettings s = fresh;
+    s.database = c.spare.database;
+    DM1->Close();
+    QString error;
+    if (!DM1->Open(s, &error)) {
+        ADD_FAILURE() << "cannot open the kept database: " << error.toStdString();
+        DM1->Open(fresh);
+        return false;
+    }
+    DropDatabase(fresh);
+    current->settings_ = s;
+    current->copyKey_ = key;
+    c.spare = {};
+    return true;
+}
+
+void FirmCopies::Use(const QString& what, const std::function<void()>& make) {
+    if (!EmptyAndAlone()) {
+        make();
+        return;
+    }
+    const QString key = Key(what);
+    const auto found = Copies().find(key);
+    if (found != Copies().end()) {
+        Copy& c = *found;
+        bool copied = false;
+        switch (DM1->Dialect()) {
+            case SqlDialect::SQLite: copied = LoadSqlite(c.file); break;
+            case SqlDialect::Firebird: copied = ReopenWith(c.file, false); break;
+            case SqlDialect::MySql: copied = TakeSpare(c, key); break;
+            default: break;
+        }
+        if (copied || ::testing::Test::HasFailure()) return;
+        make();
+        // Made afresh on the server, it is kept at its end as the spare would have been.
+        if (DM1->Dialect() == SqlDialect::MySql) current->copyKey_ = key;
+        return;
+    }
+    make();
+    if (::testing::Test::HasFailure()) return;
+    Copy c;
+    if (Save(c, key)) Copies().insert(key, c);
+}
+
+bool FirmCopies::Keep(FreshDatabase& db) {
+    if (db.copyKey_.isEmpty() || DialectOf(db.settings_.kind) != SqlDialect::MySql) return false;
+    const auto found = Copies().find(db.copyKey_);
+    if (found == Copies().end() || !found->spare.database.isEmpty()) return false;
+    const QString connection = "trovela_test_keep";
+    bool kept = false;
+    {
+        const ConnectionSettings& s = db.settings_;
+        QSqlDatabase c = QSqlDatabase::addDatabase("QMYSQL", connection);
+        c.setHostName(s.server.isEmpty() ? QString("localhost") : s.server);
+        if (s.port) c.setPort(s.port);
+        c.setUserName(s.user);
+        c.setPassword(s.password);
+        c.setDatabaseName(s.database);
+        if (!s.socket.isEmpty()) c.setConnectOptions("UNIX_SOCKET=" + s.socket);
+        kept = c.open() && EmptyBack(c, s.database, *found);
+        c.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    if (kept) found->spare = db.settings_;
+    return kept;
+}
+
+void FirmCopies::DropKept() {
+    for (Copy& c : Copies()) {
+        if (!c.spare.database.isEmpty()) DropDatabase(c.spare);
+        c.spare = {};
+        if (!c.file.isEmpty()) QFile::remove(c.file);
+    }
+    Copies().clear();
+}
 
 bool UnderCi() { return qEnvironmentVariable("CI") == "true"; }
 
@@ -74,20 +444,33 @@ ConnectionSettings NewDatabaseSettings(Engine e, QString* reason) {
 FreshDatabase::FreshDatabase(Engine e) {
     settings_ = NewDatabaseSettings(e, &reason_);
     if (!reason_.isEmpty()) return;
+    // An embedded Firebird database is a copy of the first one the program created, not yet
+    // opened: the same empty database without the engine making its file again.
+    static QString emptyFirebird;
+    if (e == Engine::Firebird && !emptyFirebird.isEmpty() &&
+        QFile::copy(emptyFirebird, settings_.database)) {
+        ok_ = true;
+        return;
+    }
     QString err;
     if (!CreateDatabase(settings_, &err)) {
         reason_ = "cannot create the database: " + err;
         return;
     }
     ok_ = true;
+    if (e == Engine::Firebird && emptyFirebird.isEmpty()) {
+        const QString file = QDir(TempFolder()).filePath(UniqueName() + ".empty.fdb");
+        if (QFile::copy(settings_.database, file)) emptyFirebird = file;
+    }
 }
 
 FreshDatabase::~FreshDatabase() {
-    if (ok_) DropDatabase(settings_);
+    if (ok_ && !FirmCopies::Keep(*this)) DropDatabase(settings_);
 }
 
 void EngineTest::SetUp() {
     db_ = std::make_unique<FreshDatabase>(engine());
+    FirmCopies::current = db_.get();
     if (!db_->Ok()) {
         if (UnderCi()) FAIL() << EngineName(engine()) << " unavailable: " << db_->Reason().toStdString();
         GTEST_SKIP() << EngineName(engine()) << " unavailable: " << db_->Reason().toStdString();
@@ -101,16 +484,18 @@ void EngineTest::SetUp() {
 }
 
 void EngineTest::TearDown() {
+    if (FirmCopies::current == db_.get()) FirmCopies::current = nullptr;
     if (dm_) dm_->Close();
     if (DM1 == dm_.get()) DM1 = nullptr;
     dm_.reset();
     db_.reset();
 }
 
-void CreateFirmTestTables(std::initializer_list<const char*> names, const QString& prefix) {
-    for (const char* name : names) {
+namespace {
+void MakeFirmTestTables(const QStringList& names, const QString& prefix) {
+    for (const QString& name : names) {
         const TableDef* t = FindTable(name);
-        ASSERT_TRUE(t) << name;
+        ASSERT_TRUE(t) << name.toStdString();
         for (const QString& sql : CreateTableStatements(*t, prefix, DM1->Dialect()))
             ASSERT_EQ(ExecSql(sql), 1) << sql.toStdString() << ": " << LastExecError.toStdString();
     }
@@ -120,6 +505,22 @@ void CreateFirmTestTables(std::initializer_list<const char*> names, const QStrin
     ASSERT_TRUE(CompleteSearchIndexes(prefix, 0, report)) << report.failures.join("\n").toStdString();
     ASSERT_TRUE(CompleteListChanges(prefix, 0, report)) << report.failures.join("\n").toStdString();
 }
+}  // namespace
+
+void CreateFirmTestTables(std::initializer_list<const char*> names, const QString& prefix) {
+    QStringList list;
+    for (const char* name : names) list << name;
+    FirmCopies::Use("tables " + prefix + ": " + list.join(','),
+                    [&] { MakeFirmTestTables(list, prefix); });
+}
+
+void CreateWholeFirmTestTables(const QString& prefix) {
+    FirmCopies::Use("firm " + prefix, [&] {
+        ASSERT_TRUE(CreateFirmTables(prefix)) << LastExecError.toStdString();
+    });
+}
+
+void DropKeptDatabases() { FirmCopies::DropKept(); }
 
 QProcessEnvironment StationEnvironment(const ConnectionSettings& s) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

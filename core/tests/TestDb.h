@@ -27,7 +27,11 @@ struct EngineNamer {
     }
 };
 
-// A database of its own for one test: created on construction, dropped on destruction.
+class FirmCopies;
+
+// A database of its own for one test: created on construction, dropped on destruction (on the
+// MariaDB server one that still holds the tables a test kit copy was made of, exactly as made, is
+// kept instead for the next test asking for those tables).
 class FreshDatabase {
 public:
     explicit FreshDatabase(Engine e);
@@ -38,9 +42,11 @@ public:
     const ConnectionSettings& Settings() const { return settings_; }
 
 private:
+    friend class FirmCopies;
     ConnectionSettings settings_;
     bool ok_ = false;
     QString reason_;
+    QString copyKey_;  // the tables' copy it was made as or from (MariaDB), "" for none
 };
 
 // The settings of a new, not yet created database of the engine; "" reason when available.
@@ -62,7 +68,16 @@ bool UnderCi();
 // Creates the named tables of the schema for the firm prefix (the shared ones without it) in the
 // open database, failing the test (fatally) at the first statement that does not run. A test that
 // needs only some tables makes just those: a whole firm takes long on the server engines.
+// The tables of the first test that asks for a set in an empty database are kept (a copy of the
+// database file, or on MariaDB the database itself, emptied back to how they were made, when the
+// test ends), and a later test of the program asking for the same set in an empty database of the
+// same engine starts from that copy: the same tables, indexes, triggers and rows, without the
+// statements that make them again.
 void CreateFirmTestTables(std::initializer_list<const char*> names, const QString& prefix = "firma");
+// The whole firm's tables for the prefix (CreateFirmTables), kept and copied in the same way.
+void CreateWholeFirmTestTables(const QString& prefix = "firma");
+// Drops the databases kept on the server for later tests (at the end of the run).
+void DropKeptDatabases();
 
 // A list statement that names its index on SQLite (" INDEXED BY ...", there and only there) lists
 // some rows, and the rows the same statement lists without the name, in the same order (by ID).

@@ -7,6 +7,7 @@
 #include "core/System.h"
 #include "core/forms/PaintingStyle.h"
 #include "core/tests/ScriptedUi.h"
+#include "core/tests/TestDb.h"
 
 namespace trovela::test {
 
@@ -36,5 +37,7 @@ int main(int argc, char** argv) {
     trovela::SetUiBackend(std::move(ui));
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new trovela::test::ResetUi);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    trovela::test::DropKeptDatabases();
+    return status;
 }

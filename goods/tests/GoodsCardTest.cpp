@@ -46,7 +46,8 @@ class GoodsFirmTest : public test::EngineTest {
     void SetUp() override {
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        ASSERT_TRUE(CreateFirmTables("firma")) << S(LastExecError);
+        test::CreateWholeFirmTestTables("firma");
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(SeedDefaultDictionaries("firma")) << S(LastExecError);
     }
     void AddGoods(const QString& id, const QString& code, const QString& mag = "1",

@@ -52,17 +52,9 @@ class GoodsFirmTest : public EngineTest {
     void SetUp() override {
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        for (const char* name :
-             {"defs", "uzyt", "kom", "dziennik", "opc", "klienci", "towary", "spec", "grd", "dok",
-              "zamsy", "zamzy", "inwent", "cenniki", "ewid"}) {
-            const TableDef* t = FindTable(name);
-            ASSERT_TRUE(t) << name;
-            for (const QString& sql : CreateTableStatements(*t, "firma", DM1->Dialect()))
-                ASSERT_EQ(ExecSql(sql), 1) << S(sql) << ": " << S(LastExecError);
-        }
-        SchemaReport searchIndexes;
-        ASSERT_TRUE(CompleteSearchIndexes("firma", 0, searchIndexes));
-        ASSERT_TRUE(CompleteListChanges("firma", 0, searchIndexes));
+        CreateFirmTestTables({"defs", "uzyt", "kom", "dziennik", "opc", "klienci", "towary", "spec",
+                              "grd", "dok", "zamsy", "zamzy", "inwent", "cenniki", "ewid"});
+        if (HasFatalFailure()) return;
         VatLabelBasic = "23%";
         VatLabelPreferential = "8%";
         ASSERT_TRUE(SeedDefaultDictionaries("firma")) << S(LastExecError);
