@@ -796,6 +796,61 @@ TEST(LinkLabelTest, RichLabelsPaintAsAPlainLabelAtEveryPaint) {
     EXPECT_EQ(clicked, QStringList{"K2"});
 }
 
+// A kept-size label paints every pixel a plain label made afresh with the same text paints, at its
+// first paint and again, and takes its sizes: plain, rich, wrapped, empty and very long texts, and
+// texts whose lines a width moves (a block aligned right, a table, a rule, a ground), in a label
+// aligned left, centred and to the right, each text set after another one.
+TEST(LinkLabelTest, KeptSizeLabelsPaintWhatAFreshLabelPaints) {
+    QString longLine, manyLines = "<b>Pozycje</b>";
+    for (int i = 0; i < 60; ++i) longLine += QString("Pozycja %1 ąęłóśżź; ").arg(i);
+    for (int i = 0; i < 40; ++i) manyLines += "<br>" + HtmlLink(QString("P%1").arg(i), "Pozycja ąę " + QString::number(i));
+    struct Text {
+        const char* what;
+        QString text;
+        Qt::TextFormat format = Qt::RichText;
+        bool wrap = false;
+    };
+    const QList<Text> texts = {
+        {"plain", "Razem: 1 234,56 zł", Qt::PlainText},
+        {"plain of any format", "Razem: 1 234,56 zł", Qt::AutoText},
+        {"rich", "<b>ŻÓŁW sp. j.</b><br>ul. Długa 5<br><a href=\"mailto:biuro@zolw.pl\">biuro@zolw.pl</a>"},
+        {"rich, wrapped", "<b>Firma Handlowa</b> z bardzo długą nazwą, która się nie mieści w jednej linii",
+         Qt::RichText, true},
+        {"empty", ""},
+        {"very long, one line", longLine},
+        {"very long, many lines", manyLines},
+        {"a block aligned right", "Razem<p align=\"right\">1 234,56 zł</p>"},
+        {"a table", "<table width=\"100%\"><tr><td>Netto</td><td align=\"right\">100,00</td></tr></table>"},
+        {"a rule", "Góra<hr>Dół"},
+        {"a ground", "<p style=\"background-color:#FFE0A0\">Zaległe</p>"},
+    };
+    for (const Qt::Alignment align : {Qt::AlignLeft | Qt::AlignTop, Qt::AlignLeft | Qt::AlignVCenter,
+                                      Qt::AlignHCenter | Qt::AlignVCenter, Qt::AlignRight | Qt::AlignBottom}) {
+        TKeptSizeLabel kept;
+        QLabel twin;  // a plain label given the same texts (its sizes are the kept label's)
+        for (QLabel* l : {static_cast<QLabel*>(&kept), &twin}) {
+            l->setAlignment(align);
+            l->resize(320, 140);
+        }
+        for (const Text& t : texts) {
+            const std::string at = std::string(t.what) + ", aligned " + std::to_string(int(align));
+            QLabel fresh;
+            fresh.resize(kept.size());
+            for (QLabel* l : {static_cast<QLabel*>(&kept), &twin, &fresh}) {
+                l->setAlignment(align);
+                l->setTextFormat(t.format);
+                l->setWordWrap(t.wrap);
+                l->setText(t.text);
+            }
+            EXPECT_EQ(kept.sizeHint(), twin.sizeHint()) << at;
+            EXPECT_EQ(kept.minimumSizeHint(), twin.minimumSizeHint()) << at;
+            const QImage expected = fresh.grab().toImage();
+            for (int paint = 1; paint <= 2; ++paint)
+                EXPECT_TRUE(kept.grab().toImage() == expected) << at << ", paint " << paint;
+        }
+    }
+}
+
 // A grounded grid's scroll bars paint every pixel the style draws for them, painted first and
 // again from their kept pictures, through a scroll, rows read anew in the same range and in
 // another, the end of the list, wider columns, a narrower window, a bar disabled and another
