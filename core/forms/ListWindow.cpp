@@ -44,7 +44,9 @@ bool StartsSearch(const QKeyEvent* e) {
 // with a delegate of its own keeps it. Its lines are drawn at once. Over a row model (the lines
 // below the list, read again at every move of its cursor) it takes a new query's rows in place
 // while nobody stands in them, instead of a reset that lays its header out and paints it whole.
-// Its scroll bars, repainted at each reading of its rows, keep their grounds and pictures.
+// Its scroll bars, repainted at each reading of its rows, keep their grounds and pictures. The
+// list's grid and the others are where their models' rows are painted, so that rows read again as
+// they were are not repainted (TSqlRowModel::PaintedIn).
 void PaintAsTheListsGrids(QTableView* grid, const QTableView* list) {
     DrawGridLinesAtOnce(grid);
     GroundScrollBars(grid);
@@ -52,8 +54,10 @@ void PaintAsTheListsGrids(QTableView* grid, const QTableView* list) {
     // The view's own stays the grid's child (whoever wraps it keeps it).
     if (own && typeid(*own) == typeid(QStyledItemDelegate) && own->parent() == grid)
         grid->setItemDelegate(new TPlainTextDelegate(grid));
-    if (auto* model = qobject_cast<TSqlRowModel*>(grid->model()); model && grid != list)
-        model->KeepRowsInPlaceIn(grid);
+    if (auto* model = qobject_cast<TSqlRowModel*>(grid->model())) {
+        model->PaintedIn(grid);
+        if (grid != list) model->KeepRowsInPlaceIn(grid);
+    }
 }
 // The list grid's column header. It marks no section of the selected rows (its sections are not
 // highlighted), so a move of the cursor, which selects another row across every column, leaves it
@@ -124,6 +128,7 @@ TListWindow::TListWindow(QWidget* parent) : QDialog(parent) {
     DBG->setHorizontalHeader(header);
     Model = new TSqlRowModel(this);
     DBG->setModel(Model);
+    Model->PaintedIn(DBG);
     DBG->setItemDelegate(new TPlainTextDelegate(DBG));
     DBG->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBG->setSelectionMode(QAbstractItemView::ExtendedSelection);

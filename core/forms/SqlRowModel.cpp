@@ -1,6 +1,7 @@
 #include "core/forms/SqlRowModel.h"
 
 #include <set>
+#include <typeinfo>
 
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
@@ -20,7 +21,9 @@
 #include "core/Globals.h"
 #include "core/QueryRows.h"
 #include "core/WriteLog.h"
+#include "core/forms/CellPainting.h"
 #include "core/forms/CountedSelect.h"
+#include "core/forms/LinkLabel.h"
 
 namespace trovela {
 
@@ -937,6 +940,34 @@ void ReadRow(const TDataSet& ds, int fields, QVector<QVariant>& values) {
     values.reserve(fields);
     for (int i = 0; i < fields; ++i) values.append(ds.Field(i));
 }
+
+// Two rows read with the same values: both read, each value of the same type, null or not
+// alike (a null number holds 0), and equal.
+bool SameValues(const QVector<QVariant>& a, const QVector<QVariant>& b) {
+    if (a.isEmpty() || a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const QVariant &x = a[i], &y = b[i];
+        if (x.metaType() != y.metaType() || x.isNull() != y.isNull()) return false;
+        // Texts (most of what a query answers) compared directly, the rest as variants.
+        const bool same = x.typeId() == QMetaType::QString
+                              ? *static_cast<const QString*>(x.constData()) ==
+                                    *static_cast<const QString*>(y.constData())
+                              : x == y;
+        if (!same) return false;
+    }
+    return true;
+}
+
+// A delegate that paints a cell from the model's answers for it alone.
+bool PaintsFromAnswers(const QAbstractItemDelegate* d) {
+    return !d || typeid(*d) == typeid(QStyledItemDelegate) ||
+           typeid(*d) == typeid(TPlainTextDelegate) || typeid(*d) == typeid(TLinkDelegate);
+}
+
+// The roles a grid's delegates paint a cell from.
+constexpr int PaintedRoles[] = {Qt::DisplayRole,    Qt::DecorationRole, Qt::FontRole,
+                                Qt::TextAlignmentRole, Qt::BackgroundRole, Qt::ForegroundRole,
+                                Qt::CheckStateRole};
 }  // namespace
 
 struct TSqlRowModel::Cursor {
@@ -955,6 +986,10 @@ void TSqlRowModel::SetIdField(const QString& field) { shape_->idField = field; }
 void TSqlRowModel::SetColumns(QList<TColumn> columns) {
     beginResetModel();
     columns_ = std::move(columns);
+    shown_.clear();
+    answerSlots_.clear();
+    int nextSlot = 1;
+    for (const TColumn& c : columns_) answerSlots_ << (c.text || c.format ? nextSlot++ : -1);
     if (markedColumn_ >= columns_.size()) markedColumn_ = -1;
     endResetModel();
 }
@@ -1021,6 +1056,69 @@ bool TSqlRowModel::ReadPage(qint64 offset, int n, QList<QVector<QVariant>>& out)
 
 void TSqlRowModel::KeepRowsInPlaceIn(QAbstractItemView* grid) { keptIn_ = grid; }
 
+void TSqlRowModel::PaintedIn(QAbstractItemView* grid) {
+    if (paintedIn_ == grid) return;
+    paintedIn_ = grid;
+    // The rows shown so far were shown with answers not kept.
+    shown_.clear();
+    if (grid) shown_.resize(rows_.size(), {.state = TShownAnswers::Unknown});
+}
+
+bool TSqlRowModel::PaintsFromAnswers() const {
+    const QAbstractItemView* grid = paintedIn_.data();
+    if (!grid || grid->model() != this || !trovela::PaintsFromAnswers(grid->itemDelegate()))
+        return false;
+    for (int c = 0; c < columns_.size(); ++c)
+        if (!trovela::PaintsFromAnswers(grid->itemDelegateForColumn(c))) return false;
+    return true;
+}
+
+QVariantList TSqlRowModel::AnswersOf(int row, const QVariantList& kept) const {
+    QVariantList answers;
+    if (typeid(*this) != typeid(TSqlRowModel)) {
+        // A derived model may answer any role of its own.
+        answers.reserve(columns_.size() * std::size(PaintedRoles));
+        for (int c = 0; c < columns_.size(); ++c) {
+            const QModelIndex at = index(row, c);
+            for (int role : PaintedRoles) answers << data(at, role);
+        }
+        return answers;
+    }
+    // Those of the cells shown alone.
+    const TSqlRow r = Row(row);
+    answers.resize(kept.size());
+    if (!kept.isEmpty() && kept[0].isValid())
+        answers[0] = RowBackground ? RowBackground(r) : QColor();
+    for (int c = 0; c < columns_.size(); ++c) {
+        const int slot = answerSlots_.value(c, -1);
+        if (slot > 0 && slot < kept.size() && kept[slot].isValid()) answers[slot] = Text(r, c);
+    }
+    return answers;
+}
+
+void TSqlRowModel::NoteAnswers(int row) const {
+    if (shown_.size() <= row) shown_.resize(rows_.size());
+    if (shown_[row].state != TShownAnswers::None) return;
+    answering_ = true;
+    QVariantList answers = AnswersOf(row);
+    answering_ = false;
+    // Asked again meanwhile (a derived model's data() reading another row's answers).
+    if (shown_.size() <= row) shown_.resize(rows_.size());
+    shown_[row] = {.state = TShownAnswers::Kept, .answers = std::move(answers)};
+}
+
+void TSqlRowModel::NoteAnswer(int row, int slot, const QVariant& answer) const {
+    if (shown_.size() <= row) shown_.resize(rows_.size());
+    TShownAnswers& shown = shown_[row];
+    if (shown.state == TShownAnswers::Unknown) return;
+    if (shown.state == TShownAnswers::None) {
+        shown.state = TShownAnswers::Kept;
+        shown.answers = QVariantList(answerSlots_.isEmpty() ? 1 : answerSlots_.size() + 1);
+    }
+    if (slot >= 0 && slot < shown.answers.size() && !shown.answers[slot].isValid())
+        shown.answers[slot] = answer;
+}
+
 bool TSqlRowModel::GridIdle() const {
     const QAbstractItemView* grid = keptIn_.data();
     if (!grid || grid->model() != this) return false;
@@ -1044,6 +1142,9 @@ bool TSqlRowModel::SetRows(const QString& select, const QVariantList& params) {
     const bool idle = !ReplaceRowsOnQuery && !deferFirstPage_ && (replace || GridIdle());
     const bool inPlace = (ReplaceRowsOnQuery && unread_ == 0) || idle;
     QList<QVector<QVariant>> old;
+    QList<TShownAnswers> shown = std::move(shown_);
+    shown_.clear();
+    const QStringList oldNames = shape_->names;
     if (inPlace)
         old = std::move(rows_);
     else
@@ -1084,20 +1185,51 @@ bool TSqlRowModel::SetRows(const QString& select, const QVariantList& params) {
     }
     const int before = int(old.size());
     const int now = int(page.size());
+    const int kept = std::min(before, now);
+    // A row kept as it was (its values, and its callbacks' answers as when it was last shown)
+    // is not reported changed where the grid paints from the model's answers alone.
+    const bool compare = PaintsFromAnswers() && shape_->names == oldNames;
+    shown.resize(kept);
+    std::vector<bool> changed(kept, true);
+    for (int r = 0; r < kept; ++r) {
+        changed[r] = !compare || !SameValues(old[r], page[r]) ||
+                     shown[r].state == TShownAnswers::Unknown;
+        if (changed[r]) shown[r] = {};
+    }
     rows_ = std::move(old);
     if (now < before) {
         beginRemoveRows({}, now, before - 1);
         rows_.resize(now);
         endRemoveRows();
     }
-    for (int r = 0; r < std::min(before, now); ++r) rows_[r] = std::move(page[r]);
+    for (int r = 0; r < kept; ++r) rows_[r] = std::move(page[r]);
+    shown_ = std::move(shown);
+    if (compare) {
+        answering_ = true;
+        for (int r = 0; r < kept; ++r)
+            if (!changed[r] && shown_[r].state == TShownAnswers::Kept &&
+                AnswersOf(r, shown_[r].answers) != shown_[r].answers) {
+                changed[r] = true;
+                shown_[r] = {};
+            }
+        answering_ = false;
+    }
     if (now > before) {
         beginInsertRows({}, before, now - 1);
         for (int r = before; r < now; ++r) rows_.append(std::move(page[r]));
         endInsertRows();
     }
-    if (std::min(before, now) > 0 && !columns_.isEmpty())
-        emit dataChanged(index(0, 0), index(std::min(before, now) - 1, int(columns_.size()) - 1));
+    if (!columns_.isEmpty())
+        for (int r = 0; r < kept;) {
+            if (!changed[r]) {
+                ++r;
+                continue;
+            }
+            int end = r + 1;
+            while (end < kept && changed[end]) ++end;
+            emit dataChanged(index(r, 0), index(end - 1, int(columns_.size()) - 1));
+            r = end;
+        }
     return active_;
 }
 
@@ -1202,6 +1334,7 @@ bool TSqlRowModel::Refresh() {
 void TSqlRowModel::Clear() {
     beginResetModel();
     rows_.clear();
+    shown_.clear();
     unread_ = 0;
     tailFrom_ = -1;
     ++queryNumber_;
@@ -1488,10 +1621,20 @@ int TSqlRowModel::columnCount(const QModelIndex& parent) const {
 QVariant TSqlRowModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rows_.size() || index.column() >= columns_.size())
         return {};
+    // What the row's callbacks answer as it is shown (every cell shown asks for its text), kept
+    // (PaintedIn): this model's as it answers them, a derived model's all at once.
+    const bool note = (role == Qt::DisplayRole || role == Qt::BackgroundRole) && !answering_ &&
+                      paintedIn_;
+    const bool derived = note && typeid(*this) != typeid(TSqlRowModel);
+    if (derived && role == Qt::DisplayRole) NoteAnswers(index.row());
     const TColumn& c = columns_[index.column()];
     switch (role) {
-        case Qt::DisplayRole:
-            return Text(index.row(), index.column());
+        case Qt::DisplayRole: {
+            QString text = Text(index.row(), index.column());
+            if (note && (c.text || c.format) && !derived)
+                NoteAnswer(index.row(), answerSlots_.value(index.column(), -1), text);
+            return text;
+        }
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(c.align);
         case ValueRole:
@@ -1499,10 +1642,9 @@ QVariant TSqlRowModel::data(const QModelIndex& index, int role) const {
         case IdRole:
             return Id(index.row());
         case Qt::BackgroundRole: {
-            if (RowBackground) {
-                const QColor colour = RowBackground(Row(index.row()));
-                if (colour.isValid()) return colour;
-            }
+            const QColor colour = RowBackground ? RowBackground(Row(index.row())) : QColor();
+            if (note && !derived) NoteAnswer(index.row(), 0, colour);
+            if (colour.isValid()) return colour;
             if (index.column() == markedColumn_) return SortColumnColour;
             return {};
         }

@@ -196,6 +196,16 @@ public:
     // for a reload that sets the current row again afterwards. Undone by false, and by the
     // SetQuery it applies to; a deferred first page (DeferFirstPage) resets the model instead.
     void ReplaceRowsOfNextQuery(bool replace = true) { replaceNext_ = replace; }
+    // The grid the model's rows are painted in. While it shows this model and paints every cell
+    // from the model's answers alone (its delegates the view's own, TPlainTextDelegate and
+    // TLinkDelegate), a new query whose rows replace the old ones in place reports changed only
+    // the rows that differ: in their values, or in what the row's callbacks (RowBackground, the
+    // columns' text and format; every answer data() gives a cell, for a model derived from this
+    // one) answer now against what they answered when the row was first shown after it was last
+    // reported. So the grid repaints only what changed, and a colour or text that moves on with
+    // the day or a setting is repainted all the same. Without it, or with a delegate of another
+    // kind, every row kept is reported changed. The list window sets it for its grids.
+    void PaintedIn(QAbstractItemView* grid);
     // The next SetQuery reads no page: its caller shows a far row next (ShowPosition,
     // ShowOrderedRow), and the rows from the first on are read when shown, as rows left unread
     // before a far row are. Undone by false, and by the SetQuery it applies to.
@@ -319,6 +329,31 @@ private:
     void ReadGap(int row);
     // Whether the grid of KeepRowsInPlaceIn is there with nobody standing in it.
     bool GridIdle() const;
+    // Whether the grid of PaintedIn shows the model and paints from its answers alone.
+    bool PaintsFromAnswers() const;
+    // What the row's callbacks answer now: for this model the row's background and the texts of
+    // the columns with a text or format (the other cells are their values' texts), where the
+    // answers kept hold one (a cell shown); for a derived model every answer data() gives each
+    // of its cells in every role a grid paints.
+    QVariantList AnswersOf(int row, const QVariantList& kept = {}) const;
+    // A derived model's answers for the row kept, on its first showing since it was last
+    // reported (PaintedIn).
+    void NoteAnswers(int row) const;
+    // This model's answer for the row kept as it is shown: the slot (0 the background, then the
+    // columns with a text or format, in order), as first answered since the row was last reported.
+    void NoteAnswer(int row, int slot, const QVariant& answer) const;
+
+    // The answers of a row as first shown since it was last reported: none while it has not
+    // been shown, unknown for a row shown before they were kept (it is reported changed). An
+    // invalid answer is one not shown.
+    struct TShownAnswers {
+        enum { None, Unknown, Kept } state = None;
+        QVariantList answers;
+    };
+    QList<int> answerSlots_;  // by column: the slot of its answer, or -1 for a value's text
+    mutable QList<TShownAnswers> shown_;
+    mutable bool answering_ = false;  // AnswersOf is asking data()
+    QPointer<QAbstractItemView> paintedIn_;
 
     QList<TColumn> columns_;
     std::shared_ptr<TRowShape> shape_;

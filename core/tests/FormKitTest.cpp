@@ -19,7 +19,9 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
+#include <QSet>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -29,6 +31,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 #include <functional>
+#include <optional>
 
 #include "core/Db.h"
 #include "core/Globals.h"
@@ -791,6 +794,61 @@ TEST(LinkLabelTest, RichLabelsPaintAsAPlainLabelAtEveryPaint) {
         QApplication::sendEvent(&panel, &e);
     }
     EXPECT_EQ(clicked, QStringList{"K2"});
+}
+
+// A kept-size label paints every pixel a plain label made afresh with the same text paints, at its
+// first paint and again, and takes its sizes: plain, rich, wrapped, empty and very long texts, and
+// texts whose lines a width moves (a block aligned right, a table, a rule, a ground), in a label
+// aligned left, centred and to the right, each text set after another one.
+TEST(LinkLabelTest, KeptSizeLabelsPaintWhatAFreshLabelPaints) {
+    QString longLine, manyLines = "<b>Pozycje</b>";
+    for (int i = 0; i < 60; ++i) longLine += QString("Pozycja %1 ąęłóśżź; ").arg(i);
+    for (int i = 0; i < 40; ++i) manyLines += "<br>" + HtmlLink(QString("P%1").arg(i), "Pozycja ąę " + QString::number(i));
+    struct Text {
+        const char* what;
+        QString text;
+        Qt::TextFormat format = Qt::RichText;
+        bool wrap = false;
+    };
+    const QList<Text> texts = {
+        {"plain", "Razem: 1 234,56 zł", Qt::PlainText},
+        {"plain of any format", "Razem: 1 234,56 zł", Qt::AutoText},
+        {"rich", "<b>ŻÓŁW sp. j.</b><br>ul. Długa 5<br><a href=\"mailto:biuro@zolw.pl\">biuro@zolw.pl</a>"},
+        {"rich, wrapped", "<b>Firma Handlowa</b> z bardzo długą nazwą, która się nie mieści w jednej linii",
+         Qt::RichText, true},
+        {"empty", ""},
+        {"very long, one line", longLine},
+        {"very long, many lines", manyLines},
+        {"a block aligned right", "Razem<p align=\"right\">1 234,56 zł</p>"},
+        {"a table", "<table width=\"100%\"><tr><td>Netto</td><td align=\"right\">100,00</td></tr></table>"},
+        {"a rule", "Góra<hr>Dół"},
+        {"a ground", "<p style=\"background-color:#FFE0A0\">Zaległe</p>"},
+    };
+    for (const Qt::Alignment align : {Qt::AlignLeft | Qt::AlignTop, Qt::AlignLeft | Qt::AlignVCenter,
+                                      Qt::AlignHCenter | Qt::AlignVCenter, Qt::AlignRight | Qt::AlignBottom}) {
+        TKeptSizeLabel kept;
+        QLabel twin;  // a plain label given the same texts (its sizes are the kept label's)
+        for (QLabel* l : {static_cast<QLabel*>(&kept), &twin}) {
+            l->setAlignment(align);
+            l->resize(320, 140);
+        }
+        for (const Text& t : texts) {
+            const std::string at = std::string(t.what) + ", aligned " + std::to_string(int(align));
+            QLabel fresh;
+            fresh.resize(kept.size());
+            for (QLabel* l : {static_cast<QLabel*>(&kept), &twin, &fresh}) {
+                l->setAlignment(align);
+                l->setTextFormat(t.format);
+                l->setWordWrap(t.wrap);
+                l->setText(t.text);
+            }
+            EXPECT_EQ(kept.sizeHint(), twin.sizeHint()) << at;
+            EXPECT_EQ(kept.minimumSizeHint(), twin.minimumSizeHint()) << at;
+            const QImage expected = fresh.grab().toImage();
+            for (int paint = 1; paint <= 2; ++paint)
+                EXPECT_TRUE(kept.grab().toImage() == expected) << at << ", paint " << paint;
+        }
+    }
 }
 
 // A grounded grid's scroll bars paint every pixel the style draws for them, painted first and
@@ -1918,6 +1976,162 @@ TEST_P(FormKitEngineTest, AReloadInPlaceLeavesWhatAResetLeaves) {
     }
 }
 
+
+// What the marked list's rows answer besides their values: the rows a setting marks (by their
+// IDs) and the day they are counted to.
+QSet<QString> MarkedIds;
+double DueDay = 0;
+
+// A list reloaded in place whose rows take a colour from a setting and a text from the day.
+class TMarkedList final : public TSampleList {
+public:
+    QList<int> reported;  // the rows the model reported changed, in order
+
+    TMarkedList() {
+        ReloadInPlace = true;
+        QList<TColumn> columns = Model->Columns();
+        columns.insert(3, {.field = "Il", .caption = "Termin", .width = 90,
+                           .text = [](const TSqlRow& r) {
+                               return r.Float("Il") < DueDay ? QString("po terminie")
+                                                             : QString("w terminie");
+                           }});
+        SetColumns(columns);
+        Model->RowBackground = [](const TSqlRow& r) {
+            return MarkedIds.contains(r.Id()) ? QColor("#FFE0A0") : QColor();
+        };
+        connect(Model, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex& from, const QModelIndex& to) {
+                    for (int r = from.row(); r <= to.row(); ++r) reported << r;
+                });
+    }
+    // The rows of the grid in its viewport.
+    QList<int> ShownRows() const {
+        QList<int> rows;
+        const int first = DBG->rowAt(0);
+        int last = DBG->rowAt(DBG->viewport()->height() - 1);
+        if (last < 0) last = Model->rowCount() - 1;
+        for (int r = std::max(first, 0); first >= 0 && r <= last; ++r) rows << r;
+        return rows;
+    }
+};
+
+// Lets the window's animations run out (the search box's clear button fading in or out).
+void LetAnimationsEnd() {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 200) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// What the window shows on the screen (its backing store), as painted so far.
+QImage OnScreen(QWidget& w) {
+    return w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// A list read back in place repaints only the rows that differ from what it shows: a row changed
+// by another station, a row whose colour a setting changed, one whose text moves on with the
+// day; a reload with the same rows repaints none. After every step (paged, keyed, read back, the
+// setting changed, the day moved on, scrolled to rows marked meanwhile), at its paint and again
+// after a whole repaint, every pixel of the window on the screen is that of the window made
+// afresh at that moment, standing on the same row and scrolled alike; and of the rows shown,
+// exactly those that differ were reported changed.
+TEST_P(FormKitEngineTest, AListReadBackRepaintsOnlyTheRowsThatChanged) {
+    MarkedIds.clear();
+    DueDay = 0;
+    TMarkedList kept;
+    kept.show();
+    ASSERT_TRUE(WaitUntil([&] { return kept.isActiveWindow(); }));
+    QApplication::processEvents();
+    const auto search = [](const QString& text) {
+        return [text](TMarkedList& w) {
+            w.Esz->setText(text);
+            w.ApplySearch();
+        };
+    };
+    const auto refresh = [](TMarkedList& w) { w.Refresh(); };
+    struct Step {
+        const char* what;
+        std::function<void()> write;  // another station's write, or a setting, before the step
+        std::function<void(TMarkedList&)> act;
+        std::optional<QList<int>> shownChanged;  // of the rows shown, those reported; unset: any
+    };
+    const QList<Step> steps = {
+        {"read back with the same rows", {}, refresh, QList<int>{}},
+        {"a row changed by another station",
+         [] {
+             ASSERT_EQ(1, ExecSql("UPDATE " + Tab("probe") + " SET Nazw = ? WHERE ID = ?",
+                                  {"Zmieniony", "R00003"}));
+         },
+         refresh, QList<int>{2}},
+        {"rows marked by a setting, some shown and some not",
+         [] { MarkedIds = {"R00004", "R00005", "R00007", "R00061", "R00062", "R00090"}; },
+         refresh, QList<int>{3, 4, 6}},
+        {"the day moved on", [] { DueDay = 7; }, refresh, QList<int>{0, 1, 2, 3}},
+        {"the day and the setting again, the same rows", {}, refresh, QList<int>{}},
+        {"scrolled to the rows marked meanwhile",
+         {},
+         [](TMarkedList& w) { w.DBG->scrollTo(w.Model->index(62, 0), QAbstractItemView::PositionAtTop); },
+         std::nullopt},
+        {"paged: a row of the second page, read back",
+         [] { MarkedIds = {"R00150", "R00152"}; },
+         [](TMarkedList& w) {
+             ASSERT_TRUE(w.SelectId("R00151"));
+             w.Refresh();
+         },
+         std::nullopt},
+        {"keyed, from the top", {},
+         [](TMarkedList& w) {
+             w.SelectRow(0);
+             w.Esz->setText("Towar 1");
+             w.ApplySearch();
+         },
+         std::nullopt},
+        {"another key, the same rows", {}, search("TOWAR 1"), QList<int>{}},
+        {"the search cleared", [] { DueDay = 30; }, search(""), std::nullopt},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.write) step.write();
+        if (HasFatalFailure()) return;
+        const QList<int> shownBefore = kept.ShownRows();
+        kept.reported.clear();
+        step.act(kept);
+        if (HasFatalFailure()) return;
+        QApplication::processEvents();
+        if (step.shownChanged) {
+            QList<int> shownReported;
+            for (int r : shownBefore)
+                if (kept.reported.contains(r)) shownReported << r;
+            EXPECT_EQ(shownReported, *step.shownChanged);
+        }
+        ASSERT_TRUE(kept.isActiveWindow());
+        LetAnimationsEnd();
+        QList<QImage> seen = {OnScreen(kept)};
+        kept.DBG->viewport()->update();
+        QApplication::processEvents();
+        seen << OnScreen(kept);
+
+        TMarkedList fresh;
+        fresh.Esz->setText(kept.Esz->text());
+        fresh.move(kept.pos());
+        fresh.show();
+        fresh.ApplySearch();
+        ASSERT_TRUE(WaitUntil([&] { return fresh.isActiveWindow(); }));
+        while (fresh.Model->rowCount() < kept.Model->rowCount() && fresh.Model->canFetchMore({}))
+            fresh.Model->fetchMore({});
+        fresh.SelectRow(kept.CurrentRow());
+        fresh.DBG->verticalScrollBar()->setValue(kept.DBG->verticalScrollBar()->value());
+        QApplication::processEvents();
+        ASSERT_EQ(fresh.CurrentId(), kept.CurrentId());
+        LetAnimationsEnd();
+        const QImage expected = OnScreen(fresh);
+        for (int paint = 0; paint < seen.size(); ++paint)
+            EXPECT_TRUE(seen[paint] == expected) << "paint " << paint;
+        fresh.close();
+        kept.activateWindow();
+        ASSERT_TRUE(WaitUntil([&] { return kept.isActiveWindow(); }));
+        QApplication::processEvents();
+    }
+}
 
 TEST_P(FormKitEngineTest, ExportTakesEveryRowOfTheQueryAsShown) {
     TSampleList w;
