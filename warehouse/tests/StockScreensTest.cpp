@@ -1404,6 +1404,61 @@ TEST_P(WarehouseScreens, TheClientsLastPriceLooksAsItsStyleSheetGroundPaintsIt) 
     }
 }
 
+// A cell of the issue's lines grid that counts the reads of its texts.
+struct CountedCell : QTableWidgetItem {
+    using QTableWidgetItem::QTableWidgetItem;
+    QVariant data(int role) const override {
+        ++reads;
+        return QTableWidgetItem::data(role);
+    }
+    static inline int reads = 0;
+};
+
+// Lines by hand added to a goods issue, one at a time: each into its own new row, the rows above
+// neither read nor rewritten; after every line the grid holds, row by row, the lines as the plain
+// statement reads them (code, quantity, price, ID), and the totals theirs.
+TEST_P(WarehouseScreens, ALineAddedToAGoodsIssueTakesItsOwnRowAndLeavesTheOthers) {
+    TFdWZAdd f;
+    f.OpenMode = "N";
+    f.show();
+    f.hide();  // nothing painted: only the grid's own reads are counted
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        for (int r = 0; r < f.SGt->rowCount(); ++r)
+            for (int c = 0; c < f.SGt->columnCount(); ++c)
+                f.SGt->setItem(r, c, new CountedCell(f.SGt->Cell(r, c)));
+        CountedCell::reads = 0;
+        ScriptLineEditor(QString::number(n), [n](TFpozAdd* ed) {
+            ed->Ekod->setText(QString("R%1").arg(n));
+            ed->Mn->setPlainText(QString("Usługa %1").arg(n));
+            ed->Ec->setText(QString("%1,25").arg(n));
+        });
+        f.OpenFreeLine();
+        EXPECT_EQ(CountedCell::reads, 0);
+        TDataSet ds;
+        ASSERT_TRUE(OpenQuery(ds, "SELECT ID, Kod, il, CN FROM " + Tab("spec") +
+                                      " WHERE Anul <> ? ORDER BY ID", {QString("T")}));
+        QStringList shown, stored;
+        double quantity = 0, value = 0;
+        for (; !ds.Eof(); ds.Next()) {
+            stored << ds.Str("Kod") + " " + FormatQuantity(ds.Float("il")) + " " +
+                          FormatAmount(ds.Float("CN")) + " " + ds.Str("ID");
+            quantity += ds.Float("il");
+            value += ds.Float("il") * ds.Float("CN");
+        }
+        for (int r = 0; r < f.SGt->rowCount(); ++r)
+            shown << QString("R%1").arg(r + 1) + " " + f.SGt->Cell(r, 1) + " " + f.SGt->Cell(r, 2) +
+                         " " + f.SGt->Cell(r, 4);
+        EXPECT_EQ(S(shown.join(" | ")), S(stored.join(" | ")));
+        ASSERT_EQ(f.SGt->rowCount(), n);
+        EXPECT_TRUE(f.SGt->Cell(n - 1, 0).contains(QString("R%1").arg(n)));
+        EXPECT_EQ(S(f.STsu->text()), S(FormatAmount(quantity)));
+        EXPECT_EQ(S(f.STwart->text()), S(FormatAmount(value)));
+    }
+    TestUi().Answer({mrYes});
+    f.BkonClick();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, WarehouseScreens, test::AllEngines(),
                          test::EngineNamer());
 
