@@ -33,6 +33,7 @@
 #include "core/forms/LinkLabel.h"
 #include "core/forms/LinkTable.h"
 #include "core/forms/NumberField.h"
+#include "core/forms/ScrollBarGround.h"
 #include "clients/ClientRecord.h"
 #include "printing/preview/DocumentPrints.h"
 #include "sales/editor/TFpozAdd.h"
@@ -204,6 +205,10 @@ TStockEditor::TStockEditor(const QString& kind, const QString& caption, const QS
                      {kind_ == "WZ" ? "Cena" : "Cena zakupu", 80},
                      {"AKCJA", 170, true},
                      {"ID", 0}});
+    // Once the lines fill the grid, each line added changes its scroll bar's range: the bar is
+    // painted over its own box, and only the strip of its slider that moved is drawn again,
+    // where the window, the splitter and the grid's frame painted under it at every line.
+    GroundScrollBars(SGt);
     rv->addWidget(SGt, 1);
 
     Pan = new QWidget;

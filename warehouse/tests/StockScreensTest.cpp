@@ -1459,6 +1459,72 @@ TEST_P(WarehouseScreens, ALineAddedToAGoodsIssueTakesItsOwnRowAndLeavesTheOthers
     f.BkonClick();
 }
 
+// Lines added after the issue's lines fill their grid change its scroll bar at each line: only the
+// bar is painted again (the window, the splitter, the panel and the grid's frame are not painted
+// under it), and what the screen shows of the grid is every pixel the grid painted whole shows,
+// and what the grid of a window made anew for the saved issue shows, painted first and again.
+TEST_P(WarehouseScreens, AGoodsIssuesFullGridPaintsOnlyItsScrollBarAtALine) {
+    if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
+    TFdWZAdd f;
+    f.OpenMode = "N";
+    f.show();
+    QWidget* panel = f.SGt->parentWidget();
+    const QList<QWidget*> under{&f, panel->parentWidget(), panel, f.SGt};
+    struct Under : QObject {
+        QWidget* window = nullptr;
+        QRegion painted;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent*>(e)->region().translated(
+                    static_cast<QWidget*>(o)->mapTo(window, QPoint()));
+            return false;
+        }
+    } seen;
+    seen.window = &f;
+    for (QWidget* w : under) w->installEventFilter(&seen);
+    QScrollBar* bar = f.SGt->verticalScrollBar();
+    auto screenOf = [](QWidget* window, QWidget* w) {
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+        return window->screen()->grabWindow(window->winId())
+            .toImage()
+            .copy(QRect(w->mapTo(window, QPoint()), w->size()))
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    int full = 0;
+    for (int n = 1; n <= 30 && full < 3; ++n) {
+        SCOPED_TRACE(n);
+        ScriptLineEditor("1", [n](TFpozAdd* ed) {
+            ed->Ekod->setText(QString("R%1").arg(n));
+            ed->Ec->setText("2,00");
+        });
+        const bool wasShown = bar->isVisible();
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+        seen.painted = QRegion();
+        f.OpenFreeLine();
+        const QImage screen = screenOf(&f, f.SGt);
+        if (!wasShown || !bar->isVisible()) continue;
+        ++full;
+        EXPECT_FALSE(seen.painted.intersects(QRect(bar->mapTo(&f, QPoint()), bar->size())));
+        EXPECT_EQ(S(DifferingBox(screen, f.SGt->grab().toImage().convertToFormat(QImage::Format_RGB32))), "");
+    }
+    ASSERT_EQ(full, 3);
+    for (QWidget* w : under) w->removeEventFilter(&seen);
+    const QImage last = screenOf(&f, f.SGt);
+    f.Ealias->setText("KLIENT");
+    ASSERT_TRUE(f.BzapClick(false));
+    f.hide();
+    TFdWZAdd anew;
+    anew.OpenMode = "E";
+    anew.DocID = f.Doc.ID;
+    anew.show();
+    ASSERT_EQ(anew.SGt->rowCount(), f.SGt->rowCount());
+    EXPECT_EQ(S(DifferingBox(last, screenOf(&anew, anew.SGt))), "") << "first paint";
+    anew.repaint();
+    EXPECT_EQ(S(DifferingBox(last, screenOf(&anew, anew.SGt))), "") << "again";
+    TestUi().Answer({mrYes});
+    anew.BkonClick();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, WarehouseScreens, test::AllEngines(),
                          test::EngineNamer());
 
