@@ -11,7 +11,8 @@
 // search, Enter, the line editor shown and answered) and the whole issue from its opening to the
 // committed save, beside the statements they ran, run bare. Last, the goods issues and receipts
 // lists and the PW, RW, MM and KPL lists opened, and a key typed in the issues' search, on the
-// firm with its statistics taken (ANALYZE).
+// firm with its statistics taken (ANALYZE). Under callgrind with --collect-atstart=no the goods
+// issue's cases count their clicks alone (a line; the issue from its opening to the save).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -33,6 +34,11 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 #include "bench/FirmData.h"
 #include "core/Db.h"
@@ -786,9 +792,11 @@ void BM_ClickIssueWindowLine(benchmark::State& st) {
         }
         const int before = int(ed->Lines.size());
         QElapsedTimer click;
+        CALLGRIND_TOGGLE_COLLECT;  // under callgrind --collect-atstart=no: the line alone
         click.start();
         AddIssueLine(ed, ++n);
         st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        CALLGRIND_TOGGLE_COLLECT;
         if (const QString fault = IssueFault(ed, before + 1, s); !fault.isEmpty()) {
             st.SkipWithError(qPrintable(fault));
             break;
@@ -806,6 +814,7 @@ void BM_ClickIssueWindow20LinesThenSave(benchmark::State& st) {
     static int n = 100000;
     bench::TStatementCount count;
     for (auto _ : st) {
+        CALLGRIND_TOGGLE_COLLECT;  // under callgrind --collect-atstart=no: the clicks alone
         TFdWZAdd* ed = OpenIssue();
         for (int i = 0; i < kIssueLines; ++i) AddIssueLine(ed, ++n);
         if (const QString fault = IssueFault(ed, kIssueLines, s); !fault.isEmpty()) {
@@ -813,6 +822,7 @@ void BM_ClickIssueWindow20LinesThenSave(benchmark::State& st) {
             break;
         }
         SaveIssue(ed);
+        CALLGRIND_TOGGLE_COLLECT;
         if (ed->isVisible()) {
             st.SkipWithError(qPrintable("not saved: " + s.LastNotice()));
             break;

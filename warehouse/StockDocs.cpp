@@ -607,10 +607,12 @@ TStockLine StoredNewStockLine(const TStockDoc& doc, const TStockLine& line) {
     return r;
 }
 
-void InsertStockLineInOrder(QList<TStockLine>& lines, const TStockLine& line) {
+int InsertStockLineInOrder(QList<TStockLine>& lines, const TStockLine& line) {
     const auto at = std::upper_bound(lines.begin(), lines.end(), line,
                                      [](const TStockLine& a, const TStockLine& b) { return a.ID < b.ID; });
-    lines.insert(at, line);
+    const int row = int(at - lines.begin());
+    lines.insert(row, line);
+    return row;
 }
 
 TStockResult SaveStockLine(TStockDoc& doc, TStockLine& line) {

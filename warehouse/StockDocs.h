@@ -80,7 +80,8 @@ QList<TStockLine> LoadStockLines(const QString& id, const QString& docKind);
 // values as stored, rounded, the warehouse and state the row got; so that a window adds it to
 // its lines without reading the document's lines again. Their order is by ID.
 TStockLine StoredNewStockLine(const TStockDoc& doc, const TStockLine& line);
-void InsertStockLineInOrder(QList<TStockLine>& lines, const TStockLine& line);
+// Puts the line among the lines by its ID; answers its row.
+int InsertStockLineInOrder(QList<TStockLine>& lines, const TStockLine& line);
 
 // Writes a new or changed line with its postings and rewrites the header's totals. A PW line
 // makes the goods card when its code has none in the warehouse; an MM receipt makes the target

@@ -33,6 +33,7 @@
 #include "core/forms/LinkLabel.h"
 #include "core/forms/LinkTable.h"
 #include "core/forms/NumberField.h"
+#include "core/forms/ScrollBarGround.h"
 #include "clients/ClientRecord.h"
 #include "printing/preview/DocumentPrints.h"
 #include "sales/editor/TFpozAdd.h"
@@ -204,6 +205,10 @@ TStockEditor::TStockEditor(const QString& kind, const QString& caption, const QS
                      {kind_ == "WZ" ? "Cena" : "Cena zakupu", 80},
                      {"AKCJA", 170, true},
                      {"ID", 0}});
+    // Once the lines fill the grid, each line added changes its scroll bar's range: the bar is
+    // painted over its own box, and only the strip of its slider that moved is drawn again,
+    // where the window, the splitter and the grid's frame painted under it at every line.
+    GroundScrollBars(SGt);
     rv->addWidget(SGt, 1);
 
     Pan = new QWidget;
@@ -577,18 +582,21 @@ void TStockEditor::ShowPanel(bool show) {
     if (!show) lineMode_.clear();
 }
 
-void TStockEditor::ShowLines() {
-    // Only the cells whose text changed are rewritten (a line added or changed repaints its row,
-    // not the grid); no row is current afterwards, as when the grid was filled anew.
-    SGt->setCurrentItem(nullptr);
+QStringList TStockEditor::LineCells(const TStockLine& l) const {
     const QString links = kind_ == "WZ"
                               ? HtmlLink("U", "usuń") + "    " + HtmlLink("W", "zwrot") + "<br>" +
                                     HtmlLink("Z", "zmień ilość") + "  " + HtmlLink("C", "zmień cenę")
                               : HtmlLink("U", " usuń") + "  " + HtmlLink("Z", "zmień");
+    const double price = kind_ == "WZ" ? (Doc.NB == "B" ? l.CB : l.CN) : l.Cz;
+    return {LineCell(l), FormatQuantity(l.il), FormatAmount(price), links, l.ID};
+}
+
+void TStockEditor::ShowLines() {
+    // Only the cells whose text changed are rewritten (a line added or changed repaints its row,
+    // not the grid); no row is current afterwards, as when the grid was filled anew.
+    SGt->setCurrentItem(nullptr);
     for (int row = 0; row < Lines.size(); ++row) {
-        const TStockLine& l = Lines[row];
-        const double price = kind_ == "WZ" ? (Doc.NB == "B" ? l.CB : l.CN) : l.Cz;
-        const QStringList cells{LineCell(l), FormatQuantity(l.il), FormatAmount(price), links, l.ID};
+        const QStringList cells = LineCells(Lines[row]);
         if (row >= SGt->rowCount()) {
             SGt->AddRow(cells);
             continue;
@@ -597,6 +605,19 @@ void TStockEditor::ShowLines() {
             if (SGt->Cell(row, c) != cells[c]) SGt->SetCell(row, c, cells[c]);
     }
     SGt->KeepRows(int(Lines.size()));
+    ShowTotals();
+}
+
+void TStockEditor::ShowAddedLine(int row) {
+    // A line added after those the grid shows is its one new row: the rows above are as they
+    // were. A line placed among them moves those below it, which are compared again.
+    if (row != Lines.size() - 1 || SGt->rowCount() != row) return ShowLines();
+    SGt->setCurrentItem(nullptr);
+    SGt->AddRow(LineCells(Lines[row]));
+    ShowTotals();
+}
+
+void TStockEditor::ShowTotals() {
     const TStockTotals t = StockTotals(Lines, Doc.NB);
     STsu->setText(FormatAmount(t.quantity));
     STwart->setText(FormatAmount(kind_ == "WZ" ? t.value : t.purchase));
@@ -841,9 +862,9 @@ void TStockEditor::EditLineInLineEditor(const QString& goodsId, const QString& w
         return ShowNotice(error);
     }
     // The new line joins the lines as written; the document's lines are not read again.
-    InsertStockLineInOrder(Lines, StoredNewStockLine(Doc, l));
+    const int row = InsertStockLineInOrder(Lines, StoredNewStockLine(Doc, l));
     STnrr->setText(Doc.NrR);
-    ShowLines();
+    ShowAddedLine(row);
 }
 
 void TStockEditor::BzappClick() {

@@ -126,7 +126,12 @@ class TStockEditor : public QDialog {
 
   private:
     void GatherHeader();
+    // The lines into the grid, each cell compared with what it shows; the totals.
     void ShowLines();
+    // The line at the row just added to Lines into the grid, and the totals.
+    void ShowAddedLine(int row);
+    void ShowTotals();
+    QStringList LineCells(const TStockLine& l) const;
     void ShowPanel(bool show);
     void ShowPanelExtras(const TStockLine& l);
     bool QuietSave();

@@ -1404,6 +1404,127 @@ TEST_P(WarehouseScreens, TheClientsLastPriceLooksAsItsStyleSheetGroundPaintsIt) 
     }
 }
 
+// A cell of the issue's lines grid that counts the reads of its texts.
+struct CountedCell : QTableWidgetItem {
+    using QTableWidgetItem::QTableWidgetItem;
+    QVariant data(int role) const override {
+        ++reads;
+        return QTableWidgetItem::data(role);
+    }
+    static inline int reads = 0;
+};
+
+// Lines by hand added to a goods issue, one at a time: each into its own new row, the rows above
+// neither read nor rewritten; after every line the grid holds, row by row, the lines as the plain
+// statement reads them (code, quantity, price, ID), and the totals theirs.
+TEST_P(WarehouseScreens, ALineAddedToAGoodsIssueTakesItsOwnRowAndLeavesTheOthers) {
+    TFdWZAdd f;
+    f.OpenMode = "N";
+    f.show();
+    f.hide();  // nothing painted: only the grid's own reads are counted
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        for (int r = 0; r < f.SGt->rowCount(); ++r)
+            for (int c = 0; c < f.SGt->columnCount(); ++c)
+                f.SGt->setItem(r, c, new CountedCell(f.SGt->Cell(r, c)));
+        CountedCell::reads = 0;
+        ScriptLineEditor(QString::number(n), [n](TFpozAdd* ed) {
+            ed->Ekod->setText(QString("R%1").arg(n));
+            ed->Mn->setPlainText(QString("Usługa %1").arg(n));
+            ed->Ec->setText(QString("%1,25").arg(n));
+        });
+        f.OpenFreeLine();
+        EXPECT_EQ(CountedCell::reads, 0);
+        TDataSet ds;
+        ASSERT_TRUE(OpenQuery(ds, "SELECT ID, Kod, il, CN FROM " + Tab("spec") +
+                                      " WHERE Anul <> ? ORDER BY ID", {QString("T")}));
+        QStringList shown, stored;
+        double quantity = 0, value = 0;
+        for (; !ds.Eof(); ds.Next()) {
+            stored << ds.Str("Kod") + " " + FormatQuantity(ds.Float("il")) + " " +
+                          FormatAmount(ds.Float("CN")) + " " + ds.Str("ID");
+            quantity += ds.Float("il");
+            value += ds.Float("il") * ds.Float("CN");
+        }
+        for (int r = 0; r < f.SGt->rowCount(); ++r)
+            shown << QString("R%1").arg(r + 1) + " " + f.SGt->Cell(r, 1) + " " + f.SGt->Cell(r, 2) +
+                         " " + f.SGt->Cell(r, 4);
+        EXPECT_EQ(S(shown.join(" | ")), S(stored.join(" | ")));
+        ASSERT_EQ(f.SGt->rowCount(), n);
+        EXPECT_TRUE(f.SGt->Cell(n - 1, 0).contains(QString("R%1").arg(n)));
+        EXPECT_EQ(S(f.STsu->text()), S(FormatAmount(quantity)));
+        EXPECT_EQ(S(f.STwart->text()), S(FormatAmount(value)));
+    }
+    TestUi().Answer({mrYes});
+    f.BkonClick();
+}
+
+// Lines added after the issue's lines fill their grid change its scroll bar at each line: only the
+// bar is painted again (the window, the splitter, the panel and the grid's frame are not painted
+// under it), and what the screen shows of the grid is every pixel the grid painted whole shows,
+// and what the grid of a window made anew for the saved issue shows, painted first and again.
+TEST_P(WarehouseScreens, AGoodsIssuesFullGridPaintsOnlyItsScrollBarAtALine) {
+    if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
+    TFdWZAdd f;
+    f.OpenMode = "N";
+    f.show();
+    QWidget* panel = f.SGt->parentWidget();
+    const QList<QWidget*> under{&f, panel->parentWidget(), panel, f.SGt};
+    struct Under : QObject {
+        QWidget* window = nullptr;
+        QRegion painted;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent*>(e)->region().translated(
+                    static_cast<QWidget*>(o)->mapTo(window, QPoint()));
+            return false;
+        }
+    } seen;
+    seen.window = &f;
+    for (QWidget* w : under) w->installEventFilter(&seen);
+    QScrollBar* bar = f.SGt->verticalScrollBar();
+    auto screenOf = [](QWidget* window, QWidget* w) {
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+        return window->screen()->grabWindow(window->winId())
+            .toImage()
+            .copy(QRect(w->mapTo(window, QPoint()), w->size()))
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    int full = 0;
+    for (int n = 1; n <= 30 && full < 3; ++n) {
+        SCOPED_TRACE(n);
+        ScriptLineEditor("1", [n](TFpozAdd* ed) {
+            ed->Ekod->setText(QString("R%1").arg(n));
+            ed->Ec->setText("2,00");
+        });
+        const bool wasShown = bar->isVisible();
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+        seen.painted = QRegion();
+        f.OpenFreeLine();
+        const QImage screen = screenOf(&f, f.SGt);
+        if (!wasShown || !bar->isVisible()) continue;
+        ++full;
+        EXPECT_FALSE(seen.painted.intersects(QRect(bar->mapTo(&f, QPoint()), bar->size())));
+        EXPECT_EQ(S(DifferingBox(screen, f.SGt->grab().toImage().convertToFormat(QImage::Format_RGB32))), "");
+    }
+    ASSERT_EQ(full, 3);
+    for (QWidget* w : under) w->removeEventFilter(&seen);
+    const QImage last = screenOf(&f, f.SGt);
+    f.Ealias->setText("KLIENT");
+    ASSERT_TRUE(f.BzapClick(false));
+    f.hide();
+    TFdWZAdd anew;
+    anew.OpenMode = "E";
+    anew.DocID = f.Doc.ID;
+    anew.show();
+    ASSERT_EQ(anew.SGt->rowCount(), f.SGt->rowCount());
+    EXPECT_EQ(S(DifferingBox(last, screenOf(&anew, anew.SGt))), "") << "first paint";
+    anew.repaint();
+    EXPECT_EQ(S(DifferingBox(last, screenOf(&anew, anew.SGt))), "") << "again";
+    TestUi().Answer({mrYes});
+    anew.BkonClick();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, WarehouseScreens, test::AllEngines(),
                          test::EngineNamer());
 
