@@ -8,7 +8,8 @@
 // lines' breakdown, the current purchase's lines at purchase and at sale prices, the sums);
 // each beside the statements it ran, bare. Beside them the other register whose table goes to a
 // spreadsheet the same way: the sales register of a month of the firm's invoices, from its
-// statements to the written file.
+// statements to the written file. Under callgrind with --collect-atstart=no only the export
+// clicks are counted.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -25,6 +26,11 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 #include "bench/FirmData.h"
 #include "core/Db.h"
@@ -476,7 +482,9 @@ void BM_ClickPurchaseRegisterExport(benchmark::State& st) {
     bench::TStatementCount count;
     for (auto _ : st) {
         QFile::remove(path);
+        CALLGRIND_TOGGLE_COLLECT;  // under callgrind --collect-atstart=no: the click alone
         c.click(w);
+        CALLGRIND_TOGGLE_COLLECT;
         if (!QFileInfo::exists(path)) {
             const auto* ui = dynamic_cast<const bench::TNobodyUi*>(&Ui());
             const QString why = ui ? ui->lastNotice : QString();

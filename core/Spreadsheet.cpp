@@ -893,25 +893,33 @@ void AppendColumnLetters(std::string& out, int column) {
 // The escapes of the library's texts: &, < and > always, quotes in attributes, and in the
 // shared strings the control characters other than tab and new line as _xHHHH_.
 void AppendEscaped(std::string& out, std::string_view utf8, bool attribute, bool controls) {
-    for (const char ch : utf8) {
+    // The runs between the characters that need an escape are added whole.
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const char ch = utf8[i];
+        const auto u = static_cast<unsigned char>(ch);
+        if (u > '>' || (u >= 0x20 && ch != '&' && ch != '<' && ch != '>' && ch != '"')) continue;
+        const char* escape = nullptr;
+        char buf[8];
         switch (ch) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
+            case '&': escape = "&amp;"; break;
+            case '<': escape = "&lt;"; break;
+            case '>': escape = "&gt;"; break;
             case '"':
-                if (attribute) out += "&quot;";
-                else out += ch;
+                if (attribute) escape = "&quot;";
                 break;
             default:
-                if (controls && static_cast<unsigned char>(ch) < 0x20 && ch != '\t' && ch != '\n') {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "_x%04X_", unsigned(static_cast<unsigned char>(ch)));
-                    out += buf;
-                } else {
-                    out += ch;
+                if (controls && ch != '\t' && ch != '\n') {
+                    std::snprintf(buf, sizeof buf, "_x%04X_", unsigned(u));
+                    escape = buf;
                 }
         }
+        if (!escape) continue;
+        out.append(utf8.data() + from, i - from);
+        out += escape;
+        from = i + 1;
     }
+    out.append(utf8.data() + from, utf8.size() - from);
 }
 
 std::string EscapedUtf8(const QString& text, bool attribute) {
@@ -1303,6 +1311,36 @@ void PlainSheetWriter::WriteValue(int row, int column, const QString& text) {
     d.Place(cell);
 }
 
+namespace {
+
+// std::to_chars(value, fixed): the shortest text that reads back as the number. A number of a
+// list is mostly an amount or a price, whole or of one or two decimals: its text of cents, when
+// it reads back as the number, is that text (any other text of as few digits lies a cent away,
+// beyond the number's last bits below 10^12), and is made without the general search.
+std::to_chars_result ShortestFixed(char* first, char* last, double value) {
+    if (std::fabs(value) < 1e12 && last - first >= 24) {
+        const long long cents = std::llround(value * 100);
+        if (cents != 0) {
+            char* p = first;
+            if (cents < 0) *p++ = '-';
+            const unsigned long long all = cents < 0 ? 0ull - (unsigned long long)cents
+                                                     : (unsigned long long)cents;
+            p = std::to_chars(p, last, all / 100).ptr;
+            if (const unsigned part = unsigned(all % 100); part != 0) {
+                *p++ = '.';
+                *p++ = char('0' + part / 10);
+                if (part % 10 != 0) *p++ = char('0' + part % 10);
+            }
+            double back = 0;
+            const auto read = std::from_chars(first, p, back);
+            if (read.ec == std::errc() && read.ptr == p && back == value) return {p, std::errc()};
+        }
+    }
+    return std::to_chars(first, last, value, std::chars_format::fixed);
+}
+
+}  // namespace
+
 void PlainSheetWriter::WriteCommaNumber(int row, int column, double value) {
     Impl& d = *d_;
     if (d.seenNumbers.empty()) {
@@ -1326,17 +1364,20 @@ void PlainSheetWriter::WriteCommaNumber(int row, int column, double value) {
     std::size_t n = 0;
     int exponent = 0;          // of the text's first digit
     bool powerOfTen = false;  // the text a 1 and zeros
+    // The text's whole digits (none for a "0" before the point) and its decimals: a text of more
+    // than 15 of them together does not read as a number (ReadNumericText).
+    int wholeDigits = 0, decimals = 0;
     if (value == 0) {
         digits[n++] = '0';
     } else if (std::isfinite(value) && std::fabs(value) < 1e16) {
-        const auto s =
-            std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
+        const auto s = ShortestFixed(digits, digits + sizeof digits, value);
         if (s.ec == std::errc()) {
             int significant = 0, whole = 0, zeros = 0, nonZero = 0;
             bool leading = true, point = false, one = false;
             for (const char* p = digits; p != s.ptr; ++p) {
                 if (*p == '.') point = true;
                 if (*p < '0' || *p > '9') continue;
+                if (point) ++decimals;
                 if (!point && !leading) ++whole;
                 if (leading && *p == '0') {
                     if (point) ++zeros;
@@ -1352,18 +1393,23 @@ void PlainSheetWriter::WriteCommaNumber(int row, int column, double value) {
             }
             exponent = whole > 0 ? whole - 1 : -zeros - 1;
             powerOfTen = one && nonZero == 1;
+            wholeDigits = whole;
             if (significant <= 15 && exponent >= -4 && exponent < 15) n = std::size_t(s.ptr - digits);
         }
     }
     if (n == 0) return WriteValue(row, column, VariantToCommaNumber(value));
-    char16_t text[48];
-    for (std::size_t i = 0; i < n; ++i) text[i] = digits[i] == '.' ? u',' : char16_t(digits[i]);
-    const QStringView shown(text, qsizetype(n));
-    NumericText number;
-    if (!ReadNumericText(shown, &number)) return WriteValue(row, column, shown.toString());
+    if (wholeDigits + decimals > 15) {
+        // A text such as "0,00012345678901234": written as the text it is.
+        QString shown(qsizetype(n), Qt::Uninitialized);
+        for (std::size_t i = 0; i < n; ++i) shown[qsizetype(i)] = digits[i] == '.' ? u',' : QChar(digits[i]);
+        return WriteValue(row, column, shown);
+    }
     if (!d.Admit(row, column, false)) return;
+    // The text, the shortest that reads back as the number, reads as the number itself (0 for
+    // either zero), ungrouped, with its decimals.
+    const NumericText number{value == 0 ? 0.0 : value, false, decimals};
     const Impl::Cell cell{row, column, d.StyleOf(number), -1, number.value};
-    const double width = WidthOf(shown);
+    const double width = std::clamp(double(n) + 2.0, 3.0, 100.0);  // WidthOf the text
     d.TrackWidth(column, width);
     seen = {bits, true, cell.style, cell.number, width};
     // The number's text in the sheet (16 significant digits) is this text when the number lies

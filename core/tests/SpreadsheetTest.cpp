@@ -851,6 +851,29 @@ TEST_F(SpreadsheetTest, NumbersHandedOnAsNumbersWriteTheFileOfTheirTexts) {
                                   "Długa.xlsx");
 }
 
+// Amounts and prices (whole, of one or two decimals) are written as their texts are, and so are
+// the numbers next to them that are no such amounts: a cent's last bit away, of three decimals,
+// halves of a cent, near and beyond 10^12, small and negative.
+TEST_F(SpreadsheetTest, AmountsAndTheNumbersBesideThemWriteTheFileOfTheirTexts) {
+    TExportRows rows;
+    const auto add = [&rows](double v) {
+        rows.AddNumber(v);
+        rows.AddNumber(std::nextafter(v, HUGE_VAL));
+        rows.AddNumber(std::nextafter(v, -HUGE_VAL));
+        rows.AddNumber(-v);
+        rows.EndRow();
+    };
+    for (int cents = -2500; cents <= 2500; ++cents) add(cents / 100.0);
+    for (int i = 0; i < 3000; ++i) add(RoundTo(2, (i * 7919 % 1000003) / 7.0));
+    const double edges[] = {0.005,         0.015,          0.125,           9.995,
+                            0.1 + 0.2,     1.005,          2.675,           0.001,
+                            99999999999.99, 999999999999.99, 1e12,          1000000000000.01,
+                            1e12 - 0.01,   4503599627370.5, 123456789.123,  1e-5,
+                            92233720368.54, 0.3,            100,             1e11 + 0.01};
+    for (const double v : edges) add(v);
+    test::ExpectTheFileOfItsTexts({"Kwota", "Wyżej", "Niżej", "Ujemna"}, rows, "Kwoty.xlsx");
+}
+
 // A table of texts written straight from its texts makes the file a model holding the same texts
 // makes, part for part and byte for byte: numbers, codes, dates, rich text, empty, short and long
 // rows, the fitted widths, the shared strings in their order; texts that need escapes; a table
