@@ -67,6 +67,15 @@ bool SamePicture(const QImage& a, const QImage& b) {
     return true;
 }
 
+// What the screen shows of a part of the window (its backing store), as 32-bit pixels.
+QImage OnScreen(QWidget* window, const QWidget* part) {
+    const QPoint at = part->mapTo(window, QPoint(0, 0));
+    return window->screen()
+        ->grabWindow(window->winId(), at.x(), at.y(), part->width(), part->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
 // Where a cell of a grid's picture shows its text: the pixels well apart from the cell's ground
 // (its top left corner's), the grid's lines on its edges left out; null for a cell without text.
 QRect InkOf(const QImage& picture, const QRect& cell) {
@@ -951,12 +960,7 @@ TEST_P(CorrectionScreenTest, PairsGridOnTheScreenIsTheGridPaintedAfresh) {
         for (int i = 0; i < 4; ++i) QApplication::processEvents();
         for (QWidget* part : {ed->SG->viewport(), ed->SG->verticalHeader()->viewport()}) {
             if (part->width() == 0) continue;  // no rows: no row numbers
-            const QPoint at = part->mapTo(ed, QPoint(0, 0));
-            const QImage screen = ed->screen()
-                                      ->grabWindow(ed->winId(), at.x(), at.y(), part->width(),
-                                                   part->height())
-                                      .toImage()
-                                      .convertToFormat(QImage::Format_RGB32);
+            const QImage screen = OnScreen(ed, part);
             const QImage fresh = part->grab().toImage().convertToFormat(QImage::Format_RGB32);
             ASSERT_FALSE(screen.isNull());
             EXPECT_TRUE(SamePicture(screen, fresh));
@@ -1058,12 +1062,7 @@ TEST_P(CorrectionScreenTest, EachLineReturnedPaintsThePairsGridOnce) {
             // a pair below the rows shown paints nothing of the grid
             EXPECT_LE(grid.n, 1);
             const QWidget* part = ed->SG->viewport();
-            const QPoint at = part->mapTo(ed, QPoint(0, 0));
-            const QImage screen = ed->screen()
-                                      ->grabWindow(ed->winId(), at.x(), at.y(), part->width(),
-                                                   part->height())
-                                      .toImage()
-                                      .convertToFormat(QImage::Format_RGB32);
+            const QImage screen = OnScreen(ed, part);
             const QImage fresh =
                 ed->SG->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
             EXPECT_TRUE(SamePicture(screen, fresh));
@@ -1125,12 +1124,7 @@ TEST_P(CorrectionScreenTest, HeadersOfTheCorrectedLinesShowTheLineChosen) {
             if (!step.titlesRepainted) EXPECT_EQ(painted.n, 0);
             for (QHeaderView* header : {titles, ed->SGp->verticalHeader()}) {
                 QWidget* part = header->viewport();
-                const QPoint at = part->mapTo(ed, QPoint(0, 0));
-                const QImage screen = ed->screen()
-                                          ->grabWindow(ed->winId(), at.x(), at.y(), part->width(),
-                                                       part->height())
-                                          .toImage()
-                                          .convertToFormat(QImage::Format_RGB32);
+                const QImage screen = OnScreen(ed, part);
                 const QImage fresh = part->grab().toImage().convertToFormat(QImage::Format_RGB32);
                 EXPECT_FALSE(screen.isNull());
                 EXPECT_TRUE(screen == fresh) << header->orientation();
