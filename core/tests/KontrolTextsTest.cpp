@@ -24,6 +24,17 @@ using test::KontrolDbTest;
 using test::S;
 using test::SetSetting;
 
+// The field shown, active and focused, its code list loaded for the firm: the list opens under it
+// as codes are typed.
+void ShowFocused(QLineEdit& code) {
+    AttachAutoComplete(&code, &TFkontrol::SLkod);
+    code.show();
+    code.activateWindow();
+    QApplication::processEvents();
+    code.setFocus();  // the lists loaded for the firm
+    QApplication::processEvents();
+}
+
 class TextsTest : public KontrolDbTest {
   protected:
     void AddDefs(const QString& id, const QString& pole, const QString& nazw,
@@ -345,12 +356,7 @@ TEST_P(TextsTest, ListsHandedOverKeepTheSortsMadeWithTheRead) {
 // Enter closes it and keeps the text.
 TEST_P(TextsTest, TheListUnderAnEditShowsEveryMatchOneUnderAnother) {
     QLineEdit code;
-    AttachAutoComplete(&code, &TFkontrol::SLkod);
-    code.show();
-    code.activateWindow();
-    QApplication::processEvents();
-    code.setFocus();  // the lists loaded for the firm
-    QApplication::processEvents();
+    ShowFocused(code);
     ASSERT_TRUE(code.hasFocus());
     QStringList expected;
     for (int i = 300; i >= 1; --i) K().AddGoodsToLists(QString("%1").arg(i, 6, 10, QChar('0')), "T", "");
@@ -442,12 +448,7 @@ TEST_P(TextsTest, TheListUnderAnEditShowsEveryMatchOneUnderAnother) {
 TEST_P(TextsTest, AFieldsKeyFilterHoldsWhileItsListIsOpen) {
     QLineEdit code;
     InstallKeyFilter(&code, KeyFilterKind::Code);
-    AttachAutoComplete(&code, &TFkontrol::SLkod);
-    code.show();
-    code.activateWindow();
-    QApplication::processEvents();
-    code.setFocus();
-    QApplication::processEvents();
+    ShowFocused(code);
     ASSERT_TRUE(code.hasFocus());
     for (const char* c : {"A1", "A10", "A2"}) K().AddGoodsToLists(c, "T", "");
     QFocusEvent in(QEvent::FocusIn);
@@ -478,12 +479,7 @@ TEST_P(TextsTest, AFieldsKeyFilterHoldsWhileItsListIsOpen) {
 // from the next key the list hands over.
 TEST_P(TextsTest, AKeyFilterPutOnOrTakenOffWhileTheListIsOpenHoldsFromTheNextKey) {
     QLineEdit code;
-    AttachAutoComplete(&code, &TFkontrol::SLkod);
-    code.show();
-    code.activateWindow();
-    QApplication::processEvents();
-    code.setFocus();
-    QApplication::processEvents();
+    ShowFocused(code);
     ASSERT_TRUE(code.hasFocus());
     for (const char* c : {"A#1", "A##1", "A###1"}) K().AddGoodsToLists(c, "T", "");
     QFocusEvent in(QEvent::FocusIn);

@@ -22,6 +22,17 @@ using test::S;
 // The cards of code A (warehouse 1's with 7 on stock, warehouse 2's with 10).
 using Cards = test::CardsOfA;
 
+// A line of one of code A in the warehouse.
+TSalesLine LineOfA(const char* warehouse) {
+    TSalesLine l;
+    l.Kod = "A";
+    l.Nazw = "Towar A";
+    l.TU = "T";
+    l.Mag = warehouse;
+    l.il = 1;
+    return l;
+}
+
 class LineDialogStockTest : public test::KontrolDbTest {
   protected:
     void TearDown() override {
@@ -66,13 +77,7 @@ TEST_P(LineDialogStockTest, TheDialogShowsAndChecksTheStockOfTheLinesWarehouse) 
 
         TFpozAdd d;
         d.CBm->addItems({"1", "2"});
-        TSalesLine l;
-        l.Kod = "A";
-        l.Nazw = "Towar A";
-        l.TU = "T";
-        l.Mag = "1";
-        l.il = 1;
-        d.LoadLine(l);
+        d.LoadLine(LineOfA("1"));
         d.show();
         QApplication::processEvents();
         if (c.shown) {
@@ -97,13 +102,7 @@ TEST_P(LineDialogStockTest, ANewLineAfterALineOfAnotherWarehouse) {
         MultiWarehouse = several ? "T" : "N";
         TFpozAdd d;
         d.CBm->addItems({"1", "2"});
-        TSalesLine l;
-        l.Kod = "A";
-        l.Nazw = "Towar A";
-        l.TU = "T";
-        l.Mag = "2";
-        l.il = 1;
-        d.LoadLine(l);
+        d.LoadLine(LineOfA("2"));
         EXPECT_EQ(S(d.LineAsEntered().Mag), "2");
         d.ClearLine();
         EXPECT_EQ(S(d.LineAsEntered().Mag), several ? "2" : "1");
