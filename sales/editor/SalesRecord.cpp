@@ -347,73 +347,161 @@ bool LoadSalesDocument(const QString& id, const QString& kind, TSalesDocument& d
 
 // ---- writing -------------------------------------------------------------------------------
 
-// The column names are kept texts: a draft writes these rows at every line.
+namespace {
+
+// The header columns the draft writer sets, in the order of the header table: each a field of
+// the header as it is written (a text upper-cased or cut, an amount rounded, the rate's units
+// made whole, the user of the session).
+enum class HeaderPart { Always, Number, Paid };
+enum class HeaderForm { Plain, Upper, First150, Round2, Round4, RateUnits, SessionUser };
+struct THeaderColumn {
+    QString name;
+    HeaderPart part = HeaderPart::Always;
+    HeaderForm form = HeaderForm::Plain;
+    QString TSalesHeader::*text = nullptr;
+    int TSalesHeader::*whole = nullptr;
+    double TSalesHeader::*real = nullptr;
+};
+
+THeaderColumn Text(const char* name, QString TSalesHeader::*field,
+                   HeaderForm form = HeaderForm::Plain, HeaderPart part = HeaderPart::Always) {
+    return {QString::fromLatin1(name), part, form, field, nullptr, nullptr};
+}
+THeaderColumn Whole(const char* name, int TSalesHeader::*field,
+                    HeaderPart part = HeaderPart::Always) {
+    return {QString::fromLatin1(name), part, HeaderForm::Plain, nullptr, field, nullptr};
+}
+THeaderColumn Real(const char* name, double TSalesHeader::*field,
+                   HeaderForm form = HeaderForm::Plain, HeaderPart part = HeaderPart::Always) {
+    return {QString::fromLatin1(name), part, form, nullptr, nullptr, field};
+}
+
+const QList<THeaderColumn>& HeaderColumns() {
+    using H = TSalesHeader;
+    constexpr HeaderForm plain = HeaderForm::Plain, round2 = HeaderForm::Round2;
+    constexpr HeaderPart number = HeaderPart::Number;
+    static const QList<THeaderColumn> columns = {
+        Text("Typ", &H::Typ),
+        Text("IDk", &H::IDk),
+        Text("AlOdb", &H::AlOdb),
+        Text("Odb", &H::Odb),
+        Text("BankN", &H::BankN),
+        Text("Bank", &H::Bank),
+        Text("BankS", &H::BankS),
+        Text("Rej", &H::Rej, plain, number),
+        Whole("Nr", &H::Nr, number),
+        Text("Rok", &H::Rok, plain, number),
+        Text("Mc", &H::Mc, plain, number),
+        Text("NrR", &H::NrR, plain, number),
+        Text("Alias", &H::Alias),
+        Text("Gr", &H::Gr),
+        Text("NIPx", &H::NIPx, HeaderForm::Upper),
+        Text("NIP", &H::NIP),
+        Text("Reg", &H::Reg),
+        Text("Nazw", &H::Nazw),
+        Text("Nazw2", &H::Nazw2),
+        Text("KodP", &H::KodP),
+        Text("Mias", &H::Mias),
+        Text("Ulic", &H::Ulic),
+        Text("Mail", &H::Mail),
+        Text("Kraj", &H::Kraj),
+        Real("PrRab", &H::PrRab, round2),
+        Real("Rab", &H::Rab, round2),
+        Whole("Cen", &H::Cen),
+        Text("WarDo", &H::WarDo),
+        Text("AdrDo", &H::AdrDo, HeaderForm::First150),
+        Text("Dwy", &H::Dwy),
+        Text("Dsp", &H::Dsp),
+        Text("Tpl", &H::Tpl),
+        Whole("Dni", &H::Dni),
+        Text("Fp", &H::Fp),
+        Text("WSK", &H::WSK),
+        Real("N0", &H::N0),
+        Real("N1", &H::N1),
+        Real("N2", &H::N2),
+        Real("N3", &H::N3),
+        Real("N4", &H::N4),
+        Real("V1", &H::V1),
+        Real("V2", &H::V2),
+        Real("V4", &H::V4),
+        Real("Wart", &H::Wart, round2),
+        Real("Zap", &H::Zap, round2, HeaderPart::Paid),
+        Real("Koszt", &H::Koszt, round2),
+        Real("Przedp", &H::Przedp, round2),
+        Real("KoszVM", &H::KoszVM, round2),
+        Text("Drozl", &H::Drozl),
+        Text("RejBOK", &H::RejBOK),
+        Text("RejOF", &H::RejOF),
+        Text("RejZS", &H::RejZS),
+        Text("RejPRO", &H::RejPRO),
+        Text("Notk", &H::Notk),
+        Text("Zasob", &H::Zasob),
+        Text("Dnext", &H::Dnext),
+        Text("RejVKO", &H::RejVKO),
+        Text("Inf", &H::Inf),
+        Text("osWy", &H::osWy),
+        Text("osOd", &H::osOd),
+        Text("OW", &H::OW),
+        Real("Przel", &H::Przel, HeaderForm::RateUnits),
+        Text("NB", &H::NB),
+        Text("Wal", &H::Wal),
+        Real("Kurs", &H::Kurs, HeaderForm::Round4),
+        Whole("Defni", &H::Defni),
+        Text("UZ", nullptr, HeaderForm::SessionUser)};
+    return columns;
+}
+
+bool Writes(const THeaderColumn& c, bool withNumber, bool withPaid) {
+    return c.part == HeaderPart::Always || (c.part == HeaderPart::Number && withNumber) ||
+           (c.part == HeaderPart::Paid && withPaid);
+}
+
+QString TextOf(const THeaderColumn& c, const TSalesHeader& h, const QString& user) {
+    switch (c.form) {
+        case HeaderForm::Upper: return (h.*c.text).toUpper();
+        case HeaderForm::First150: return (h.*c.text).left(150);
+        case HeaderForm::SessionUser: return user;
+        default: return h.*c.text;
+    }
+}
+double RealOf(const THeaderColumn& c, const TSalesHeader& h) {
+    switch (c.form) {
+        case HeaderForm::Round2: return RoundTo(2, h.*c.real);
+        case HeaderForm::Round4: return RoundTo(4, h.*c.real);
+        default: return h.*c.real;
+    }
+}
+
+// The column's value as written: a text, a whole number or an amount.
+QVariant ValueOf(const THeaderColumn& c, const TSalesHeader& h, const QString& user) {
+    if (c.whole) return h.*c.whole;
+    if (c.form == HeaderForm::RateUnits) return RateUnits(h.*c.real);
+    if (c.real) return RealOf(c, h);
+    return TextOf(c, h, user);
+}
+
+// Whether the column's value written for `a` is the one for `b`, as the stored values compare
+// (a null text is not an empty one), without making either value.
+bool SameValue(const THeaderColumn& c, const TSalesHeader& a, const QString& userA,
+               const TSalesHeader& b, const QString& userB) {
+    if (c.whole) return a.*c.whole == b.*c.whole;
+    if (c.form == HeaderForm::RateUnits) return RateUnits(a.*c.real) == RateUnits(b.*c.real);
+    if (c.real) return RealOf(c, a) == RealOf(c, b);
+    if (c.form == HeaderForm::Plain) {
+        const QString &x = a.*c.text, &y = b.*c.text;
+        return x.isNull() == y.isNull() && x == y;
+    }
+    const QString x = TextOf(c, a, userA), y = TextOf(c, b, userB);
+    return x.isNull() == y.isNull() && x == y;
+}
+
+}  // namespace
+
 Row SalesHeaderRow(const TSalesHeader& h, bool withNumber, bool withPaid) {
-    Row r{{QStringLiteral("Typ"), h.Typ},     {QStringLiteral("IDk"), h.IDk},
-          {QStringLiteral("AlOdb"), h.AlOdb}, {QStringLiteral("Odb"), h.Odb},
-          {QStringLiteral("BankN"), h.BankN}, {QStringLiteral("Bank"), h.Bank},
-          {QStringLiteral("BankS"), h.BankS}};
-    if (withNumber)
-        r << Row{{QStringLiteral("Rej"), h.Rej},
-                 {QStringLiteral("Nr"), h.Nr},
-                 {QStringLiteral("Rok"), h.Rok},
-                 {QStringLiteral("Mc"), h.Mc},
-                 {QStringLiteral("NrR"), h.NrR}};
-    r << Row{{QStringLiteral("Alias"), h.Alias},
-             {QStringLiteral("Gr"), h.Gr},
-             {QStringLiteral("NIPx"), h.NIPx.toUpper()},
-             {QStringLiteral("NIP"), h.NIP},
-             {QStringLiteral("Reg"), h.Reg},
-             {QStringLiteral("Nazw"), h.Nazw},
-             {QStringLiteral("Nazw2"), h.Nazw2},
-             {QStringLiteral("KodP"), h.KodP},
-             {QStringLiteral("Mias"), h.Mias},
-             {QStringLiteral("Ulic"), h.Ulic},
-             {QStringLiteral("Mail"), h.Mail},
-             {QStringLiteral("Kraj"), h.Kraj},
-             {QStringLiteral("PrRab"), RoundTo(2, h.PrRab)},
-             {QStringLiteral("Rab"), RoundTo(2, h.Rab)},
-             {QStringLiteral("Cen"), h.Cen},
-             {QStringLiteral("WarDo"), h.WarDo},
-             {QStringLiteral("AdrDo"), h.AdrDo.left(150)},
-             {QStringLiteral("Dwy"), h.Dwy},
-             {QStringLiteral("Dsp"), h.Dsp},
-             {QStringLiteral("Tpl"), h.Tpl},
-             {QStringLiteral("Dni"), h.Dni},
-             {QStringLiteral("Fp"), h.Fp},
-             {QStringLiteral("WSK"), h.WSK},
-             {QStringLiteral("N0"), h.N0},
-             {QStringLiteral("N1"), h.N1},
-             {QStringLiteral("N2"), h.N2},
-             {QStringLiteral("N3"), h.N3},
-             {QStringLiteral("N4"), h.N4},
-             {QStringLiteral("V1"), h.V1},
-             {QStringLiteral("V2"), h.V2},
-             {QStringLiteral("V4"), h.V4},
-             {QStringLiteral("Wart"), RoundTo(2, h.Wart)}};
-    if (withPaid) r << Row{{QStringLiteral("Zap"), RoundTo(2, h.Zap)}};
-    r << Row{{QStringLiteral("Koszt"), RoundTo(2, h.Koszt)},
-             {QStringLiteral("Przedp"), RoundTo(2, h.Przedp)},
-             {QStringLiteral("KoszVM"), RoundTo(2, h.KoszVM)},
-             {QStringLiteral("Drozl"), h.Drozl},
-             {QStringLiteral("RejBOK"), h.RejBOK},
-             {QStringLiteral("RejOF"), h.RejOF},
-             {QStringLiteral("RejZS"), h.RejZS},
-             {QStringLiteral("RejPRO"), h.RejPRO},
-             {QStringLiteral("Notk"), h.Notk},
-             {QStringLiteral("Zasob"), h.Zasob},
-             {QStringLiteral("Dnext"), h.Dnext},
-             {QStringLiteral("RejVKO"), h.RejVKO},
-             {QStringLiteral("Inf"), h.Inf},
-             {QStringLiteral("osWy"), h.osWy},
-             {QStringLiteral("osOd"), h.osOd},
-             {QStringLiteral("OW"), h.OW},
-             {QStringLiteral("Przel"), RateUnits(h.Przel)},
-             {QStringLiteral("NB"), h.NB},
-             {QStringLiteral("Wal"), h.Wal},
-             {QStringLiteral("Kurs"), RoundTo(4, h.Kurs)},
-             {QStringLiteral("Defni"), h.Defni},
-             {QStringLiteral("UZ"), CurrentUserAlias}};
+    Row r;
+    r.reserve(HeaderColumns().size());
+    for (const THeaderColumn& c : HeaderColumns())
+        if (Writes(c, withNumber, withPaid)) r << std::pair{c.name, ValueOf(c, h, CurrentUserAlias)};
     return r;
 }
 
@@ -468,20 +556,42 @@ Row SalesLineRow(const TSalesLine& l) {
 
 bool WriteDraftHeader(const QString& table, const TSalesHeader& h, bool withNumber, bool withPaid,
                       TWrittenDraftHeader* written) {
-    Row r = SalesHeaderRow(h, withNumber, withPaid);
-    // Each line writes the draft header again: only its changed columns (the totals, mostly).
+    // Each line writes the draft header again: only its changed columns (the totals, mostly),
+    // found by the header's fields; the values are made of those alone.
     if (written && written->id == h.ID && written->rollbacks == RollbacksSoFar() &&
-        written->values.size() == r.size()) {
-        const int done = UpdateDraftColumnsSince(table, written->values, r, h.ID);
-        if (done < 0) {
-            *written = {};
-            return false;
+        written->header && written->withNumber == withNumber && written->withPaid == withPaid) {
+        Row before, now;
+        QList<qsizetype> at;
+        qsizetype i = 0;
+        bool sameColumns = true;
+        for (const THeaderColumn& c : HeaderColumns()) {
+            if (!Writes(c, withNumber, withPaid)) continue;
+            if (i >= written->values.size() || written->values[i].first != c.name) {
+                sameColumns = false;
+                break;
+            }
+            if (!SameValue(c, *written->header, written->user, h, CurrentUserAlias)) {
+                before << written->values[i];
+                now << std::pair{c.name, ValueOf(c, h, CurrentUserAlias)};
+                at << i;
+            }
+            ++i;
         }
-        if (done == 1) {
-            written->values = r;
-            return true;
+        if (sameColumns && i == written->values.size()) {
+            const int done = UpdateDraftColumnsSince(table, before, now, h.ID);
+            if (done < 0) {
+                *written = {};
+                return false;
+            }
+            if (done == 1) {
+                for (qsizetype k = 0; k < at.size(); ++k) written->values[at[k]] = now[k];
+                written->header = h;
+                written->user = CurrentUserAlias;
+                return true;
+            }
         }
     }
+    Row r = SalesHeaderRow(h, withNumber, withPaid);
     if (written) *written = {};
     // The read of the stored columns tells whether the header is there; one not found is written
     // whole.
@@ -493,7 +603,7 @@ bool WriteDraftHeader(const QString& table, const TSalesHeader& h, bool withNumb
         whole << Row{{"Akt", QString("$")}, {"Anul", QString("T")}, {"Wers", 0}};
         if (InsertRow(table, whole) != 1) return false;
     }
-    if (written) *written = {h.ID, r, RollbacksSoFar()};
+    if (written) *written = {h.ID, r, RollbacksSoFar(), h, withNumber, withPaid, CurrentUserAlias};
     return true;
 }
 

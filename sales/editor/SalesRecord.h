@@ -9,6 +9,7 @@
 // column Poz (1, 2, 3 ...); readers order by Poz, never by the record identifier.
 #include <QList>
 #include <QString>
+#include <optional>
 
 #include "core/Db.h"
 
@@ -174,11 +175,16 @@ Row SalesHeaderRow(const TSalesHeader& h, bool withNumber, bool withPaid);
 Row SalesLineRow(const TSalesLine& l);
 
 // What one editor last wrote of its draft header: the header's ID, its values, and the count of
-// rolled-back transactions then (a rollback since may have taken the write back).
+// rolled-back transactions then (a rollback since may have taken the write back); with the
+// header the values were made of (its number and paid amount written or not, the user then),
+// the next write compares the header's fields and makes values only of those that changed.
 struct TWrittenDraftHeader {
     QString id;
     Row values;
     quint64 rollbacks = 0;
+    std::optional<TSalesHeader> header;
+    bool withNumber = false, withPaid = false;
+    QString user;
 };
 
 // Inserts the header when its ID is not stored yet (as a draft: Akt "$", Anul "T", Wers 0) or

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QSet>
+#include <functional>
 
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
+#include "core/StatementLog.h"
 #include "core/Values.h"
 #include "core/tests/KontrolTest.h"
 #include "core/tests/ScriptedUi.h"
@@ -586,6 +588,128 @@ TEST_P(SalesDbTest, TheDraftHeaderEndsAsItsLastWriteLeavesIt) {
     ASSERT_TRUE(write()) << S(LastExecError);
     EXPECT_DOUBLE_EQ(stored("Wart").toDouble(), 600);
     EXPECT_EQ(S(stored("Nazw").toString()), "Firma 2");
+}
+
+// Each write of the draft header by its editor sets the columns whose written value changed since
+// its last write, and only those: a text (none is not an empty one; the buyer's tax prefix as
+// upper-cased, the delivery address as cut at 150 characters), an amount at its decimals, the rate
+// at 4, the rate's units whole, the number, the session's user, the paid amount written or not;
+// the row then holds what a write of every value leaves in another one.
+TEST_P(SalesDbTest, TheDraftHeaderWritesTheColumnsChangedSinceItsLastWrite) {
+    const QString user = CurrentUserAlias;
+    CurrentUserAlias = "jan";
+    TSalesHeader h;
+    h.ID = "D.H2";
+    h.Typ = "VAT";
+    h.Nazw = "Firma";
+    h.NIPx = "pl";
+    h.AdrDo = QString(150, QChar('a'));
+    h.Wart = 10;
+    h.Nr = 1;
+    TWrittenDraftHeader written;
+    ASSERT_TRUE(WriteDraftHeader("faktury", h, true, true, &written)) << S(LastExecError);
+    // The columns an UPDATE of the header sets, from its text.
+    auto setColumns = [](const QString& sql) {
+        QStringList columns;
+        const int from = sql.indexOf(" SET ") + 5, to = sql.indexOf(" WHERE ");
+        for (const QString& part : sql.mid(from, to - from).split(", "))
+            columns << part.section(' ', 0, 0);
+        return columns;
+    };
+    auto row = [&](const QString& id, bool paid) {
+        QStringList columns;
+        for (const auto& [c, v] : SalesHeaderRow(h, true, paid)) columns << c;
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, "SELECT " + columns.join(", ") + " FROM " + Tab("faktury") +
+                                      " WHERE ID = ?", {id}))
+            << S(LastExecError);
+        QStringList values;
+        for (int i = 0; !ds.Eof() && i < ds.FieldCount(); ++i)
+            values << columns[i] + "=" + (ds.Field(i).isNull() ? QString("NULL") : ds.Field(i).toString());
+        return values.join(" ");
+    };
+    const struct Step {
+        const char* what;
+        std::function<void(TSalesHeader&)> change;
+        QStringList columns;  // those set, in the table's order
+        bool paid = true;
+    } steps[] = {
+        {"nothing", [](TSalesHeader&) {}, {}},
+        {"a text", [](TSalesHeader& h) { h.Nazw = "Firma 2"; }, {"Nazw"}},
+        {"an empty text for none", [](TSalesHeader& h) { h.Notk = ""; }, {"Notk"}},
+        {"none again", [](TSalesHeader& h) { h.Notk = QString(); }, {"Notk"}},
+        {"the prefix upper-cased", [](TSalesHeader& h) { h.NIPx = "PL"; }, {}},
+        {"another prefix", [](TSalesHeader& h) { h.NIPx = "de"; }, {"NIPx"}},
+        {"the address past 150", [](TSalesHeader& h) { h.AdrDo += "b"; }, {}},
+        {"the address within 150", [](TSalesHeader& h) { h.AdrDo[0] = 'c'; }, {"AdrDo"}},
+        {"the total below its cents", [](TSalesHeader& h) { h.Wart = 10.001; }, {}},
+        {"the totals",
+         [](TSalesHeader& h) {
+             h.Wart = 12.3;
+             h.N2 = 10;
+             h.V2 = 2.3;
+         },
+         {"N2", "V2", "Wart"}},
+        {"the rate below 4 decimals", [](TSalesHeader& h) { h.Kurs = 1.00001; }, {}},
+        {"the rate", [](TSalesHeader& h) { h.Kurs = 4.1234; }, {"Kurs"}},
+        {"the units below whole", [](TSalesHeader& h) { h.Przel = 1.2; }, {}},
+        {"the units", [](TSalesHeader& h) { h.Przel = 100; }, {"Przel"}},
+        {"the number", [](TSalesHeader& h) { h.Nr = 2; }, {"Nr"}},
+        {"the user", [](TSalesHeader&) { CurrentUserAlias = "ewa"; }, {"UZ"}},
+        {"the paid amount", [](TSalesHeader& h) { h.Zap = 5; }, {"Zap"}},
+        {"no paid amount written", [](TSalesHeader& h) { h.Zap = 6; }, {}, false},
+        {"the paid amount again", [](TSalesHeader&) {}, {"Zap"}},
+        {"a total and the discount", [](TSalesHeader& h) {
+             h.Wart = 20;
+             h.PrRab = 1.5;
+         },
+         {"PrRab", "Wart"}},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.what);
+        st.change(h);
+        RecordStatementRuns(true);
+        const bool ok = WriteDraftHeader("faktury", h, true, st.paid, &written);
+        const QList<TRecordedStatement> runs = RecordedStatementRuns();
+        RecordStatementRuns(false);
+        ASSERT_TRUE(ok) << S(LastExecError);
+        QStringList set;
+        for (const TRecordedStatement& r : runs)
+            if (r.sql.startsWith("UPDATE")) set << setColumns(r.sql);
+        EXPECT_EQ(S(set.join(",")), S(st.columns.join(",")));
+        // The same header written whole as another draft.
+        TSalesHeader whole = h;
+        whole.ID = "D.W";
+        ASSERT_EQ(ExecSql("DELETE FROM " + Tab("faktury") + " WHERE ID = ?", {whole.ID}), 1);
+        ASSERT_TRUE(WriteDraftHeader("faktury", whole, true, st.paid)) << S(LastExecError);
+        EXPECT_EQ(S(row(h.ID, st.paid)), S(row(whole.ID, st.paid)));
+    }
+    // A write the database refuses is taken back whole; the next one writes what changed since
+    // the write before it.
+    if (engine() == test::Engine::SQLite) {
+        ASSERT_EQ(ExecSql("CREATE TRIGGER fail_it BEFORE UPDATE ON " + Tab("faktury") +
+                          " BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+                  1)
+            << S(LastExecError);
+        const QString before = row(h.ID, true);
+        h.Wart = 30;
+        h.Nazw = "Firma 3";
+        {
+            Transaction tx;
+            EXPECT_FALSE(WriteDraftHeader("faktury", h, true, true, &written));
+            tx.Rollback();
+        }
+        EXPECT_EQ(S(row(h.ID, true)), S(before));
+        ASSERT_EQ(ExecSql("DROP TRIGGER fail_it"), 1) << S(LastExecError);
+        ASSERT_TRUE(WriteDraftHeader("faktury", h, true, true, &written)) << S(LastExecError);
+        TSalesHeader whole = h;
+        whole.ID = "D.W";
+        ASSERT_EQ(ExecSql("DELETE FROM " + Tab("faktury") + " WHERE ID = ?", {whole.ID}), 1);
+        ASSERT_TRUE(WriteDraftHeader("faktury", whole, true, true)) << S(LastExecError);
+        EXPECT_EQ(S(row(h.ID, true)), S(row(whole.ID, true)));
+        EXPECT_TRUE(row(h.ID, true).contains("Nazw=Firma 3")) << S(row(h.ID, true));
+    }
+    CurrentUserAlias = user;
 }
 
 class SalesDbFailureTest : public SalesDbTest {};
