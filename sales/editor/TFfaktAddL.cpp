@@ -943,9 +943,15 @@ bool TFfaktAddL::LookUpEntryGoods(const QString& by, QString* heldName, QString*
     const double discount = RoundTo(2, Erabp->value());
     if (discount != 0) price = ApplyDiscount2(price, discount);
     EntryProposedPrice = RoundTo(2, price);
+    // The unit and the VAT rate are looked for once among the items; one not there is added
+    // and looked for again.
     auto select = [](QComboBox* c, const QString& text) {
-        if (c->findText(text) < 0 && !text.isEmpty()) c->addItem(text);
-        c->setCurrentIndex(c->findText(text));
+        int at = c->findText(text);
+        if (at < 0 && !text.isEmpty()) {
+            c->addItem(text);
+            at = c->findText(text);
+        }
+        c->setCurrentIndex(at);
     };
     select(CBJM, g.JM);
     select(CBsv, DocKind.startsWith("EX") ? QString("0%") : g.NVat);

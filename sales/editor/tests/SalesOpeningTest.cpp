@@ -886,6 +886,40 @@ TEST_P(SalesOpeningTest, QuickEntryAddsALineAtOnce) {
     EXPECT_EQ(Stan("A"), 3);
 }
 
+// The goods looked up by code show their unit and VAT rate: one of the lists' items is chosen, one
+// not among them is added once and chosen, each time the goods are looked up again.
+TEST_P(SalesOpeningTest, QuickEntryShowsTheGoodsUnitAndRateAddedOnce) {
+    TFfaktAddL* ed = Editor();
+    ASSERT_TRUE(ed);
+    ASSERT_EQ(AddCard("T.A", "A", SoldAt100("Towar A", "T")), 1);
+    ASSERT_EQ(AddCard("T.P", "P",
+                      {{"Nazw", QString("Paleta")}, {"TU", QString("T")}, {"JM", QString("paleta")},
+                       {"NVat", QString("7,5%")}, {"Vat", 7.5}, {"CN1", 100.0}, {"CB1", 107.5}}),
+              1);
+    SetField(ed, "OpenMode", "N");
+    SetField(ed, "DocKind", "VAT");
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+        ed->PageC->setCurrentWidget(ed->TabPoz);
+        const int units = ed->CBJM->count(), rates = ed->CBsv->count();
+        EXPECT_LT(ed->CBJM->findText("paleta"), 0);
+        EXPECT_LT(ed->CBsv->findText("7,5%"), 0);
+        int added = 0;  // the unit and the rate of P, added at its first look-up
+        for (const char* code : {"A", "P", "A", "P"}) {
+            SCOPED_TRACE(code);
+            ed->Ekod->setText(code);
+            EXPECT_TRUE(ed->LookUpEntryGoods("k"));
+            const bool a = QString(code) == "A";
+            if (!a) added = 1;
+            EXPECT_EQ(S(ed->CBJM->currentText()), a ? "szt" : "paleta");
+            EXPECT_EQ(S(ed->CBsv->currentText()), a ? "23%" : "7,5%");
+            EXPECT_EQ(ed->CBJM->count(), units + added);
+            EXPECT_EQ(ed->CBsv->count(), rates + added);
+        }
+        return CloseAnsweringYes(ed);
+    };
+    ShowModal(ed);
+}
+
 // A goods name typed by its code takes the issue date's month and year where it holds their
 // macros, and stays as it is where it holds none (a "$" that begins no macro too).
 TEST_P(SalesOpeningTest, QuickEntryNameTakesTheDateMacros) {
