@@ -828,13 +828,16 @@ void BM_ClickIssueWindow20LinesThenSave(benchmark::State& st) {
     for (auto _ : st) {
         CALLGRIND_TOGGLE_COLLECT;  // under callgrind --collect-atstart=no: the clicks alone
         TFdWZAdd* ed = OpenIssue();
+        CALLGRIND_DUMP_STATS_AT("the issue opened");
         for (int i = 0; i < kIssueLines; ++i) AddIssueLine(ed, ++n);
+        CALLGRIND_DUMP_STATS_AT("its lines");
         if (const QString fault = IssueFault(ed, kIssueLines, s); !fault.isEmpty()) {
             st.SkipWithError(qPrintable(fault));
             break;
         }
         SaveIssue(ed);
         CALLGRIND_TOGGLE_COLLECT;
+        CALLGRIND_DUMP_STATS_AT("its save");
         if (ed->isVisible()) {
             st.SkipWithError(qPrintable("not saved: " + s.LastNotice()));
             break;
@@ -843,6 +846,16 @@ void BM_ClickIssueWindow20LinesThenSave(benchmark::State& st) {
     count.Report(st);
 }
 BENCHMARK(BM_ClickIssueWindow20LinesThenSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Under callgrind (--collect-atstart=no) three issues, each counted in three dumps: its opening
+// with the client, its lines, its save.
+const bool countedIssues = [] {
+    if (!RUNNING_ON_VALGRIND) return false;
+    benchmark::RegisterBenchmark("BM_CountIssueWindow20LinesThenSave",
+                                 BM_ClickIssueWindow20LinesThenSave)
+        ->Iterations(3)
+        ->UseRealTime();
+    return true;
+}();
 
 // The bare side of the issue: the statements its clicks ran in one recorded issue (the opening
 // with the client, each line, the save), each prepared once, run again with the header and the
