@@ -38,6 +38,8 @@
 #include <valgrind/callgrind.h>
 #else
 #define CALLGRIND_TOGGLE_COLLECT
+#define CALLGRIND_DUMP_STATS_AT(name)
+#define RUNNING_ON_VALGRIND 0
 #endif
 
 #include "bench/FirmData.h"
@@ -797,6 +799,7 @@ void BM_ClickIssueWindowLine(benchmark::State& st) {
         AddIssueLine(ed, ++n);
         st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
         CALLGRIND_TOGGLE_COLLECT;
+        CALLGRIND_DUMP_STATS_AT(qPrintable(QString("line %1 of its issue").arg(before + 1)));
         if (const QString fault = IssueFault(ed, before + 1, s); !fault.isEmpty()) {
             st.SkipWithError(qPrintable(fault));
             break;
@@ -806,6 +809,15 @@ void BM_ClickIssueWindowLine(benchmark::State& st) {
     SaveIssue(ed);
 }
 BENCHMARK(BM_ClickIssueWindowLine)->Unit(benchmark::kMillisecond)->UseManualTime();
+// Under callgrind (--collect-atstart=no) the lines of three issues, each line counted in its own
+// dump ("line N of its issue"): the first lines of an issue beside the steady ones.
+const bool countedLines = [] {
+    if (!RUNNING_ON_VALGRIND) return false;
+    benchmark::RegisterBenchmark("BM_CountIssueWindowLines", BM_ClickIssueWindowLine)
+        ->Iterations(3 * kIssueLines)
+        ->UseManualTime();
+    return true;
+}();
 
 // The whole issue: opened, the client, 20 lines, Zapisz, from the first click to the committed
 // save and the closed window.
@@ -816,13 +828,16 @@ void BM_ClickIssueWindow20LinesThenSave(benchmark::State& st) {
     for (auto _ : st) {
         CALLGRIND_TOGGLE_COLLECT;  // under callgrind --collect-atstart=no: the clicks alone
         TFdWZAdd* ed = OpenIssue();
+        CALLGRIND_DUMP_STATS_AT("the issue opened");
         for (int i = 0; i < kIssueLines; ++i) AddIssueLine(ed, ++n);
+        CALLGRIND_DUMP_STATS_AT("its lines");
         if (const QString fault = IssueFault(ed, kIssueLines, s); !fault.isEmpty()) {
             st.SkipWithError(qPrintable(fault));
             break;
         }
         SaveIssue(ed);
         CALLGRIND_TOGGLE_COLLECT;
+        CALLGRIND_DUMP_STATS_AT("its save");
         if (ed->isVisible()) {
             st.SkipWithError(qPrintable("not saved: " + s.LastNotice()));
             break;
@@ -831,6 +846,16 @@ void BM_ClickIssueWindow20LinesThenSave(benchmark::State& st) {
     count.Report(st);
 }
 BENCHMARK(BM_ClickIssueWindow20LinesThenSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Under callgrind (--collect-atstart=no) three issues, each counted in three dumps: its opening
+// with the client, its lines, its save.
+const bool countedIssues = [] {
+    if (!RUNNING_ON_VALGRIND) return false;
+    benchmark::RegisterBenchmark("BM_CountIssueWindow20LinesThenSave",
+                                 BM_ClickIssueWindow20LinesThenSave)
+        ->Iterations(3)
+        ->UseRealTime();
+    return true;
+}();
 
 // The bare side of the issue: the statements its clicks ran in one recorded issue (the opening
 // with the client, each line, the save), each prepared once, run again with the header and the
