@@ -160,10 +160,12 @@ TFKorPoz::TFKorPoz(QWidget* parent) : QDialog(parent) {
         dane->FillDictionaryCombo(CBm, "MG");
     }
 
-    for (QLineEdit* e : {Eil, Eil2, Ece, Ece2})
-        connect(e, &QLineEdit::textChanged, this, [this] { ShowDifference(); });
-    for (QComboBox* c : {CBvat, CBvat2})
-        connect(c, &QComboBox::currentTextChanged, this, [this] { ShowDifference(); });
+    // Filled while hidden, the dialog works the difference out once, when it is shown.
+    const auto changed = [this] {
+        if (isVisible()) ShowDifference();
+    };
+    for (QLineEdit* e : {Eil, Eil2, Ece, Ece2}) connect(e, &QLineEdit::textChanged, this, changed);
+    for (QComboBox* c : {CBvat, CBvat2}) connect(c, &QComboBox::currentTextChanged, this, changed);
     connect(CBpr, &QCheckBox::toggled, this, [this](bool on) {
         Epr->setVisible(on);
         Lpr->setVisible(on);

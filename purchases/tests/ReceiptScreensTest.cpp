@@ -1184,6 +1184,56 @@ TEST(PairDialog, ShownAgainShowsWhatTheDialogPaintedAfreshShows) {
     }
 }
 
+// The pair dialog filled while hidden, pair after pair as the correction editors fill it, shows
+// the difference of what it holds once shown: net and gross prices, a percentage of the price, a
+// rate changed; a field typed in while it is shown changes the difference at once.
+TEST(PairDialog, FilledWhileHiddenShowsTheDifferenceOfWhatItHolds) {
+    using purchasing::TFKorPoz;
+    struct Pair {
+        const char* what;
+        const char* mode;
+        const char *il, *price, *rate, *il2, *rate2;
+        const char* percent;  // of the "was" price, "100" for none
+        double net, vat, gross;
+    };
+    const Pair pairs[] = {
+        {"a quantity lowered, net prices", "N", "5", "10,00", "23%", "3", "23%", "100", -20, -4.6, -24.6},
+        {"a line returned, gross prices", "B", "2", "12,30", "23%", "0", "23%", "100", -20, -4.6, -24.6},
+        {"half the price returned", "N", "4", "10,00", "8%", "4", "8%", "50", -20, -1.6, -21.6},
+        {"the rate changed", "N", "1", "100,00", "23%", "1", "8%", "100", 0, -15, -15},
+    };
+    TFKorPoz d;
+    for (QComboBox* c : {d.CBvat, d.CBvat2}) c->addItems({"23%", "8%"});
+    auto expectShown = [&](double net, double vat, double gross) {
+        EXPECT_EQ(d.STrn->text(), FormatAmount(net));
+        EXPECT_EQ(d.STrv->text(), FormatAmount(vat));
+        EXPECT_EQ(d.STrb->text(), FormatAmount(gross));
+    };
+    for (const Pair& p : pairs) {
+        SCOPED_TRACE(p.what);
+        d.PriceMode = p.mode;
+        d.Eil->setText(p.il);
+        d.Ece->setText(p.price);
+        d.CBvat->setCurrentText(p.rate);
+        d.Eil2->setText(p.il2);
+        d.Ece2->setText(p.price);
+        d.CBvat2->setCurrentText(p.rate2);
+        d.CBpr->setChecked(QString(p.percent) != "100");
+        d.Epr->setText(p.percent);
+        d.show();
+        QApplication::processEvents();
+        expectShown(p.net, p.vat, p.gross);
+        d.hide();
+    }
+    // typed in while shown: 2 at 8% where 1 at 23% was
+    d.show();
+    d.Eil2->setText("2");
+    expectShown(100, -7, 93);
+    d.CBvat2->setCurrentText("23%");
+    expectShown(100, 23, 123);
+    d.hide();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ReceiptScreensTest, test::AllEngines(), test::EngineNamer());
 
 }  // namespace

@@ -13,13 +13,16 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QStyleOptionHeaderV2>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -43,6 +46,7 @@
 #include "core/forms/LinkLabel.h"
 #include "core/forms/NamedWidgets.h"
 #include "core/forms/NumberField.h"
+#include "core/forms/PaintingStyle.h"
 #include "core/forms/ScrollBarGround.h"
 #include "dictionaries/ExchangeRates.h"
 #include "dictionaries/Register.h"
@@ -162,9 +166,68 @@ class TPairsHeader final : public QHeaderView {
         sizes_.insert(std::move(measure), size);
         return size;
     }
+    // A section that looks as one painted before is copied from that one's picture, where the
+    // header's paint draws every section again (the row numbers' header, repainted whole when
+    // rows are added, after every pair, and moved up by them when scrolled to its end).
     void paintSection(QPainter* painter, const QRect& rect, int section) const override {
         painted_[section] = MarksOf(section);
-        QHeaderView::paintSection(painter, rect, section);
+        if (!rect.isValid() || !CopiesFaithfully(painter))
+            return QHeaderView::paintSection(painter, rect, section);
+        QStyleOptionHeaderV2 option;
+        initStyleOption(&option);
+        initStyleOptionForIndex(&option, section);
+        // a ground of plain colours looks the same wherever the section stands
+        const QPalette& colours = option.palette;
+        const bool plain = colours.button().style() == Qt::SolidPattern &&
+                           colours.window().style() == Qt::SolidPattern;
+        SectionLook look{option.text,
+                         painter->font(),
+                         style(),
+                         rect.size(),
+                         plain ? QPointF() : painter->brushOrigin() - QPointF(rect.topLeft()),
+                         colours.cacheKey(),
+                         option.icon.cacheKey(),
+                         painter->pen().widthF(),
+                         painter->pen().color().rgba64(),
+                         painter->background().color().rgba64(),
+                         int(painter->renderHints()),
+                         int(option.state),
+                         int(option.orientation),
+                         int(option.position),
+                         int(option.selectedPosition),
+                         int(option.sortIndicator),
+                         int(option.textAlignment),
+                         int(option.iconAlignment),
+                         int(option.direction),
+                         int(option.textElideMode),
+                         option.isSectionDragTarget};
+        if (const auto it = pictures_.constFind(look); it != pictures_.cend()) {
+            if (it->isNull()) return QHeaderView::paintSection(painter, rect, section);
+            return painter->drawImage(rect.topLeft(), *it);
+        }
+        // drawn into a picture of its own with the painter's state, kept when it covers the
+        // section whole (one that lets what is under it show through is drawn at each paint)
+        QImage picture(rect.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        {
+            QPainter p(&picture);
+            p.setRenderHints(painter->renderHints());
+            p.setFont(painter->font());
+            p.setPen(painter->pen());
+            p.setBackground(painter->background());
+            p.setBrushOrigin(painter->brushOrigin() - QPointF(rect.topLeft()));
+            QHeaderView::paintSection(&p, QRect(QPoint(0, 0), rect.size()), section);
+        }
+        const int width = picture.width(), height = picture.height();
+        bool opaque = true;
+        for (int y = 0; opaque && y < height; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+            opaque = std::all_of(line, line + width, [](QRgb p) { return qAlpha(p) == 255; });
+        }
+        if (pictures_.size() >= kKept) pictures_.clear();
+        pictures_.insert(std::move(look), opaque ? picture : QImage());
+        if (opaque) painter->drawImage(rect.topLeft(), picture);
+        else QHeaderView::paintSection(painter, rect, section);
     }
     void selectionChanged(const QItemSelection& selected,
                           const QItemSelection& deselected) override {
@@ -224,6 +287,27 @@ class TPairsHeader final : public QHeaderView {
     };
     static constexpr int kKept = 4000;
     mutable QHash<Measure, QSize> sizes_;
+
+    // All a section's painting is made from.
+    struct SectionLook {
+        QString text;
+        QFont font;
+        const QStyle* style;
+        QSize size;
+        QPointF origin;
+        qint64 palette, icon;
+        qreal penWidth;
+        QRgba64 pen, ground;
+        int hints, state, orientation, position, selectedPosition, sortIndicator, textAlignment, iconAlignment,
+            direction, elide;
+        bool dragTarget;
+        bool operator==(const SectionLook&) const = default;
+        friend size_t qHash(const SectionLook& l, size_t seed = 0) {
+            return qHashMulti(seed, l.text, l.size.width(), l.size.height(), l.state);
+        }
+    };
+    // the pictures of the looks painted, null for a section drawn at each paint
+    mutable QHash<SectionLook, QImage> pictures_;
 };
 
 // The pairs' grid. Rows added below the rows it keeps are laid out, measured and repainted at

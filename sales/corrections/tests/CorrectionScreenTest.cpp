@@ -1077,6 +1077,78 @@ TEST_P(CorrectionScreenTest, EachLineReturnedPaintsThePairsGridOnce) {
     ShowModal(ed);
 }
 
+// The pairs' row numbers after each line returned: the sections that look as before are copied
+// from their pictures, not drawn by the style again (but when the header widens), and the screen
+// shows what a plain header of the same rows, sizes and selection paints, the grid scrolled to its
+// end and its header widened on the way.
+TEST_P(CorrectionScreenTest, PairsRowNumbersCopyTheSectionsThatLookAsBefore) {
+    for (int n = 3; n <= 9; ++n)
+        ASSERT_NO_FATAL_FAILURE(AddInvoiceLine("V1", "FV/1/2024/05", n, n % 2 ? "A" : "B",
+                                               QString("Towar %1\ndruga linia").arg(n), n, n));
+    // The style's drawings of header sections.
+    class Draws final : public QProxyStyle {
+      public:
+        using QProxyStyle::QProxyStyle;
+        int n = 0;
+        void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                         const QWidget* widget) const override {
+            if (element == CE_Header) ++const_cast<Draws*>(this)->n;
+            QProxyStyle::drawControl(element, option, painter, widget);
+        }
+    };
+    TFfaktAddK* ed = Editor();
+    ASSERT_TRUE(ed);
+    test::TestUi().modalHandlers["TFfaktAddK"] = [&](QDialog*) {
+        ed->PageC->setCurrentIndex(1);
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+        QHeaderView* numbers = ed->SG->verticalHeader();
+        auto* draws = new Draws(QStyleFactory::create("Fusion"));
+        draws->setParent(ed->SG);
+        numbers->setStyle(draws);
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+        bool widened = false, scrolled = false;
+        for (int row = 0; row < ed->SGp->rowCount(); ++row) {
+            SCOPED_TRACE(row);
+            // scrolled to the end once it can be: the rows shown move up as pairs are added
+            if (ed->SG->verticalScrollBar()->isVisible() && numbers->offset() == 0) {
+                ed->SG->scrollToBottom();
+                for (int i = 0; i < 4; ++i) QApplication::processEvents();
+            }
+            const int width = numbers->width();
+            draws->n = 0;
+            ed->SGp->setCurrentCell(row, 1);
+            ed->APoperacje->Click("Z");
+            for (int i = 0; i < 8; ++i) QApplication::processEvents();
+            const bool wider = numbers->width() != width;
+            widened |= row > 0 && wider;
+            scrolled |= numbers->offset() > 0;
+            // the pair's two new numbers, and the one before them no more the last
+            if (!wider) EXPECT_LE(draws->n, 3);
+            // the new pair chosen: its numbers marked, those of the pair chosen before not
+            ed->SG->selectRow(ed->SG->rowCount() - 2);
+            for (int i = 0; i < 4; ++i) QApplication::processEvents();
+            QHeaderView plain(Qt::Vertical, ed->SG->parentWidget());
+            plain.setModel(ed->SG->model());
+            plain.setSelectionModel(ed->SG->selectionModel());
+            plain.setSectionsClickable(true);
+            plain.setHighlightSections(true);
+            plain.setStyle(draws);
+            plain.setGeometry(numbers->geometry());
+            for (int i = 0; i < ed->SG->rowCount(); ++i) plain.resizeSection(i, numbers->sectionSize(i));
+            plain.setOffset(numbers->offset());
+            const QImage fresh = plain.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            EXPECT_TRUE(SamePicture(OnScreen(ed, numbers->viewport()), fresh));
+            ed->SG->clearSelection();
+            for (int i = 0; i < 4; ++i) QApplication::processEvents();
+        }
+        EXPECT_TRUE(widened);
+        EXPECT_TRUE(scrolled);
+        ed->reject();
+        return int(QDialog::Rejected);
+    };
+    ShowModal(ed);
+}
+
 // The headers of the corrected lines as the screen shows them after each change of the line
 // chosen are the headers painted afresh: a move to another line repaints no column title (each
 // marked alike across the row selected before and after it), while a change that marks them
