@@ -13,6 +13,11 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <cstdio>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 #include "bench/FirmData.h"
 #include "core/Dates.h"
@@ -102,13 +107,15 @@ void Painted(QWidget* w) {
 }
 
 // The loop of a click: the click, its analysis run to the end on the window's worker, the painted
-// result.
+// result. Under callgrind with --collect-atstart=no only the clicks are counted.
 template <class W, class Click>
 void ClickRunPaint(benchmark::State& st, W* w, Click click) {
     for (auto _ : st) {
+        CALLGRIND_TOGGLE_COLLECT;
         click();
         w->Runner->WaitForIdle();
         Painted(w);
+        CALLGRIND_TOGGLE_COLLECT;
     }
 }
 

@@ -117,10 +117,32 @@ int BindSqliteValue(sqlite3_stmt* stmt, int mark, const QVariant& v) {
     }
 }
 
+// Whether the UTF-8 bytes are the text itself, every character of it plain ASCII: a text read
+// again whose bytes are those of the text made before is that text.
+bool IsAsciiText(const QString& text, const char* utf8, int bytes) {
+    if (text.isNull() || text.size() != bytes) return false;
+    const QChar* u = text.constData();
+    for (int k = 0; k < bytes; ++k)
+        if (u[k].unicode() >= 0x80 || u[k].unicode() != static_cast<unsigned char>(utf8[k]))
+            return false;
+    return true;
+}
+
+// The text of the UTF-8 bytes; plain ASCII is copied as it is, without the decoder's set-up.
+QString DecodedText(const char* utf8, int bytes) {
+    if (bytes <= 0) return QString::fromUtf8(utf8, bytes);
+    for (int k = 0; k < bytes; ++k)
+        if (static_cast<unsigned char>(utf8[k]) >= 0x80) return QString::fromUtf8(utf8, bytes);
+    return QString::fromLatin1(utf8, bytes);
+}
+
 // The column's value of the current row as the Qt driver makes it: whole numbers as 64-bit, reals
 // as doubles, NULL as a null text, a text as a text, a blob as its bytes (as a text when
-// blobAsText, as a data set answers it).
-QVariant SqliteValue(sqlite3_stmt* stmt, int i, bool blobAsText) {
+// blobAsText, as a data set answers it). With last (the text the column gave before), a text of
+// the same plain bytes as the one before is handed on as that text instead of being decoded and
+// stored again (a document's number on each of its lines, a unit, a flag), and a new text becomes
+// the column's last.
+QVariant SqliteValue(sqlite3_stmt* stmt, int i, bool blobAsText, QString* last = nullptr) {
     switch (sqlite3_column_type(stmt, i)) {
         case SQLITE_INTEGER:
             return QVariant(qint64(sqlite3_column_int64(stmt, i)));
@@ -136,7 +158,10 @@ QVariant SqliteValue(sqlite3_stmt* stmt, int i, bool blobAsText) {
         }
         default: {
             const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-            return QString::fromUtf8(text, sqlite3_column_bytes(stmt, i));
+            const int bytes = sqlite3_column_bytes(stmt, i);
+            if (!last) return QString::fromUtf8(text, bytes);
+            if (!IsAsciiText(*last, text, bytes)) *last = DecodedText(text, bytes);
+            return *last;
         }
     }
 }
@@ -361,6 +386,7 @@ public:
         QSqlResult::setForwardOnly(true);
         if (stmt_) {
             columns_ = sqlite3_column_count(stmt_);
+            lastTexts_.resize(std::size_t(columns_));
             setSelect(columns_ > 0);
             setActive(true);
             if (pending_ != SQLITE_ROW) Finish();
@@ -379,7 +405,7 @@ protected:
     QVariant data(int i) override {
         if (!stmt_) return st_->query.value(i);
         if (i < 0 || i >= columns_ || done_) return {};
-        return SqliteValue(stmt_, i, false);
+        return SqliteValue(stmt_, i, false, &lastTexts_[std::size_t(i)]);
     }
     bool isNull(int i) override {
         if (!stmt_) return st_->query.isNull(i);
@@ -443,6 +469,8 @@ private:
     sqlite3_stmt* stmt_;
     QSqlRecord shape_;
     int columns_ = 0;
+    // The text each column gave last (SqliteValue).
+    std::vector<QString> lastTexts_;
     int pending_;
     bool done_ = false;
 };

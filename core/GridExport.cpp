@@ -31,8 +31,16 @@ struct GridPlan {
     bool copyLayout = true;  // the view's column widths and hidden rows
 };
 
+// Whether the text holds a '<' (a short cell is looked through at once, without the search's
+// set-up for long texts).
+bool HoldsTagMark(const QString& s) {
+    for (const QChar c : s)
+        if (c == u'<') return true;
+    return false;
+}
+
 QString PlainText(const QString& s) {
-    if (s.contains(u'<') && Qt::mightBeRichText(s))
+    if (HoldsTagMark(s) && Qt::mightBeRichText(s))
         return QTextDocumentFragment::fromHtml(s).toPlainText();
     return s;
 }

@@ -26,6 +26,14 @@ QString Today(const TRegisterFilter& f) {
 
 QString Num(double v) { return VariantToCommaNumber(v); }
 
+// The text after a space, made at once (a cell the sheet keeps as a text, however it reads).
+QString Spaced(const QString& text) {
+    QString spaced;
+    spaced.reserve(text.size() + 1);
+    spaced.append(u' ').append(text);
+    return spaced;
+}
+
 // The fields of an export's rows by their place in the result, found once for all the rows; a
 // month of a register is thousands of them.
 class TExportRow {
@@ -379,9 +387,9 @@ bool ExportLineSpecification(const TRegisterFilter& f, const QString& catalogueC
             current = id;
             net = gross = 0;
             dfa = row.Date(fDfa);
-            fak = " " + row.Str(fFak);
+            fak = Spaced(row.Str(fFak));
             dwy = row.Date(fDwy);
-            nrR = " " + row.Str(fNrR);
+            nrR = Spaced(row.Str(fNrR));
         }
         if (row.Str(fSID).isEmpty()) continue;
         const double q = RoundTo(3, row.Float(fil));
@@ -394,9 +402,9 @@ bool ExportLineSpecification(const TRegisterFilter& f, const QString& catalogueC
         rows.AddText(fak);
         rows.AddText(dwy);
         rows.AddText(nrR);
-        rows.AddText(" " + row.Str(fKod));
+        rows.AddText(Spaced(row.Str(fKod)));
         rows.AddText(row.Str(fNazw));
-        rows.AddText(" " + row.Str(fKat));
+        rows.AddText(Spaced(row.Str(fKat)));
         rows.AddNumber(q);
         rows.AddText(row.Str(fJM));
         rows.AddNumber(cn);

@@ -955,5 +955,33 @@ TEST_F(SpreadsheetTest, ATableOfTextsIsWrittenAsTheModelOfItsTextsIs) {
     EXPECT_EQ(stamped(b.readAll()), stamped(a.readAll()));
 }
 
+// A table's rich texts go to the sheet as the plain texts they show, wherever their tag stands
+// and however long they are; a '<' that opens no tag, or one after a line break, stays as typed.
+TEST_F(SpreadsheetTest, ATableWritesTheRichTextsItHoldsAsTheirPlainTexts) {
+    const QString longText = QString("Zażółć gęślą jaźń ").repeated(300);
+    const struct {
+        QString cell, shown;
+    } cases[] = {
+        {"<b>pilne</b> dostawa", "pilne dostawa"},
+        {"<i>Żółw</i>", "Żółw"},
+        {longText + "<b>koniec</b>", longText + "koniec"},
+        {"a < b", "a < b"},
+        {"\"cudzysłów\" <", "\"cudzysłów\" <"},
+        {"a\n<b>b</b>", "a\n<b>b</b>"},
+        {"bez znaczników", "bez znaczników"},
+    };
+    QList<QStringList> rows;
+    for (const auto& c : cases) rows << QStringList{c.cell};
+    QString error;
+    ASSERT_TRUE(WriteTextTableToSpreadsheet({"Tekst"}, rows, Path("Teksty.xlsx"), true, &error))
+        << error.toStdString();
+    const SpreadsheetData read = ReadSpreadsheet(Path("Teksty.xlsx"));
+    ASSERT_TRUE(read.ok()) << read.error.toStdString();
+    const SheetTable& sheet = read.sheets.value(0);
+    ASSERT_EQ(sheet.RowCount(), int(std::size(cases)) + 1);
+    for (int r = 0; r < int(std::size(cases)); ++r)
+        EXPECT_EQ(sheet.Cell(r + 1, 0).toStdString(), cases[r].shown.toStdString()) << r;
+}
+
 }  // namespace
 }  // namespace trovela

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
 
 #include "core/Dates.h"
@@ -910,9 +914,11 @@ TEST_P(ReceiptsDbTest, TheRegisterFiltersSumsAndExportsTheListedDocuments) {
 
 // The lines' breakdown of the register, in every order of the list: the file holds, document
 // after document in the list's own order, the document's live lines by their ID and its "Razem"
-// row after them, as the list's statement and each document's lines read one by one give them;
-// a document without lines or with cancelled lines only has its "Razem" at zero, a line without a
-// code, catalogue code or unit its cells empty after the leading space.
+// row after them, as the list's statement read by the driver itself and the lines as they were
+// written give them; a document without lines or with cancelled lines only has its "Razem" at
+// zero, a line without a code, catalogue code or unit its cells empty after the leading space.
+// The texts of one column from line to line: the same, the same but for one letter's case or its
+// Polish letter, longer or shorter, empty, missing, with quotes, '<' and a tag, and very long.
 TEST_P(ReceiptsDbTest, TheLinesBreakdownIsTheFileOfTheListedDocumentsLinesInEveryOrder) {
     struct Doc {
         QString id, dwy, dfa, fak, alias;
@@ -924,7 +930,7 @@ TEST_P(ReceiptsDbTest, TheLinesBreakdownIsTheFileOfTheListedDocumentsLinesInEver
         {"Z2", "20240310", "20240308", "FV 2", "ALFA", 1, 70},  // the same day as Z1
         {"Z3", "20240302", "20240302", "FV 3", "BETA", 2, 10},  // without lines
         {"Z4", "20240305", "20240310", "FV 4", "HURT", 4, 90},  // its line cancelled
-        {"Z5", "20240320", "20240301", "FV 5", "ALFA", 5, 20},
+        {"Z5", "20240320", "20240301", "FV \"5\" <i>", "ALFA", 5, 20},
     };
     for (const Doc& d : docs)
         ASSERT_EQ(InsertRow("zakupy", {{"ID", d.id}, {"Typ", QString("ZAK")}, {"Rej", QString("ZAK")},
@@ -941,18 +947,29 @@ TEST_P(ReceiptsDbTest, TheLinesBreakdownIsTheFileOfTheListedDocumentsLinesInEver
         QVariant kod, kat, jm;
         double il, cn, cb;
         QString anul = "N";
+        QVariant nazw = {};  // none: "Towar " and the line's ID
     };
+    const QString longName = QString("Zażółć gęślą jaźń \"długo\" < ").repeated(40);
     const QList<LineRow> lines{
-        {"L9", "Z1", "A", "KA", "kg", 1.2345, 10.005, 12.3},  // listed after L10 (text order)
+        {"L9", "Z1", "A", "KA", "kg", 1.2345, 10.005, 12.3},  // listed after L16 (text order)
         {"L10", "Z1", "B", "KB", "szt", 2, 5, 6.15},
+        {"L11", "Z1", "B", "KB", "szt", 1, 1, 1.23, "N", QString("Śruba \"M8\"")},
+        {"L12", "Z1", "b", "KĄ", "sztuk", 1, 1, 1.23, "N", QString("Śruba \"M8\"")},
+        {"L13", "Z1", "b", "KĄ", "Szt", 1, 1, 1.23, "N", QString("Sruba \"M8\"")},
+        {"L14", "Z1", "", "", "", 1, 1, 1.23, "N", QString("")},
+        {"L15", "Z1", "", "", "", 1, 1, 1.23, "N", QString("a < b")},
+        {"L16", "Z1", "Ż", "KA", "szt", 1, 1, 1.23, "N", "<b>" + longName + "</b>"},
         {"L2", "Z2", {}, {}, {}, 3, 1.11, 1.37},              // without code, catalogue code, unit
         {"L4", "Z4", "C", "KC", "szt", 1, 9, 11.07, "T"},     // cancelled
-        {"L5", "Z5", "A", "KA", "szt", -1, 5, 6.15},          // a return
-        {"L6", "Z5", "D", "", "", 0.0005, 1000, 1230},
+        {"L5", "Z5", "A", "KA", "szt", -1, 5, 6.15, "N", longName},  // a return
+        {"L6", "Z5", "D", "", "", 0.0005, 1000, 1230, "N", longName},
+    };
+    auto nameOf = [](const LineRow& l) {
+        return l.nazw.isValid() ? l.nazw.toString() : "Towar " + l.id;
     };
     for (const LineRow& l : lines)
         ASSERT_EQ(InsertRow("spec", {{"ID", l.id}, {"IDf", l.idf}, {"Kod", l.kod}, {"Kat", l.kat},
-                                     {"JM", l.jm}, {"Nazw", "Towar " + l.id}, {"il", l.il},
+                                     {"JM", l.jm}, {"Nazw", nameOf(l)}, {"il", l.il},
                                      {"CN", l.cn}, {"CB", l.cb}, {"Typ", QString("ZAK")},
                                      {"Akt", kT}, {"Anul", l.anul}, {"Wers", 0}}),
                   1)
@@ -967,33 +984,40 @@ TEST_P(ReceiptsDbTest, TheLinesBreakdownIsTheFileOfTheListedDocumentsLinesInEver
         f.sort = sort;
         TExportTable exported;
         ASSERT_TRUE(ExportLineSpecification(f, "Katalog", exported)) << S(LastExecError);
-        // The same from the list's own statement and each listed document's lines.
+        // The same from the list's own statement, read by the driver, and the lines written.
         TExportRows expected;
         const TSqlText list = BuildPurchaseRegisterSql(f);
-        TDataSet documents;
-        ASSERT_TRUE(OpenQuery(documents, list.sql, list.params)) << S(LastExecError);
-        int listed = 0;
-        for (; !documents.Eof(); documents.Next(), ++listed) {
+        QSqlQuery documents(DbOfTag(0));
+        ASSERT_TRUE(documents.prepare(list.sql)) << S(documents.lastError().text());
+        for (const QVariant& v : list.params) documents.addBindValue(v);
+        ASSERT_TRUE(documents.exec()) << S(documents.lastError().text());
+        QStringList listed;
+        while (documents.next()) listed << documents.value(documents.record().indexOf("ID")).toString();
+        documents.finish();
+        for (const QString& id : listed) {
+            const auto d = std::find_if(docs.begin(), docs.end(),
+                                        [&](const Doc& x) { return x.id == id; });
+            ASSERT_NE(d, docs.end()) << S(id);
+            QList<LineRow> own;
+            for (const LineRow& l : lines)
+                if (l.idf == id && l.anul != "T") own << l;
+            std::sort(own.begin(), own.end(),
+                      [](const LineRow& a, const LineRow& b) { return a.id < b.id; });
             double net = 0, gross = 0;
-            TDataSet ds;
-            ASSERT_TRUE(OpenQuery(ds, "SELECT Kod, Nazw, Kat, il, JM, CN, CB FROM " + Tab("spec") +
-                                          " WHERE IDf = ? AND Anul <> ? ORDER BY ID",
-                                  {documents.Str("ID"), kT}))
-                << S(LastExecError);
-            for (; !ds.Eof(); ds.Next()) {
-                const double q = RoundTo(3, ds.Float("il"));
-                const double cn = RoundTo(2, ds.Float("CN")), cb = RoundTo(2, ds.Float("CB"));
+            for (const LineRow& l : own) {
+                const double q = RoundTo(3, l.il);
+                const double cn = RoundTo(2, l.cn), cb = RoundTo(2, l.cb);
                 net += RoundTo(2, cn * q);
                 gross += RoundTo(2, cb * q);
-                expected.AddText(StoredDateToLongText(documents.Str("Dfa")));
-                expected.AddText(" " + documents.Str("Fak"));
-                expected.AddText(StoredDateToLongText(documents.Str("Dwy")));
-                expected.AddText(" " + documents.Str("NrR"));
-                expected.AddText(" " + ds.Str("Kod"));
-                expected.AddText(ds.Str("Nazw"));
-                expected.AddText(" " + ds.Str("Kat"));
+                expected.AddText(StoredDateToLongText(d->dfa));
+                expected.AddText(" " + d->fak);
+                expected.AddText(StoredDateToLongText(d->dwy));
+                expected.AddText(" ZAK/" + d->id);
+                expected.AddText(" " + l.kod.toString());
+                expected.AddText(nameOf(l));
+                expected.AddText(" " + l.kat.toString());
                 expected.AddNumber(q);
-                expected.AddText(ds.Str("JM"));
+                expected.AddText(l.jm.toString());
                 expected.AddNumber(cn);
                 expected.AddNumber(cb);
                 expected.AddNumber(RoundTo(2, cn * q));
@@ -1008,7 +1032,7 @@ TEST_P(ReceiptsDbTest, TheLinesBreakdownIsTheFileOfTheListedDocumentsLinesInEver
             expected.AddEmpty(13);
             expected.EndRow();
         }
-        ASSERT_EQ(listed, 5);
+        ASSERT_EQ(listed.size(), 5);
         ASSERT_EQ(exported.captions.value(6), "Katalog");
         QString error;
         // Of one name in two folders (the name goes into the file).

@@ -448,6 +448,9 @@ void TAnalysisTable::SetRows(QList<QStringList> rows, int rightFrom) {
         const QSignalBlocker quiet(this);
         setCurrentIndex(model_->index(was.row(), was.column()));
     }
+    // The new rows laid out at once: the grid's next paint shows them with their scroll range,
+    // and no second paint follows when the view's own deferred layout comes.
+    doItemsLayout();
 }
 
 void TAnalysisTable::SetCells(int count, TCellText text, std::function<int(int)> lines,
@@ -463,6 +466,7 @@ void TAnalysisTable::SetCells(int count, TCellText text, std::function<int(int)>
         const QSignalBlocker quiet(this);
         setCurrentIndex(model_->index(was.row(), was.column()));
     }
+    doItemsLayout();  // as SetRows
 }
 
 void TAnalysisTable::Reset(int rightFrom) {

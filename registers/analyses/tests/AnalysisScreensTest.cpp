@@ -1,11 +1,13 @@
 // The analysis windows on every engine: each shown fills its grid from its grouped statements,
 // draws its chart, writes its .xlsx that reads back, and the turnover window runs its sums and its
 // corrections; a long statement can be cancelled.
+#include <QApplication>
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QImage>
 #include <QProgressBar>
 #include <QLabel>
 #include <QLineEdit>
@@ -369,6 +371,44 @@ std::string Lines(const QList<QStringList>& rows) {
     QStringList out;
     for (const QStringList& r : rows) out << r.join(" | ");
     return S(out.join("\n"));
+}
+
+// The sales by item of a click that brings many more lines than the grid shows: the grid's first
+// picture after the rows come is that of a window opened afresh on them (the rows and their
+// scroll bar), and its rows are the fresh window's.
+TEST_P(AnalysisScreensTest, TheGridShowsTheNewRowsAsAFreshWindowDoesFromItsFirstPicture) {
+    auto set = [](TFSpUtarg& w) {
+        w.CBrej->setCurrentIndex(0);
+        w.DTod->setDate(kMarch1);
+        w.DTdo->setDate(kMarch31);
+    };
+    TFSpUtarg u;
+    set(u);
+    Show(u);
+    QApplication::processEvents();
+    ASSERT_EQ(u.SG->rowCount(), 6);
+    for (int i = 0; i < 60; ++i)
+        ASSERT_EQ(ExecSql("INSERT INTO " + Tab("spec") +
+                              " (ID, IDf, IDpar, Typ, PR, Kod, Mag, Data, Alias, NrR, il, CN, CB, Cz,"
+                              " Kurs, Nazw, Anul, Akt, Wers) VALUES (?, ?, '', 'VAT', 'R', ?, '1', ?,"
+                              " ?, ?, ?, ?, ?, ?, 1, ?, 'N', 'N', 0)",
+                          {QString("LM%1").arg(i, 3, 10, QChar('0')), "F1", QString("K%1").arg(i),
+                           "20240305", "KOWAL", "FV/1/2024", 1.0 + i, 10.0, 12.3, 5.0,
+                           QString("Towar %1").arg(i)}),
+                  1)
+            << S(LastExecError);
+    u.BpokClick();
+    u.Runner->WaitForIdle();
+    const QImage shown = u.SG->grab().toImage();
+    QApplication::processEvents();
+    TFSpUtarg fresh;
+    set(fresh);
+    Show(fresh);
+    QApplication::processEvents();
+    ASSERT_EQ(fresh.SG->rowCount(), 66);
+    EXPECT_EQ(Lines(Shown(u.SG)), Lines(Shown(fresh.SG)));
+    EXPECT_TRUE(shown == fresh.SG->grab().toImage());
+    EXPECT_TRUE(u.SG->grab().toImage() == fresh.SG->grab().toImage());
 }
 
 // A window's statements are kept on its connection from click to click: each click shows the rows
