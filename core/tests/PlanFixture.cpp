@@ -164,6 +164,10 @@ QString PlanFirmCode(int g) { return QString("%1").arg(g + 1, 6, 10, QChar('0'))
 void FillWorkingFirm() {
     FillRows();
     if (::testing::Test::HasFatalFailure()) return;
+    GatherWorkingFirmStatistics();
+}
+
+void GatherWorkingFirmStatistics() {
     // The statistics a working firm's database holds.
     if (DM1->Dialect() == SqlDialect::SQLite) {
         ASSERT_EQ(ExecSql("ANALYZE"), 1) << S(LastExecError);

@@ -13,6 +13,9 @@ namespace trovela::test {
 // first 200 clients, 200 purchases "Z.0".. over 2020-2026 with no lines, 100 warehouse documents
 // of March 2026, 200 cash payments of 10 March 2026, each paying one invoice.
 void FillWorkingFirm();
+// The statistics of the fill, gathered again (the rows of a server's database emptied back to
+// them by the test kit are counted anew by the server).
+void GatherWorkingFirmStatistics();
 
 // The code of the fill's goods number g (from 0).
 QString PlanFirmCode(int g);

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QSqlQuery>
@@ -41,10 +42,16 @@ public:
     // The EngineTest's database while its test runs.
     static inline FreshDatabase* current = nullptr;
 
-    // Makes the tables by `make` in the current test's empty database, or copies them from the
-    // first test that made the same set on the engine. Anything but an empty database of the
-    // current test, open alone in DM1, gets `make` as before.
-    static void Use(const QString& what, const std::function<void()>& make);
+    // A test's own database and the tag of DM1's connection to it.
+    struct Target {
+        FreshDatabase* db = nullptr;
+        int tag = 0;
+    };
+
+    // Makes the tables by `make` in the target's empty database, or copies them from the first
+    // test that made the same set on the engine. Anything but an empty database of the test's
+    // own, open in DM1 at the tag and on no other connection of DM1, gets `make` as before.
+    static void Use(const Target& t, const QString& what, const std::function<void()>& make);
     // The database at its destruction: true when kept on the server for a later test.
     static bool Keep(FreshDatabase& db);
     static void DropKept();
@@ -57,31 +64,34 @@ private:
         QMap<QString, QList<QSqlRecord>> rows;  // MariaDB: the rows of the tables made with some
         QStringList triggered;         // MariaDB: the tables with triggers
         ConnectionSettings spare;      // MariaDB: a database emptied back to this, for the next test
+        qint64 makeMs = 0;             // MariaDB: how long the first test took to make them
+        qint64 keepMs = 0;             // MariaDB: how long the last emptying back took
     };
     static QMap<QString, Copy>& Copies() {
         static QMap<QString, Copy> copies;
         return copies;
     }
-    static QString Key(const QString& what) {
-        return QString::fromStdString(EngineName(Engine())) + " " + what;
+    static QString Key(int tag, const QString& what) {
+        return QString::fromStdString(EngineName(Engine(tag))) + " " + what;
     }
-    static test::Engine Engine() {
-        switch (DM1->Dialect()) {
+    static test::Engine Engine(int tag) {
+        switch (DialectOfTag(tag)) {
             case SqlDialect::MySql: return Engine::MySql;
             case SqlDialect::Firebird: return Engine::Firebird;
             default: return Engine::SQLite;
         }
     }
-    static bool EmptyAndAlone();
-    static bool SaveSqlite(const QString& file);
-    static bool LoadSqlite(const QString& file);
-    static bool ReopenWith(const QString& file, bool save);
+    static bool EmptyAndAlone(const Target& t);
+    static bool SaveSqlite(const Target& t, const QString& file);
+    static bool LoadSqlite(const Target& t, const QString& file);
+    static bool Reopen(const Target& t, const ConnectionSettings& s, QString* error);
+    static bool ReopenWith(const Target& t, const QString& file, bool save);
     static bool Describe(const QSqlDatabase& db, const QString& name, QString* structure,
                          QMap<QString, qint64>* sums, QStringList* tables);
     static bool Sums(const QSqlDatabase& db, const QStringList& tables, QMap<QString, qint64>* sums);
     static bool EmptyBack(const QSqlDatabase& db, const QString& name, const Copy& c);
-    static bool Save(Copy& c, const QString& key);
-    static bool TakeSpare(Copy& c, const QString& key);
+    static bool Save(const Target& t, Copy& c, const QString& key);
+    static bool TakeSpare(const Target& t, Copy& c, const QString& key);
 };
 
 namespace {
@@ -103,12 +113,17 @@ QStringList Column(QSqlQuery& q) {
 }
 }  // namespace
 
-bool FirmCopies::EmptyAndAlone() {
-    if (!current || !DM1 || !DM1->IsOpen() || DM1->Settings().database != current->settings_.database)
+bool FirmCopies::EmptyAndAlone(const Target& t) {
+    if (!t.db || !DM1 || (t.tag != 0 && t.tag != 2)) return false;
+    const QSqlDatabase db = DbOfTag(t.tag), other = DbOfTag(t.tag == 0 ? 2 : 0);
+    if (!db.isValid() || !db.isOpen() || db.databaseName() != t.db->settings_.database) return false;
+    if (t.tag == 0 && DM1->Settings().database != t.db->settings_.database) return false;
+    // The other connection of DM1, if open, is on another database (an older database being
+    // imported, the other side of a synchronisation).
+    if (other.isValid() && other.isOpen() && other.databaseName() == t.db->settings_.database)
         return false;
-    if (DM1->Db2().isValid() && DM1->Db2().isOpen()) return false;
     QString sql;
-    switch (DM1->Dialect()) {
+    switch (DialectOfTag(t.tag)) {
         case SqlDialect::SQLite: sql = "SELECT COUNT(*) FROM sqlite_master"; break;
         case SqlDialect::MySql:
             sql = "SELECT (SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE())"
@@ -126,32 +141,40 @@ bool FirmCopies::EmptyAndAlone() {
             break;
         default: return false;
     }
-    QSqlQuery q(DM1->Db());
+    QSqlQuery q(db);
     return q.exec(sql) && q.next() && q.value(0).toLongLong() == 0;
 }
 
-bool FirmCopies::SaveSqlite(const QString& file) {
+bool FirmCopies::SaveSqlite(const Target& t, const QString& file) {
     sqlite3* to = nullptr;
     const bool ok = sqlite3_open_v2(file.toUtf8().constData(), &to,
                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK &&
-                    CopySqlite(SqliteHandleOf(DM1->Db()), to);
+                    CopySqlite(SqliteHandleOf(DbOfTag(t.tag)), to);
     sqlite3_close(to);
     return ok;
 }
 
-bool FirmCopies::LoadSqlite(const QString& file) {
+bool FirmCopies::LoadSqlite(const Target& t, const QString& file) {
     sqlite3* from = nullptr;
     const bool ok = sqlite3_open_v2(file.toUtf8().constData(), &from, SQLITE_OPEN_READWRITE,
                                     nullptr) == SQLITE_OK &&
-                    CopySqlite(from, SqliteHandleOf(DM1->Db()));
+                    CopySqlite(from, SqliteHandleOf(DbOfTag(t.tag)));
     sqlite3_close(from);
     return ok;
 }
 
+// DM1's connection of the tag opened again, on the database of `s`.
+bool FirmCopies::Reopen(const Target& t, const ConnectionSettings& s, QString* error) {
+    return t.tag == 2 ? DM1->OpenSecond(s, error) : DM1->Open(s, error);
+}
+
 // Firebird: the file is copied with no connection to it open.
-bool FirmCopies::ReopenWith(const QString& file, bool save) {
-    const ConnectionSettings s = DM1->Settings();
-    DM1->Close();
+bool FirmCopies::ReopenWith(const Target& t, const QString& file, bool save) {
+    const ConnectionSettings s = t.tag == 2 ? t.db->settings_ : DM1->Settings();
+    if (t.tag == 2)
+        DM1->CloseSecond();
+    else
+        DM1->Close();
     bool ok;
     if (save) {
         ok = QFile::copy(s.database, file);
@@ -159,7 +182,7 @@ bool FirmCopies::ReopenWith(const QString& file, bool save) {
         ok = QFile::remove(s.database) && QFile::copy(file, s.database);
     }
     QString error;
-    if (!DM1->Open(s, &error)) {
+    if (!Reopen(t, s, &error)) {
         ADD_FAILURE() << "cannot open the test database again: " << error.toStdString();
         return false;
     }
@@ -289,17 +312,17 @@ bool FirmCopies::EmptyBack(const QSqlDatabase& db, const QString& name, const Co
     return true;
 }
 
-bool FirmCopies::Save(Copy& c, const QString& key) {
-    switch (DM1->Dialect()) {
+bool FirmCopies::Save(const Target& t, Copy& c, const QString& key) {
+    switch (DialectOfTag(t.tag)) {
         case SqlDialect::SQLite:
             c.file = QDir(TempFolder()).filePath(UniqueName() + ".copy.db");
-            return SaveSqlite(c.file);
+            return SaveSqlite(t, c.file);
         case SqlDialect::Firebird:
             c.file = QDir(TempFolder()).filePath(UniqueName() + ".copy.fdb");
-            return ReopenWith(c.file, true);
+            return ReopenWith(t, c.file, true);
         case SqlDialect::MySql: {
-            const QSqlDatabase db = DM1->Db();
-            const QString name = current->settings_.database;
+            const QSqlDatabase db = DbOfTag(t.tag);
+            const QString name = t.db->settings_.database;
             QStringList tables;
             if (!Describe(db, name, &c.structure, &c.sums, &tables)) return false;
             QSqlQuery q(db);
@@ -309,69 +332,82 @@ bool FirmCopies::Save(Copy& c, const QString& key) {
             q.addBindValue(name);
             if (!q.exec()) return false;
             c.triggered = Column(q);
-            for (const QString& t : tables) {
+            for (const QString& table : tables) {
                 QSqlQuery rows(db);
-                if (!rows.exec("SELECT * FROM " + QuotedName(t))) return false;
-                while (rows.next()) c.rows[t] << rows.record();
+                if (!rows.exec("SELECT * FROM " + QuotedName(table))) return false;
+                while (rows.next()) c.rows[table] << rows.record();
             }
-            current->copyKey_ = key;
+            t.db->copyKey_ = key;
             return true;
         }
         default: return false;
     }
 }
 
-bool FirmCopies::TakeSpare(Copy& c, const QString& key) {
+bool FirmCopies::TakeSpare(const Target& t, Copy& c, const QString& key) {
     if (c.spare.database.isEmpty()) return false;
-    const ConnectionSettings fresh = current->settings_;
+    const ConnectionSettings fresh = t.db->settings_;
     ConnectionSettings s = fresh;
     s.database = c.spare.database;
-    DM1->Close();
+    if (t.tag == 2)
+        DM1->CloseSecond();
+    else
+        DM1->Close();
     QString error;
-    if (!DM1->Open(s, &error)) {
+    if (!Reopen(t, s, &error)) {
         ADD_FAILURE() << "cannot open the kept database: " << error.toStdString();
-        DM1->Open(fresh);
+        Reopen(t, fresh, nullptr);
         return false;
     }
     DropDatabase(fresh);
-    current->settings_ = s;
-    current->copyKey_ = key;
+    t.db->settings_ = s;
+    t.db->copyKey_ = key;
     c.spare = {};
     return true;
 }
 
-void FirmCopies::Use(const QString& what, const std::function<void()>& make) {
-    if (!EmptyAndAlone()) {
+void FirmCopies::Use(const Target& t, const QString& what, const std::function<void()>& make) {
+    if (!EmptyAndAlone(t)) {
         make();
         return;
     }
-    const QString key = Key(what);
+    const QString key = Key(t.tag, what);
+    const SqlDialect dialect = DialectOfTag(t.tag);
     const auto found = Copies().find(key);
     if (found != Copies().end()) {
         Copy& c = *found;
         bool copied = false;
-        switch (DM1->Dialect()) {
-            case SqlDialect::SQLite: copied = LoadSqlite(c.file); break;
-            case SqlDialect::Firebird: copied = ReopenWith(c.file, false); break;
-            case SqlDialect::MySql: copied = TakeSpare(c, key); break;
+        switch (dialect) {
+            case SqlDialect::SQLite: copied = LoadSqlite(t, c.file); break;
+            case SqlDialect::Firebird: copied = ReopenWith(t, c.file, false); break;
+            case SqlDialect::MySql: copied = TakeSpare(t, c, key); break;
             default: break;
         }
         if (copied || ::testing::Test::HasFailure()) return;
         make();
         // Made afresh on the server, it is kept at its end as the spare would have been.
-        if (DM1->Dialect() == SqlDialect::MySql) current->copyKey_ = key;
+        if (dialect == SqlDialect::MySql) t.db->copyKey_ = key;
         return;
     }
+    QElapsedTimer made;
+    made.start();
     make();
     if (::testing::Test::HasFailure()) return;
     Copy c;
-    if (Save(c, key)) Copies().insert(key, c);
+    c.makeMs = made.elapsed();
+    if (Save(t, c, key)) Copies().insert(key, c);
 }
 
 bool FirmCopies::Keep(FreshDatabase& db) {
     if (db.copyKey_.isEmpty() || DialectOf(db.settings_.kind) != SqlDialect::MySql) return false;
     const auto found = Copies().find(db.copyKey_);
     if (found == Copies().end() || !found->spare.database.isEmpty()) return false;
+    // Tables made quickly are made again: emptying a database back, opening the next test's
+    // connection on it and dropping its own empty one take about 0.1 s on the server, and more
+    // where the test changed many tables.
+    if (found->makeMs < 200 || 2 * found->keepMs > found->makeMs) return false;
+    QElapsedTimer keeping;
+    keeping.start();
     const QString connection = "trovela_test_keep";
     bool kept = false;
     {
@@ -387,7 +423,10 @@ bool FirmCopies::Keep(FreshDatabase& db) {
         c.close();
     }
     QSqlDatabase::removeDatabase(connection);
-    if (kept) found->spare = db.settings_;
+    if (kept) {
+        found->spare = db.settings_;
+        found->keepMs = keeping.elapsed();
+    }
     return kept;
 }
 
@@ -510,14 +549,23 @@ void MakeFirmTestTables(const QStringList& names, const QString& prefix) {
 void CreateFirmTestTables(std::initializer_list<const char*> names, const QString& prefix) {
     QStringList list;
     for (const char* name : names) list << name;
-    FirmCopies::Use("tables " + prefix + ": " + list.join(','),
+    FirmCopies::Use({FirmCopies::current, 0}, "tables " + prefix + ": " + list.join(','),
                     [&] { MakeFirmTestTables(list, prefix); });
 }
 
 void CreateWholeFirmTestTables(const QString& prefix) {
-    FirmCopies::Use("firm " + prefix, [&] {
+    FirmCopies::Use({FirmCopies::current, 0}, "firm " + prefix, [&] {
         ASSERT_TRUE(CreateFirmTables(prefix)) << LastExecError.toStdString();
     });
+}
+
+void CreateTestTables(const QString& what, const std::function<void()>& make) {
+    FirmCopies::Use({FirmCopies::current, 0}, "own " + what, make);
+}
+
+void CreateTestTables(FreshDatabase& db, int tag, const QString& what,
+                      const std::function<void()>& make) {
+    FirmCopies::Use({&db, tag}, "own " + what, make);
 }
 
 void DropKeptDatabases() { FirmCopies::DropKept(); }

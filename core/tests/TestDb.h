@@ -72,10 +72,19 @@ bool UnderCi();
 // database file, or on MariaDB the database itself, emptied back to how they were made, when the
 // test ends), and a later test of the program asking for the same set in an empty database of the
 // same engine starts from that copy: the same tables, indexes, triggers and rows, without the
-// statements that make them again.
+// statements that make them again. (On MariaDB, tables that took less than 0.2 s to make, or less
+// than twice their last emptying back, are made again instead.)
 void CreateFirmTestTables(std::initializer_list<const char*> names, const QString& prefix = "firma");
 // The whole firm's tables for the prefix (CreateFirmTables), kept and copied in the same way.
 void CreateWholeFirmTestTables(const QString& prefix = "firma");
+// What a fixture makes by its own statements (tables, and rows it writes with them), kept and
+// copied in the same way: `what` names it within the program, and every `make` given the same
+// name makes the same tables and rows.
+void CreateTestTables(const QString& what, const std::function<void()>& make);
+// The same in the test's own database `db`, open in DM1 at the tag (0, or 2 for the second
+// connection).
+void CreateTestTables(FreshDatabase& db, int tag, const QString& what,
+                      const std::function<void()>& make);
 // Drops the databases kept on the server for later tests (at the end of the run).
 void DropKeptDatabases();
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QMap>
+#include <memory>
 
 #include "core/Db.h"
 #include "core/Globals.h"
@@ -75,6 +76,76 @@ TEST_P(TestKitTables, TheNextCaseAskingForThemGetsThemAsTheyWereMade) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TestKitTables, test::AllEngines(), test::EngineNamer());
+
+// What a fixture makes by its own statements: a table and its rows, in the test's database on the
+// main connection, and in a database of its own on the second one while the main connection is
+// open on the test's. The first case makes them and writes more in them, the second gets them as
+// made.
+class TestKitOwnTables : public test::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        second_ = std::make_unique<test::FreshDatabase>(engine());
+        ASSERT_TRUE(second_->Ok()) << second_->Reason().toStdString();
+        QString error;
+        ASSERT_TRUE(dm_->OpenSecond(second_->Settings(), &error)) << error.toStdString();
+        for (int tag : {0, 2}) {
+            test::CreateTestTables(tag == 0 ? *db_ : *second_, tag, "the kit's own table",
+                                   [tag] { MakeTable(tag); });
+            ASSERT_FALSE(HasFatalFailure()) << tag;
+        }
+    }
+    void TearDown() override {
+        if (dm_) dm_->CloseSecond();
+        second_.reset();
+        EngineTest::TearDown();
+    }
+    static void MakeTable(int tag) {
+        ASSERT_EQ(ExecSql("CREATE TABLE kit_own (ID VARCHAR(10) NOT NULL PRIMARY KEY, Nazw "
+                          "VARCHAR(40))",
+                          {}, tag),
+                  1)
+            << LastExecError.toStdString();
+        for (const char* id : {"A", "B", "C"})
+            ASSERT_EQ(ExecSql("INSERT INTO kit_own (ID, Nazw) VALUES (?, ?)",
+                              {id, QString("wiersz ") + id}, tag),
+                      1)
+                << LastExecError.toStdString();
+    }
+    static QStringList Rows(int tag) {
+        QStringList out;
+        TDataSet ds(tag);
+        EXPECT_TRUE(OpenQuery(ds, "SELECT ID, Nazw FROM kit_own ORDER BY ID"))
+            << LastExecError.toStdString();
+        for (; !ds.Eof(); ds.Next()) out << ds.Str("ID") + "=" + ds.Str("Nazw");
+        return out;
+    }
+    std::unique_ptr<test::FreshDatabase> second_;
+};
+
+const QStringList kAsMade = {"A=wiersz A", "B=wiersz B", "C=wiersz C"};
+
+// The two cases run in this order.
+TEST_P(TestKitOwnTables, ACaseChangesTheRowsItsFixtureMade) {
+    for (int tag : {0, 2}) {
+        SCOPED_TRACE(tag);
+        EXPECT_EQ(Rows(tag), kAsMade);
+        ASSERT_EQ(ExecSql("DELETE FROM kit_own WHERE ID = ?", {"B"}, tag), 1);
+        ASSERT_EQ(ExecSql("INSERT INTO kit_own (ID, Nazw) VALUES (?, ?)", {"D", "nowy"}, tag), 1);
+        ASSERT_EQ(ExecSql("UPDATE kit_own SET Nazw = ? WHERE ID = ?", {"zmieniony", "A"}, tag), 1);
+        EXPECT_EQ(Rows(tag), QStringList({"A=zmieniony", "C=wiersz C", "D=nowy"}));
+    }
+}
+
+TEST_P(TestKitOwnTables, TheNextCaseGetsTheRowsAsMadeOnEitherConnection) {
+    for (int tag : {0, 2}) {
+        SCOPED_TRACE(tag);
+        EXPECT_EQ(Rows(tag), kAsMade);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, TestKitOwnTables, test::AllEngines(), test::EngineNamer());
 
 }  // namespace
 }  // namespace trovela

@@ -79,8 +79,15 @@ class PlanCheckTest : public test::EngineTest {
     void SetUp() override {
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        ASSERT_TRUE(CreateFirmTables("firma")) << S(LastExecError);
-        ASSERT_TRUE(SeedDefaultDictionaries("firma")) << S(LastExecError);
+        // A firm as it is after a few years, its statistics gathered.
+        test::CreateTestTables("working firm", [] {
+            ASSERT_TRUE(CreateFirmTables("firma")) << S(LastExecError);
+            ASSERT_TRUE(SeedDefaultDictionaries("firma")) << S(LastExecError);
+            test::FillWorkingFirm();
+        });
+        if (HasFatalFailure()) return;
+        if (DM1->Dialect() == SqlDialect::MySql) test::GatherWorkingFirmStatistics();
+        if (HasFatalFailure()) return;
         test::ResetKontrolSession();
         CurrentUserAlias = "admin";
         CurrentUserLevel = 5;
@@ -95,8 +102,6 @@ class PlanCheckTest : public test::EngineTest {
         Fkontrol = kontrol_.get();
         RegisterGoodsRegisterScreens();
         test::TestUi().Reset();
-        // A firm as it is after a few years, its statistics gathered.
-        test::FillWorkingFirm();
     }
     void TearDown() override {
         RecordStatements(false);
@@ -268,6 +273,39 @@ class PlanCheckTest : public test::EngineTest {
     std::unique_ptr<TFkontrol> kontrol_;
 };
 
+// The plan check's own reading of plans, the same on every engine: a read of every row fails, and
+// so does a walk of every entry of an index unless a row limit ends it; a lookup or a range of an
+// index passes, also where the index gives the order (which Firebird's short plan shows as a walk
+// of the index). Nothing a statement would change is changed (it comes first: the firm it leaves
+// on the server is the next test's, without filling another).
+TEST_P(PlanCheckTest, AStatementReadsAWholeTableByTheEnginesPlanAsItsFormTells) {
+    struct Case {
+        const char* sql;
+        QVariantList params;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"SELECT * FROM firmaspec WHERE IDf = ?", {"F.1"}, false},
+        {"SELECT ID FROM firmaspec WHERE IDf = ? ORDER BY ID", {"F.1"}, false},
+        {"SELECT s.ID FROM firmafaktury f JOIN firmaspec s ON s.IDf = f.ID WHERE f.ID = ?", {"F.1"}, false},
+        {"SELECT * FROM firmatowary WHERE Nazw LIKE ?", {"%5%"}, true},
+        {"SELECT COUNT(*) FROM (SELECT 1 AS n FROM firmaklienci WHERE Nazw LIKE ?) q", {"%5%"}, true},
+        {"SELECT ID FROM firmatowary ORDER BY Kod, ID", {}, true},
+        {"SELECT TOP 10 ID FROM firmatowary ORDER BY Kod, ID", {}, false},
+        {"UPDATE firmatowary SET Nazw = ? WHERE Nazw LIKE ?", {"zmieniona", "%5%"}, true},
+        {"DELETE FROM firmatowary WHERE ID = ?", {"T.5"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const TRecordedStatement r{RewriteTopClause(c.sql, DM1->Dialect()), c.params};
+        const std::optional<QStringList> reads = test::WholeTableReads(r);
+        ASSERT_TRUE(reads);
+        EXPECT_EQ(!reads->isEmpty(), c.whole) << S(reads->join("\n"));
+    }
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM firmatowary WHERE Nazw = ? OR ID = ?", {"zmieniona", "T.5"}).toInt(),
+              1);
+}
+
 TEST_P(PlanCheckTest, NoStatementOfTheMainScreensAndSavesReadsAWholeDocumentTable) {
     RecordStatements(true);
     Walk();
@@ -301,38 +339,6 @@ TEST_P(PlanCheckTest, NoStatementOfTheMainScreensAndSavesReadsAWholeDocumentTabl
     EXPECT_TRUE(unexplained.isEmpty()) << "not explained:\n" << S(unexplained.join("\n"));
     EXPECT_TRUE(report.isEmpty()) << report.size() << " statements read a whole table:\n"
                                   << S(report.join("\n\n"));
-}
-
-// The plan check's own reading of plans, the same on every engine: a read of every row fails, and
-// so does a walk of every entry of an index unless a row limit ends it; a lookup or a range of an
-// index passes, also where the index gives the order (which Firebird's short plan shows as a walk
-// of the index). Nothing a statement would change is changed.
-TEST_P(PlanCheckTest, AStatementReadsAWholeTableByTheEnginesPlanAsItsFormTells) {
-    struct Case {
-        const char* sql;
-        QVariantList params;
-        bool whole;
-    };
-    const Case cases[] = {
-        {"SELECT * FROM firmaspec WHERE IDf = ?", {"F.1"}, false},
-        {"SELECT ID FROM firmaspec WHERE IDf = ? ORDER BY ID", {"F.1"}, false},
-        {"SELECT s.ID FROM firmafaktury f JOIN firmaspec s ON s.IDf = f.ID WHERE f.ID = ?", {"F.1"}, false},
-        {"SELECT * FROM firmatowary WHERE Nazw LIKE ?", {"%5%"}, true},
-        {"SELECT COUNT(*) FROM (SELECT 1 AS n FROM firmaklienci WHERE Nazw LIKE ?) q", {"%5%"}, true},
-        {"SELECT ID FROM firmatowary ORDER BY Kod, ID", {}, true},
-        {"SELECT TOP 10 ID FROM firmatowary ORDER BY Kod, ID", {}, false},
-        {"UPDATE firmatowary SET Nazw = ? WHERE Nazw LIKE ?", {"zmieniona", "%5%"}, true},
-        {"DELETE FROM firmatowary WHERE ID = ?", {"T.5"}, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.sql);
-        const TRecordedStatement r{RewriteTopClause(c.sql, DM1->Dialect()), c.params};
-        const std::optional<QStringList> reads = test::WholeTableReads(r);
-        ASSERT_TRUE(reads);
-        EXPECT_EQ(!reads->isEmpty(), c.whole) << S(reads->join("\n"));
-    }
-    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM firmatowary WHERE Nazw = ? OR ID = ?", {"zmieniona", "T.5"}).toInt(),
-              1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PlanCheckTest, test::AllEngines(), test::EngineNamer());

@@ -87,11 +87,14 @@ class ExchangeRatesTest : public test::EngineTest {
     void SetUp() override {
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        for (const char* name : {"defs", "kursy"})
-            for (const QString& sql :
-                 CreateTableStatements(*FindTable(name), "firma", DM1->Dialect()))
-                ASSERT_EQ(ExecSql(sql), 1) << S(sql) << ": " << S(LastExecError);
-        ASSERT_TRUE(EnsureDefaultCurrencies("firma")) << S(LastExecError);
+        test::CreateTestTables("rates' tables, currencies seeded", [] {
+            for (const char* name : {"defs", "kursy"})
+                for (const QString& sql :
+                     CreateTableStatements(*FindTable(name), "firma", DM1->Dialect()))
+                    ASSERT_EQ(ExecSql(sql), 1) << S(sql) << ": " << S(LastExecError);
+            ASSERT_TRUE(EnsureDefaultCurrencies("firma")) << S(LastExecError);
+        });
+        if (HasFatalFailure()) return;
         ASSERT_EQ(InsertRow("defs", {{"ID", "SW.CHF"},
                                      {"Pole", "SW"},
                                      {"Nazw", "frank"},

@@ -54,11 +54,14 @@ class InterestScreensTest : public test::EngineTest {
     void SetUp() override {
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        for (const char* name : {"defs", "klienci", "faktury"}) {
-            for (const QString& sql :
-                 CreateTableStatements(*FindTable(name), "firma", DM1->Dialect()))
-                ASSERT_EQ(ExecSql(sql), 1) << S(sql) << ": " << S(LastExecError);
-        }
+        test::CreateTestTables("interest screens' tables", [] {
+            for (const char* name : {"defs", "klienci", "faktury"}) {
+                for (const QString& sql :
+                     CreateTableStatements(*FindTable(name), "firma", DM1->Dialect()))
+                    ASSERT_EQ(ExecSql(sql), 1) << S(sql) << ": " << S(LastExecError);
+            }
+        });
+        if (HasFatalFailure()) return;
         dane = &session;
         ASSERT_TRUE(session.LoadSettings());
         RegisterDictionaryScreens();

@@ -45,10 +45,13 @@ class VatChangeTest : public test::EngineTest {
     void SetUp() override {
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        for (const char* name : {"defs", "towary", "fakturycyk"})
-            for (const QString& sql :
-                 CreateTableStatements(*FindTable(name), "firma", DM1->Dialect()))
-                ASSERT_EQ(ExecSql(sql), 1) << S(sql) << ": " << S(LastExecError);
+        test::CreateTestTables("VAT change's tables", [] {
+            for (const char* name : {"defs", "towary", "fakturycyk"})
+                for (const QString& sql :
+                     CreateTableStatements(*FindTable(name), "firma", DM1->Dialect()))
+                    ASSERT_EQ(ExecSql(sql), 1) << S(sql) << ": " << S(LastExecError);
+        });
+        if (HasFatalFailure()) return;
         // The rates before 2011: 22, 7 and a reduced 6.
         struct Sv {
             const char* id;

@@ -270,12 +270,13 @@ TEST_P(PaymentRacesTest, AFarmerInvoicePaidOutIsWholeOrNothingAtEveryStatement) 
 // moment: the second one comes in at every statement of the first one's deletion in turn, and
 // the document and the cash report are given the money back once, never twice.
 TEST_P(PaymentRacesTest, TwoStationsDeletingOnePaymentGiveItsMoneyBackOnce) {
-    // An SQLite file takes one writer at a time; a station waiting for the other's row gives up
-    // after a second here.
+    // An SQLite file takes one writer at a time. The other station runs inside this one's
+    // deletion, which holds the rows it would wait for until it has given up: it gives up at
+    // once here (a lock wait of 0 seconds) rather than after a wait that nothing could end.
     if (GetParam() != test::Engine::MySql) GTEST_SKIP() << "one station waits for the other";
     OpenSecondStation();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(ExecSql("SET SESSION innodb_lock_wait_timeout = 1", {}, 2), 1) << S(LastExecError);
+    ASSERT_EQ(ExecSql("SET SESSION innodb_lock_wait_timeout = 0", {}, 2), 1) << S(LastExecError);
     RightKA2 = RightKA3 = "T";
     AddReport("R5", "K", "RK/5/2024", "20240501", "20240531");
     struct Case {

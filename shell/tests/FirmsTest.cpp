@@ -190,7 +190,9 @@ class FirmsTest : public test::EngineTest {
     void SetUp() override {
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        ASSERT_TRUE(CreateDefaultFirm()) << S(LastExecError);
+        test::CreateTestTables("the default firm",
+                               [] { ASSERT_TRUE(CreateDefaultFirm()) << S(LastExecError); });
+        if (HasFatalFailure()) return;
         CurrentUserAlias = "admin";
         CurrentUserLevel = 5;
         ServerDatabase = false;

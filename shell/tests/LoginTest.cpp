@@ -47,10 +47,13 @@ class LoginTest : public EngineTest {
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         qputenv("TROVELA_HOME", home_.path().toUtf8());
-        for (const char* name : {"uzyt", "uzytak"})
-            for (const QString& sql :
-                 CreateTableStatements(*FindTable(name), "firma", DM1->Dialect()))
-                ASSERT_EQ(ExecSql(sql), 1) << S(sql) << ": " << S(LastExecError);
+        test::CreateTestTables("log-in's tables", [] {
+            for (const char* name : {"uzyt", "uzytak"})
+                for (const QString& sql :
+                     CreateTableStatements(*FindTable(name), "firma", DM1->Dialect()))
+                    ASSERT_EQ(ExecSql(sql), 1) << S(sql) << ": " << S(LastExecError);
+        });
+        if (HasFatalFailure()) return;
         PasswordHashIterations = 1000;
         ServerDatabase = true;
         ThisComputerName = "KOMPUTER-1";

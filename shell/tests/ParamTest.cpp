@@ -123,11 +123,14 @@ class ParamTest : public test::EngineTest {
         if (IsSkipped() || HasFatalFailure()) return;
         savedHome_ = qgetenv("TROVELA_HOME");
         qputenv("TROVELA_HOME", home_.path().toUtf8());
-        for (const char* name : {"defs", "uzyt"})
-            for (const QString& sql : CreateTableStatements(*FindTable(name), "firma", DM1->Dialect()))
+        test::CreateTestTables("parameters' tables", [] {
+            for (const char* name : {"defs", "uzyt"})
+                for (const QString& sql : CreateTableStatements(*FindTable(name), "firma", DM1->Dialect()))
+                    ASSERT_EQ(ExecSql(sql), 1) << S(sql) << ": " << S(LastExecError);
+            for (const QString& sql : CreateTableStatements(*FindTable("firmy"), {}, DM1->Dialect()))
                 ASSERT_EQ(ExecSql(sql), 1) << S(sql) << ": " << S(LastExecError);
-        for (const QString& sql : CreateTableStatements(*FindTable("firmy"), {}, DM1->Dialect()))
-            ASSERT_EQ(ExecSql(sql), 1) << S(sql) << ": " << S(LastExecError);
+        });
+        if (HasFatalFailure()) return;
         ASSERT_EQ(InsertRow("firmy", {{"ID", "F.firma"},
                                       {"Alias", "firma"},
                                       {"NS", "Firma"},

@@ -490,45 +490,49 @@ class ScreenWalk : public test::EngineTest {
         if (IsSkipped() || HasFatalFailure()) return;
         savedHome_ = qgetenv("TROVELA_HOME");
         qputenv("TROVELA_HOME", home_.path().toUtf8());
-        ASSERT_TRUE(CreateFirmTables("firma")) << S(LastExecError);
-        ASSERT_TRUE(SeedDefaultDictionaries("firma")) << S(LastExecError);
-        ASSERT_EQ(InsertRow("firmy", {{"ID", "F.firma"},
-                                      {"Alias", "firma"},
-                                      {"NS", "Firma"},
-                                      {"Nazw", "Firma testowa"},
-                                      {"Anul", "N"},
-                                      {"Wers", 0}}),
-                  1)
-            << S(LastExecError);
-        // One row of each card file, so that the operations on a row have one to act on.
-        ASSERT_EQ(InsertRow("uzyt", {{"ID", "U.admin"},
-                                     {"Alias", "admin"},
-                                     {"Nazw", "admin"},
-                                     {"UP", "5"},
-                                     {"NA", "A"},
-                                     {"Anul", "N"},
-                                     {"Wers", 0}}),
-                  1)
-            << S(LastExecError);
-        ASSERT_EQ(InsertRow("klienci", {{"ID", "K.1"},
-                                        {"Alias", "KLIENT"},
-                                        {"Nazw", "Klient testowy"},
-                                        {"Anul", "N"},
-                                        {"Wers", 0}}),
-                  1)
-            << S(LastExecError);
-        ASSERT_EQ(InsertRow("towary", {{"ID", "T.1"},
-                                       {"Kod", "T1"},
-                                       {"Mag", "1"},
-                                       {"Nazw", "Towar testowy"},
-                                       {"TU", "T"},
-                                       {"JM", "szt"},
-                                       {"NVat", "23%"},
-                                       {"Vat", 23},
-                                       {"Anul", "N"},
-                                       {"Wers", 0}}),
-                  1)
-            << S(LastExecError);
+        // The firm, its dictionaries and one row of each card file, so that the operations on a
+        // row have one to act on.
+        test::CreateTestTables("screen walk's firm", [] {
+            ASSERT_TRUE(CreateFirmTables("firma")) << S(LastExecError);
+            ASSERT_TRUE(SeedDefaultDictionaries("firma")) << S(LastExecError);
+            ASSERT_EQ(InsertRow("firmy", {{"ID", "F.firma"},
+                                          {"Alias", "firma"},
+                                          {"NS", "Firma"},
+                                          {"Nazw", "Firma testowa"},
+                                          {"Anul", "N"},
+                                          {"Wers", 0}}),
+                      1)
+                << S(LastExecError);
+            ASSERT_EQ(InsertRow("uzyt", {{"ID", "U.admin"},
+                                         {"Alias", "admin"},
+                                         {"Nazw", "admin"},
+                                         {"UP", "5"},
+                                         {"NA", "A"},
+                                         {"Anul", "N"},
+                                         {"Wers", 0}}),
+                      1)
+                << S(LastExecError);
+            ASSERT_EQ(InsertRow("klienci", {{"ID", "K.1"},
+                                            {"Alias", "KLIENT"},
+                                            {"Nazw", "Klient testowy"},
+                                            {"Anul", "N"},
+                                            {"Wers", 0}}),
+                      1)
+                << S(LastExecError);
+            ASSERT_EQ(InsertRow("towary", {{"ID", "T.1"},
+                                           {"Kod", "T1"},
+                                           {"Mag", "1"},
+                                           {"Nazw", "Towar testowy"},
+                                           {"TU", "T"},
+                                           {"JM", "szt"},
+                                           {"NVat", "23%"},
+                                           {"Vat", 23},
+                                           {"Anul", "N"},
+                                           {"Wers", 0}}),
+                      1)
+                << S(LastExecError);
+        });
+        if (HasFatalFailure()) return;
         CurrentFirmRecord.Nazw = "Firma testowa";
         CurrentUserAlias = "admin";
         CurrentUserRecordId = "U.admin";

@@ -507,9 +507,11 @@ class ReceiptQueueTest : public test::EngineTest {
     void SetUp() override {
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        for (const QString& sql :
-             CreateTableStatements(*FindTable("zrob"), "firma", DM1->Dialect()))
-            ASSERT_EQ(ExecSql(sql), 1) << S(LastExecError);
+        test::CreateTestTables("receipt queue's table", [] {
+            for (const QString& sql :
+                 CreateTableStatements(*FindTable("zrob"), "firma", DM1->Dialect()))
+                ASSERT_EQ(ExecSql(sql), 1) << S(LastExecError);
+        });
     }
     void TearDown() override {
         SetQueuedReceiptPrinter(nullptr);

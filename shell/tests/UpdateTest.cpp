@@ -138,8 +138,11 @@ class UpdateScreenTest : public test::EngineTest {
         qputenv("no_proxy", "127.0.0.1,localhost");
         const TableDef* defs = FindTable("defs");
         ASSERT_TRUE(defs);
-        for (const QString& sql : CreateTableStatements(*defs, "firma", DM1->Dialect()))
-            ASSERT_EQ(ExecSql(sql), 1) << S(LastExecError);
+        test::CreateTestTables("update's table", [defs] {
+            for (const QString& sql : CreateTableStatements(*defs, "firma", DM1->Dialect()))
+                ASSERT_EQ(ExecSql(sql), 1) << S(LastExecError);
+        });
+        if (HasFatalFailure()) return;
         dane = &session;
         ASSERT_TRUE(session.LoadSettings());
         ASSERT_NE(server.Port(), 0);

@@ -47,12 +47,15 @@ class UsersTest : public test::EngineTest {
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         qputenv("TROVELA_HOME", home_.path().toUtf8());
-        for (const char* name :
-             {"defs", "uzyt", "uzytak", "kom", "dziennik", "opc", "klienci", "towary"})
-            for (const QString& sql :
-                 CreateTableStatements(*FindTable(name), "firma", DM1->Dialect()))
-                ASSERT_EQ(ExecSql(sql), 1) << S(sql) << ": " << S(LastExecError);
-        ASSERT_TRUE(SeedDefaultDictionaries("firma")) << S(LastExecError);
+        test::CreateTestTables("users' tables, dictionaries seeded", [] {
+            for (const char* name :
+                 {"defs", "uzyt", "uzytak", "kom", "dziennik", "opc", "klienci", "towary"})
+                for (const QString& sql :
+                     CreateTableStatements(*FindTable(name), "firma", DM1->Dialect()))
+                    ASSERT_EQ(ExecSql(sql), 1) << S(sql) << ": " << S(LastExecError);
+            ASSERT_TRUE(SeedDefaultDictionaries("firma")) << S(LastExecError);
+        });
+        if (HasFatalFailure()) return;
         for (const auto& [pole, nazw] : QList<std::pair<QString, QString>>{
                  {"MG", "2"}, {"AK", "Kowalski"}, {"AK", "Nowak"}, {"PROF", "Handel"}})
             ASSERT_EQ(InsertRow("defs", {{"ID", NewRecordId(pole)},

@@ -25,8 +25,8 @@ protected:
         PasswordHashIterations = 1000;
         older_ = std::make_unique<OlderDatabase>(OlderEngineFor(engine()));
         ASSERT_TRUE(older_->Ok()) << older_->Reason().toStdString();
-        BuildOlderDatabase();
-        FillOlderFirm();
+        BuildOlderFirm(*older_);
+        if (HasFatalFailure()) return;
         CreateImportTargetTables();
     }
     void TearDown() override {
@@ -327,14 +327,16 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         older_ = std::make_unique<OlderDatabase>(OlderEngineFor(engine()));
         ASSERT_TRUE(older_->Ok()) << older_->Reason().toStdString();
-        BuildOlderDatabase();
-        FillOlderFirm();
-        ASSERT_TRUE(CreateDefaultFirm());
-        ASSERT_EQ(InsertRow("firmy", {{"ID", "F.Z"}, {"NS", "Zastana"}, {"Alias", "firmaa"},
-                                      {"WersBaza", CurrentSchemaVersion}}),
-                  1);
-        ASSERT_TRUE(CreateFirmTables("firmaa"));
-        ASSERT_TRUE(UpgradeFirmTables(CurrentSchemaVersion, "firmaa"));
+        BuildOlderFirm(*older_);
+        if (HasFatalFailure()) return;
+        CreateTestTables("the default firm and firm A", [] {
+            ASSERT_TRUE(CreateDefaultFirm());
+            ASSERT_EQ(InsertRow("firmy", {{"ID", "F.Z"}, {"NS", "Zastana"}, {"Alias", "firmaa"},
+                                          {"WersBaza", CurrentSchemaVersion}}),
+                      1);
+            ASSERT_TRUE(CreateFirmTables("firmaa"));
+            ASSERT_TRUE(UpgradeFirmTables(CurrentSchemaVersion, "firmaa"));
+        });
     }
     QString Firm(const QString& where, const QString& column, const QVariantList& params) {
         return QueryValue("SELECT " + column + " FROM firmy WHERE " + where, params).toString();

@@ -44,6 +44,14 @@ void BuildOlderDatabase(int version) {
     ASSERT_EQ(ReadLegacyVersion(2), last);
 }
 
+void BuildOlderFirm(OlderDatabase& older) {
+    CreateTestTables(older.Database(), 2, "older firm", [] {
+        BuildOlderDatabase();
+        if (::testing::Test::HasFatalFailure()) return;
+        FillOlderFirm();
+    });
+}
+
 void OlderInsert(const QString& table, const Row& values) {
     QStringList cols, marks;
     QVariantList params;

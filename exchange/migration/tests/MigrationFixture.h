@@ -19,6 +19,7 @@ public:
     bool Ok() const { return ok_; }
     QString Reason() const { return reason_; }
     const ConnectionSettings& Settings() const { return db_->Settings(); }
+    FreshDatabase& Database() { return *db_; }
     // Opens it on the second connection again (after an import closed it).
     bool Reopen();
 
@@ -30,6 +31,10 @@ private:
 
 // Makes the base layout and runs the steps from version 70 up to `version`, storing it.
 void BuildOlderDatabase(int version = 410);
+// The older database at the last version filled with the older firm (BuildOlderDatabase and
+// FillOlderFirm), on the second connection, made once and copied for the tests after (the test
+// kit's CreateTestTables).
+void BuildOlderFirm(OlderDatabase& older);
 
 // Appends a row to an older table (bound values).
 void OlderInsert(const QString& table, const Row& values);

@@ -46,11 +46,14 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         PasswordHashIterations = 1000;
         CurrentUserLevel = AdministratorLevel;
-        ASSERT_TRUE(CreateFirmyTable());
-        ASSERT_EQ(InsertRow("firmy", {{"ID", "F.1"}, {"NS", "firma"}, {"Alias", "firma"},
-                                      {"WersBaza", CurrentSchemaVersion}}),
-                  1);
-        CreateImportTargetTables();
+        CreateTestTables("the firm list and the import's tables", [] {
+            ASSERT_TRUE(CreateFirmyTable());
+            ASSERT_EQ(InsertRow("firmy", {{"ID", "F.1"}, {"NS", "firma"}, {"Alias", "firma"},
+                                          {"WersBaza", CurrentSchemaVersion}}),
+                      1);
+            CreateImportTargetTables();
+        });
+        if (HasFatalFailure()) return;
         CurrentFirmName = "firma";
         jet_ = QDir(dir_.path()).filePath("FAKT.MDB");
         QFile f(jet_);

@@ -37,9 +37,9 @@ void SyncTest::SetUp() {
     DM1 = dm_.get();
     AppClosing = "N";
     ASSERT_TRUE(SetSessionFirmPrefix("firma"));
-    CreateSyncTables(Mobile);
+    CreateTestTables(*mobile_, Mobile, "synchronised tables", [] { CreateSyncTables(Mobile); });
     if (HasFatalFailure()) return;
-    CreateSyncTables(Company);
+    CreateTestTables(*company_, Company, "synchronised tables", [] { CreateSyncTables(Company); });
     if (HasFatalFailure()) return;
     ResetKontrolSession();
     kontrol_ = std::make_unique<TFkontrol>();
