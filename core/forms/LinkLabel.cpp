@@ -114,7 +114,11 @@ struct TextRun {
     QFont font;
     QColor colour;  // invalid: the cell's text colour
     QString href;   // the link's target, empty outside a link
-    qreal x = 0, width = 0;
+    qreal x = 0;
+    // Its width; a line's last run is measured when first asked (the cell's size, the links
+    // under the mouse): painting needs only where each run starts.
+    mutable qreal width = -1;
+    bool last = false;  // the line's last run: a trailing blank takes no room
     qreal ascent = 0;  // of the run's font
 };
 struct TextLine {
@@ -128,7 +132,8 @@ struct TextLine {
 struct PlainCell {
     bool plain = false;
     std::vector<TextLine> lines;
-    QSizeF size;  // the document's size, margins included
+    qreal height = 0;  // the document's height, margins included
+    mutable qreal width = -1;  // and its width, measured when first asked
     mutable int shown = 0;  // paints of the cell's text, its picture made from the second on
 };
 
@@ -289,7 +294,7 @@ bool ReadPlainCell(const QString& html, const QFont& font, const QColor& link, P
 
     cell.plain = true;
     cell.lines.clear();
-    qreal y = CellMargin, width = 0;
+    qreal y = CellMargin;
     const QFontMetricsF plainMetrics(font);
     for (auto& pieceList : lines) {
         TextLine line;
@@ -311,26 +316,52 @@ bool ReadPlainCell(const QString& html, const QFont& font, const QColor& link, P
             run.plain = text;
             run.ascent = metrics.ascent();
             run.x = x;
-            run.width = metrics.horizontalAdvance(text);
-            x += run.width;
-            // A line's trailing blank takes no room.
-            if (k + 1 == qsizetype(pieceList.size()) && text.endsWith(QLatin1Char(' ')))
-                run.width -= metrics.horizontalAdvance(QLatin1Char(' '));
+            run.last = k + 1 == qsizetype(pieceList.size());
+            // The runs after it start where it ends.
+            if (!run.last) {
+                TCellShapings::Shaped(text);
+                run.width = metrics.horizontalAdvance(text);
+                x += run.width;
+            }
             if (!run.font.underline()) {
                 run.text = QStaticText(text);
                 run.text.setTextFormat(Qt::PlainText);
+                TCellShapings::Shaped(text);
                 run.text.prepare(QTransform(), run.font);
             }
             line.runs.push_back(std::move(run));
         }
         line.ascent = ascent;
         line.height = int(std::ceil(ascent + descent - 1e-9));
-        if (!line.runs.empty()) width = std::max(width, line.runs.back().x + line.runs.back().width);
         y += line.height;
         cell.lines.push_back(std::move(line));
     }
-    cell.size = QSizeF(width + 2 * CellMargin, y + CellMargin);
+    cell.height = y + CellMargin;
     return true;
+}
+
+// The run's width, as the document measures it (a line's trailing blank takes no room).
+qreal RunWidth(const TextRun& run) {
+    if (run.width < 0) {
+        const QFontMetricsF metrics(run.font);
+        TCellShapings::Shaped(run.plain);
+        run.width = metrics.horizontalAdvance(run.plain);
+        if (run.last && run.plain.endsWith(QLatin1Char(' ')))
+            run.width -= metrics.horizontalAdvance(QLatin1Char(' '));
+    }
+    return run.width;
+}
+
+// The cell's document's size, margins included.
+QSizeF CellSize(const PlainCell& cell) {
+    if (cell.width < 0) {
+        qreal width = 0;
+        for (const TextLine& line : cell.lines)
+            if (!line.runs.empty())
+                width = std::max(width, line.runs.back().x + RunWidth(line.runs.back()));
+        cell.width = width + 2 * CellMargin;
+    }
+    return QSizeF(cell.width, cell.height);
 }
 
 // The cells' texts read for the painter, by their font and link colour and then by their text, as
@@ -363,7 +394,7 @@ const PlainCell& PlainCellOf(const QString& html, const QFont& font) {
 // vertically.
 QPointF PlainOrigin(const PlainCell& cell, const QRect& rect) {
     return QPointF(rect.left(),
-                   rect.top() + std::max<qreal>(0, (rect.height() - cell.size.height()) / 2));
+                   rect.top() + std::max<qreal>(0, (rect.height() - cell.height) / 2));
 }
 }  // namespace
 
@@ -539,7 +570,7 @@ QString TLinkDelegate::AnchorAt(const QString& html, const QFont& font, const QR
         for (const TextLine& line : plain.lines) {
             if (at.y() < line.y || at.y() >= line.y + line.height) continue;
             for (const TextRun& run : line.runs)
-                if (at.x() >= CellMargin + run.x && at.x() < CellMargin + run.x + run.width)
+                if (at.x() >= CellMargin + run.x && at.x() < CellMargin + run.x + RunWidth(run))
                     return run.href;
             return {};
         }
@@ -619,8 +650,10 @@ void TLinkDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
 QSize TLinkDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
-    if (const PlainCell& plain = PlainCellOf(opt.text, opt.font); plain.plain)
-        return QSize(int(plain.size.width()) + 4, int(plain.size.height()));
+    if (const PlainCell& plain = PlainCellOf(opt.text, opt.font); plain.plain) {
+        const QSizeF size = CellSize(plain);
+        return QSize(int(size.width()) + 4, int(size.height()));
+    }
     const QTextDocument& doc = LaidOutCell(opt.text, opt.font);
     return QSize(int(doc.idealWidth()) + 4, int(doc.size().height()));
 }

@@ -7,10 +7,13 @@
 #include <QApplication>
 #include <QDragMoveEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QFont>
 #include <QHeaderView>
+#include <QStandardItemModel>
 #include <QImage>
 #include <QProxyStyle>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
@@ -19,6 +22,7 @@
 #include <memory>
 
 #include "core/forms/CellPainting.h"
+#include "core/forms/LinkLabel.h"
 
 namespace trovela {
 namespace {
@@ -705,6 +709,77 @@ TEST(CellPaintingTest, ACutTextIsShapedOnceAndItsCutOnce) {
         grid.viewport()->repaint();
         grid.viewport()->repaint();
         EXPECT_EQ(shapings.Total(), 2) << "painted again from what was kept";
+    }
+}
+
+// A new row's links' cell (a sales line's code over its name, a link beside a text, two links) is
+// painted from its texts laid out once each: a line's last text is measured only where its width
+// is asked (the cell's size hint, the links under the mouse), once, and answers there what it
+// answers where it is asked before the cell is ever painted.
+TEST(CellPaintingTest, ANewLinksCellIsLaidOutOnceToBePainted) {
+    QTableView grid;
+    QStandardItemModel model(1, 1);
+    grid.setModel(&model);
+    TLinkDelegate delegate;
+    QStyleOptionViewItem opt;
+    opt.initFrom(grid.viewport());
+    opt.widget = &grid;
+    opt.rect = QRect(QPoint(4, 2), QSize(380, 36));
+    opt.font = grid.font();
+    opt.fontMetrics = QFontMetrics(opt.font);
+    opt.state = QStyle::State_Enabled | QStyle::State_Active;
+    // A text's layings out to be drawn (an underlined one is drawn as it is) and measurings where
+    // another text stands after it on its line, and its measurings for the cell's size.
+    struct Run {
+        QString text;
+        int painted, sized;
+    };
+    const QString n = QString::number(QRandomGenerator::global()->generate());  // never shown
+    const struct {
+        const char* what;
+        QString html;
+        std::vector<Run> runs;
+    } cases[] = {
+        {"code over its name",
+         "<FONT COLOR=\"#000099\"><b>KOD" + n + "</b></FONT><BR>Nazwa towaru " + n,
+         {{"KOD" + n, 1, 2}, {"Nazwa towaru " + n, 1, 2}}},
+        {"a link beside a text", HtmlLink("W", "Wybierz " + n) + " tekst " + n,
+         {{"Wybierz " + n, 1, 1}, {" tekst " + n, 1, 2}}},
+        {"two links", HtmlLink("Z", "Zmień " + n) + "&nbsp;" + HtmlLink("U", "Usuń " + n),
+         {{"Zmień " + n, 1, 1}, {"Usuń " + n, 0, 1}}},
+    };
+    const QPalette appPalette = QApplication::palette();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        model.setData(model.index(0, 0), c.html);
+        QImage image(420, 60, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        TCellShapings shapings;
+        {
+            QPainter p(&image);
+            delegate.paint(&p, opt, model.index(0, 0));
+        }
+        for (const Run& r : c.runs) EXPECT_EQ(shapings.Of(r.text), r.painted) << "painted: " << qPrintable(r.text);
+        const QSize size = delegate.sizeHint(opt, model.index(0, 0));
+        QStringList anchors;
+        for (int x = opt.rect.left(); x < opt.rect.right(); x += 2)
+            anchors << TLinkDelegate::AnchorAt(c.html, opt.font, opt.rect,
+                                               QPoint(x, opt.rect.center().y()));
+        EXPECT_EQ(delegate.sizeHint(opt, model.index(0, 0)), size);
+        for (const Run& r : c.runs) EXPECT_EQ(shapings.Of(r.text), r.sized) << "sized: " << qPrintable(r.text);
+        // The cell read anew (for another link colour): its size and links asked first.
+        QPalette other = appPalette;
+        other.setColor(QPalette::Link, QColor(200, 0, 0));
+        QApplication::setPalette(other);
+        EXPECT_EQ(delegate.sizeHint(opt, model.index(0, 0)), size);
+        QStringList first;
+        for (int x = opt.rect.left(); x < opt.rect.right(); x += 2)
+            first << TLinkDelegate::AnchorAt(c.html, opt.font, opt.rect,
+                                             QPoint(x, opt.rect.center().y()));
+        EXPECT_EQ(first, anchors);
+        EXPECT_TRUE(anchors.contains(c.html.contains("href=\"U\"") ? "U"
+                                     : c.html.contains("href") ? "W" : "")) << "a link is found";
+        QApplication::setPalette(appPalette);
     }
 }
 

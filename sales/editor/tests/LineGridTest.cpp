@@ -13,8 +13,11 @@
 #include <QIdentityProxyModel>
 #include <QTableWidgetItem>
 #include <functional>
+#include <memory>
 
 #include "core/forms/LineGrid.h"
+#include "core/forms/LinkLabel.h"
+#include "core/forms/ScrollBarGround.h"
 #include "sales/editor/SalesLineModel.h"
 
 namespace trovela {
@@ -155,6 +158,82 @@ TEST(LineGridTest, PurchaseGridAddedLineByLineShowsWhatItShowsPaintedAnew) {
     });
     EXPECT_EQ(grid.rowCount(), 14);
     EXPECT_EQ(grid.item(1, 1)->text(), "KOD3");
+}
+
+// The sales editor's grid as the editor sets it up: its code-and-name and actions cells drawn as
+// links, its columns' widths, the name's column taking the width left, the grounds of its scroll
+// bars.
+std::unique_ptr<TLineGrid> EditorsGrid(TSalesLineModel& model) {
+    auto grid = std::make_unique<TLineGrid>();
+    grid->setModel(&model);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    model.SetHtmlCells(true);
+    for (int c : {int(TSalesLineModel::ColName), int(TSalesLineModel::ColActions)})
+        grid->setItemDelegateForColumn(c, new TLinkDelegate(grid.get()));
+    grid->setAlternatingRowColors(true);
+    grid->verticalHeader()->hide();
+    GroundScrollBars(grid.get());
+    for (int c = TSalesLineModel::ShownColumns; c < TSalesLineModel::ColumnCount; ++c)
+        grid->setColumnHidden(c, true);
+    const int widths[] = {28, 360, 70, 42, 83, 82, 86, 54, 43, 95};
+    for (int c = 0; c < TSalesLineModel::ShownColumns; ++c) grid->setColumnWidth(c, widths[c]);
+    grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    // (Rows never fit its height exactly: a grid of rows that fill it to the pixel, made afresh,
+    // lays itself out with a vertical bar, while one filled line by line has none.)
+    grid->resize(900, 250);
+    // As while the user types the lines in the code field: the grid has no focus, no current cell.
+    grid->setFocusPolicy(Qt::NoFocus);
+    return grid;
+}
+
+// The editor's grid after each line added (the later ones below the window's edge, one with a
+// name too long for its cell, cut), painted again, after a line changed in place, and scrolled to
+// its end with more lines added, shows what the same grid made afresh over the same lines shows
+// at its first paint.
+TEST(LineGridTest, EditorsGridShowsWhatAGridMadeAfreshShows) {
+    TSalesLineModel model;
+    const std::unique_ptr<TLineGrid> grid = EditorsGrid(model);
+    grid->show();
+    OnScreen(grid.get());
+    bool scrolled = false;
+    auto expectAsAfresh = [&](const QString& when) {
+        SCOPED_TRACE(when.toStdString());
+        const QImage stepwise = OnScreen(grid.get());
+        TSalesLineModel again;
+        again.SetLines(model.Lines());
+        const std::unique_ptr<TLineGrid> fresh = EditorsGrid(again);
+        fresh->show();
+        if (scrolled) fresh->scrollToBottom();
+        const QImage afresh = OnScreen(fresh.get());
+        fresh->hide();
+        ASSERT_FALSE(stepwise.isNull());
+        EXPECT_TRUE(stepwise == afresh);
+        grid->viewport()->update();
+        EXPECT_TRUE(OnScreen(grid.get()) == stepwise) << "painted again";
+    };
+    auto line = [](int n) {
+        TSalesLine l = Line(n);
+        if (n == 4)
+            l.Nazw = "Towar o bardzo długiej nazwie, która nie mieści się w komórce siatki "
+                     "edytora, więc jest ucięta wielokropkiem " + QString::number(n);
+        return l;
+    };
+    for (int n = 1; n <= 12; ++n) {
+        model.AppendLine(line(n));
+        expectAsAfresh(QString("after line %1").arg(n));
+    }
+    TSalesLine changed = model.Lines().at(2);
+    changed.Nazw = "Towar zmieniony";
+    changed.il = 7;
+    model.ReplaceLine(changed);
+    expectAsAfresh("after a line changed in place");
+    grid->scrollToBottom();
+    scrolled = true;
+    for (int n = 13; n <= 15; ++n) {
+        model.AppendLine(line(n));
+        grid->scrollToBottom();
+        expectAsAfresh(QString("after line %1 scrolled down").arg(n));
+    }
 }
 
 }  // namespace
