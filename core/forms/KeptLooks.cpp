@@ -159,7 +159,19 @@ TKeptLooks::TLook TKeptLooks::Look(const QWidget* w, const QColor& ground) const
     look.values << w->isEnabled() << w->isActiveWindow() << int(w->layoutDirection()) << at.x()
                 << at.y() << m.left() << m.top() << m.right() << m.bottom()
                 << int(w->foregroundRole()) << int(w->backgroundRole());
-    if (!Of(w, look)) look.kind = nullptr;
+    if (!Of(w, look)) {
+        look.kind = nullptr;
+    } else if (look.kind == &QLineEdit::staticMetaObject) {
+        // A text wider than the field is shown from where the field last scrolled it. The look
+        // is all the width is measured from: a look known has been measured.
+        const auto it = kept_.constFind(const_cast<QWidget*>(w));
+        if (!(it != kept_.cend() && (look == it->now.look || look == it->before.look))) {
+            const auto* e = static_cast<const QLineEdit*>(w);
+            if (e->fontMetrics().horizontalAdvance(look.text.isEmpty() ? look.other : look.text) >=
+                e->contentsRect().width() - 8)
+                look.kind = nullptr;
+        }
+    }
     return look;
 }
 
@@ -172,14 +184,12 @@ bool TKeptLooks::Of(const QWidget* w, TLook& look) {
         // select from shows its selection, a link the focus.
         const auto* l = static_cast<const QLabel*>(w);
         look.text = l->text();
-        const bool plain = l->textFormat() == Qt::PlainText ||
-                           (l->textFormat() == Qt::AutoText && !Qt::mightBeRichText(look.text));
         if (!l->pixmap().isNull() || l->movie() || l->hasSelectedText() ||
             (l->textInteractionFlags() &
              (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable)))
             return false;
-        v << plain << int(l->textFormat()) << int(l->alignment()) << l->wordWrap() << l->margin() << l->indent()
-          << l->frameStyle() << l->autoFillBackground() << l->openExternalLinks();
+        v << int(l->textFormat()) << int(l->alignment()) << l->wordWrap() << l->margin()
+          << l->indent() << l->frameStyle() << l->autoFillBackground() << l->openExternalLinks();
     } else if (kind == &QCheckBox::staticMetaObject) {
         const auto* b = static_cast<const QCheckBox*>(w);
         look.text = b->text();
@@ -199,11 +209,8 @@ bool TKeptLooks::Of(const QWidget* w, TLook& look) {
         const auto* e = static_cast<const QLineEdit*>(w);
         look.text = e->displayText();
         look.other = e->placeholderText();
-        // A text wider than the field is shown from where the field last scrolled it.
-        if (!e->actions().isEmpty() ||
-            e->fontMetrics().horizontalAdvance(look.text.isEmpty() ? look.other : look.text) >=
-                e->contentsRect().width() - 8)
-            return false;
+        // Its width against its text's is seen to by the look's maker.
+        if (!e->actions().isEmpty()) return false;
         const QMargins m = e->textMargins();
         v << int(e->alignment()) << e->hasFrame() << e->isReadOnly() << e->cursorPosition()
           << e->selectionStart() << e->selectionLength() << m.left() << m.top() << m.right()

@@ -153,7 +153,8 @@ TEST(KeptLooksTest, GroupBoxesOnTabsOfGroupBoxesAreCopiedFromTheSecondShowing) {
 
 // A window shown again after each change of its widgets shows what a window made anew with the
 // same changes shows, at the showing after the change (its widgets changed paint themselves, the
-// others copied) and at the one after it (the changed ones copied too): a text, a title, a font,
+// others copied) and at the one after it (the changed ones copied too): a text (one wider than its
+// field, and back), a title, a font,
 // a palette, the window's size, a box disabled, another style, a label's margins and the colour
 // role of its text, and a text back to the one before.
 TEST(KeptLooksTest, AWindowShownAgainAfterEachChangeShowsWhatAWindowMadeAnewShows) {
@@ -164,6 +165,9 @@ TEST(KeptLooksTest, AWindowShownAgainAfterEachChangeShowsWhatAWindowMadeAnewShow
         {"as made", [](Dialog&) {}},
         {"a label's text", [](Dialog& d) { d.number->setText("Numer"); }},
         {"a field's text", [](Dialog& d) { d.field->setText("FV/2/2024"); }},
+        {"a field's text wider than the field",
+         [](Dialog& d) { d.field->setText("FV/2/2024 " + QString(80, QChar(0x0141))); }},
+        {"a field's text back", [](Dialog& d) { d.field->setText("FV/2/2024"); }},
         {"a switch", [](Dialog& d) { d.check->setChecked(true); }},
         {"a title", [](Dialog& d) { d.note->setTitle("Notatka o płatniku"); }},
         {"the links", [](Dialog& d) { d.links->setText(HtmlLink("R", "wczytaj ponownie")); }},
