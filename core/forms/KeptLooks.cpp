@@ -268,11 +268,13 @@ QWidget* TKeptLooks::Below(const QWidget* w) const {
     return nullptr;
 }
 
-// The widget drawn over what it is painted over.
+// The widget drawn over what it is painted over: opaque throughout (the window's ground is), so
+// kept without an alpha channel, in the format of a window's own pixels, which its copies are
+// written into as they are.
 QImage TKeptLooks::Picture(QWidget* w, const QColor& ground) {
     QImage picture;
     if (w->parentWidget() == window_) {
-        picture = QImage(w->size(), QImage::Format_ARGB32_Premultiplied);
+        picture = QImage(w->size(), QImage::Format_RGB32);
         picture.fill(ground);
     } else {
         QWidget* below = Below(w);
