@@ -4,6 +4,11 @@
 // spare parts off stock, 25 labour lines) with its number check; each timed by the wall clock
 // from the click to the painted or committed result, beside the same SQL prepared once.
 #include <benchmark/benchmark.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 #include <QApplication>
 #include <QLineEdit>
@@ -160,9 +165,11 @@ void BM_ClickServiceListKeystroke(benchmark::State& st) {
     l.PageSz->setCurrentIndex(kind == 0 ? 0 : 3);
     int n = 0;
     for (auto _ : st) {
+        CALLGRIND_TOGGLE_COLLECT;  // under callgrind --collect-atstart=no: the keystroke alone
         l.Esz->setText(Typed(kind, ++n));
         l.ApplySearch();
         bench::ProcessAndPaint(&l);
+        CALLGRIND_TOGGLE_COLLECT;
     }
     st.SetLabel(kSearches[kind]);
 }

@@ -18,6 +18,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextDocument>
+#include <algorithm>
 
 #include "core/forms/LinkLabel.h"
 
@@ -46,38 +47,44 @@ bool TKeptLooks::eventFilter(QObject* watched, QEvent* event) {
         return false;
     if (watched == window_) {
         // The window is painted before its widgets: the pictures of those to be copied are
-        // drawn now (a widget cannot be drawn into a picture within its own paint), the
-        // window's own widgets' first, then those of the widgets standing on them.
+        // drawn now (a widget cannot be drawn into a picture within its own paint), each
+        // widget's after those of the widgets it stands on.
         const QRegion& painted = static_cast<QPaintEvent*>(event)->region();
-        for (const bool onWindow : {true, false})
-            for (auto it = kept_.begin(); it != kept_.end(); ++it) {
-                QWidget* w = it.key();
-                TKept& k = it.value();
-                // A widget with both its looks' pictures is let be, but one others stand on:
-                // the picture they are drawn over is that of its look now.
-                const bool pictured =
-                    !k.now.picture.isNull() && (!k.before.look.kind || !k.before.picture.isNull());
-                if ((w->parentWidget() == window_) != onWindow ||
-                    (pictured && !(k.carries && k.before.look.kind)) || !w->isVisible() ||
-                    !painted.intersects(QRect(w->mapTo(window_, QPoint()), w->size())))
-                    continue;
-                // A widget back in its look before is drawn into that look's picture when it
-                // has none yet, else copied from it, and the widgets standing on it are drawn
-                // over that one.
-                TLook look = Look(w, ground.color());
-                if (!look.kind || !(look == k.now.look || look == k.before.look)) continue;
-                k.Take(std::move(look));
-                if (!k.now.picture.isNull()) continue;
-                k.now.picture = Picture(w, ground.color());
-                k.now.serial = ++serial_;
+        QVarLengthArray<std::pair<int, QWidget*>, 64> order;
+        for (auto it = kept_.cbegin(); it != kept_.cend(); ++it) {
+            int depth = 0;
+            for (QWidget* p = it.key()->parentWidget(); p && p != window_; p = p->parentWidget())
+                ++depth;
+            order.append({depth, it.key()});
+        }
+        std::sort(order.begin(), order.end());
+        for (const auto& [depth, w] : order) {
+            TKept& k = *kept_.find(w);
+            // A widget with both its looks' pictures is let be, but one others stand on: their
+            // looks are made from its look now.
+            const bool pictured =
+                !k.now.picture.isNull() && (!k.before.look.kind || !k.before.picture.isNull());
+            if ((pictured && !k.carries) || !w->isVisible() ||
+                !painted.intersects(QRect(w->mapTo(window_, QPoint()), w->size())))
+                continue;
+            // A widget back in its look before is drawn into that look's picture when it has
+            // none yet, else copied from it. One that others stand on takes its look now even
+            // when new, the looks of those standing on it made from it.
+            TLook look = Look(w, ground.color());
+            if (!look.kind || !(look == k.now.look || look == k.before.look)) {
+                if (k.carries) k.Take(std::move(look), ids_);
+                continue;
             }
+            k.Take(std::move(look), ids_);
+            if (k.now.picture.isNull()) k.now.picture = Picture(w, ground.color());
+        }
         return false;
     }
     auto* w = static_cast<QWidget*>(watched);
     TLook look = Look(w, ground.color());
     TKept& k = kept_[w];
     const bool seen = look.kind && (look == k.now.look || look == k.before.look);
-    k.Take(std::move(look));
+    k.Take(std::move(look), ids_);
     // The first paint with this look: the widget paints itself.
     if (!seen) return false;
     if (k.now.picture.isNull()) {
@@ -100,14 +107,15 @@ bool TKeptLooks::eventFilter(QObject* watched, QEvent* event) {
     return true;
 }
 
-void TKeptLooks::TKept::Take(TLook look) {
+void TKeptLooks::TKept::Take(TLook look, qint64& ids) {
     if (look == now.look) return;
     if (look.kind && look == before.look) {
         std::swap(now, before);
         return;
     }
     if (now.look.kind) before = std::move(now);
-    now = TShown{std::move(look), {}, 0};
+    const bool known = look.kind != nullptr;
+    now = TShown{std::move(look), {}, known ? ++ids : 0};
 }
 
 void TKeptLooks::DrawAwaited(QWidget* w) {
@@ -122,15 +130,14 @@ void TKeptLooks::DrawAwaited(QWidget* w) {
         !(Look(w, ground.color()) == now.look))
         return;
     now.picture = Picture(w, ground.color());
-    now.serial = ++serial_;
 }
 
 TKeptLooks::TLook TKeptLooks::Look(const QWidget* w, const QColor& ground) const {
     if (w->devicePixelRatioF() != 1.0 || w->hasFocus() || w->underMouse() || w->graphicsEffect() ||
         w->testAttribute(Qt::WA_StyleSheetTarget))
         return {};
-    // What the widget is painted over: the window's ground, or the picture of the widget it
-    // stands on when that widget is copied from one.
+    // What the widget is painted over: the window's ground, or the widget it stands on in its
+    // look now.
     qint64 under = ground.rgba();
     QPoint at;
     if (w->parentWidget() != window_) {
@@ -138,7 +145,7 @@ TKeptLooks::TLook TKeptLooks::Look(const QWidget* w, const QColor& ground) const
         if (!below) return {};
         const auto it = kept_.constFind(below);
         it->carries = true;
-        under = -it->now.serial;
+        under = -it->now.id;
         at = w->mapTo(below, QPoint());
     }
     TLook look;
@@ -148,9 +155,23 @@ TKeptLooks::TLook TKeptLooks::Look(const QWidget* w, const QColor& ground) const
     look.font = w->font();
     look.style = w->style();
     look.under = under;
+    const QMargins m = w->contentsMargins();
     look.values << w->isEnabled() << w->isActiveWindow() << int(w->layoutDirection()) << at.x()
-                << at.y();
-    if (!Of(w, look)) look.kind = nullptr;
+                << at.y() << m.left() << m.top() << m.right() << m.bottom()
+                << int(w->foregroundRole()) << int(w->backgroundRole());
+    if (!Of(w, look)) {
+        look.kind = nullptr;
+    } else if (look.kind == &QLineEdit::staticMetaObject) {
+        // A text wider than the field is shown from where the field last scrolled it. The look
+        // is all the width is measured from: a look known has been measured.
+        const auto it = kept_.constFind(const_cast<QWidget*>(w));
+        if (!(it != kept_.cend() && (look == it->now.look || look == it->before.look))) {
+            const auto* e = static_cast<const QLineEdit*>(w);
+            if (e->fontMetrics().horizontalAdvance(look.text.isEmpty() ? look.other : look.text) >=
+                e->contentsRect().width() - 8)
+                look.kind = nullptr;
+        }
+    }
     return look;
 }
 
@@ -163,14 +184,12 @@ bool TKeptLooks::Of(const QWidget* w, TLook& look) {
         // select from shows its selection, a link the focus.
         const auto* l = static_cast<const QLabel*>(w);
         look.text = l->text();
-        const bool plain = l->textFormat() == Qt::PlainText ||
-                           (l->textFormat() == Qt::AutoText && !Qt::mightBeRichText(look.text));
         if (!l->pixmap().isNull() || l->movie() || l->hasSelectedText() ||
             (l->textInteractionFlags() &
              (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable)))
             return false;
-        v << plain << int(l->alignment()) << l->wordWrap() << l->margin() << l->indent()
-          << l->frameStyle() << l->autoFillBackground() << l->openExternalLinks();
+        v << int(l->textFormat()) << int(l->alignment()) << l->wordWrap() << l->margin()
+          << l->indent() << l->frameStyle() << l->autoFillBackground() << l->openExternalLinks();
     } else if (kind == &QCheckBox::staticMetaObject) {
         const auto* b = static_cast<const QCheckBox*>(w);
         look.text = b->text();
@@ -190,11 +209,8 @@ bool TKeptLooks::Of(const QWidget* w, TLook& look) {
         const auto* e = static_cast<const QLineEdit*>(w);
         look.text = e->displayText();
         look.other = e->placeholderText();
-        // A text wider than the field is shown from where the field last scrolled it.
-        if (!e->actions().isEmpty() ||
-            e->fontMetrics().horizontalAdvance(look.text.isEmpty() ? look.other : look.text) >=
-                e->contentsRect().width() - 8)
-            return false;
+        // Its width against its text's is seen to by the look's maker.
+        if (!e->actions().isEmpty()) return false;
         const QMargins m = e->textMargins();
         v << int(e->alignment()) << e->hasFrame() << e->isReadOnly() << e->cursorPosition()
           << e->selectionStart() << e->selectionLength() << m.left() << m.top() << m.right()
@@ -234,13 +250,13 @@ bool TKeptLooks::Of(const QWidget* w, TLook& look) {
     return true;
 }
 
-// The widget a widget stands on within the window when that one is copied from a picture and the
+// The widget a widget stands on within the window when that one is of a known look and the
 // widgets between them paint nothing (a tab's page, the stack of the pages); null when there is
 // none.
 QWidget* TKeptLooks::Below(const QWidget* w) const {
     for (QWidget* p = w->parentWidget(); p && p != window_; p = p->parentWidget()) {
         if (const auto it = kept_.constFind(p); it != kept_.cend())
-            return it->now.picture.isNull() ? nullptr : p;
+            return it->now.look.kind ? p : nullptr;
         const QMetaObject* kind = p->metaObject();
         const bool bare = kind == &QWidget::staticMetaObject ||
                           (kind == &QStackedWidget::staticMetaObject &&
@@ -252,16 +268,20 @@ QWidget* TKeptLooks::Below(const QWidget* w) const {
     return nullptr;
 }
 
-// The widget drawn over what it is painted over.
+// The widget drawn over what it is painted over: opaque throughout (the window's ground is), so
+// kept without an alpha channel, in the format of a window's own pixels, which its copies are
+// written into as they are.
 QImage TKeptLooks::Picture(QWidget* w, const QColor& ground) {
     QImage picture;
     if (w->parentWidget() == window_) {
-        picture = QImage(w->size(), QImage::Format_ARGB32_Premultiplied);
+        picture = QImage(w->size(), QImage::Format_RGB32);
         picture.fill(ground);
     } else {
         QWidget* below = Below(w);
-        picture =
-            kept_.constFind(below)->now.picture.copy(QRect(w->mapTo(below, QPoint()), w->size()));
+        if (!below) return {};
+        const QImage& under = kept_.constFind(below)->now.picture;
+        if (under.isNull()) return {};
+        picture = under.copy(QRect(w->mapTo(below, QPoint()), w->size()));
     }
     drawing_ = true;
     w->render(&picture, QPoint(), QRegion(), QWidget::RenderFlags());

@@ -3,14 +3,18 @@
 // for every line is painted whole at each showing, though most of it looks as it did the time
 // before: its titles, switches, buttons, lists, group boxes, tabs, the frames of its grids and the
 // fields not typed in. Each widget watched, standing on the window's ground or on a watched widget
-// that is copied from a picture (the widgets of a tab's page on the tabs' frame, those of a group
-// box on its frame and title), that is painted again with a look it was painted with before is
-// drawn once more into a picture over what it stands on (when the window under it is painted, or
-// once its paint is over for a widget that fills its ground and is painted alone), the picture
-// kept with the look, and copied at each paint while the widget looks so. Two looks are kept a
+// of a known look (the widgets of a tab's page on the tabs' frame, those of a group box on its
+// frame and title), that is painted again with a look it was painted with before is drawn once
+// more into a picture over what it stands on (when the window under it is painted, the widgets
+// it stands on drawn first, or once its paint is over for a widget that fills its ground and is
+// painted alone), the picture kept with the look, and copied at each paint while the widget looks
+// so. What a widget stands on is part of its look: the look of the widget under it, so that a
+// group box on a tab's page, on another group box, keeps its look while those under it keep
+// theirs, though their pictures are drawn at a later showing than its first. Two looks are kept a
 // widget, its last and the one before, so that a widget going back and forth between two (its
 // window shown inactive once, active again) is copied in both. The look is all the widget's
-// painting is made from (its size, state, palette, font, style and texts); a widget of a kind not
+// painting is made from (its size, margins, state, palette and its colours' roles, font, style
+// and texts); a widget of a kind not
 // known here, one with the focus or the mouse over it, one with a style sheet, or a field whose
 // text is wider than the field, paints itself.
 #include <QFont>
@@ -57,7 +61,7 @@ class TKeptLooks final : public QObject {
     struct TShown {
         TLook look;
         QImage picture;
-        qint64 serial = 0;  // of the picture, for those drawn over it
+        qint64 id = 0;  // of the look, for the looks of the widgets standing on it
     };
     // The widget's last look and the one before it, each with its picture once drawn: a widget
     // whose look goes back and forth between two (its window shown active, then inactive, then
@@ -67,12 +71,13 @@ class TKeptLooks final : public QObject {
         bool awaited = false;          // the picture of its look now to be drawn after its paint
         mutable bool carries = false;  // watched widgets stand on it
         // The look now is the one given: the look before when it was that one (a known look
-        // now becomes the one before).
-        void Take(TLook look);
+        // now becomes the one before); a new look takes the next of the ids.
+        void Take(TLook look, qint64& ids);
     };
     TLook Look(const QWidget* w, const QColor& ground) const;
     static bool Of(const QWidget* w, TLook& look);
     QWidget* Below(const QWidget* w) const;
+    // Null when the widget it stands on has no picture of its look now.
     QImage Picture(QWidget* w, const QColor& ground);
     // The picture of a widget painted alone with its last look, drawn after its paint.
     void DrawAwaited(QWidget* w);
@@ -80,7 +85,7 @@ class TKeptLooks final : public QObject {
     QWidget* window_;
     QHash<QWidget*, TKept> kept_;
     bool drawing_ = false;
-    qint64 serial_ = 0;
+    qint64 ids_ = 0;
 };
 
 }  // namespace trovela

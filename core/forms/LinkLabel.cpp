@@ -12,8 +12,10 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QStaticText>
+#include <QStyleOption>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextLayout>
 #include <QTextOption>
 #include <QMovie>
@@ -422,6 +424,20 @@ struct TKeptSizeLabel::Sizes {
     QHash<int, int> heights;  // by width
 };
 
+// The document the label's text is laid out in, and what it was laid out from.
+struct TKeptSizeLabel::Kept {
+    QTextDocument doc;
+    QString text;
+    QFont font;
+    int alignment = 0;
+    bool laid = false;
+};
+
+TKeptSizeLabel::TKeptSizeLabel(QWidget* parent, Qt::WindowFlags f) : QLabel(parent, f) {}
+TKeptSizeLabel::TKeptSizeLabel(const QString& text, QWidget* parent, Qt::WindowFlags f)
+    : QLabel(text, parent, f) {}
+TKeptSizeLabel::~TKeptSizeLabel() = default;
+
 namespace {
 // Everything a label's sizes are measured from.
 struct LabelSizeKey {
@@ -497,21 +513,47 @@ TKeptSizeLabel::Sizes* TKeptSizeLabel::MeasuredSizes() const {
     return sizes;
 }
 
+bool TKeptSizeLabel::MeasuresUnwrapped() const {
+    return !wordWrap() && textFormat() == Qt::RichText && !text().isEmpty() && frameWidth() == 0 &&
+           indent() <= 0 && !movie() && pixmap().isNull() && picture().isNull();
+}
+
+QTextDocument* TKeptSizeLabel::LaidOut() const {
+    if (!MeasuresUnwrapped()) return nullptr;
+    ensurePolished();
+    const int align = int(alignment() & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask));
+    auto& kept = const_cast<std::unique_ptr<Kept>&>(kept_);
+    if (!kept) kept = std::make_unique<Kept>();
+    if (kept->laid && kept->text == text() && kept->font == font() && kept->alignment == align)
+        return &kept->doc;
+    // As the label lays its text out: no document margin, no wrapping, at no width; the text
+    // before emptied first, so that only the new one is laid out, once.
+    QTextDocument& doc = kept->doc;
+    doc.clear();
+    doc.setUndoRedoEnabled(false);
+    if (doc.textWidth() >= 0) doc.setTextWidth(-1);
+    if (doc.defaultFont() != font()) doc.setDefaultFont(font());
+    if (doc.documentMargin() != 0) doc.setDocumentMargin(0);
+    QTextOption option(static_cast<Qt::Alignment>(align));
+    option.setWrapMode(QTextOption::ManualWrap);
+    if (doc.defaultTextOption().alignment() != option.alignment() ||
+        doc.defaultTextOption().wrapMode() != option.wrapMode())
+        doc.setDefaultTextOption(option);
+    doc.setHtml(text());
+    kept->text = text();
+    kept->font = font();
+    kept->alignment = align;
+    kept->laid = true;
+    return &doc;
+}
+
 bool TKeptSizeLabel::MeasureUnwrapped(Sizes& sizes) const {
     // An unwrapped rich text takes the size of its document at no width, whatever width it is
     // asked for: laid out once, as the label lays it out (no document margin, no wrapping).
-    if (wordWrap() || textFormat() != Qt::RichText || text().isEmpty() || frameWidth() != 0 ||
-        indent() > 0)
-        return false;
-    QTextDocument doc;
-    doc.setDefaultFont(font());
-    doc.setDocumentMargin(0);
-    QTextOption option(alignment() & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask));
-    option.setWrapMode(QTextOption::ManualWrap);
-    doc.setDefaultTextOption(option);
-    doc.setHtml(text());
-    doc.setTextWidth(-1);
-    const QSizeF laid = doc.size();
+    QTextDocument* doc = LaidOut();
+    if (!doc) return false;
+    if (doc->textWidth() >= 0) doc->setTextWidth(-1);  // laid out again at a painted width
+    const QSizeF laid = doc->size();
     const QMargins m = contentsMargins();
     const QSize size(int(std::ceil(laid.width())) + 2 * margin() + m.left() + m.right(),
                      int(std::ceil(laid.height())) + 2 * margin() + m.top() + m.bottom());
@@ -529,7 +571,65 @@ QSize TKeptSizeLabel::minimumSizeHint() const {
     return sizes ? sizes->minimum : QLabel::minimumSizeHint();
 }
 
+namespace {
+// Whether a document laid out at no width shows what it shows laid out at a width: each line where
+// it is (every block left to right and aligned left, as the label is), nothing that spans the
+// width (a table, a rule, a block's or the page's ground).
+bool LinesStayAtAnyWidth(const QTextDocument& doc, Qt::Alignment labelAlignment) {
+    if ((labelAlignment & Qt::AlignHorizontal_Mask) != Qt::AlignLeft) return false;
+    if (!doc.rootFrame()->childFrames().isEmpty()) return false;
+    if (doc.rootFrame()->frameFormat().background().style() != Qt::NoBrush) return false;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextBlockFormat f = b.blockFormat();
+        if (b.textDirection() != Qt::LeftToRight || f.background().style() != Qt::NoBrush ||
+            f.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth) ||
+            (f.hasProperty(QTextFormat::BlockAlignment) &&
+             (f.alignment() & Qt::AlignHorizontal_Mask) != Qt::AlignLeft))
+            return false;
+    }
+    return true;
+}
+}  // namespace
+
 void TKeptSizeLabel::paintEvent(QPaintEvent* event) {
+    // A label with a style sheet, the focus (a link's frame) or a selection paints as it does.
+    QTextDocument* doc = hasFocus() || hasSelectedText() || buddy() ||
+                                 style()->inherits("QStyleSheetStyle")
+                             ? nullptr
+                             : LaidOut();
+    if (doc) {
+        // As the label paints its text: in its contents less its margin, placed down by its
+        // vertical alignment, in its palette with its foreground as the text's colour.
+        QPainter painter(this);
+        drawFrame(&painter);
+        QRect cr = contentsRect();
+        cr.adjust(margin(), margin(), -margin(), -margin());
+        const int width = cr.width();
+        if (!LinesStayAtAnyWidth(*doc, alignment()) && doc->textWidth() != width)
+            doc->setTextWidth(width);
+        const qreal rh = doc->documentLayout()->documentSize().height();
+        qreal yo = 0;
+        if (alignment() & Qt::AlignVCenter)
+            yo = qMax((cr.height() - rh) / 2, qreal(0));
+        else if (alignment() & Qt::AlignBottom)
+            yo = qMax(cr.height() - rh, qreal(0));
+        const QRectF lr = QRectF(cr.x(), yo + cr.y(), cr.width(), cr.height()).toAlignedRect();
+        QStyleOption opt;
+        opt.initFrom(this);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette = opt.palette;
+        if (foregroundRole() != QPalette::Text && isEnabled())
+            context.palette.setColor(QPalette::Text, context.palette.color(foregroundRole()));
+        painter.save();
+        painter.translate(lr.topLeft());
+        painter.setClipRect(lr.translated(-lr.x(), -lr.y()));
+        doc->documentLayout()->draw(&painter, context);
+        painter.restore();
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            if (QTextLayout* layout = b.layout(); layout && !layout->cacheEnabled())
+                layout->setCacheEnabled(true);
+        return;
+    }
     QLabel::paintEvent(event);
     // The label's text control (made for a rich text only) holds the document; its blocks are
     // made anew with each text, so a new text keeps its glyphs from its second paint on.

@@ -9,7 +9,10 @@
 #include <QHash>
 #include <QLabel>
 #include <QStyledItemDelegate>
+#include <memory>
 #include <utility>
+
+class QTextDocument;
 
 namespace trovela {
 
@@ -33,12 +36,18 @@ bool IsAddressLink(const QString& code);
 // (unframed, not indented) is measured by laying its text out once, as the label lays it out, where
 // the label lays it out three times (for no width, the widest and the narrowest, the same
 // unwrapped), each twice (at no width and again at the width it is painted at): a box whose text
-// changes at every move of a list's cursor. A label showing a picture or a movie answers as a
-// label does.
+// changes at every move of a list's cursor. Such a label keeps the document it measured and paints
+// it, where the label would set the text into a document of its own and lay it out again: the same
+// pixels from one text laid out once (again at the painted width only where that width moves a
+// line: a block aligned other than left, a table, a rule, a ground of a block or of the page, a
+// label aligned other than left). While the label has the focus or a selection it paints as a
+// label does. A label showing a picture or a movie answers as a label does.
 class TKeptSizeLabel : public QLabel {
     Q_OBJECT
 public:
-    using QLabel::QLabel;
+    explicit TKeptSizeLabel(QWidget* parent = nullptr, Qt::WindowFlags f = {});
+    explicit TKeptSizeLabel(const QString& text, QWidget* parent = nullptr, Qt::WindowFlags f = {});
+    ~TKeptSizeLabel() override;
 
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -63,6 +72,14 @@ private:
     Sizes* MeasuredSizes() const;
     // The sizes of an unwrapped rich text measured; false for another label.
     bool MeasureUnwrapped(Sizes& sizes) const;
+    // Whether the label is an unwrapped rich text measured from its own document.
+    bool MeasuresUnwrapped() const;
+    // The label's text laid out as the label lays it out at no width, kept while its text, font
+    // and alignment stay; null for a label that is not measured so.
+    QTextDocument* LaidOut() const;
+
+    struct Kept;
+    std::unique_ptr<Kept> kept_;
 };
 
 class TLinkLabel : public TKeptSizeLabel {

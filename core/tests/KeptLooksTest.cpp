@@ -1,0 +1,209 @@
+// The kept pictures of a window's widgets: what the screen shows of a window shown again, and the
+// widgets drawn anew at each showing.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyleFactory>
+#include <QStyleOptionComplex>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <functional>
+#include <memory>
+
+#include "core/forms/KeptLooks.h"
+#include "core/forms/LinkLabel.h"
+
+namespace trovela {
+namespace {
+
+// A window shown again for every document, as the editors are: a heading and a button on its
+// ground, tabs whose first page holds a group box of fields and one of a client holding tabs of
+// their own, whose page holds a group box of a note.
+struct Dialog {
+    QWidget window;
+    QLabel* heading;
+    QPushButton* button;
+    QTabWidget* tabs;
+    QGroupBox* document;
+    QLabel* number;
+    QLineEdit* field;
+    QCheckBox* check;
+    QGroupBox* client;
+    QTabWidget* inner;
+    QGroupBox* note;
+    TLinkLabel* links;
+    QPlainTextEdit* text;
+
+    // Watched for kept pictures as the editors watch theirs, or not at all.
+    explicit Dialog(bool kept) {
+        auto* root = new QVBoxLayout(&window);
+        heading = new QLabel("Korekta faktury", &window);
+        root->addWidget(heading);
+        tabs = new QTabWidget(&window);
+        auto* page = new QWidget(tabs);
+        tabs->addTab(page, "Nagłówek");
+        tabs->addTab(new QWidget(tabs), "Pozycje");
+        root->addWidget(tabs, 1);
+        auto* columns = new QHBoxLayout(page);
+        document = new QGroupBox(" Korygowany dokument ", page);
+        auto* d = new QGridLayout(document);
+        number = new QLabel("Nr", document);
+        field = new QLineEdit("FV/1/2024", document);
+        check = new QCheckBox("Uznajemy", document);
+        d->addWidget(number, 0, 0);
+        d->addWidget(field, 0, 1);
+        d->addWidget(check, 1, 0, 1, 2);
+        d->setRowStretch(2, 1);
+        columns->addWidget(document);
+        client = new QGroupBox(" Klient ", page);
+        auto* c = new QVBoxLayout(client);
+        inner = new QTabWidget(client);
+        auto* payer = new QWidget(inner);
+        inner->addTab(payer, " Płatnik ");
+        inner->addTab(new QWidget(inner), " Odbiorca ");
+        c->addWidget(inner);
+        auto* p = new QVBoxLayout(payer);
+        note = new QGroupBox("Notatka o kliencie", payer);
+        auto* n = new QVBoxLayout(note);
+        links = new TLinkLabel(HtmlLink("R", "wczytaj") + " &nbsp; " + HtmlLink("W", "zapisz"), note);
+        text = new QPlainTextEdit(note);
+        n->addWidget(links);
+        n->addWidget(text);
+        p->addWidget(note);
+        columns->addWidget(client);
+        button = new QPushButton("F12 - Zapisz", &window);
+        root->addWidget(button);
+        window.resize(640, 420);
+        if (!kept) return;
+        auto* looks = new TKeptLooks(&window);
+        looks->WatchChildren(&window);
+        for (QTabWidget* t : window.findChildren<QTabWidget*>())
+            for (int i = 0; i < t->count(); ++i) looks->WatchChildren(t->widget(i));
+        for (QGroupBox* box : window.findChildren<QGroupBox*>()) looks->WatchChildren(box);
+        looks->WatchWindow();
+    }
+
+    // What the screen shows of the window shown (it is hidden again after).
+    QImage Shown() {
+        window.show();
+        for (int i = 0; i < 6; ++i) QApplication::processEvents();
+        const QImage shown = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(
+            QImage::Format_RGB32);
+        window.hide();
+        QApplication::processEvents();
+        return shown;
+    }
+};
+
+// The smallest rectangle holding every pixel that differs between two pictures of a size.
+QRect Differing(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return QRect(QPoint(), a.size().expandedTo(b.size()));
+    QRect box;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) box |= QRect(x, y, 1, 1);
+    return box;
+}
+std::string Text(const QRect& r) {
+    return r.isNull() ? std::string("none")
+                      : QString("%1x%2 at %3,%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y()).toStdString();
+}
+
+// Counts the group boxes it draws.
+class BoxDraws final : public QProxyStyle {
+  public:
+    BoxDraws() : QProxyStyle(QStyleFactory::create("Fusion")) {}
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget) const override {
+        if (control == CC_GroupBox) ++n;
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+    }
+    mutable int n = 0;
+};
+
+// From the second showing on, a window shown again that looks as before draws none of its group
+// boxes, the one on tabs of a group box on tabs too: each is copied from its picture, drawn at the
+// second showing over those of the widgets it stands on. Its screen is a window's made anew.
+TEST(KeptLooksTest, GroupBoxesOnTabsOfGroupBoxesAreCopiedFromTheSecondShowing) {
+    Dialog kept(true);
+    Dialog fresh(false);
+    BoxDraws draws;
+    for (Dialog* d : {&kept, &fresh})
+        for (QGroupBox* box : d->window.findChildren<QGroupBox*>()) box->setStyle(&draws);
+    const QImage expected = fresh.Shown();
+    QList<int> drawn;
+    for (int showing = 1; showing <= 4; ++showing) {
+        draws.n = 0;
+        EXPECT_EQ(Text(Differing(kept.Shown(), expected)), "none") << "showing " << showing;
+        drawn << draws.n;
+    }
+    EXPECT_GE(drawn[0], 3);
+    EXPECT_EQ(drawn[2], 0);
+    EXPECT_EQ(drawn[3], 0);
+}
+
+// A window shown again after each change of its widgets shows what a window made anew with the
+// same changes shows, at the showing after the change (its widgets changed paint themselves, the
+// others copied) and at the one after it (the changed ones copied too): a text (one wider than its
+// field, and back), a title, a font,
+// a palette, the window's size, a box disabled, another style, a label's margins and the colour
+// role of its text, and a text back to the one before.
+TEST(KeptLooksTest, AWindowShownAgainAfterEachChangeShowsWhatAWindowMadeAnewShows) {
+    QFont big = QApplication::font();
+    big.setPointSize(big.pointSize() + 3);
+    const std::unique_ptr<QStyle> windows(QStyleFactory::create("Windows"));
+    const QList<std::pair<const char*, std::function<void(Dialog&)>>> changes = {
+        {"as made", [](Dialog&) {}},
+        {"a label's text", [](Dialog& d) { d.number->setText("Numer"); }},
+        {"a field's text", [](Dialog& d) { d.field->setText("FV/2/2024"); }},
+        {"a field's text wider than the field",
+         [](Dialog& d) { d.field->setText("FV/2/2024 " + QString(80, QChar(0x0141))); }},
+        {"a field's text back", [](Dialog& d) { d.field->setText("FV/2/2024"); }},
+        {"a switch", [](Dialog& d) { d.check->setChecked(true); }},
+        {"a title", [](Dialog& d) { d.note->setTitle("Notatka o płatniku"); }},
+        {"the links", [](Dialog& d) { d.links->setText(HtmlLink("R", "wczytaj ponownie")); }},
+        {"a font", [&](Dialog& d) { d.document->setFont(big); }},
+        {"a palette",
+         [](Dialog& d) {
+             QPalette p = d.client->palette();
+             p.setColor(QPalette::WindowText, Qt::darkRed);
+             p.setColor(QPalette::Window, QColor(0xE0, 0xF0, 0xE0));
+             d.client->setPalette(p);
+         }},
+        {"the window's ground",
+         [](Dialog& d) {
+             QPalette p = d.window.palette();
+             p.setColor(QPalette::Window, QColor(0xF0, 0xE8, 0xD8));
+             d.window.setPalette(p);
+         }},
+        {"a size", [](Dialog& d) { d.window.resize(700, 460); }},
+        {"a box disabled", [](Dialog& d) { d.document->setEnabled(false); }},
+        {"another style", [&](Dialog& d) { d.client->setStyle(windows.get()); }},
+        {"a label's margins", [](Dialog& d) { d.number->setContentsMargins(0, 6, 0, 0); }},
+        {"a label's colour role", [](Dialog& d) { d.heading->setForegroundRole(QPalette::Highlight); }},
+        {"a text back", [](Dialog& d) { d.number->setText("Nr"); }},
+        {"a box enabled again", [](Dialog& d) { d.document->setEnabled(true); }},
+    };
+    Dialog kept(true);
+    for (int i = 0; i < changes.size(); ++i) {
+        Dialog fresh(false);
+        for (int j = 0; j <= i; ++j) changes[j].second(fresh);
+        changes[i].second(kept);
+        const QImage expected = fresh.Shown();
+        for (int showing = 1; showing <= 2; ++showing)
+            EXPECT_EQ(Text(Differing(kept.Shown(), expected)), "none")
+                << changes[i].first << ", showing " << showing;
+    }
+}
+
+}  // namespace
+}  // namespace trovela
