@@ -540,9 +540,9 @@ TEST_P(CorrectionScreenTest, WindowShownAgainShowsWhatAWindowMadeAnewShows) {
     EXPECT_EQ(Count("faktury", "Akt = '$'"), 0);
 }
 
-// From its third showing the window's group boxes that look as at its showing before are copied,
-// not drawn by the style again (the note's, the advanced settings' and the buyer's here): each
-// opening drew every frame and title of the header's page anew.
+// The window's group boxes drawn at its first showing are copied, not drawn by the style again, at
+// its third showing, every one of them looking as before (those on the header's tabs too): each
+// opening drew every frame and title of the header's page anew, and then some of them still.
 TEST_P(CorrectionScreenTest, WindowShownAgainCopiesTheGroupBoxesThatLookAsBefore) {
     class Draws final : public QProxyStyle {
       public:
@@ -571,8 +571,8 @@ TEST_P(CorrectionScreenTest, WindowShownAgainCopiesTheGroupBoxesThatLookAsBefore
         drawn << draws->n;
     }
     // the header's page: the corrected document, the payments, the note, the advanced, the buyer
-    EXPECT_GE(drawn[1], 5);
-    EXPECT_LE(drawn[2], drawn[1] - 3);
+    EXPECT_GE(drawn[0], 5);
+    EXPECT_EQ(drawn[2], 0);
 }
 
 // An edited correction saved with any one statement refused keeps its saved header as it was:
