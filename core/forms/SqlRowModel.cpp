@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QSqlRecord>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <climits>
 #include <functional>
@@ -1071,6 +1072,9 @@ bool TSqlRowModel::PaintsFromAnswers() const {
     const QAbstractItemView* grid = paintedIn_.data();
     if (!grid || grid->model() != this || !trovela::PaintsFromAnswers(grid->itemDelegate()))
         return false;
+    // A window not on the screen (being shown) is painted whole when it is: nothing to keep.
+    const QWindow* window = grid->window()->windowHandle();
+    if (!window || !window->isExposed()) return false;
     // A column's delegate of the window's own paints from the column's look.
     for (int c = 0; c < columns_.size(); ++c)
         if (!trovela::PaintsFromAnswers(grid->itemDelegateForColumn(c)) && !columns_[c].look)

@@ -216,8 +216,9 @@ public:
     // one) answer now against what they answered when the row was first shown after it was last
     // reported. So the grid repaints only what changed, and a colour or text that moves on with
     // the day or a setting is repainted all the same; so is a row whose columns' looks (a
-    // delegate's colours and marks, TColumn::look) answer otherwise. Without it, or with a
-    // delegate of another kind over a column without a look, every row kept is reported changed.
+    // delegate's colours and marks, TColumn::look) answer otherwise. Without it, with a delegate
+    // of another kind over a column without a look, or while the grid's window is not on the
+    // screen (it is painted whole when shown), every row kept is reported changed.
     // A row not painted since it was last reported, which the new query leaves unread (the rest of
     // a first page read by a screenful), is not reported; one painted is read to be compared.
     // The list window sets it for its grids.
