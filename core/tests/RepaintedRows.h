@@ -123,10 +123,10 @@ void ExpectRepaintsOfChangedRows(Window& kept, const std::function<void(Window& 
         }
         ASSERT_TRUE(kept.isActiveWindow());
         LetAnimationsEnd();
-        QList<QImage> seen = {OnScreen(kept)};
+        QList<QImage> seen = {test::OnScreen(kept)};
         kept.DBG->viewport()->update();
         QApplication::processEvents();
-        seen << OnScreen(kept);
+        seen << test::OnScreen(kept);
 
         Window fresh;
         alike(fresh);
@@ -141,7 +141,7 @@ void ExpectRepaintsOfChangedRows(Window& kept, const std::function<void(Window& 
         QApplication::processEvents();
         EXPECT_EQ(fresh.CurrentId(), kept.CurrentId());
         LetAnimationsEnd();
-        const QImage expected = OnScreen(fresh);
+        const QImage expected = test::OnScreen(fresh);
         for (int paint = 0; paint < seen.size(); ++paint)
             EXPECT_TRUE(seen[paint] == expected) << "paint " << paint;
         fresh.close();
