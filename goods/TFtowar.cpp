@@ -73,8 +73,7 @@ public:
     void paint(QPainter* p, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         cell_->paint(p, option, index);
-        const QColor c = GoodsKindColour(model_->Value(index.row(), "TU").toString(),
-                                         model_->Value(index.row(), "WG").toString());
+        const QColor c = model_->Look(index.row(), index.column()).value<QColor>();
         if (c.isValid()) p->fillRect(option.rect, c);
     }
 
@@ -83,8 +82,20 @@ private:
     QAbstractItemDelegate* cell_;
 };
 
-// Draws the stock markers of goods: above the maximum, below the minimum, reserved stock, over
-// the cell as the grid's own delegate draws it.
+// The stock markers of a row of goods (the stock column's look): above the maximum, below the
+// minimum, reserved stock.
+enum StockMark { AboveMaximum = 1, BelowMinimum = 2, Reserved = 4 };
+int StockMarks(const TSqlRow& r) {
+    if (r.Str("TU") != "T") return 0;
+    const double stan = r.Float("STAN");
+    int marks = 0;
+    if (r.Float("smax") > 0 && stan > r.Float("smax")) marks |= AboveMaximum;
+    if (r.Float("smin") > 0 && stan < r.Float("smin")) marks |= BelowMinimum;
+    if (r.Float("Rez") > 0) marks |= Reserved;
+    return marks;
+}
+
+// Draws the stock markers of goods over the cell as the grid's own delegate draws it.
 class TStockDelegate : public QStyledItemDelegate {
 public:
     TStockDelegate(TSqlRowModel* model, QAbstractItemDelegate* cell, QObject* parent)
@@ -92,9 +103,8 @@ public:
     void paint(QPainter* p, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         cell_->paint(p, option, index);
-        const TSqlRow r = model_->Row(index.row());
-        if (r.Str("TU") != "T") return;
-        const double stan = r.Float("STAN");
+        const int marks = model_->Look(index.row(), index.column()).toInt();
+        if (marks == 0) return;
         const QPoint at = option.rect.topLeft() + QPoint(1, 1);
         auto triangle = [&](bool up, const QColor& c) {
             QPolygon t;
@@ -107,9 +117,9 @@ public:
             p->drawPolygon(t);
         };
         p->save();
-        if (r.Float("smax") > 0 && stan > r.Float("smax")) triangle(true, Qt::red);
-        if (r.Float("smin") > 0 && stan < r.Float("smin")) triangle(false, Qt::blue);
-        if (r.Float("Rez") > 0) p->fillRect(QRect(at + QPoint(16, 0), QSize(8, 8)), QColor(0xFF, 0x80, 0x40));
+        if (marks & AboveMaximum) triangle(true, Qt::red);
+        if (marks & BelowMinimum) triangle(false, Qt::blue);
+        if (marks & Reserved) p->fillRect(QRect(at + QPoint(16, 0), QSize(8, 8)), QColor(0xFF, 0x80, 0x40));
         p->restore();
     }
 
@@ -293,7 +303,8 @@ TFtowar::TFtowar(QWidget* parent) : TListWindow(parent) {
     Aoper->show();
 
     SetColumns({
-        {.field = "TU", .caption = "TU", .width = 6, .text = [](const TSqlRow&) { return QString(); }},
+        {.field = "TU", .caption = "TU", .width = 6, .text = [](const TSqlRow&) { return QString(); },
+         .look = [](const TSqlRow& r) { return QVariant(GoodsKindColour(r.Str("TU"), r.Str("WG"))); }},
         {.field = "Kod", .caption = "Kod towaru", .width = 110},
         {.field = "Nazw", .caption = "Nazwa towaru", .width = 300,
          .format = [](const QVariant& v) { return LineBreaksToSpaces(v.toString()); }},
@@ -303,7 +314,8 @@ TFtowar::TFtowar(QWidget* parent) : TListWindow(parent) {
              if (CBdost->isChecked())
                  return "( " + FormatQuantity(r.Float("STAN") - r.Float("Rez")) + " )";
              return FormatQuantity(r.Value("STAN"));
-         }},
+         },
+         .look = [](const TSqlRow& r) { return QVariant(StockMarks(r)); }},
         {.field = "Obr", .caption = "Sprzedano", .width = 65, .align = kRight,
          .text = [](const TSqlRow& r) {
              return r.Float("Obr") == -1 ? QString() : FormatQuantity(r.Value("Obr"));
@@ -1126,13 +1138,18 @@ void TFtowar::BuildPanels() {
     Body->insertLayout(at + 1, lower);
 
     connect(PageO, &QTabWidget::currentChanged, this, [this] { LoadPageInFront(); });
-    connect(DBG->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+    // A reload reads the rows back in place (the grid repaints only the rows that changed); the
+    // panels follow the list's current row and its rows read anew.
+    ReloadInPlace = true;
+    const auto follow = [this] {
         const int r = CurrentRow();
         Egw->setText(WarrantyMonths(r >= 0 ? Model->Value(r, "sn").toString() : QString()));
         ShowInformation();
         if (DetailsEnabled && PreviewFollowsRow == "T") ShowRowPicture(false);
         LoadPageInFront();
-    });
+    };
+    connect(this, &TListWindow::CurrentRowMoved, this, follow);
+    connect(this, &TListWindow::RowsReplaced, this, follow);
 }
 
 void TFtowar::ShowInformation() {

@@ -307,7 +307,11 @@ void TListWindow::Reload() {
     const bool far = !id.isEmpty() && row >= 2 * page && locator != FarRowLocators().cend();
     Model->DeferFirstPage(far);
     Model->ReplaceRowsOfNextQuery(ReloadInPlace && !far);
+    // Past the first page the pages up to the row are read with the list's rows, and compared.
+    if (ReloadInPlace && !far && !id.isEmpty() && row >= page && row < 2 * page)
+        Model->ReadOnForRow(id, row + page);
     LoadList();
+    Model->ReadOnForRow({}, 0);
     Model->DeferFirstPage(false);
     Model->ReplaceRowsOfNextQuery(false);
     if (!far && Model->rowCount() == 0) return;

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QSqlRecord>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <climits>
 #include <functional>
@@ -990,6 +991,9 @@ void TSqlRowModel::SetColumns(QList<TColumn> columns) {
     answerSlots_.clear();
     int nextSlot = 1;
     for (const TColumn& c : columns_) answerSlots_ << (c.text || c.format ? nextSlot++ : -1);
+    lookSlots_.clear();
+    for (const TColumn& c : columns_) lookSlots_ << (c.look ? nextSlot++ : -1);
+    answerCount_ = nextSlot;
     if (markedColumn_ >= columns_.size()) markedColumn_ = -1;
     endResetModel();
 }
@@ -1068,8 +1072,13 @@ bool TSqlRowModel::PaintsFromAnswers() const {
     const QAbstractItemView* grid = paintedIn_.data();
     if (!grid || grid->model() != this || !trovela::PaintsFromAnswers(grid->itemDelegate()))
         return false;
+    // A window not on the screen (being shown) is painted whole when it is: nothing to keep.
+    const QWindow* window = grid->window()->windowHandle();
+    if (!window || !window->isExposed()) return false;
+    // A column's delegate of the window's own paints from the column's look.
     for (int c = 0; c < columns_.size(); ++c)
-        if (!trovela::PaintsFromAnswers(grid->itemDelegateForColumn(c))) return false;
+        if (!trovela::PaintsFromAnswers(grid->itemDelegateForColumn(c)) && !columns_[c].look)
+            return false;
     return true;
 }
 
@@ -1082,6 +1091,9 @@ QVariantList TSqlRowModel::AnswersOf(int row, const QVariantList& kept) const {
             const QModelIndex at = index(row, c);
             for (int role : PaintedRoles) answers << data(at, role);
         }
+        const TSqlRow r = Row(row);
+        for (const TColumn& c : columns_)
+            if (c.look) answers << c.look(r);
         return answers;
     }
     // Those of the cells shown alone.
@@ -1092,6 +1104,9 @@ QVariantList TSqlRowModel::AnswersOf(int row, const QVariantList& kept) const {
     for (int c = 0; c < columns_.size(); ++c) {
         const int slot = answerSlots_.value(c, -1);
         if (slot > 0 && slot < kept.size() && kept[slot].isValid()) answers[slot] = Text(r, c);
+        const int look = lookSlots_.value(c, -1);
+        if (look > 0 && look < kept.size() && kept[look].isValid())
+            answers[look] = columns_[c].look(r);
     }
     return answers;
 }
@@ -1113,7 +1128,7 @@ void TSqlRowModel::NoteAnswer(int row, int slot, const QVariant& answer) const {
     if (shown.state == TShownAnswers::Unknown) return;
     if (shown.state == TShownAnswers::None) {
         shown.state = TShownAnswers::Kept;
-        shown.answers = QVariantList(answerSlots_.isEmpty() ? 1 : answerSlots_.size() + 1);
+        shown.answers = QVariantList(answerCount_);
     }
     if (slot >= 0 && slot < shown.answers.size() && !shown.answers[slot].isValid())
         shown.answers[slot] = answer;
@@ -1139,6 +1154,7 @@ bool TSqlRowModel::SetRows(const QString& select, const QVariantList& params) {
     // A grid kept in place while idle, or a list replaced for its reload, reads its rows as a
     // reset does.
     const bool replace = std::exchange(replaceNext_, false) && !deferFirstPage_;
+    const auto [readOnId, readOnTo] = std::exchange(readOn_, {});
     const bool idle = !ReplaceRowsOnQuery && !deferFirstPage_ && (replace || GridIdle());
     const bool inPlace = (ReplaceRowsOnQuery && unread_ == 0) || idle;
     QList<QVector<QVariant>> old;
@@ -1184,16 +1200,56 @@ bool TSqlRowModel::SetRows(const QString& select, const QVariantList& params) {
         if (atEnd_) cursor_.reset();
     }
     const int before = int(old.size());
-    const int now = int(page.size());
-    const int kept = std::min(before, now);
     // A row kept as it was (its values, and its callbacks' answers as when it was last shown)
     // is not reported changed where the grid paints from the model's answers alone.
     const bool compare = PaintsFromAnswers() && shape_->names == oldNames;
+    // A reload standing on a row past the first page reads on to it now, as RowOfId would after,
+    // so that the pages it reads again are compared instead of removed and inserted again; when
+    // the row is not found there, they are left to RowOfId.
+    if (!readOnId.isEmpty() && active_ && !atEnd_ && page.size() < readOnTo) {
+        const qsizetype first = page.size();
+        const int at = shape_->IndexOf(shape_->idField);
+        bool found = false;
+        bool ended = false;
+        while (!found && !ended && page.size() < readOnTo && at >= 0) {
+            const qsizetype from = page.size();
+            if (!ReadPage(from, PageSize, page)) break;
+            ended = page.size() - from < PageSize;
+            for (qsizetype r = from; r < page.size() && !found; ++r)
+                found = page[r].value(at).toString() == readOnId;
+        }
+        if (found) {
+            atEnd_ = ended;
+            if (atEnd_) cursor_.reset();
+        } else {
+            page.resize(first);
+            cursor_.reset();
+        }
+    }
+    const int now = int(page.size());
+    const int kept = std::min(before, now);
     shown.resize(kept);
+    // The rows of the first page left unread that are painted are read to be compared; the
+    // others are not painted, and are read when shown.
+    if (compare && tailFrom_ >= 0) {
+        int first = -1, last = -1;
+        for (int r = tailFrom_; r < kept; ++r)
+            if (page[r].isEmpty() && shown[r].state == TShownAnswers::Kept) {
+                if (first < 0) first = r;
+                last = r;
+            }
+        QList<QVector<QVariant>> read;
+        if (first >= 0 && ReadPage(first, last - first + 1, read))
+            for (int k = 0; k < read.size() && first + k <= last; ++k) {
+                page[first + k] = std::move(read[k]);
+                --unread_;
+            }
+    }
     std::vector<bool> changed(kept, true);
     for (int r = 0; r < kept; ++r) {
-        changed[r] = !compare || !SameValues(old[r], page[r]) ||
-                     shown[r].state == TShownAnswers::Unknown;
+        const bool unpainted = page[r].isEmpty() && shown[r].state == TShownAnswers::None;
+        changed[r] = !compare || (!unpainted && (!SameValues(old[r], page[r]) ||
+                                                 shown[r].state == TShownAnswers::Unknown));
         if (changed[r]) shown[r] = {};
     }
     rows_ = std::move(old);
@@ -1449,6 +1505,17 @@ QString TSqlRowModel::Text(const TSqlRow& row, int column) const {
     const QVariant v = c.field.isEmpty() ? QVariant() : row.Value(c.field);
     if (c.format) return c.format(v);
     return PlainText(v);
+}
+
+QVariant TSqlRowModel::Look(int row, int column) const {
+    if (row < 0 || row >= rows_.size() || column < 0 || column >= columns_.size() ||
+        !columns_[column].look)
+        return {};
+    QVariant look = columns_[column].look(Row(row));
+    // A derived model's looks are kept with its answers, as its cells are first shown.
+    if (paintedIn_ && !answering_ && typeid(*this) == typeid(TSqlRowModel))
+        NoteAnswer(row, lookSlots_.value(column, -1), look);
+    return look;
 }
 
 QString TSqlRowModel::Text(int row, int column) const {

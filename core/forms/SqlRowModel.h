@@ -139,6 +139,12 @@ struct TColumn {
     // The text is HTML whose links carry command codes (the action column); the list window draws
     // it with links and dispatches their clicks. Build it with HtmlLink (LinkLabel.h).
     bool html = false;
+    // What a delegate of the window's own paints the column's cells from besides the model's
+    // answers for them and the row's values (a colour that moves on with the day or a setting, a
+    // mark), read by TSqlRowModel::Look as the cell is painted. A grid whose delegates of other
+    // kinds all paint columns with a look compares its rows as one painted by the list's own
+    // delegates (PaintedIn), the looks as the callbacks' answers.
+    std::function<QVariant(const TSqlRow&)> look;
 };
 
 // The whole result for a spreadsheet export: its texts, and the numbers of a long export.
@@ -196,6 +202,12 @@ public:
     // for a reload that sets the current row again afterwards. Undone by false, and by the
     // SetQuery it applies to; a deferred first page (DeferFirstPage) resets the model instead.
     void ReplaceRowsOfNextQuery(bool replace = true) { replaceNext_ = replace; }
+    // That query, when it replaces the rows in place, reads on past its first page for the row
+    // with the ID as RowOfId(id, upTo) would after it, where the row lies on a page it reads: the
+    // pages up to the row's are then compared with those shown (PaintedIn) instead of removed
+    // and read and inserted again. Undone by the SetQuery it applies to. The list window sets it
+    // for a reload standing on a row past the first page.
+    void ReadOnForRow(const QString& id, int upTo) { readOn_ = {id, upTo}; }
     // The grid the model's rows are painted in. While it shows this model and paints every cell
     // from the model's answers alone (its delegates the view's own, TPlainTextDelegate and
     // TLinkDelegate), a new query whose rows replace the old ones in place reports changed only
@@ -203,8 +215,13 @@ public:
     // columns' text and format; every answer data() gives a cell, for a model derived from this
     // one) answer now against what they answered when the row was first shown after it was last
     // reported. So the grid repaints only what changed, and a colour or text that moves on with
-    // the day or a setting is repainted all the same. Without it, or with a delegate of another
-    // kind, every row kept is reported changed. The list window sets it for its grids.
+    // the day or a setting is repainted all the same; so is a row whose columns' looks (a
+    // delegate's colours and marks, TColumn::look) answer otherwise. Without it, with a delegate
+    // of another kind over a column without a look, or while the grid's window is not on the
+    // screen (it is painted whole when shown), every row kept is reported changed.
+    // A row not painted since it was last reported, which the new query leaves unread (the rest of
+    // a first page read by a screenful), is not reported; one painted is read to be compared.
+    // The list window sets it for its grids.
     void PaintedIn(QAbstractItemView* grid);
     // The next SetQuery reads no page: its caller shows a far row next (ShowPosition,
     // ShowOrderedRow), and the rows from the first on are read when shown, as rows left unread
@@ -229,6 +246,9 @@ public:
     // The cell as shown.
     QString Text(int row, int column) const;
     QString Text(const TSqlRow& row, int column) const;
+    // What the column's look answers for the row (an invalid QVariant without one), kept as it is
+    // painted (PaintedIn): a delegate paints the cell from it.
+    QVariant Look(int row, int column) const;
 
     // The row with the ID, fetching further pages while it is not found and fewer than fetchUpTo
     // rows are loaded (-1: up to the end). -1 when not found.
@@ -340,7 +360,8 @@ private:
     // reported (PaintedIn).
     void NoteAnswers(int row) const;
     // This model's answer for the row kept as it is shown: the slot (0 the background, then the
-    // columns with a text or format, in order), as first answered since the row was last reported.
+    // columns with a text or format, in order, then those with a look), as first answered since
+    // the row was last reported.
     void NoteAnswer(int row, int slot, const QVariant& answer) const;
 
     // The answers of a row as first shown since it was last reported: none while it has not
@@ -351,6 +372,8 @@ private:
         QVariantList answers;
     };
     QList<int> answerSlots_;  // by column: the slot of its answer, or -1 for a value's text
+    QList<int> lookSlots_;    // by column: the slot of its look, or -1 for none
+    int answerCount_ = 1;     // the slots: the background, the answers and the looks
     mutable QList<TShownAnswers> shown_;
     mutable bool answering_ = false;  // AnswersOf is asking data()
     QPointer<QAbstractItemView> paintedIn_;
@@ -369,6 +392,7 @@ private:
     int markedColumn_ = -1;
     bool deferFirstPage_ = false;
     bool replaceNext_ = false;
+    std::pair<QString, int> readOn_;  // ReadOnForRow's ID and row count
     std::unique_ptr<Cursor> cursor_;
     QPointer<QAbstractItemView> keptIn_;
 };

@@ -45,6 +45,7 @@
 #include "core/forms/CountedSelect.h"
 #include "core/forms/ScrollBarGround.h"
 #include "core/forms/SqlRowModel.h"
+#include "core/tests/RepaintedRows.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 
@@ -2131,6 +2132,42 @@ TEST_P(FormKitEngineTest, AListReadBackRepaintsOnlyTheRowsThatChanged) {
         ASSERT_TRUE(WaitUntil([&] { return kept.isActiveWindow(); }));
         QApplication::processEvents();
     }
+}
+
+// A list read back in place standing below the first screenful of its first page (whose rest a
+// reload reads when shown), or on its second page (which a reload reads again to find its row),
+// repaints only the rows that changed there: none with the same rows, the one another station
+// changed; every pixel that of the list made afresh.
+TEST_P(FormKitEngineTest, AListReadBackBelowItsFirstScreenfulRepaintsOnlyTheRowsThatChanged) {
+    MarkedIds.clear();
+    DueDay = 0;
+    TMarkedList kept;
+    const auto refresh = [](TMarkedList& w) { w.Refresh(); };
+    test::ExpectRepaintsOfChangedRows<TMarkedList>(kept, [](TMarkedList&) {}, {
+        {"scrolled below the first screenful",
+         {},
+         [](TMarkedList& w) {
+             w.SelectRow(75);
+             w.DBG->scrollTo(w.Model->index(60, 0), QAbstractItemView::PositionAtTop);
+         },
+         std::nullopt},
+        {"read back there with the same rows", {}, refresh, QList<int>{}},
+        {"a row changed there by another station",
+         [] {
+             ASSERT_EQ(1, ExecSql("UPDATE " + Tab("probe") + " SET Nazw = ? WHERE ID = ?",
+                                  {"Zmieniony", "R00065"}));
+         },
+         refresh, QList<int>{64}},
+        {"a row of the second page", {},
+         [](TMarkedList& w) { ASSERT_TRUE(w.SelectId("R00151")); }, std::nullopt},
+        {"read back on the second page with the same rows", {}, refresh, QList<int>{}},
+        {"a row changed there by another station",
+         [] {
+             ASSERT_EQ(1, ExecSql("UPDATE " + Tab("probe") + " SET Nazw = ? WHERE ID = ?",
+                                  {"Zmieniony", "R00152"}));
+         },
+         refresh, QList<int>{151}},
+    });
 }
 
 TEST_P(FormKitEngineTest, ExportTakesEveryRowOfTheQueryAsShown) {

@@ -34,6 +34,7 @@
 #include "core/forms/LinkLabel.h"
 #include "goods/TFwyb.h"
 #include "goods/TFwybTow.h"
+#include "core/tests/RepaintedRows.h"
 #include "goods/tests/GoodsListFixture.h"
 #include "shell/FormFactory.h"
 
@@ -842,6 +843,51 @@ TEST_P(GoodsRegisterTest, DetailPagesFollowTheCurrentRow) {
     EXPECT_EQ(w->LVs->item(0, 0)->text(), "A2");
     EXPECT_EQ(w->LVs->item(0, 2)->text(), FormatQuantity(2.0));
     w->reject();
+}
+
+// The register read back in place repaints only the goods that changed: none when read back with
+// the same goods, the goods another station changed, the finished products whose kind mark took
+// the accent colour of a new setting (no value of theirs changed), the goods of the first page
+// below its first screenful when scrolled to them, and on its second page; at each step every
+// pixel of the window is that of the register made afresh, and the cursor, the selection and the
+// focus stay.
+TEST_P(GoodsRegisterTest, TheRegisterReadBackRepaintsOnlyTheGoodsThatChanged) {
+    constexpr int kGoods = 260;  // goods C001 … by their codes: row n - 1
+    AddNumberedGoods(kGoods);
+    if (HasFatalFailure()) return;
+    QList<int> products;
+    for (int n = 4; n <= kGoods; n += 10) {
+        Set(QString("T%1").arg(n, 3, 10, QChar('0')), {{"WG", QString("W")}});
+        products << n - 1;
+    }
+    const QColor accent = AccentColour;
+    struct Restore {
+        QColor colour;
+        ~Restore() { AccentColour = colour; }
+    } restore{accent};
+    TFtowar kept;
+    const auto refresh = [](TFtowar& w) { w.Refresh(); };
+    test::ExpectRepaintsOfChangedRows<TFtowar>(kept, [](TFtowar&) {}, {
+        {"read back with the same goods", {}, refresh, QList<int>{}},
+        {"goods changed by another station",
+         [this] { Set("T003", {{"Nazw", QString("Zmieniony")}}); }, refresh, QList<int>{2}},
+        {"the accent colour of a new setting", [] { AccentColour = QColor(0x20, 0x80, 0x20); },
+         refresh, products},
+        {"the same setting again", {}, refresh, QList<int>{}},
+        {"scrolled below the first screenful of the page",
+         {},
+         [](TFtowar& w) {
+             w.SelectRow(75);
+             w.DBG->scrollTo(w.Model->index(60, 0), QAbstractItemView::PositionAtTop);
+         },
+         std::nullopt},
+        {"read back there with the same goods", {}, refresh, QList<int>{}},
+        {"goods changed there by another station",
+         [this] { Set("T065", {{"Nazw", QString("Zmieniony")}}); }, refresh, QList<int>{64}},
+        {"paged: goods of the second page", {},
+         [](TFtowar& w) { ASSERT_TRUE(w.SelectId("T230")); }, std::nullopt},
+        {"read back on the second page with the same goods", {}, refresh, QList<int>{}},
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(GoodsRegister, GoodsRegisterTest, test::AllEngines(), test::EngineNamer());

@@ -42,8 +42,22 @@ const Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
 
 QString LongDate(const QVariant& v) { return StoredDateToLongText(v.toString()); }
 
-// The days-left cell: red when overdue, green when due today, light green within two days, grey
-// once the definition has ended.
+// The days-left cell's colour: red when overdue, green when due today, light green within two
+// days, grey once the definition has ended; invalid for none.
+QColor DaysLeftColour(const QString& dnext, const QString& drozl, const QDateTime& now) {
+    if (dnext.size() != 8) return QColor();
+    const QDate d = QDate::fromString(dnext, "yyyyMMdd");
+    qint64 n = now.secsTo(d.startOfDay()) / 86400;
+    if (dnext < DateToStoredText(now.date())) n = -std::abs(n);
+    QColor c;
+    if (n < 0) c = Qt::red;
+    else if (n == 0) c = Qt::green;
+    else if (n <= 2) c = QColor(0xCC, 0xFF, 0xCC);
+    if (DefinitionEnded(drozl, dnext)) c = QColor(0x80, 0x80, 0x80);
+    return c;
+}
+
+// Paints the days-left cell on its colour (the column's look).
 class DaysLeftDelegate : public QStyledItemDelegate {
 public:
     DaysLeftDelegate(TSqlRowModel* model, QObject* parent)
@@ -52,17 +66,7 @@ public:
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
-        const QString dnext = model_->Value(index.row(), "Dnext").toString();
-        if (dnext.size() != 8) return;
-        const QDate d = QDate::fromString(dnext, "yyyyMMdd");
-        qint64 n = QDateTime::currentDateTime().secsTo(d.startOfDay()) / 86400;
-        if (dnext < DateToStoredText(QDate::currentDate())) n = -std::abs(n);
-        QColor c;
-        if (n < 0) c = Qt::red;
-        else if (n == 0) c = Qt::green;
-        else if (n <= 2) c = QColor(0xCC, 0xFF, 0xCC);
-        if (DefinitionEnded(model_->Value(index.row(), "Drozl").toString(), dnext))
-            c = QColor(0x80, 0x80, 0x80);
+        const QColor c = model_->Look(index.row(), index.column()).value<QColor>();
         if (c.isValid()) option->backgroundBrush = c;
     }
 
@@ -111,8 +115,11 @@ TFCyklF::TFCyklF(QWidget* parent) : TListWindow(parent) {
                          : StoredDateToLongText(r.Str("Dnext"));
           }},
          {.field = "RejPRO", .caption = "Zostało dni", .width = 70, .align = kRight,
-          .text = [](const TSqlRow& r) {
-              return DaysLeftText(r.Str("Dnext"), r.Str("Drozl"), QDate::currentDate());
+          .text = [this](const TSqlRow& r) {
+              return DaysLeftText(r.Str("Dnext"), r.Str("Drozl"), Now().date());
+          },
+          .look = [this](const TSqlRow& r) {
+              return QVariant(DaysLeftColour(r.Str("Dnext"), r.Str("Drozl"), Now()));
           }},
          {.field = "Dpl", .caption = "Ostatnio wystawiana", .width = 110,
           .text = [](const TSqlRow& r) {

@@ -4,6 +4,9 @@
 // the current definition (with each recipient's own quantities and prices, changed here) and the
 // invoices issued from it; the operations create, change and delete definitions, issue invoices
 // from one, start batch printing and swap the bank account of every definition.
+#include <QDateTime>
+#include <functional>
+
 #include "core/forms/ListWindow.h"
 #include "sales/recurring/RecurringIssue.h"
 
@@ -50,6 +53,9 @@ public:
     QLineEdit* Ek = nullptr;
     QPushButton* Bzmi = nullptr;
     TLinkLabel* Lzam = nullptr;
+    // The clock the days left and their colours count by: now, asked again at each use, so a list
+    // left open past midnight counts to the new day.
+    std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
 
     // The current definition changed: recipients, buttons, the detail page.
     void ShowDefinition();

@@ -156,7 +156,11 @@ TFdep::TFdep(QWidget* parent) : TListWindow(parent) {
     Body->addLayout(lower);
     connect(Bzwr, &QPushButton::clicked, this, [this] { BzwrClick(); });
     connect(close, &TLinkLabel::LinkClicked, PanZ, &QWidget::hide);
-    connect(DBG->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { ShowDetails(); });
+    // A reload reads the rows back in place (the grid repaints only the rows that changed); the
+    // details follow the list's current row and its rows read anew.
+    ReloadInPlace = true;
+    connect(this, &TListWindow::CurrentRowMoved, this, [this] { ShowDetails(); });
+    connect(this, &TListWindow::RowsReplaced, this, [this] { ShowDetails(); });
 }
 
 TDepositFilter TFdep::Filter() const {
@@ -211,7 +215,6 @@ void TFdep::LoadList() {
             if (!sums->has_value()) return -1;
             return (*sums)->items < 0 ? CaptionCountCap + 1 : (*sums)->items;
         });
-    ShowDetails();
 }
 
 void TFdep::SearchTyped(const QString& text) {
@@ -233,11 +236,13 @@ void TFdep::SearchTyped(const QString& text) {
 }
 
 void TFdep::ShowDetails() {
-    HLB->clear();
+    // The text set once, and left as it is when it stays the same.
     const int row = CurrentRow();
-    if (row < 0 || row >= Model->rowCount()) return;
+    if (row < 0 || row >= Model->rowCount() || Model->Row(row).Id().isEmpty()) {
+        HLB->setText(QString());
+        return;
+    }
     const TSqlRow r = Model->Row(row);
-    if (r.Id().isEmpty()) return;
     const QString mail = r.Str("Str1");
     HLB->setText("<IMG src=\"idx:4\"> <a href=\"mailto:" + E(mail) + "\">" + E(mail) + "</a><br>" +
                  "<IMG src=\"idx:50\"> <b>" + E(r.Str("Str2")) + "</b><br><b>" + E(r.Str("Co")) + "</b><br>" +

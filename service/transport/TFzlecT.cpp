@@ -40,16 +40,15 @@ namespace {
 QString E(const QString& s) { return s.toHtmlEscaped(); }
 const char kNoOrder[] = "Nie wybrano zlecenia";
 
-// The cell colours of the state column and of the "Auto, Kierowca" column.
+// The cell colours of the state column and of the "Auto, Kierowca" column: the columns' looks.
 class TCellColours : public QStyledItemDelegate {
   public:
-    TCellColours(TSqlRowModel* model, std::function<QColor(const TSqlRow&)> colour, QObject* parent)
-        : QStyledItemDelegate(parent), model_(model), colour_(std::move(colour)) {}
+    TCellColours(TSqlRowModel* model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
 
   protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
-        const QColor c = colour_(model_->Row(index.row()));
+        const QColor c = model_->Look(index.row(), index.column()).value<QColor>();
         if (c.isValid()) {
             option->backgroundBrush = c;
             option->palette.setColor(QPalette::Text, Qt::black);
@@ -58,8 +57,24 @@ class TCellColours : public QStyledItemDelegate {
 
   private:
     TSqlRowModel* model_;
-    std::function<QColor(const TSqlRow&)> colour_;
 };
+
+QColor StatusColour(const TSqlRow& r) {
+    const QString s = r.Str("status");
+    if (s == "1") return QColor("#CCFFCC");
+    if (s == "2") return QColor("#CCCCFF");
+    if (s == "3") return QColor("#FFCCCC");
+    if (s == "4") return QColor("#FFCCAA");
+    return QColor();
+}
+
+QColor PaymentColour(const TSqlRow& r, const QString& today) {
+    const double w = VariantRound2(r.Value("Wart")), z = VariantRound2(r.Value("Zap"));
+    const QString due = r.Str("Drozl");
+    if (w > z && !due.isEmpty()) return due < today ? QColor(Qt::red) : QColor("#FFAAAA");
+    if (w < z) return QColor("#FFFF88");
+    return QColor();
+}
 
 }  // namespace
 
@@ -88,7 +103,8 @@ TFzlecT::TFzlecT(QWidget* parent) : TListWindow(parent) {
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     const auto date = [](const QVariant& v) { return TransportListDate(VariantToStr(v)); };
     SetColumns(
-        {{.field = "status", .caption = "S", .width = 22, .format = [](const QVariant&) { return QString(); }},
+        {{.field = "status", .caption = "S", .width = 22, .format = [](const QVariant&) { return QString(); },
+          .look = [](const TSqlRow& r) { return QVariant(StatusColour(r)); }},
          {.field = "WSK", .caption = " K", .width = 28,
           .format = [](const QVariant& v) { return VariantToStr(v) == "o" ? QString("obce") : QString("wł."); }},
          {.field = "NrR", .caption = "Nr Zlecenia", .width = 120},
@@ -102,7 +118,8 @@ TFzlecT::TFzlecT(QWidget* parent) : TListWindow(parent) {
          {.field = "RejPRO", .caption = "Ładunek", .width = 160},
          {.field = "RejZS", .caption = "Trasa", .width = 160},
          {.caption = "Auto, Kierowca", .width = 140,
-          .text = [](const TSqlRow& r) { return r.Str("RejBOK") + " " + r.Str("RejOF"); }},
+          .text = [](const TSqlRow& r) { return r.Str("RejBOK") + " " + r.Str("RejOF"); },
+          .look = [this](const TSqlRow& r) { return QVariant(PaymentColour(r, DateToStoredText(Today()))); }},
          {.field = "NrK", .caption = "Faktura", .width = 110},
          {.caption = "Do zapłaty", .width = 90, .align = right,
           .text = [](const TSqlRow& r) {
@@ -112,21 +129,8 @@ TFzlecT::TFzlecT(QWidget* parent) : TListWindow(parent) {
           .format = [](const QVariant& v) { return v.isNull() ? QString() : StoredDateToText(VariantToStr(v), "."); }},
          {.field = "Alias", .caption = "Nadawca", .width = 120},
          {.field = "OW", .caption = "Zleceniobiorca", .width = 120}});
-    DBG->setItemDelegateForColumn(0, new TCellColours(Model, [](const TSqlRow& r) {
-        const QString s = r.Str("status");
-        if (s == "1") return QColor("#CCFFCC");
-        if (s == "2") return QColor("#CCCCFF");
-        if (s == "3") return QColor("#FFCCCC");
-        if (s == "4") return QColor("#FFCCAA");
-        return QColor();
-    }, this));
-    DBG->setItemDelegateForColumn(11, new TCellColours(Model, [](const TSqlRow& r) {
-        const double w = VariantRound2(r.Value("Wart")), z = VariantRound2(r.Value("Zap"));
-        const QString due = r.Str("Drozl");
-        if (w > z && !due.isEmpty()) return due < TodayText() ? QColor(Qt::red) : QColor("#FFAAAA");
-        if (w < z) return QColor("#FFFF88");
-        return QColor();
-    }, this));
+    DBG->setItemDelegateForColumn(0, new TCellColours(Model, this));
+    DBG->setItemDelegateForColumn(11, new TCellColours(Model, this));
 
     Aoper->setText(HtmlLink("NOWA", "F5 - Nowe zlecenie") + "<br>" + HtmlLink("EDYT", "Zmień") + "<br>" +
                    HtmlLink("USUN", "Usuń") + "<br>" +
@@ -166,7 +170,11 @@ TFzlecT::TFzlecT(QWidget* parent) : TListWindow(parent) {
     panel("Zlecenia", Lzl, "Lzl");
     details->addWidget(PanZ);
     Body->addLayout(details);
-    connect(DBG->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { ShowDetails(); });
+    // A reload reads the rows back in place (the grid repaints only the rows that changed); the
+    // details follow the list's current row and its rows read anew.
+    ReloadInPlace = true;
+    connect(this, &TListWindow::CurrentRowMoved, this, [this] { ShowDetails(); });
+    connect(this, &TListWindow::RowsReplaced, this, [this] { ShowDetails(); });
     connect(DBG->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         const QMap<int, int> pages{{2, 0}, {3, 1}, {6, 2}, {9, 3}, {15, 4}};
         if (!pages.contains(column)) return;
@@ -187,15 +195,16 @@ void TFzlecT::LoadList() {
                         ")</font>");
         },
         CaptionCountCap, q.counted < 0 ? std::function<qint64()>() : [n = q.counted] { return n; });
-    ShowDetails();
 }
 
 void TFzlecT::ShowDetails() {
-    for (QLabel* l : {Lnad, Lodb, Llad, Ltr, Lzl}) l->clear();
+    // Each label's text set once, and left as it is when it stays the same.
     const int row = CurrentRow();
-    if (row < 0 || row >= Model->rowCount()) return;
+    if (row < 0 || row >= Model->rowCount() || Model->Row(row).Id().isEmpty()) {
+        for (QLabel* l : {Lnad, Lodb, Llad, Ltr, Lzl}) l->setText(QString());
+        return;
+    }
     const TSqlRow r = Model->Row(row);
-    if (r.Id().isEmpty()) return;
     const QString inf = r.Str("Inf");
     const auto t = [&](const char* tag) { return E(TransportTagValue(inf, tag)); };
     // The address goes into the link escaped as well: a quote cannot end the attribute.

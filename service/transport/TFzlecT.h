@@ -3,6 +3,9 @@
 // current order and its operations: new, change, delete, the CMR note and the order printout,
 // invoicing through the sales editor, the change of state, the hand-over to an outside carrier
 // and a payment.
+#include <QDate>
+#include <functional>
+
 #include "core/forms/ListWindow.h"
 
 class QLabel;
@@ -20,6 +23,9 @@ class TFzlecT : public TListWindow {
     QLabel *Lnad = nullptr, *Lodb = nullptr, *Llad = nullptr, *Ltr = nullptr, *Lzl = nullptr;
     TLinkLabel* PanZ = nullptr;  // "Zlecenie spedycji..."
     QMenu* pmStat = nullptr;
+    // The day the payment colours count to: today, asked again at each use, so a list left open
+    // past midnight colours to the new day.
+    std::function<QDate()> Today = [] { return QDate::currentDate(); };
 
     void NewOrder();
     void EditOrder();

@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTableWidget>
 
 #include "core/Dates.h"
@@ -23,6 +24,7 @@
 #include "core/Values.h"
 #include "core/forms/LinkTable.h"
 #include "core/tests/KontrolTest.h"
+#include "core/tests/RepaintedRows.h"
 #include "core/tests/SaveFaults.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
@@ -260,6 +262,84 @@ TEST_P(RecurringScreensTest, LinesPageShowsTheRecipientsOwnValuesAndChangesThem)
     list->hide();
 }
 
+// The definitions read back in place repaint only the definitions that changed: none when read
+// back or searched with the same definitions, the one another station changed, those whose days
+// left took another colour as the clock moved on (no value or text of theirs changed), and the
+// definitions of the first page below its first screenful when scrolled to them; at each step
+// every pixel of the window is that of the list made afresh, and the cursor, the selection and
+// the focus stay.
+// The list's screens that read the firm's own tables alone, on every engine.
+class RecurringListScreensTest : public RecurringScreensTest {};
+
+TEST_P(RecurringListScreensTest, TheDefinitionsReadBackRepaintOnlyThoseThatChanged) {
+    // By the next issue descending: first the 13 odd definitions below 26 (due in four days),
+    // then the 13 even ones (due in three, coloured from the first second of the day), then the
+    // others, overdue, by their IDs descending.
+    constexpr int kDefinitions = 260;
+    {
+        Transaction tx;
+        for (int n = 0; n < kDefinitions; ++n)
+            ASSERT_EQ(InsertRow("fakturycyk",
+                                {{"ID", QString("C%1").arg(n, 3, 10, QChar('0'))}, {"Nr", 0},
+                                 {"Rej", QString("FV")}, {"Alias", QString("KL%1").arg(n % 7)},
+                                 {"Dnext", QString(n >= 26 ? "20261105" : n % 2 ? "20261114" : "20261113")},
+                                 {"Drozl", QString()}, {"Dpl", QString("20261005")}, {"Wart", 100.0},
+                                 {"Defni", 1}, {"Anul", QString("N")}, {"Wers", 0}}),
+                      1);
+        ASSERT_TRUE(tx.Commit());
+    }
+    QDateTime now(QDate(2026, 11, 10), QTime(0, 0));
+    TFCyklF kept;
+    kept.Now = [&now] { return now; };
+    const auto alike = [&](TFCyklF& fresh) {
+        fresh.Now = [&now] { return now; };
+        fresh.Esz->setText(kept.Esz->text());
+        fresh.CBkl->setEditText(kept.CBkl->currentText());
+    };
+    const auto refresh = [](TFCyklF& w) { w.Refresh(); };
+    QList<int> dueInThree;
+    for (int r = 13; r < 26; ++r) dueInThree << r;
+    test::ExpectRepaintsOfChangedRows<TFCyklF>(kept, alike, {
+        {"read back with the same definitions", {}, refresh, QList<int>{}},
+        {"a definition changed by another station",
+         [] {
+             ASSERT_EQ(1, UpdateRows("fakturycyk", {{"Wart", 120.0}}, "ID = ? AND Nr = 0", {QString("C021")}));
+         },
+         refresh, QList<int>{2}},
+        {"the clock moved on into the day", [&] { now = now.addSecs(1); }, refresh, dueInThree},
+        {"the same moment again", {}, refresh, QList<int>{}},
+        {"searched, the same definitions",
+         {},
+         [](TFCyklF& w) {
+             w.Esz->setText("FV");
+             w.ApplySearch();
+         },
+         QList<int>{}},
+        {"scrolled below the first screenful of the page",
+         {},
+         [](TFCyklF& w) {
+             w.SelectRow(75);
+             w.DBG->scrollTo(w.Model->index(60, 0), QAbstractItemView::PositionAtTop);
+         },
+         std::nullopt},
+        {"read back there with the same definitions", {}, refresh, QList<int>{}},
+        {"a definition changed there by another station",
+         [] {
+             ASSERT_EQ(1, UpdateRows("fakturycyk", {{"Wart", 120.0}}, "ID = ? AND Nr = 0", {QString("C221")}));
+         },
+         refresh, QList<int>{64}},
+        {"paged: a definition of the second page", {},
+         [](TFCyklF& w) { ASSERT_TRUE(w.SelectId("C030")); }, std::nullopt},
+        {"read back on the second page with the same definitions", {}, refresh, QList<int>{}},
+        {"a client filter that leaves some definitions", {},
+         [](TFCyklF& w) {
+             w.CBkl->setEditText("KL1");
+             w.Refresh();
+         },
+         std::nullopt},
+    });
+}
+
 // 2,000 clients of a group with five lines each: a statement refused inside the 700th invoice
 // leaves 699 whole invoices; a second run issues the other 1,301, nobody twice.
 TEST_P(RecurringScreensTest, BatchOfTwoThousandBrokenAtTheSevenHundredth) {
@@ -325,6 +405,7 @@ TEST_P(RecurringScreensTest, BatchOfTwoThousandBrokenAtTheSevenHundredth) {
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, RecurringScreensTest, ::testing::Values(test::Engine::SQLite),
                          test::EngineNamer());
+INSTANTIATE_TEST_SUITE_P(Engines, RecurringListScreensTest, test::AllEngines(), test::EngineNamer());
 
 }  // namespace
 }  // namespace trovela

@@ -10,11 +10,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QTabBar>
+#include <QTableView>
 
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/tests/KontrolTest.h"
+#include "core/tests/RepaintedRows.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "printing/preview/TFPreview.h"
@@ -158,6 +161,78 @@ TEST_P(DepositScreens, TheDaysAndOverdueItemsFollowTheDay) {
     list.Today = [] { return QDate(2024, 11, 11); };
     EXPECT_EQ(S(shown().first), "10");
     EXPECT_EQ(shown().second, QColor("#FFAAAA"));
+}
+
+// The register read back in place repaints only the items that changed: none when read back or
+// keyed with the same items, the item another station changed, the items that fell overdue when
+// the day moved on (their colour, no value of theirs changed), and the items of the first page
+// below its first screenful when scrolled to them; at each step every pixel of the window is that
+// of the register made afresh, and the cursor, the selection and the focus stay.
+TEST_P(DepositScreens, TheRegisterReadBackRepaintsOnlyTheItemsThatChanged) {
+    // Item n is row n (by its telephone); every tenth from the fourth is due back on the 15th.
+    constexpr int kItems = 260;
+    {
+        Transaction tx;
+        for (int n = 0; n < kItems; ++n)
+            ASSERT_EQ(InsertRow("ewid", {{"IDe", QString("E%1").arg(n, 3, 10, QChar('0'))},
+                                         {"Ro", QString("dep")}, {"iz", n + 1}, {"Kier", QString("1")},
+                                         {"IDw", QString(n % 10 == 3 ? "20261115" : "20261201")},
+                                         {"Okaz", QString("Opony %1").arg(n)},
+                                         {"Alias", QString("KL%1").arg(n % 7)},
+                                         {"Str2", QString("600 %1").arg(n, 3, 10, QChar('0'))},
+                                         {"il", 4}, {"Ce", 80.0}, {"Akt", QString("T")},
+                                         {"Anul", QString("N")}, {"Wers", 0}}),
+                      1);
+        ASSERT_TRUE(tx.Commit());
+    }
+    QDate today(2026, 11, 10);
+    TFdep kept;
+    kept.Today = [&today] { return today; };
+    const auto alike = [&](TFdep& fresh) {
+        fresh.Today = [&today] { return today; };
+        fresh.TabSZ->setCurrentIndex(kept.TabSZ->currentIndex());
+        fresh.CBosz->setCurrentIndex(kept.CBosz->currentIndex());
+        fresh.Esz->setText(kept.Esz->text());
+    };
+    const auto refresh = [](TFdep& w) { w.Refresh(); };
+    const auto key = [](const QString& text) { return [text](TFdep& w) { w.Esz->setText(text); }; };
+    QList<int> overdue;
+    for (int n = 3; n < kItems; n += 10) overdue << n;
+    test::ExpectRepaintsOfChangedRows<TFdep>(kept, alike, {
+        {"read back with the same items", {}, refresh, QList<int>{}},
+        {"an item changed by another station",
+         [] {
+             ASSERT_EQ(1, UpdateRows("ewid", {{"Okaz", QString("Felgi")}}, "IDe = ?", {QString("E002")}));
+         },
+         refresh, QList<int>{2}},
+        {"the day moved on past some return dates", [&] { today = QDate(2026, 11, 20); }, refresh, overdue},
+        {"the same day again", {}, refresh, QList<int>{}},
+        {"scrolled below the first screenful of the page",
+         {},
+         [](TFdep& w) {
+             w.SelectRow(75);
+             w.DBG->scrollTo(w.Model->index(60, 0), QAbstractItemView::PositionAtTop);
+         },
+         std::nullopt},
+        {"read back there with the same items", {}, refresh, QList<int>{}},
+        {"an item changed there by another station",
+         [] {
+             ASSERT_EQ(1, UpdateRows("ewid", {{"Okaz", QString("Felgi")}}, "IDe = ?", {QString("E064")}));
+         },
+         refresh, QList<int>{64}},
+        {"paged: an item of the second page", {},
+         [](TFdep& w) { ASSERT_TRUE(w.SelectId("E230")); }, std::nullopt},
+        {"read back on the second page with the same items", {}, refresh, QList<int>{}},
+        {"the telephones filtered anywhere", {},
+         [](TFdep& w) {
+             w.CBosz->setCurrentIndex(2);
+             w.Refresh();
+         },
+         std::nullopt},
+        {"keyed, the same items", {}, key("600"), QList<int>{}},
+        {"another key, the same items", {}, key("600 "), QList<int>{}},
+        {"a key that leaves some items", {}, key("600 1"), std::nullopt},
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DepositScreens, test::AllEngines(), test::EngineNamer());

@@ -3,6 +3,8 @@
 // rate and line, hands the order to a carrier and records a payment.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -10,6 +12,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTableView>
 #include <QRadioButton>
 #include <QSpinBox>
 
@@ -19,6 +23,7 @@
 #include "core/forms/LinkTable.h"
 #include "core/forms/NumberField.h"
 #include "core/tests/KontrolTest.h"
+#include "core/tests/RepaintedRows.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "core/Texts.h"
@@ -90,6 +95,85 @@ class TransportScreens : public test::EngineTest {
     std::unique_ptr<TFkontrol> kontrol_;
     Tdane session_;
 };
+
+// The order list read back in place repaints only the orders that changed: none when read back or
+// keyed with the same orders, the order another station changed, the orders whose payment fell
+// due when the day moved on (their colour, no value of theirs changed), and the orders of the
+// first page below its first screenful when scrolled to them; at each step every pixel of the
+// window is that of the list made afresh, and the cursor, the selection and the focus stay.
+TEST_P(TransportScreens, TheListReadBackRepaintsOnlyTheOrdersThatChanged) {
+    // Order n is row 259 - n (the numbers descending); every tenth from the fourth falls due on
+    // the 15th, every fourth is overpaid (its colour takes no due date).
+    constexpr int kOrders = 260;
+    {
+        Transaction tx;
+        for (int n = 0; n < kOrders; ++n)
+            ASSERT_EQ(InsertRow("dok", {{"ID", QString("Z%1").arg(n, 3, 10, QChar('0'))},
+                                        {"Typ", QString("ZLT")},
+                                        {"NrR", QString("ZLR/%1/2026").arg(n, 3, 10, QChar('0'))},
+                                        {"status", QString::number(1 + n % 4)},
+                                        {"Odb", QString("Klient %1").arg(n % 7)},
+                                        {"RejPRO", QString("Palety %1").arg(n)},
+                                        {"Wart", 1000.0}, {"Zap", n % 4 == 0 ? 1500.0 : 0.0},
+                                        {"Wal", QString("EUR")},
+                                        {"Drozl", QString(n % 10 == 3 ? "20261115" : "20261201")},
+                                        {"Anul", QString("N")}, {"Wers", 0}}),
+                      1);
+        ASSERT_TRUE(tx.Commit());
+    }
+    QDate today(2026, 11, 10);
+    TFzlecT kept;
+    kept.Today = [&today] { return today; };
+    kept.TabC->setCurrentIndex(4);
+    const auto alike = [&](TFzlecT& fresh) {
+        fresh.Today = [&today] { return today; };
+        fresh.TabC->setCurrentIndex(kept.TabC->currentIndex());
+        fresh.PageSz->setCurrentIndex(kept.PageSz->currentIndex());
+        fresh.Esz->setText(kept.Esz->text());
+    };
+    const auto refresh = [](TFzlecT& w) { w.Refresh(); };
+    const auto key = [](const QString& text) {
+        return [text](TFzlecT& w) {
+            w.Esz->setText(text);
+            w.ApplySearch();
+        };
+    };
+    QList<int> fallenDue;
+    for (int n = 0; n < kOrders; ++n)
+        if (n % 10 == 3 && n % 4 != 0) fallenDue << kOrders - 1 - n;
+    std::sort(fallenDue.begin(), fallenDue.end());
+    test::ExpectRepaintsOfChangedRows<TFzlecT>(kept, alike, {
+        {"read back with the same orders", {}, refresh, QList<int>{}},
+        {"an order changed by another station",
+         [] {
+             ASSERT_EQ(1, UpdateRows("dok", {{"RejPRO", QString("Stal")}}, "ID = ?", {QString("Z257")}));
+         },
+         refresh, QList<int>{2}},
+        {"the day moved on past some due dates", [&] { today = QDate(2026, 11, 20); }, refresh, fallenDue},
+        {"the same day again", {}, refresh, QList<int>{}},
+        {"keyed, the same orders", {}, key("ZLR"), QList<int>{}},
+        {"another key, the same orders", {}, key("ZLR/"), QList<int>{}},
+        {"a key that leaves some orders", {}, key("ZLR/1"), std::nullopt},
+        {"the search cleared", {}, key(""), std::nullopt},
+        {"scrolled below the first screenful of the page",
+         {},
+         [](TFzlecT& w) {
+             w.SelectRow(75);
+             w.DBG->scrollTo(w.Model->index(60, 0), QAbstractItemView::PositionAtTop);
+         },
+         std::nullopt},
+        {"read back there with the same orders", {}, refresh, QList<int>{}},
+        {"an order changed there by another station",
+         [] {
+             ASSERT_EQ(1, UpdateRows("dok", {{"Odb", QString("Inny")}}, "ID = ?", {QString("Z195")}));
+         },
+         refresh, QList<int>{64}},
+        {"paged: an order of the second page", {},
+         [](TFzlecT& w) { ASSERT_TRUE(w.SelectId("Z040")); }, std::nullopt},
+        {"read back on the second page with the same orders", {}, refresh, QList<int>{}},
+        {"keyed there, the same orders", {}, key("ZLR/"), QList<int>{}},
+    });
+}
 
 TEST_P(TransportScreens, TheEditorSavesANewOrderOnceWithItsCargoRouteAndSummary) {
     TFzlecTAdd f;
