@@ -546,16 +546,24 @@ constexpr qint64 CommonTextRows = 3000;
 int CodePoints(const QString& s) { return int(s.toUcs4().size()); }
 
 // The rows of a trigram read to tell how common it is.
-constexpr qint64 TrigramSample = 1000;
+constexpr qint64 TrigramSample = 200;
 
-// The query of an index without places, or of one not sought by phrase: the three trigrams of the
-// text (of eight spread over it) that the fewest rows hold, within the columns where the index
-// keeps places. A trigram most rows hold would only make the index read them all, so each one's
-// rows are estimated in one statement from its first rows: their number when there are fewer
-// than the sample, else the sample's share of the rowids it spans.
+// The query of the text's trigrams, all of them required, within the columns where the index keeps
+// places.
+QString TrigramsQuery(const SearchIndexDef& def, const QStringList& columns, const QStringList& trigrams) {
+    if (!def.places) return SearchIndexTrigramQuery(trigrams);
+    return "{" + columns.join(" ") + "} : (" + SearchIndexTrigramQuery(trigrams) + ")";
+}
+
+// The query of a text of more than three trigrams: the three of them (of eight spread over the
+// text) that the fewest rows hold, within the columns. A trigram most rows hold would only make
+// the index read them all (a phrase reads the rows of each of its trigrams), so each one's rows
+// are estimated in one statement from its first rows: their number when there are fewer than the
+// sample, else the sample's share of the rowids it spans.
 QString RareTrigramQuery(const SearchIndexDef& def, const QString& index, const QStringList& columns,
                          const QString& upper, int tag) {
     const QStringList trigrams = Trigrams(upper, 8);
+    if (trigrams.size() <= 3) return TrigramsQuery(def, columns, trigrams);
     QStringList samples;
     QVariantList params;
     for (int i = 0; i < trigrams.size(); ++i) {
@@ -582,18 +590,19 @@ QString RareTrigramQuery(const SearchIndexDef& def, const QString& index, const 
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     QStringList rare;
     for (int i = 0; i < estimated.size() && i < 3; ++i) rare << estimated[i].second;
-    if (!def.places) return SearchIndexTrigramQuery(rare);
-    return "{" + columns.join(" ") + "} : (" + SearchIndexTrigramQuery(rare) + ")";
+    return TrigramsQuery(def, columns, rare);
 }
 
 // The index's query for the text, or "" for a common text of a table listed on its own: the rows
 // the index finds are counted up to the limit first, which stops early on a common text (their
-// number goes to `found` when asked for, -1 when not counted).
+// number goes to `found` when asked for, -1 when not counted). A phrase only for a text of three
+// trigrams at most (it reads the rows of each of them, as their query would); a longer one by its
+// rarest trigrams, whose rows are fewer than those of the phrase's most common one.
 QString IndexQuery(const SearchIndexDef& def, const QString& index, const QStringList& columns,
                    const QString& upper, int tag, qint64* found = nullptr) {
+    const bool phrase = def.places && def.phrase && Trigrams(upper, 4).size() <= 3;
     const QString query =
-        def.places && def.phrase ? SearchIndexQuery(columns, upper)
-                                 : RareTrigramQuery(def, index, columns, upper, tag);
+        phrase ? SearchIndexQuery(columns, upper) : RareTrigramQuery(def, index, columns, upper, tag);
     if (!def.ownList) return query;
     const QVariant rows = QueryValue("SELECT COUNT(*) FROM (SELECT rowid FROM " + index +
                                          " WHERE " + index + " MATCH ? LIMIT ?) c",

@@ -62,9 +62,9 @@ struct SchemaReport;
 struct SearchIndexDef {
     QString table;        // the schema's name of the searched table
     QStringList columns;  // its searched text columns
-    // SQLite: the index keeps the places of the trigrams and seeks the text as one phrase;
-    // without them (detail=none, columnsize=0) the text's rarest trigrams are sought anywhere
-    // in the row.
+    // SQLite: the index keeps the places of the trigrams and seeks the text within the columns
+    // (see phrase); without them (detail=none, columnsize=0) the text's rarest trigrams are
+    // sought anywhere in the row.
     bool places = true;
     // The servers: a trigram table kept by triggers; without it the LIKE alone.
     bool serverTable = true;
@@ -75,9 +75,10 @@ struct SearchIndexDef {
     // trigram table is kept over the column's distinct values instead of its rows, and the rows
     // are sought by the values found (see above).
     bool serverValues = false;
-    // SQLite, an index with places: the text is sought as one phrase; else (a text whose trigrams
-    // most rows hold, as the same words in every row: the phrase would read the rows of each
-    // one) the three of its trigrams the fewest rows hold are sought within the columns.
+    // SQLite, an index with places: a text of three trigrams at most is sought as one phrase; else
+    // the three of its trigrams the fewest rows hold are sought within the columns (a phrase reads
+    // the rows of each of its trigrams, and the same words in every row would make it read them
+    // all). Without it every text by its rarest trigrams.
     bool phrase = true;
     // An index over the rows of some kinds only: its name (the table's when empty) and the column
     // of the row's kind with the kinds it holds (every row when empty).

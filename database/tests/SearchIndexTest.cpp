@@ -148,6 +148,67 @@ TEST_P(SearchIndexTest, FindsWhatTheLikeFindsInItsOrder) {
     EXPECT_EQ(Contains({"Nazw"}, "wspólna nazwa 30").size(), 111);
 }
 
+// Names as a catalogue has them, every one holding the same words and a number of its own drawn
+// from five hundred: a text of the number is held by a few cards spread over the whole table. The
+// plain LIKE's rows in its order for a common text, a rare and spread one, texts no card holds,
+// one letter, Polish letters and typed wildcards, before and after another station's writes (a
+// card added, one renamed out of the text and one into it, one deleted). On SQLite a text of more
+// than three trigrams is sought by its rarest ones, not by the trigrams every card holds.
+TEST_P(SearchIndexTest, ATextFewCardsHoldSpreadOverTheTableFindsThePlainLikesRows) {
+    SchemaReport report;
+    ASSERT_TRUE(CompleteSearchIndexes("firma", 0, report)) << S(report.failures.join("\n"));
+    {
+        Transaction tx;
+        for (int i = 0; i < 1200; ++i)
+            AddGoods(QString("T%1").arg(i, 4, 10, QChar('0')),
+                     QString::fromUtf8("Towar %1 żółć %2").arg(i).arg(i * 389 % 500));
+        AddGoods("X1", QString::fromUtf8("100% wełna_ŻÓŁĆ 123"));
+        ASSERT_TRUE(tx.Commit()) << S(LastExecError);
+    }
+    if (HasFatalFailure()) return;
+    const char* const texts[] = {"żółć",     "ŻÓŁĆ 123", "żółć 12",  "ółć 1",  "żółć 1234", "brak",
+                                 "ż",        "Ć",        "%",        "0% w",   "a_ż",       "_",
+                                 "towar 11", "ar 7 ż",   "żółć 123 x"};
+    const auto compare = [&](const char* when) {
+        for (const char* t : texts) {
+            SCOPED_TRACE(std::string(when) + ": " + t);
+            const QString text = QString::fromUtf8(t);
+            EXPECT_EQ(S(Contains({"Nazw"}, text).join(",")), S(Like({"Nazw"}, text).join(",")));
+        }
+    };
+    compare("before");
+    EXPECT_EQ(Contains({"Nazw"}, QString::fromUtf8("żółć 123")), (QStringList{"X1", "T0107", "T1107", "T0607"}));
+
+    // Another station's writes, then the same searches.
+    QString error;
+    ASSERT_TRUE(dm_->OpenSecond(db_->Settings(), &error)) << S(error);
+    const int station = 2;
+    ASSERT_EQ(ExecSql("INSERT INTO " + Tab("towary") + " (ID, Kod, Nazw, TU, Anul) VALUES (?, ?, ?, ?, ?)",
+                      {"N1", "N1", QString::fromUtf8("Nowy żółć 123"), "T", "N"}, station),
+              1)
+        << S(LastExecError);
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("towary") + " SET Nazw = ? WHERE ID = ?",
+                      {QString::fromUtf8("Towar 607 żółć 99"), "T0607"}, station),
+              1)
+        << S(LastExecError);
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("towary") + " SET Nazw = ? WHERE ID = ?",
+                      {QString::fromUtf8("Towar 8 ŻÓŁĆ 1234"), "T0008"}, station),
+              1)
+        << S(LastExecError);
+    ASSERT_EQ(ExecSql("DELETE FROM " + Tab("towary") + " WHERE ID = ?", {"T1107"}, station), 1) << S(LastExecError);
+    dm_->CloseSecond();
+    compare("after");
+    EXPECT_EQ(Contains({"Nazw"}, QString::fromUtf8("żółć 123")), (QStringList{"X1", "N1", "T0107", "T0008"}));
+
+    if (engine() != test::Engine::SQLite) return;
+    QVariantList p;
+    ContainsCI("towary", "Nazw", QString::fromUtf8("żółć 123"), p);
+    QString query;  // the index's
+    for (const QVariant& v : p)
+        if (v.toString().startsWith("{Nazw}")) query = v.toString();
+    EXPECT_FALSE(query.isEmpty() || query.contains(QString::fromUtf8("ŻÓŁ"))) << S(query);
+}
+
 TEST_P(SearchIndexTest, WritesKeepTheIndexCurrent) {
     SchemaReport report;
     ASSERT_TRUE(CompleteSearchIndexes("firma", 0, report)) << S(report.failures.join("\n"));
