@@ -514,6 +514,15 @@ bool CompleteSearchIndexes(const QString& prefix, int tag, SchemaReport& r) {
 }
 
 namespace {
+// SQLite: the condition on the rows the trigram index found, their rowids bound as a JSON array.
+QString FoundRowsCondition() { return QStringLiteral("rowid IN (SELECT value FROM json_each(?))"); }
+
+// Whether a condition of Contains narrows through the SQLite trigram index: by its query, or by
+// the rows it found.
+bool NarrowedByIndex(const QString& condition) {
+    return condition.contains(" MATCH ?)") || condition.contains(FoundRowsCondition());
+}
+
 QString Quoted(QString text) {
     text.replace('"', "\"\"");
     return "\"" + text + "\"";
@@ -525,7 +534,7 @@ QString SearchIndexQuery(const QStringList& columns, const QString& upperText) {
 }
 
 QString SearchedTable(const QString& table, const QString& condition) {
-    const bool narrowed = DialectOfTag(0) == SqlDialect::SQLite && condition.contains(" MATCH ?)");
+    const bool narrowed = DialectOfTag(0) == SqlDialect::SQLite && NarrowedByIndex(condition);
     return Tab(table) + (narrowed ? " NOT INDEXED" : "");
 }
 
@@ -598,12 +607,28 @@ QString RareTrigramQuery(const SearchIndexDef& def, const QString& index, const 
 // number goes to `found` when asked for, -1 when not counted). A phrase only for a text of three
 // trigrams at most (it reads the rows of each of them, as their query would); a longer one by its
 // rarest trigrams, whose rows are fewer than those of the phrase's most common one.
+//
+// The rowids found while counting them go to `rowids` as a JSON array when asked for (the statements
+// of the list then read those rows, each by one seek, instead of seeking the trigrams of every row
+// found again in each of them); "" when not read.
 QString IndexQuery(const SearchIndexDef& def, const QString& index, const QStringList& columns,
-                   const QString& upper, int tag, qint64* found = nullptr) {
+                   const QString& upper, int tag, qint64* found = nullptr, QString* rowids = nullptr) {
     const bool phrase = def.places && def.phrase && Trigrams(upper, 4).size() <= 3;
     const QString query =
         phrase ? SearchIndexQuery(columns, upper) : RareTrigramQuery(def, index, columns, upper, tag);
     if (!def.ownList) return query;
+    if (rowids) {
+        TDataSet ds(tag);
+        if (OpenQuery(ds, "SELECT rowid FROM " + index + " WHERE " + index + " MATCH ? LIMIT ?",
+                      {query, CommonTextRows + 1})) {
+            QStringList read;
+            for (; !ds.Eof(); ds.Next()) read << QString::number(ds.Field(0).toLongLong());
+            if (found) *found = read.size();
+            if (read.size() > CommonTextRows) return {};
+            *rowids = "[" + read.join(",") + "]";
+            return query;
+        }
+    }
     const QVariant rows = QueryValue("SELECT COUNT(*) FROM (SELECT rowid FROM " + index +
                                          " WHERE " + index + " MATCH ? LIMIT ?) c",
                                      {query, CommonTextRows + 1}, tag);
@@ -750,7 +775,12 @@ QString Contains(const QString& table, const QStringList& columns, const QString
         const QString upper = text.toUpper();
         if (indexed && CodePoints(upper) >= 3 && HasSearchIndex(table, tag)) {
             const QString index = SearchIndexTable(table, SessionFirmPrefix);
-            const QString query = IndexQuery(*def, index, columns, upper, tag, found);
+            QString rowids;
+            const QString query = IndexQuery(*def, index, columns, upper, tag, found, &rowids);
+            if (!query.isEmpty() && !rowids.isEmpty()) {
+                params << rowids << likeParams;
+                return "(" + FoundRowsCondition() + " AND " + like + ")";
+            }
             if (!query.isEmpty()) {
                 params << query;
                 params << likeParams;
@@ -867,7 +897,7 @@ QString ContainsInOrderCI(const QString& table, const QString& column, const QSt
     qint64 found = -1;
     const QString condition = Contains(table, {column}, text, own, tag, &found);
     const SearchIndexDef* def = FindSearchIndex(table);
-    const bool narrowed = condition.contains(" MATCH ?)");
+    const bool narrowed = NarrowedByIndex(condition);
     if (DialectOfTag(tag) != SqlDialect::SQLite || !def || def->kinds.isEmpty() ||
         (narrowed && found <= FewFound)) {
         params << own;

@@ -9,6 +9,7 @@
 
 #include "core/Db.h"
 #include "core/Globals.h"
+#include "core/StatementLog.h"
 #include "core/tests/TestDb.h"
 #include "database/Ddl.h"
 #include "database/FirmSetup.h"
@@ -124,7 +125,7 @@ TEST_P(SearchIndexTest, FindsWhatTheLikeFindsInItsOrder) {
 
     // Texts of three characters and more are sought through the index.
     QVariantList p;
-    const char* narrowing = engine() == test::Engine::SQLite    ? "MATCH"
+    const char* narrowing = engine() == test::Engine::SQLite    ? "rowid IN (SELECT"
                             : engine() == test::Engine::MySql ? "RID"
                                                                 : "ID IN (";
     EXPECT_TRUE(ContainsCI("towary", "Nazw", "żółć", p).contains(narrowing));
@@ -201,12 +202,21 @@ TEST_P(SearchIndexTest, ATextFewCardsHoldSpreadOverTheTableFindsThePlainLikesRow
     EXPECT_EQ(Contains({"Nazw"}, QString::fromUtf8("żółć 123")), (QStringList{"X1", "N1", "T0107", "T0008"}));
 
     if (engine() != test::Engine::SQLite) return;
+    // The queries of the index that read its rows (of the columns named), from the statements run.
+    RecordStatementRuns(true);
     QVariantList p;
     ContainsCI("towary", "Nazw", QString::fromUtf8("żółć 123"), p);
-    QString query;  // the index's
-    for (const QVariant& v : p)
-        if (v.toString().startsWith("{Nazw}")) query = v.toString();
-    EXPECT_FALSE(query.isEmpty() || query.contains(QString::fromUtf8("ŻÓŁ"))) << S(query);
+    const QList<TRecordedStatement> runs = RecordedStatementRuns();
+    RecordStatementRuns(false);
+    QStringList queries;
+    for (const TRecordedStatement& r : runs)
+        if (!r.params.isEmpty() && r.params.first().toString().startsWith("{Nazw}")) queries << r.params.first().toString();
+    ASSERT_FALSE(queries.isEmpty());
+    for (const QString& q : queries) EXPECT_FALSE(q.contains(QString::fromUtf8("ŻÓŁ"))) << S(q);
+    // The list's statements read the rows the index found by their rowids, without asking the
+    // index again.
+    p.clear();
+    EXPECT_FALSE(ContainsCI("towary", "Nazw", QString::fromUtf8("żółć 123"), p).contains("MATCH"));
 }
 
 TEST_P(SearchIndexTest, WritesKeepTheIndexCurrent) {
@@ -535,7 +545,7 @@ TEST_P(KindsIndexTest, AListInTheColumnsOrderFindsThePlainLikesRows) {
     // the text thousands of orders hold is bounded in the order on SQLite, not narrowed by the index
     if (engine() == test::Engine::SQLite) {
         QVariantList p;
-        EXPECT_FALSE(ContainsInOrderCI("dok_zt", "RejPRO", "kręgach", p).contains("MATCH"));
+        EXPECT_FALSE(ContainsInOrderCI("dok_zt", "RejPRO", "kręgach", p).contains("rowid IN (SELECT"));
         EXPECT_EQ(p.size(), 2);
     }
 }
@@ -584,7 +594,7 @@ TEST_P(KindsIndexTest, ARareTextInTheColumnsOrderFindsThePlainLikesRows) {
                   S(Found("dok_zt", "dok", "ID", orders, {"RejPRO"}, t, true).join(",")));
         if (engine() == test::Engine::SQLite) {
             QVariantList p;
-            EXPECT_EQ(ContainsInOrderCI("dok_zt", "RejPRO", t, p).contains("MATCH"), !c.inOrder);
+            EXPECT_EQ(ContainsInOrderCI("dok_zt", "RejPRO", t, p).contains("rowid IN (SELECT"), !c.inOrder);
         }
     }
 }
