@@ -611,21 +611,25 @@ QString RareTrigramQuery(const SearchIndexDef& def, const QString& index, const 
 // The rowids found while counting them go to `rowids` as a JSON array when asked for (the statements
 // of the list then read those rows, each by one seek, instead of seeking the trigrams of every row
 // found again in each of them); "" when not read.
+// A caller that needs to tell fewer rows only may count up to less (`countUpTo`): when the index
+// finds that many, `found` tells so and the query is kept, without the rowids.
 QString IndexQuery(const SearchIndexDef& def, const QString& index, const QStringList& columns,
-                   const QString& upper, int tag, qint64* found = nullptr, QString* rowids = nullptr) {
+                   const QString& upper, int tag, qint64* found = nullptr, QString* rowids = nullptr,
+                   qint64 countUpTo = CommonTextRows + 1) {
     const bool phrase = def.places && def.phrase && Trigrams(upper, 4).size() <= 3;
     const QString query =
         phrase ? SearchIndexQuery(columns, upper) : RareTrigramQuery(def, index, columns, upper, tag);
     if (!def.ownList) return query;
     if (rowids) {
         TDataSet ds(tag);
+        countUpTo = std::min(countUpTo, CommonTextRows + 1);
         if (OpenQuery(ds, "SELECT rowid FROM " + index + " WHERE " + index + " MATCH ? LIMIT ?",
-                      {query, CommonTextRows + 1})) {
+                      {query, countUpTo})) {
             QStringList read;
             for (; !ds.Eof(); ds.Next()) read << QString::number(ds.Field(0).toLongLong());
             if (found) *found = read.size();
             if (read.size() > CommonTextRows) return {};
-            *rowids = "[" + read.join(",") + "]";
+            if (read.size() < countUpTo) *rowids = "[" + read.join(",") + "]";
             return query;
         }
     }
@@ -701,7 +705,7 @@ namespace {
 // ContainsCI, with the rows the embedded database's index found (up to a few more than a common
 // text's) in `found` when it narrows through it.
 QString Contains(const QString& table, const QStringList& columns, const QString& text, QVariantList& params,
-                 int tag, qint64* found) {
+                 int tag, qint64* found, qint64 countUpTo = CommonTextRows + 1) {
     const SqlDialect d = DialectOfTag(tag);
     const QString pattern = LikePattern(text, LikeMode::Contains);
     QStringList likes;
@@ -776,7 +780,7 @@ QString Contains(const QString& table, const QStringList& columns, const QString
         if (indexed && CodePoints(upper) >= 3 && HasSearchIndex(table, tag)) {
             const QString index = SearchIndexTable(table, SessionFirmPrefix);
             QString rowids;
-            const QString query = IndexQuery(*def, index, columns, upper, tag, found, &rowids);
+            const QString query = IndexQuery(*def, index, columns, upper, tag, found, &rowids, countUpTo);
             if (!query.isEmpty() && !rowids.isEmpty()) {
                 params << rowids << likeParams;
                 return "(" + FoundRowsCondition() + " AND " + like + ")";
@@ -895,20 +899,24 @@ QString ContainsInOrderCI(const QString& table, const QString& column, const QSt
                           QVariantList& params, int tag) {
     QVariantList own;
     qint64 found = -1;
-    const QString condition = Contains(table, {column}, text, own, tag, &found);
+    // The rows the index finds counted up to the caption's count first: beyond it (found then
+    // InOrderMatches + 1) a list read in its order from the first match comes sooner where the rows
+    // follow it closely; they are counted on (below) only where they do not.
+    const QString condition = Contains(table, {column}, text, own, tag, &found, InOrderMatches + 1);
     const SearchIndexDef* def = FindSearchIndex(table);
     const bool narrowed = NarrowedByIndex(condition);
-    if (DialectOfTag(tag) != SqlDialect::SQLite || !def || def->kinds.isEmpty() ||
-        (narrowed && found <= FewFound)) {
+    // The condition as ContainsCI makes it.
+    const auto plain = [&]() -> QString {
+        if (narrowed && found > InOrderMatches) return ContainsCI(table, {column}, text, params, tag);
         params << own;
         return condition;
-    }
+    };
+    if (DialectOfTag(tag) != SqlDialect::SQLite || !def || def->kinds.isEmpty() ||
+        (narrowed && found <= FewFound))
+        return plain();
     const QString pattern = LikePattern(text, LikeMode::Contains);
     const TFirstValue first = FirstValueHolding(*def, column, pattern, narrowed ? 4 * found : RepeatedValueSteps, tag);
-    if (first.kind == TFirstValue::Kind::Unknown) {
-        params << own;
-        return condition;
-    }
+    if (first.kind == TFirstValue::Kind::Unknown) return plain();
     if (first.kind == TFirstValue::Kind::Nowhere) {
         params << own;
         return "(" + condition + " AND 1 = 0)";
@@ -918,14 +926,23 @@ QString ContainsInOrderCI(const QString& table, const QString& column, const QSt
         params << own << first.value;
         return "(" + condition + " AND " + bound + ")";
     }
+    // The rows not read in the order: by the index where it finds a few thousand at most, all of
+    // them counted now (the condition sought them by its query, the rows found not all read), else
+    // in the order from the first value holding the text.
+    const auto byIndex = [&]() -> QString {
+        if (found <= InOrderMatches) return plain();
+        QVariantList all;
+        const QString every = Contains(table, {column}, text, all, tag, nullptr);
+        params << all;
+        if (NarrowedByIndex(every)) return every;
+        params << first.value;
+        return "(" + every + " AND " + bound + ")";
+    };
     // The index found a few thousand rows at most: read from the first match in the list's order
     // where the rows holding the text follow it closely, at least every other entry of the kinds'
     // order (up to the caption's count, or every row the index found, then bounded by the last of
     // them), else by the index, sorted.
-    if (first.kind != TFirstValue::Kind::From) {
-        params << own;
-        return condition;
-    }
+    if (first.kind != TFirstValue::Kind::From) return byIndex();
     TDataSet ds(tag);
     if (OpenQuery(ds,
                   "SELECT COUNT(*), MAX(x) FROM (SELECT x FROM (SELECT " + column + " AS x FROM " + Tab(def->table) +
@@ -944,8 +961,7 @@ QString ContainsInOrderCI(const QString& table, const QString& column, const QSt
             return "(" + LikeCI(column) + " AND " + bound + " AND " + column + " <= ?)";
         }
     }
-    params << own;
-    return condition;
+    return byIndex();
 }
 
 QString DocumentsOfGoodsSql(const QString& goods, QVariantList& params, int tag) {

@@ -7,7 +7,9 @@
 // rows keyed by the table's rowid and kept current by triggers on every insert, delete and update
 // of a searched column. A text of at least three characters (of its upper case) is sought there
 // first; the rows found are then checked with the LIKE, which keeps exactly the rows holding the
-// whole text (and never shows a row the index holds wrongly). Shorter texts, common texts (more
+// whole text (and never shows a row the index holds wrongly). The rowids found, read while they
+// are counted, go into the condition as one bound JSON array: the list's statements read those
+// rows by them, one seek each, without asking the index again. Shorter texts, common texts (more
 // than a few thousand rows found: reading in the list's order fills the page sooner) and tables
 // without the index use the LIKE alone.
 // MySQL: a trigram table of the same name (TG, RID: three characters of a searched column and
@@ -139,7 +141,8 @@ inline QString ContainsCI(const QString& table, const QString& column, const QSt
 // last one passed on. A text the index finds a few hundred or thousand rows of is read the same
 // way when the first value holding it is found and the rows holding it follow it closely (at
 // least every other entry of the order, up to the caption's count, or every row the index found,
-// then up to the last of them); where they are spread the index reads them. The rows and their
+// then up to the last of them); where they are spread the index reads them. The index's rows are
+// counted up to the caption's count first, and on only where they are spread. The rows and their
 // order are those of ContainsCI; a page and its count read from the first match instead of
 // through every row before it, or every match sorted.
 QString ContainsInOrderCI(const QString& table, const QString& column, const QString& text,

@@ -599,6 +599,69 @@ TEST_P(KindsIndexTest, ARareTextInTheColumnsOrderFindsThePlainLikesRows) {
     }
 }
 
+// A text more orders hold than the caption counts, spread over the list's order (every third
+// order): the plain LIKE's rows in its order, a cancelled order and another kind's document holding
+// it left out, before and after another station's writes; on SQLite read by the rows the index
+// found while it finds a few thousand, and in the order from the first match beyond.
+TEST_P(KindsIndexTest, ATextManyOrdersHoldSpreadOverTheOrderFindsThePlainLikesRows) {
+    const QString orders = "Typ = 'ZLT' AND Anul <> 'T'";
+    int n = 0;
+    const auto add = [&](int count) {
+        Transaction tx;
+        for (int v = 0; v < count; ++v, ++n)
+            AddDocument(QString("T%1").arg(n, 5, 10, QChar('0')), "ZLT",
+                        QString::fromUtf8(n % 3 ? "Paleta %1" : "Paleta %1 zielona").arg(n, 5, 10, QChar('0')), "");
+        ASSERT_TRUE(tx.Commit()) << S(LastExecError);
+    };
+    add(3600);  // 1,200 hold the text
+    AddDocument("A1", "ZLT", "Aa zielona", "", "T");
+    AddDocument("W1", "WZ", "Aa zielona", "");
+    if (HasFatalFailure()) return;
+    const auto compare = [&](const char* when, bool byIndex) {
+        for (const char* text : {"zielona", "ZIELONA", "a 0001", "0 zielona", "zielona x"}) {
+            SCOPED_TRACE(std::string(when) + ": " + text);
+            const QString t = QString::fromUtf8(text);
+            EXPECT_EQ(S(FoundInOrder("dok_zt", "dok", "ID", orders, "RejPRO", t).join(",")),
+                      S(Found("dok_zt", "dok", "ID", orders, {"RejPRO"}, t, true).join(",")));
+        }
+        if (engine() == test::Engine::SQLite) {
+            QVariantList p;
+            EXPECT_EQ(ContainsInOrderCI("dok_zt", "RejPRO", "zielona", p).contains("rowid IN (SELECT"), byIndex) << when;
+        }
+    };
+    compare("1,200 spread", true);
+    EXPECT_EQ(FoundInOrder("dok_zt", "dok", "ID", orders, "RejPRO", "zielona").size(), 1200);
+
+    // Another station's writes: one renamed out of the text, one into it, one deleted.
+    QString error;
+    ASSERT_TRUE(dm_->OpenSecond(db_->Settings(), &error)) << S(error);
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("dok") + " SET RejPRO = ? WHERE ID = ?", {"Paleta czerwona", "T00003"}, 2), 1)
+        << S(LastExecError);
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("dok") + " SET RejPRO = ? WHERE ID = ?", {"Paleta zielonawa", "T00004"}, 2), 1)
+        << S(LastExecError);
+    ASSERT_EQ(ExecSql("DELETE FROM " + Tab("dok") + " WHERE ID = ?", {"T00006"}, 2), 1) << S(LastExecError);
+    dm_->CloseSecond();
+    compare("after another station's writes", true);
+    EXPECT_EQ(FoundInOrder("dok_zt", "dok", "ID", orders, "RejPRO", "zielona").size(), 1199);
+
+    if (engine() != test::Engine::SQLite) return;  // the servers read them alike
+    // A text 1,500 orders hold one after another in the order: read in the order, the index asked
+    // for no more of its rows than the caption counts.
+    {
+        Transaction tx;
+        for (int v = 0; v < 1500; ++v) AddDocument(QString("G%1").arg(v, 5, 10, QChar('0')), "ZLT", "Gruz drobny", "");
+        ASSERT_TRUE(tx.Commit()) << S(LastExecError);
+    }
+    RecordStatementRuns(true);
+    EXPECT_EQ(FoundInOrder("dok_zt", "dok", "ID", orders, "RejPRO", "gruz drobny").size(), 1500);
+    const QList<TRecordedStatement> runs = RecordedStatementRuns();
+    RecordStatementRuns(false);
+    for (const TRecordedStatement& r : runs)
+        if (r.sql.contains(" MATCH ? LIMIT ?")) EXPECT_LE(r.params.last().toLongLong(), 1002) << S(r.sql);
+    add(6000);  // 3,199 hold it
+    compare("3,199 spread", false);
+}
+
 // A firm of the version before: the upgrade makes the kinds' indexes from the rows there are,
 // of those kinds alone.
 TEST_P(KindsIndexTest, TheUpgradeIndexesTheOrdersAndDepositsThereAre) {
