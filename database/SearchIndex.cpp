@@ -899,10 +899,13 @@ QString ContainsInOrderCI(const QString& table, const QString& column, const QSt
                           QVariantList& params, int tag) {
     QVariantList own;
     qint64 found = -1;
-    // The rows the index finds counted up to the caption's count first: beyond it (found then
-    // InOrderMatches + 1) a list read in its order from the first match comes sooner where the rows
-    // follow it closely; they are counted on (below) only where they do not.
-    const QString condition = Contains(table, {column}, text, own, tag, &found, InOrderMatches + 1);
+    // The rows the index finds for a text of more than three trigrams counted up to the caption's
+    // count first: beyond it (found then InOrderMatches + 1) a list read in its order from the
+    // first match comes sooner where the rows follow it closely; they are counted on (below) only
+    // where they do not. A shorter text's trigrams are counted on at once (each row found is one
+    // entry of each, where a longer text's rarest ones hold many rows more than the text).
+    const qint64 countUpTo = Trigrams(text.toUpper(), 4).size() > 3 ? InOrderMatches + 1 : CommonTextRows + 1;
+    const QString condition = Contains(table, {column}, text, own, tag, &found, countUpTo);
     const SearchIndexDef* def = FindSearchIndex(table);
     const bool narrowed = NarrowedByIndex(condition);
     // The condition as ContainsCI makes it.
