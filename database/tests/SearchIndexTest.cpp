@@ -660,6 +660,16 @@ TEST_P(KindsIndexTest, ATextManyOrdersHoldSpreadOverTheOrderFindsThePlainLikesRo
         if (r.sql.contains(" MATCH ? LIMIT ?")) EXPECT_LE(r.params.last().toLongLong(), 1002) << S(r.sql);
     add(6000);  // 3,199 hold it
     compare("3,199 spread", false);
+    // A text of one trigram every order of the list holds from its first match on: read in the
+    // order at once, the entries after the first match not read beforehand to tell how closely
+    // its rows follow.
+    RecordStatementRuns(true);
+    const QStringList common = FoundInOrder("dok_zt", "dok", "ID", orders, "RejPRO", "ale");
+    const QList<TRecordedStatement> read = RecordedStatementRuns();
+    RecordStatementRuns(false);
+    EXPECT_EQ(S(common.join(",")), S(Found("dok_zt", "dok", "ID", orders, {"RejPRO"}, "ale", true).join(",")));
+    EXPECT_EQ(common.size(), 9599);
+    for (const TRecordedStatement& r : read) EXPECT_FALSE(r.sql.contains("COUNT(*), MAX(x)")) << S(r.sql);
 }
 
 // A firm of the version before: the upgrade makes the kinds' indexes from the rows there are,
