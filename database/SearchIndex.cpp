@@ -514,6 +514,15 @@ bool CompleteSearchIndexes(const QString& prefix, int tag, SchemaReport& r) {
 }
 
 namespace {
+// SQLite: the condition on the rows the trigram index found, their rowids bound as a JSON array.
+QString FoundRowsCondition() { return QStringLiteral("rowid IN (SELECT value FROM json_each(?))"); }
+
+// Whether a condition of Contains narrows through the SQLite trigram index: by its query, or by
+// the rows it found.
+bool NarrowedByIndex(const QString& condition) {
+    return condition.contains(" MATCH ?)") || condition.contains(FoundRowsCondition());
+}
+
 QString Quoted(QString text) {
     text.replace('"', "\"\"");
     return "\"" + text + "\"";
@@ -525,7 +534,7 @@ QString SearchIndexQuery(const QStringList& columns, const QString& upperText) {
 }
 
 QString SearchedTable(const QString& table, const QString& condition) {
-    const bool narrowed = DialectOfTag(0) == SqlDialect::SQLite && condition.contains(" MATCH ?)");
+    const bool narrowed = DialectOfTag(0) == SqlDialect::SQLite && NarrowedByIndex(condition);
     return Tab(table) + (narrowed ? " NOT INDEXED" : "");
 }
 
@@ -546,16 +555,24 @@ constexpr qint64 CommonTextRows = 3000;
 int CodePoints(const QString& s) { return int(s.toUcs4().size()); }
 
 // The rows of a trigram read to tell how common it is.
-constexpr qint64 TrigramSample = 1000;
+constexpr qint64 TrigramSample = 200;
 
-// The query of an index without places, or of one not sought by phrase: the three trigrams of the
-// text (of eight spread over it) that the fewest rows hold, within the columns where the index
-// keeps places. A trigram most rows hold would only make the index read them all, so each one's
-// rows are estimated in one statement from its first rows: their number when there are fewer
-// than the sample, else the sample's share of the rowids it spans.
+// The query of the text's trigrams, all of them required, within the columns where the index keeps
+// places.
+QString TrigramsQuery(const SearchIndexDef& def, const QStringList& columns, const QStringList& trigrams) {
+    if (!def.places) return SearchIndexTrigramQuery(trigrams);
+    return "{" + columns.join(" ") + "} : (" + SearchIndexTrigramQuery(trigrams) + ")";
+}
+
+// The query of a text of more than three trigrams: the three of them (of eight spread over the
+// text) that the fewest rows hold, within the columns. A trigram most rows hold would only make
+// the index read them all (a phrase reads the rows of each of its trigrams), so each one's rows
+// are estimated in one statement from its first rows: their number when there are fewer than the
+// sample, else the sample's share of the rowids it spans.
 QString RareTrigramQuery(const SearchIndexDef& def, const QString& index, const QStringList& columns,
                          const QString& upper, int tag) {
     const QStringList trigrams = Trigrams(upper, 8);
+    if (trigrams.size() <= 3) return TrigramsQuery(def, columns, trigrams);
     QStringList samples;
     QVariantList params;
     for (int i = 0; i < trigrams.size(); ++i) {
@@ -582,19 +599,40 @@ QString RareTrigramQuery(const SearchIndexDef& def, const QString& index, const 
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     QStringList rare;
     for (int i = 0; i < estimated.size() && i < 3; ++i) rare << estimated[i].second;
-    if (!def.places) return SearchIndexTrigramQuery(rare);
-    return "{" + columns.join(" ") + "} : (" + SearchIndexTrigramQuery(rare) + ")";
+    return TrigramsQuery(def, columns, rare);
 }
 
 // The index's query for the text, or "" for a common text of a table listed on its own: the rows
 // the index finds are counted up to the limit first, which stops early on a common text (their
-// number goes to `found` when asked for, -1 when not counted).
+// number goes to `found` when asked for, -1 when not counted). A phrase only for a text of three
+// trigrams at most (it reads the rows of each of them, as their query would); a longer one by its
+// rarest trigrams, whose rows are fewer than those of the phrase's most common one.
+//
+// The rowids found while counting them go to `rowids` as a JSON array when asked for (the statements
+// of the list then read those rows, each by one seek, instead of seeking the trigrams of every row
+// found again in each of them); "" when not read.
+// A caller that needs to tell fewer rows only may count up to less (`countUpTo`): when the index
+// finds that many, `found` tells so and the query is kept, without the rowids.
 QString IndexQuery(const SearchIndexDef& def, const QString& index, const QStringList& columns,
-                   const QString& upper, int tag, qint64* found = nullptr) {
+                   const QString& upper, int tag, qint64* found = nullptr, QString* rowids = nullptr,
+                   qint64 countUpTo = CommonTextRows + 1) {
+    const bool phrase = def.places && def.phrase && Trigrams(upper, 4).size() <= 3;
     const QString query =
-        def.places && def.phrase ? SearchIndexQuery(columns, upper)
-                                 : RareTrigramQuery(def, index, columns, upper, tag);
+        phrase ? SearchIndexQuery(columns, upper) : RareTrigramQuery(def, index, columns, upper, tag);
     if (!def.ownList) return query;
+    if (rowids) {
+        TDataSet ds(tag);
+        countUpTo = std::min(countUpTo, CommonTextRows + 1);
+        if (OpenQuery(ds, "SELECT rowid FROM " + index + " WHERE " + index + " MATCH ? LIMIT ?",
+                      {query, countUpTo})) {
+            QStringList read;
+            for (; !ds.Eof(); ds.Next()) read << QString::number(ds.Field(0).toLongLong());
+            if (found) *found = read.size();
+            if (read.size() > CommonTextRows) return {};
+            if (read.size() < countUpTo) *rowids = "[" + read.join(",") + "]";
+            return query;
+        }
+    }
     const QVariant rows = QueryValue("SELECT COUNT(*) FROM (SELECT rowid FROM " + index +
                                          " WHERE " + index + " MATCH ? LIMIT ?) c",
                                      {query, CommonTextRows + 1}, tag);
@@ -667,7 +705,7 @@ namespace {
 // ContainsCI, with the rows the embedded database's index found (up to a few more than a common
 // text's) in `found` when it narrows through it.
 QString Contains(const QString& table, const QStringList& columns, const QString& text, QVariantList& params,
-                 int tag, qint64* found) {
+                 int tag, qint64* found, qint64 countUpTo = CommonTextRows + 1) {
     const SqlDialect d = DialectOfTag(tag);
     const QString pattern = LikePattern(text, LikeMode::Contains);
     QStringList likes;
@@ -741,7 +779,12 @@ QString Contains(const QString& table, const QStringList& columns, const QString
         const QString upper = text.toUpper();
         if (indexed && CodePoints(upper) >= 3 && HasSearchIndex(table, tag)) {
             const QString index = SearchIndexTable(table, SessionFirmPrefix);
-            const QString query = IndexQuery(*def, index, columns, upper, tag, found);
+            QString rowids;
+            const QString query = IndexQuery(*def, index, columns, upper, tag, found, &rowids, countUpTo);
+            if (!query.isEmpty() && !rowids.isEmpty()) {
+                params << rowids << likeParams;
+                return "(" + FoundRowsCondition() + " AND " + like + ")";
+            }
             if (!query.isEmpty()) {
                 params << query;
                 params << likeParams;
@@ -856,20 +899,27 @@ QString ContainsInOrderCI(const QString& table, const QString& column, const QSt
                           QVariantList& params, int tag) {
     QVariantList own;
     qint64 found = -1;
-    const QString condition = Contains(table, {column}, text, own, tag, &found);
+    // The rows the index finds for a text of more than three trigrams counted up to the caption's
+    // count first: beyond it (found then InOrderMatches + 1) a list read in its order from the
+    // first match comes sooner where the rows follow it closely; they are counted on (below) only
+    // where they do not. A shorter text's trigrams are counted on at once (each row found is one
+    // entry of each, where a longer text's rarest ones hold many rows more than the text).
+    const qint64 countUpTo = Trigrams(text.toUpper(), 4).size() > 3 ? InOrderMatches + 1 : CommonTextRows + 1;
+    const QString condition = Contains(table, {column}, text, own, tag, &found, countUpTo);
     const SearchIndexDef* def = FindSearchIndex(table);
-    const bool narrowed = condition.contains(" MATCH ?)");
-    if (DialectOfTag(tag) != SqlDialect::SQLite || !def || def->kinds.isEmpty() ||
-        (narrowed && found <= FewFound)) {
+    const bool narrowed = NarrowedByIndex(condition);
+    // The condition as ContainsCI makes it.
+    const auto plain = [&]() -> QString {
+        if (narrowed && found > InOrderMatches) return ContainsCI(table, {column}, text, params, tag);
         params << own;
         return condition;
-    }
+    };
+    if (DialectOfTag(tag) != SqlDialect::SQLite || !def || def->kinds.isEmpty() ||
+        (narrowed && found <= FewFound))
+        return plain();
     const QString pattern = LikePattern(text, LikeMode::Contains);
     const TFirstValue first = FirstValueHolding(*def, column, pattern, narrowed ? 4 * found : RepeatedValueSteps, tag);
-    if (first.kind == TFirstValue::Kind::Unknown) {
-        params << own;
-        return condition;
-    }
+    if (first.kind == TFirstValue::Kind::Unknown) return plain();
     if (first.kind == TFirstValue::Kind::Nowhere) {
         params << own;
         return "(" + condition + " AND 1 = 0)";
@@ -879,14 +929,23 @@ QString ContainsInOrderCI(const QString& table, const QString& column, const QSt
         params << own << first.value;
         return "(" + condition + " AND " + bound + ")";
     }
+    // The rows not read in the order: by the index where it finds a few thousand at most, all of
+    // them counted now (the condition sought them by its query, the rows found not all read), else
+    // in the order from the first value holding the text.
+    const auto byIndex = [&]() -> QString {
+        if (found <= InOrderMatches) return plain();
+        QVariantList all;
+        const QString every = Contains(table, {column}, text, all, tag, nullptr);
+        params << all;
+        if (NarrowedByIndex(every)) return every;
+        params << first.value;
+        return "(" + every + " AND " + bound + ")";
+    };
     // The index found a few thousand rows at most: read from the first match in the list's order
     // where the rows holding the text follow it closely, at least every other entry of the kinds'
     // order (up to the caption's count, or every row the index found, then bounded by the last of
     // them), else by the index, sorted.
-    if (first.kind != TFirstValue::Kind::From) {
-        params << own;
-        return condition;
-    }
+    if (first.kind != TFirstValue::Kind::From) return byIndex();
     TDataSet ds(tag);
     if (OpenQuery(ds,
                   "SELECT COUNT(*), MAX(x) FROM (SELECT x FROM (SELECT " + column + " AS x FROM " + Tab(def->table) +
@@ -905,8 +964,7 @@ QString ContainsInOrderCI(const QString& table, const QString& column, const QSt
             return "(" + LikeCI(column) + " AND " + bound + " AND " + column + " <= ?)";
         }
     }
-    params << own;
-    return condition;
+    return byIndex();
 }
 
 QString DocumentsOfGoodsSql(const QString& goods, QVariantList& params, int tag) {

@@ -7,7 +7,9 @@
 // rows keyed by the table's rowid and kept current by triggers on every insert, delete and update
 // of a searched column. A text of at least three characters (of its upper case) is sought there
 // first; the rows found are then checked with the LIKE, which keeps exactly the rows holding the
-// whole text (and never shows a row the index holds wrongly). Shorter texts, common texts (more
+// whole text (and never shows a row the index holds wrongly). The rowids found, read while they
+// are counted, go into the condition as one bound JSON array: the list's statements read those
+// rows by them, one seek each, without asking the index again. Shorter texts, common texts (more
 // than a few thousand rows found: reading in the list's order fills the page sooner) and tables
 // without the index use the LIKE alone.
 // MySQL: a trigram table of the same name (TG, RID: three characters of a searched column and
@@ -62,9 +64,9 @@ struct SchemaReport;
 struct SearchIndexDef {
     QString table;        // the schema's name of the searched table
     QStringList columns;  // its searched text columns
-    // SQLite: the index keeps the places of the trigrams and seeks the text as one phrase;
-    // without them (detail=none, columnsize=0) the text's rarest trigrams are sought anywhere
-    // in the row.
+    // SQLite: the index keeps the places of the trigrams and seeks the text within the columns
+    // (see phrase); without them (detail=none, columnsize=0) the text's rarest trigrams are
+    // sought anywhere in the row.
     bool places = true;
     // The servers: a trigram table kept by triggers; without it the LIKE alone.
     bool serverTable = true;
@@ -75,9 +77,10 @@ struct SearchIndexDef {
     // trigram table is kept over the column's distinct values instead of its rows, and the rows
     // are sought by the values found (see above).
     bool serverValues = false;
-    // SQLite, an index with places: the text is sought as one phrase; else (a text whose trigrams
-    // most rows hold, as the same words in every row: the phrase would read the rows of each
-    // one) the three of its trigrams the fewest rows hold are sought within the columns.
+    // SQLite, an index with places: a text of three trigrams at most is sought as one phrase; else
+    // the three of its trigrams the fewest rows hold are sought within the columns (a phrase reads
+    // the rows of each of its trigrams, and the same words in every row would make it read them
+    // all). Without it every text by its rarest trigrams.
     bool phrase = true;
     // An index over the rows of some kinds only: its name (the table's when empty) and the column
     // of the row's kind with the kinds it holds (every row when empty).
@@ -138,7 +141,8 @@ inline QString ContainsCI(const QString& table, const QString& column, const QSt
 // last one passed on. A text the index finds a few hundred or thousand rows of is read the same
 // way when the first value holding it is found and the rows holding it follow it closely (at
 // least every other entry of the order, up to the caption's count, or every row the index found,
-// then up to the last of them); where they are spread the index reads them. The rows and their
+// then up to the last of them); where they are spread the index reads them. The index's rows are
+// counted up to the caption's count first, and on only where they are spread. The rows and their
 // order are those of ContainsCI; a page and its count read from the first match instead of
 // through every row before it, or every match sorted.
 QString ContainsInOrderCI(const QString& table, const QString& column, const QString& text,

@@ -9,6 +9,7 @@
 
 #include "core/Db.h"
 #include "core/Globals.h"
+#include "core/StatementLog.h"
 #include "core/tests/TestDb.h"
 #include "database/Ddl.h"
 #include "database/FirmSetup.h"
@@ -124,7 +125,7 @@ TEST_P(SearchIndexTest, FindsWhatTheLikeFindsInItsOrder) {
 
     // Texts of three characters and more are sought through the index.
     QVariantList p;
-    const char* narrowing = engine() == test::Engine::SQLite    ? "MATCH"
+    const char* narrowing = engine() == test::Engine::SQLite    ? "rowid IN (SELECT"
                             : engine() == test::Engine::MySql ? "RID"
                                                                 : "ID IN (";
     EXPECT_TRUE(ContainsCI("towary", "Nazw", "żółć", p).contains(narrowing));
@@ -146,6 +147,76 @@ TEST_P(SearchIndexTest, FindsWhatTheLikeFindsInItsOrder) {
     EXPECT_EQ(Contains({"Nazw"}, "wspólna").size(), 3100);
     EXPECT_EQ(Contains({"Nazw"}, "wspólna nazwa 30"), Like({"Nazw"}, "wspólna nazwa 30"));
     EXPECT_EQ(Contains({"Nazw"}, "wspólna nazwa 30").size(), 111);
+}
+
+// Names as a catalogue has them, every one holding the same words and a number of its own drawn
+// from five hundred: a text of the number is held by a few cards spread over the whole table. The
+// plain LIKE's rows in its order for a common text, a rare and spread one, texts no card holds,
+// one letter, Polish letters and typed wildcards, before and after another station's writes (a
+// card added, one renamed out of the text and one into it, one deleted). On SQLite a text of more
+// than three trigrams is sought by its rarest ones, not by the trigrams every card holds.
+TEST_P(SearchIndexTest, ATextFewCardsHoldSpreadOverTheTableFindsThePlainLikesRows) {
+    SchemaReport report;
+    ASSERT_TRUE(CompleteSearchIndexes("firma", 0, report)) << S(report.failures.join("\n"));
+    {
+        Transaction tx;
+        for (int i = 0; i < 1200; ++i)
+            AddGoods(QString("T%1").arg(i, 4, 10, QChar('0')),
+                     QString::fromUtf8("Towar %1 żółć %2").arg(i).arg(i * 389 % 500));
+        AddGoods("X1", QString::fromUtf8("100% wełna_ŻÓŁĆ 123"));
+        ASSERT_TRUE(tx.Commit()) << S(LastExecError);
+    }
+    if (HasFatalFailure()) return;
+    const char* const texts[] = {"żółć",     "ŻÓŁĆ 123", "żółć 12",  "ółć 1",  "żółć 1234", "brak",
+                                 "ż",        "Ć",        "%",        "0% w",   "a_ż",       "_",
+                                 "towar 11", "ar 7 ż",   "żółć 123 x"};
+    const auto compare = [&](const char* when) {
+        for (const char* t : texts) {
+            SCOPED_TRACE(std::string(when) + ": " + t);
+            const QString text = QString::fromUtf8(t);
+            EXPECT_EQ(S(Contains({"Nazw"}, text).join(",")), S(Like({"Nazw"}, text).join(",")));
+        }
+    };
+    compare("before");
+    EXPECT_EQ(Contains({"Nazw"}, QString::fromUtf8("żółć 123")), (QStringList{"X1", "T0107", "T1107", "T0607"}));
+
+    // Another station's writes, then the same searches.
+    QString error;
+    ASSERT_TRUE(dm_->OpenSecond(db_->Settings(), &error)) << S(error);
+    const int station = 2;
+    ASSERT_EQ(ExecSql("INSERT INTO " + Tab("towary") + " (ID, Kod, Nazw, TU, Anul) VALUES (?, ?, ?, ?, ?)",
+                      {"N1", "N1", QString::fromUtf8("Nowy żółć 123"), "T", "N"}, station),
+              1)
+        << S(LastExecError);
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("towary") + " SET Nazw = ? WHERE ID = ?",
+                      {QString::fromUtf8("Towar 607 żółć 99"), "T0607"}, station),
+              1)
+        << S(LastExecError);
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("towary") + " SET Nazw = ? WHERE ID = ?",
+                      {QString::fromUtf8("Towar 8 ŻÓŁĆ 1234"), "T0008"}, station),
+              1)
+        << S(LastExecError);
+    ASSERT_EQ(ExecSql("DELETE FROM " + Tab("towary") + " WHERE ID = ?", {"T1107"}, station), 1) << S(LastExecError);
+    dm_->CloseSecond();
+    compare("after");
+    EXPECT_EQ(Contains({"Nazw"}, QString::fromUtf8("żółć 123")), (QStringList{"X1", "N1", "T0107", "T0008"}));
+
+    if (engine() != test::Engine::SQLite) return;
+    // The queries of the index that read its rows (of the columns named), from the statements run.
+    RecordStatementRuns(true);
+    QVariantList p;
+    ContainsCI("towary", "Nazw", QString::fromUtf8("żółć 123"), p);
+    const QList<TRecordedStatement> runs = RecordedStatementRuns();
+    RecordStatementRuns(false);
+    QStringList queries;
+    for (const TRecordedStatement& r : runs)
+        if (!r.params.isEmpty() && r.params.first().toString().startsWith("{Nazw}")) queries << r.params.first().toString();
+    ASSERT_FALSE(queries.isEmpty());
+    for (const QString& q : queries) EXPECT_FALSE(q.contains(QString::fromUtf8("ŻÓŁ"))) << S(q);
+    // The list's statements read the rows the index found by their rowids, without asking the
+    // index again.
+    p.clear();
+    EXPECT_FALSE(ContainsCI("towary", "Nazw", QString::fromUtf8("żółć 123"), p).contains("MATCH"));
 }
 
 TEST_P(SearchIndexTest, WritesKeepTheIndexCurrent) {
@@ -474,7 +545,7 @@ TEST_P(KindsIndexTest, AListInTheColumnsOrderFindsThePlainLikesRows) {
     // the text thousands of orders hold is bounded in the order on SQLite, not narrowed by the index
     if (engine() == test::Engine::SQLite) {
         QVariantList p;
-        EXPECT_FALSE(ContainsInOrderCI("dok_zt", "RejPRO", "kręgach", p).contains("MATCH"));
+        EXPECT_FALSE(ContainsInOrderCI("dok_zt", "RejPRO", "kręgach", p).contains("rowid IN (SELECT"));
         EXPECT_EQ(p.size(), 2);
     }
 }
@@ -523,9 +594,82 @@ TEST_P(KindsIndexTest, ARareTextInTheColumnsOrderFindsThePlainLikesRows) {
                   S(Found("dok_zt", "dok", "ID", orders, {"RejPRO"}, t, true).join(",")));
         if (engine() == test::Engine::SQLite) {
             QVariantList p;
-            EXPECT_EQ(ContainsInOrderCI("dok_zt", "RejPRO", t, p).contains("MATCH"), !c.inOrder);
+            EXPECT_EQ(ContainsInOrderCI("dok_zt", "RejPRO", t, p).contains("rowid IN (SELECT"), !c.inOrder);
         }
     }
+}
+
+// A text more orders hold than the caption counts, spread over the list's order (every third
+// order): the plain LIKE's rows in its order, a cancelled order and another kind's document holding
+// it left out, before and after another station's writes; on SQLite read by the rows the index
+// found while it finds a few thousand, and in the order from the first match beyond.
+TEST_P(KindsIndexTest, ATextManyOrdersHoldSpreadOverTheOrderFindsThePlainLikesRows) {
+    const QString orders = "Typ = 'ZLT' AND Anul <> 'T'";
+    int n = 0;
+    const auto add = [&](int count) {
+        Transaction tx;
+        for (int v = 0; v < count; ++v, ++n)
+            AddDocument(QString("T%1").arg(n, 5, 10, QChar('0')), "ZLT",
+                        QString::fromUtf8(n % 3 ? "Paleta %1" : "Paleta %1 zielona").arg(n, 5, 10, QChar('0')), "");
+        ASSERT_TRUE(tx.Commit()) << S(LastExecError);
+    };
+    add(3600);  // 1,200 hold the text
+    AddDocument("A1", "ZLT", "Aa zielona", "", "T");
+    AddDocument("W1", "WZ", "Aa zielona", "");
+    if (HasFatalFailure()) return;
+    const auto compare = [&](const char* when, bool byIndex) {
+        for (const char* text : {"zielona", "ZIELONA", "a 0001", "0 zielona", "zielona x"}) {
+            SCOPED_TRACE(std::string(when) + ": " + text);
+            const QString t = QString::fromUtf8(text);
+            EXPECT_EQ(S(FoundInOrder("dok_zt", "dok", "ID", orders, "RejPRO", t).join(",")),
+                      S(Found("dok_zt", "dok", "ID", orders, {"RejPRO"}, t, true).join(",")));
+        }
+        if (engine() == test::Engine::SQLite) {
+            QVariantList p;
+            EXPECT_EQ(ContainsInOrderCI("dok_zt", "RejPRO", "zielona", p).contains("rowid IN (SELECT"), byIndex) << when;
+        }
+    };
+    compare("1,200 spread", true);
+    EXPECT_EQ(FoundInOrder("dok_zt", "dok", "ID", orders, "RejPRO", "zielona").size(), 1200);
+
+    // Another station's writes: one renamed out of the text, one into it, one deleted.
+    QString error;
+    ASSERT_TRUE(dm_->OpenSecond(db_->Settings(), &error)) << S(error);
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("dok") + " SET RejPRO = ? WHERE ID = ?", {"Paleta czerwona", "T00003"}, 2), 1)
+        << S(LastExecError);
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("dok") + " SET RejPRO = ? WHERE ID = ?", {"Paleta zielonawa", "T00004"}, 2), 1)
+        << S(LastExecError);
+    ASSERT_EQ(ExecSql("DELETE FROM " + Tab("dok") + " WHERE ID = ?", {"T00006"}, 2), 1) << S(LastExecError);
+    dm_->CloseSecond();
+    compare("after another station's writes", true);
+    EXPECT_EQ(FoundInOrder("dok_zt", "dok", "ID", orders, "RejPRO", "zielona").size(), 1199);
+
+    if (engine() != test::Engine::SQLite) return;  // the servers read them alike
+    // A text 1,500 orders hold one after another in the order: read in the order, the index asked
+    // for no more of its rows than the caption counts.
+    {
+        Transaction tx;
+        for (int v = 0; v < 1500; ++v) AddDocument(QString("G%1").arg(v, 5, 10, QChar('0')), "ZLT", "Gruz drobny", "");
+        ASSERT_TRUE(tx.Commit()) << S(LastExecError);
+    }
+    RecordStatementRuns(true);
+    EXPECT_EQ(FoundInOrder("dok_zt", "dok", "ID", orders, "RejPRO", "gruz drobny").size(), 1500);
+    const QList<TRecordedStatement> runs = RecordedStatementRuns();
+    RecordStatementRuns(false);
+    for (const TRecordedStatement& r : runs)
+        if (r.sql.contains(" MATCH ? LIMIT ?")) EXPECT_LE(r.params.last().toLongLong(), 1002) << S(r.sql);
+    add(6000);  // 3,199 hold it
+    compare("3,199 spread", false);
+    // A text of one trigram every order of the list holds from its first match on: read in the
+    // order at once, the entries after the first match not read beforehand to tell how closely
+    // its rows follow.
+    RecordStatementRuns(true);
+    const QStringList common = FoundInOrder("dok_zt", "dok", "ID", orders, "RejPRO", "ale");
+    const QList<TRecordedStatement> read = RecordedStatementRuns();
+    RecordStatementRuns(false);
+    EXPECT_EQ(S(common.join(",")), S(Found("dok_zt", "dok", "ID", orders, {"RejPRO"}, "ale", true).join(",")));
+    EXPECT_EQ(common.size(), 9599);
+    for (const TRecordedStatement& r : read) EXPECT_FALSE(r.sql.contains("COUNT(*), MAX(x)")) << S(r.sql);
 }
 
 // A firm of the version before: the upgrade makes the kinds' indexes from the rows there are,
