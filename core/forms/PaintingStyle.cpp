@@ -26,6 +26,14 @@ namespace {
 bool Integral(qreal v) { return std::abs(v - std::round(v)) < 1e-9; }
 }  // namespace
 
+void PaintLike(QPainter& p, const QPainter& like, const QPointF& origin) {
+    p.setRenderHints(like.renderHints());
+    p.setFont(like.font());
+    p.setPen(like.pen());
+    p.setBackground(like.background());
+    p.setBrushOrigin(origin);
+}
+
 bool CopiesFaithfully(const QPainter* p) {
     if (!p || !p->isActive() || !p->paintEngine() ||
         p->paintEngine()->type() != QPaintEngine::Raster)
@@ -423,11 +431,7 @@ bool TPaintingStyle::DrawKeptHeader(const QStyleOptionHeader* header, QPainter* 
         picture.fill(Qt::transparent);
         {
             QPainter p(&picture);
-            p.setRenderHints(painter->renderHints());
-            p.setFont(painter->font());
-            p.setPen(painter->pen());
-            p.setBackground(painter->background());
-            p.setBrushOrigin(origin);
+            PaintLike(p, *painter, origin);
             const auto drawMoved = [&](auto moved) {
                 moved.rect = QRect(QPoint(0, 0), header->rect.size());
                 QProxyStyle::drawControl(CE_Header, &moved, &p, widget);

@@ -70,6 +70,10 @@ class TPaintingStyle final : public QProxyStyle {
 // frames on a denser screen from other edges than it would draw them in a picture of that density).
 bool CopiesFaithfully(const QPainter* painter);
 
+// A painter on a picture drawn to be copied where `like` paints: its render hints, font, pen and
+// background, and its brush origin moved to the picture's own (`origin`).
+void PaintLike(QPainter& p, const QPainter& like, const QPointF& origin);
+
 // Whether the style (or the one under a proxy style such as this one) is Fusion.
 bool FusionUnder(const QStyle* style);
 

@@ -211,11 +211,7 @@ class TPairsHeader final : public QHeaderView {
         picture.fill(Qt::transparent);
         {
             QPainter p(&picture);
-            p.setRenderHints(painter->renderHints());
-            p.setFont(painter->font());
-            p.setPen(painter->pen());
-            p.setBackground(painter->background());
-            p.setBrushOrigin(painter->brushOrigin() - QPointF(rect.topLeft()));
+            PaintLike(p, *painter, painter->brushOrigin() - QPointF(rect.topLeft()));
             QHeaderView::paintSection(&p, QRect(QPoint(0, 0), rect.size()), section);
         }
         const int width = picture.width(), height = picture.height();
