@@ -25,6 +25,7 @@ case "$cmd" in
     "$MARIADBD" --no-defaults --datadir="$dir/data" --socket="$dir/sock" --port="$port" \
       --bind-address=127.0.0.1 --user=root --pid-file="$dir/pid" --skip-log-bin \
       --innodb-buffer-pool-size=256M --innodb-flush-log-at-trx-commit=2 --max-connections=200 \
+      --log-warnings=4 \
       --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
       >"$dir/server.log" 2>&1 &
     for _ in $(seq 1 120); do

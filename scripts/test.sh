@@ -48,6 +48,14 @@ if [ -f "$log" ]; then
     echo "Failed test cases, on any run ($(printf '%s\n' "$failed" | wc -l)):"
     printf '%s\n' "$failed"
     printf '%s\n' "$failures" | head -120
+    # A case that lost its server connection is told apart from one the program failed by what
+    # the server noted then: a crash, a connection ended or aborted, an error of its own.
+    notes=$(grep -E 'got signal|Assertion|Aborted connection|Aborting|\[ERROR\]' \
+              "$servers/server.log" 2>/dev/null | tail -40 || true)
+    if [ -n "$notes" ]; then
+      echo "The MariaDB test server's notes:"
+      printf '%s\n' "$notes"
+    fi
   fi
 fi
 exit "$status"
