@@ -1986,8 +1986,6 @@ double DueDay = 0;
 // A list reloaded in place whose rows take a colour from a setting and a text from the day.
 class TMarkedList final : public TSampleList {
 public:
-    QList<int> reported;  // the rows the model reported changed, in order
-
     TMarkedList() {
         ReloadInPlace = true;
         QList<TColumn> columns = Model->Columns();
@@ -2000,33 +1998,8 @@ public:
         Model->RowBackground = [](const TSqlRow& r) {
             return MarkedIds.contains(r.Id()) ? QColor("#FFE0A0") : QColor();
         };
-        connect(Model, &QAbstractItemModel::dataChanged, this,
-                [this](const QModelIndex& from, const QModelIndex& to) {
-                    for (int r = from.row(); r <= to.row(); ++r) reported << r;
-                });
-    }
-    // The rows of the grid in its viewport.
-    QList<int> ShownRows() const {
-        QList<int> rows;
-        const int first = DBG->rowAt(0);
-        int last = DBG->rowAt(DBG->viewport()->height() - 1);
-        if (last < 0) last = Model->rowCount() - 1;
-        for (int r = std::max(first, 0); first >= 0 && r <= last; ++r) rows << r;
-        return rows;
     }
 };
-
-// Lets the window's animations run out (the search box's clear button fading in or out).
-void LetAnimationsEnd() {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 200) QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-// What the window shows on the screen (its backing store), as painted so far.
-QImage OnScreen(QWidget& w) {
-    return w.screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-}
 
 // A list read back in place repaints only the rows that differ from what it shows: a row changed
 // by another station, a row whose colour a setting changed, one whose text moves on with the
@@ -2039,9 +2012,6 @@ TEST_P(FormKitEngineTest, AListReadBackRepaintsOnlyTheRowsThatChanged) {
     MarkedIds.clear();
     DueDay = 0;
     TMarkedList kept;
-    kept.show();
-    ASSERT_TRUE(WaitUntil([&] { return kept.isActiveWindow(); }));
-    QApplication::processEvents();
     const auto search = [](const QString& text) {
         return [text](TMarkedList& w) {
             w.Esz->setText(text);
@@ -2049,13 +2019,7 @@ TEST_P(FormKitEngineTest, AListReadBackRepaintsOnlyTheRowsThatChanged) {
         };
     };
     const auto refresh = [](TMarkedList& w) { w.Refresh(); };
-    struct Step {
-        const char* what;
-        std::function<void()> write;  // another station's write, or a setting, before the step
-        std::function<void(TMarkedList&)> act;
-        std::optional<QList<int>> shownChanged;  // of the rows shown, those reported; unset: any
-    };
-    const QList<Step> steps = {
+    const QList<test::TRepaintStep<TMarkedList>> steps = {
         {"read back with the same rows", {}, refresh, QList<int>{}},
         {"a row changed by another station",
          [] {
@@ -2089,49 +2053,10 @@ TEST_P(FormKitEngineTest, AListReadBackRepaintsOnlyTheRowsThatChanged) {
         {"another key, the same rows", {}, search("TOWAR 1"), QList<int>{}},
         {"the search cleared", [] { DueDay = 30; }, search(""), std::nullopt},
     };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.what);
-        if (step.write) step.write();
-        if (HasFatalFailure()) return;
-        const QList<int> shownBefore = kept.ShownRows();
-        kept.reported.clear();
-        step.act(kept);
-        if (HasFatalFailure()) return;
-        QApplication::processEvents();
-        if (step.shownChanged) {
-            QList<int> shownReported;
-            for (int r : shownBefore)
-                if (kept.reported.contains(r)) shownReported << r;
-            EXPECT_EQ(shownReported, *step.shownChanged);
-        }
-        ASSERT_TRUE(kept.isActiveWindow());
-        LetAnimationsEnd();
-        QList<QImage> seen = {OnScreen(kept)};
-        kept.DBG->viewport()->update();
-        QApplication::processEvents();
-        seen << OnScreen(kept);
-
-        TMarkedList fresh;
+    test::ExpectRepaintsOfChangedRows<TMarkedList>(kept, [&kept](TMarkedList& fresh) {
         fresh.Esz->setText(kept.Esz->text());
-        fresh.move(kept.pos());
-        fresh.show();
         fresh.ApplySearch();
-        ASSERT_TRUE(WaitUntil([&] { return fresh.isActiveWindow(); }));
-        while (fresh.Model->rowCount() < kept.Model->rowCount() && fresh.Model->canFetchMore({}))
-            fresh.Model->fetchMore({});
-        fresh.SelectRow(kept.CurrentRow());
-        fresh.DBG->verticalScrollBar()->setValue(kept.DBG->verticalScrollBar()->value());
-        QApplication::processEvents();
-        ASSERT_EQ(fresh.CurrentId(), kept.CurrentId());
-        LetAnimationsEnd();
-        const QImage expected = OnScreen(fresh);
-        for (int paint = 0; paint < seen.size(); ++paint)
-            EXPECT_TRUE(seen[paint] == expected) << "paint " << paint;
-        fresh.close();
-        kept.activateWindow();
-        ASSERT_TRUE(WaitUntil([&] { return kept.isActiveWindow(); }));
-        QApplication::processEvents();
-    }
+    }, steps);
 }
 
 // A list read back in place standing below the first screenful of its first page (whose rest a
