@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QColor>
 #include <QComboBox>
+#include <QAbstractItemView>
 #include <QCompleter>
 #include <QRadioButton>
 #include <QStandardItemModel>
@@ -799,17 +800,25 @@ void TFfaktAddL::BuildLayout() {
     });
     OnUserChange(nCB, [this] { nCBSelect(nCB->currentText()); });
     AttachAutoComplete(Ekod, &TFkontrol::SLkod);
+    // A code chosen in the list (Enter on a row walked to, a click) is put into the field by the
+    // field itself after this slot: its line is looked up once the choice is done, so that the
+    // line added leaves the field empty.
     if (auto* c = Ekod->completer())
         connect(c, qOverload<const QString&>(&QCompleter::activated), this,
                 [this](const QString& code) {
                     codeChosen_ = true;
-                    QTimer::singleShot(0, this, [this] { codeChosen_ = false; });
-                    EkodLookupSelect(code);
+                    QTimer::singleShot(0, this, [this, code] {
+                        codeChosen_ = false;
+                        EkodLookupSelect(code);
+                    });
                 });
     // With the code list open, Enter reaches the field past the key filters: the field's own
-    // signal takes it, so a typed code plus Enter always adds its line or says why not.
+    // signal takes it, so a typed code plus Enter always adds its line or says why not. On a row
+    // walked to in the list the Enter is the list's choice, which follows this signal.
     connect(Ekod, &QLineEdit::returnPressed, this, [this] {
         if (codeChosen_ || Ekod->text().trimmed().isEmpty()) return;
+        const QAbstractItemView* list = Ekod->completer() ? Ekod->completer()->popup() : nullptr;
+        if (list && list->isVisible() && list->currentIndex().isValid()) return;
         EkodLookupSelect(Ekod->text());
     });
     for (QWidget* w : {static_cast<QWidget*>(Ekod), static_cast<QWidget*>(Ec),

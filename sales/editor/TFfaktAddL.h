@@ -410,7 +410,7 @@ class TFfaktAddL : public QDialog {
     bool closing_ = false;
     bool saving_ = false;
     bool paidTyped_ = false;   // "Wpłata" holds what the user typed, not the proposal
-    bool codeChosen_ = false;  // the code list chose a code; the Enter that chose it is spent
+    bool codeChosen_ = false;  // the code list chose a code, its line not yet looked up
     // The goods card the last look-up of the entry row found, and its code: a line added at once
     // in the look-up's click takes its stock from this card without reading it again.
     TPostingCard entryCard_;

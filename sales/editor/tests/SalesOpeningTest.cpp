@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScopeGuard>
@@ -1438,6 +1439,98 @@ TEST_P(SalesOpeningTest, TheCodeListOpenedWhileTypingKeepsTheTypedCode) {
         EXPECT_EQ(ed->Lines->rowCount(), 1);
         EXPECT_EQ(S(ed->Lines->Lines().value(0).Kod), "5000");
         EXPECT_EQ(S(ed->Lines->Lines().value(0).Nazw), "Pięć tysięcy");
+        return CloseAnsweringYes(ed);
+    });
+}
+
+// The code list chosen from in the editor: the window and the list show what painting them anew
+// shows at every step; a code walked to with Down and taken with Enter and one clicked with the
+// mouse each add their line once and leave the field empty; Escape closes the list and keeps the
+// typed code with no line added; Tab leaves the field with the code walked to, adding nothing.
+TEST_P(SalesOpeningTest, TheCodeListChosenFromShowsWhatPaintingItAnewShows) {
+    TFfaktAddL* ed = Editor();
+    ASSERT_TRUE(ed);
+    for (const char* code : {"A100", "A110", "A200"})
+        ASSERT_EQ(AddCard(QString("T.") + code, code,
+                          SoldAt100(QString("Towar ") + code, "T") << Row{{"STAN", 100.0}}),
+                  1);
+    Fkontrol->SLkod.clear();  // the code list read anew with these cards
+    OnNewInvoiceLines(ed, [&] {
+        ed->activateWindow();
+        ed->Ekod->setFocus();
+        QAbstractItemView* list = ed->Ekod->completer()->popup();
+        auto rgb = [](const QImage& i) { return i.convertToFormat(QImage::Format_RGB32); };
+        auto same = [&](const char* when, int rows) {
+            for (int i = 0; i < 4; ++i) QApplication::processEvents();
+            SCOPED_TRACE(when);
+            const QImage shown = rgb(ed->screen()->grabWindow(ed->winId()).toImage());
+            ASSERT_FALSE(shown.isNull());
+            EXPECT_TRUE(shown == rgb(ed->grab().toImage())) << "the window";
+            EXPECT_EQ(list->isVisible(), rows > 0);
+            if (rows == 0) return;
+            EXPECT_EQ(list->model()->rowCount(), rows);
+            EXPECT_TRUE(rgb(list->screen()->grabWindow(list->winId()).toImage()) ==
+                        rgb(list->grab().toImage()))
+                << "the list";
+        };
+        auto key = [&](int k, const QString& text = {}) {
+            QWidget* to = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                            : static_cast<QWidget*>(ed->Ekod);
+            QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+            QApplication::sendEvent(to, &press);
+        };
+        auto codes = [&] {
+            QStringList kody;
+            for (const TSalesLine& l : ed->Lines->Lines()) kody << l.Kod;
+            return kody.join(",");
+        };
+        same("the first paint", 0);
+        key(0, "A");
+        same("opened", 3);
+        key(0, "1");
+        same("narrowed", 2);
+        key(Qt::Key_Down);
+        EXPECT_EQ(S(ed->Ekod->text()), "A100");
+        same("walked", 2);
+        key(Qt::Key_Return, "\r");
+        same("taken with Enter", 0);
+        EXPECT_EQ(S(codes()), "A100");
+        EXPECT_TRUE(ed->Ekod->text().isEmpty());
+        EXPECT_TRUE(ed->Ekod->hasFocus());
+        key(0, "A");
+        key(0, "2");
+        same("one row", 1);
+        key(Qt::Key_Escape, "\x1b");
+        same("closed by Escape", 0);
+        EXPECT_EQ(S(ed->Ekod->text()), "A2");
+        EXPECT_EQ(S(codes()), "A100");
+        ed->Ekod->clear();
+        key(0, "A");
+        key(0, "1");
+        same("opened again", 2);
+        {
+            const QPoint at = list->visualRect(list->model()->index(1, 0)).center();
+            const QPoint global = list->viewport()->mapToGlobal(at);
+            for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent click(type, at, global, Qt::LeftButton,
+                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                  Qt::NoModifier);
+                QApplication::sendEvent(list->viewport(), &click);
+            }
+        }
+        same("clicked", 0);
+        EXPECT_EQ(S(codes()), "A100,A110");
+        EXPECT_TRUE(ed->Ekod->text().isEmpty());
+        key(0, "A");
+        key(Qt::Key_Down);
+        key(Qt::Key_Down);
+        key(Qt::Key_Down);
+        EXPECT_EQ(S(ed->Ekod->text()), "A200");
+        key(Qt::Key_Tab, "\t");
+        same("left with Tab", 0);
+        EXPECT_EQ(S(ed->Ekod->text()), "A200");
+        EXPECT_FALSE(ed->Ekod->hasFocus());
+        EXPECT_EQ(S(codes()), "A100,A110");
         return CloseAnsweringYes(ed);
     });
 }
