@@ -167,10 +167,6 @@ class CompletionList final : public QAbstractItemView {
         QAbstractItemView::updateGeometries();
     }
     void scrollContentsBy(int, int) override { viewport()->update(); }
-    void resizeEvent(QResizeEvent* event) override {
-        QAbstractItemView::resizeEvent(event);
-        updateGeometries();
-    }
     void changeEvent(QEvent* event) override {
         QAbstractItemView::changeEvent(event);
         if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {

@@ -5,6 +5,9 @@
 #include <QAbstractItemView>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QShortcut>
 #include <QStringListModel>
@@ -440,6 +443,90 @@ TEST_P(TextsTest, TheListUnderAnEditShowsEveryMatchOneUnderAnother) {
     type("00003");
     EXPECT_EQ(list->visualRect(list->model()->index(0, 0)).top(), top);
     EXPECT_EQ(list->indexAt(QPoint(1, top + 1)).data().toString(), "000030");
+}
+
+// The list under an edit shows on the screen what painting it anew shows, and so does the edit,
+// through every change of its rows: opened at the first letter, narrowed below its most rows (its
+// scroll bar gone), to one row, widened again by Backspace (the bar back), walked by the keys and
+// scrolled a page, under the mouse, closed by Escape and opened again.
+TEST_P(TextsTest, TheListUnderAnEditShowsWhatPaintingItAnewShows) {
+    QWidget window;
+    auto* code = new QLineEdit(&window);
+    code->setGeometry(10, 10, 160, code->sizeHint().height());
+    window.resize(200, 60);
+    AttachAutoComplete(code, &TFkontrol::SLkod);
+    window.show();
+    window.activateWindow();
+    code->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(code->hasFocus());
+    for (int i = 1; i <= 40; ++i) K().AddGoodsToLists(QString("%1").arg(i, 6, 10, QChar('0')), "T", "");
+    QFocusEvent in(QEvent::FocusIn);
+    QApplication::sendEvent(code, &in);
+    QAbstractItemView* list = code->completer()->popup();
+    auto settle = [] {
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+    };
+    auto rgb = [](const QImage& i) { return i.convertToFormat(QImage::Format_RGB32); };
+    auto shownEqualsAnew = [&](const char* when, int rows, bool bar) {
+        settle();
+        SCOPED_TRACE(when);
+        ASSERT_TRUE(list->isVisible());
+        EXPECT_EQ(list->model()->rowCount(), rows);
+        EXPECT_EQ(list->verticalScrollBar()->isVisible(), bar);
+        const QImage shown = rgb(list->screen()->grabWindow(list->winId()).toImage());
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_TRUE(shown == rgb(list->grab().toImage())) << "the list";
+        EXPECT_TRUE(rgb(window.screen()->grabWindow(window.winId()).toImage()) ==
+                    rgb(window.grab().toImage()))
+            << "the edit's window";
+    };
+    auto send = [&](int key, const QString& text = {}) {
+        QWidget* to = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                        : static_cast<QWidget*>(code);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(to, &press);
+    };
+    send(0, "0");
+    shownEqualsAnew("opened", 40, true);
+    send(0, "0");
+    send(0, "0");
+    send(0, "0");
+    shownEqualsAnew("every row still", 40, true);
+    send(0, "2");
+    shownEqualsAnew("narrowed", 10, false);
+    send(0, "7");
+    shownEqualsAnew("one row", 1, false);
+    send(Qt::Key_Backspace);
+    send(Qt::Key_Backspace);
+    shownEqualsAnew("widened", 40, true);
+    send(Qt::Key_Down);
+    send(Qt::Key_Down);
+    shownEqualsAnew("walked", 40, true);
+    EXPECT_EQ(S(code->text()), "000002");
+    send(Qt::Key_PageDown);
+    shownEqualsAnew("a page on", 40, true);
+    {
+        const QPoint at = list->visualRect(list->model()->index(list->currentIndex().row() + 1, 0))
+                              .center();
+        QMouseEvent move(QEvent::MouseMove, at, list->viewport()->mapToGlobal(at), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &move);
+    }
+    shownEqualsAnew("under the mouse", 40, true);
+    send(Qt::Key_Escape, "\x1b");
+    settle();
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_TRUE(rgb(window.screen()->grabWindow(window.winId()).toImage()) ==
+                rgb(window.grab().toImage()))
+        << "closed";
+    code->clear();
+    send(0, "0");
+    send(0, "0");
+    send(0, "0");
+    send(0, "0");
+    send(0, "1");
+    shownEqualsAnew("opened again", 10, false);
 }
 
 // A code field's key filter refuses what it refuses whether the key comes to the field or to the
