@@ -809,7 +809,7 @@ void TFfaktAddL::BuildLayout() {
                     codeChosen_ = true;
                     QTimer::singleShot(0, this, [this, code] {
                         codeChosen_ = false;
-                        EkodLookupSelect(code);
+                        if (isVisible()) EkodLookupSelect(code);  // not after the window closed
                     });
                 });
     // With the code list open, Enter reaches the field past the key filters: the field's own
