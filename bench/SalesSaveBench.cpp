@@ -238,6 +238,44 @@ void BM_SaveInvoice20LinesCash(benchmark::State& st) {
 }
 BENCHMARK(BM_SaveInvoice20LinesCash)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+// A key typed into the code field as the user types a code, by the wall clock: the code list
+// opened under the field at the first key and narrowed at the next ones, the field and the list
+// painted after each key (a pass types one code of six keys; its time is a key's). Between codes,
+// outside the time, the list is closed with Escape and the field emptied; the editor is closed
+// without saving at the end. No statement runs: a key's goal is its own.
+void BM_TypeCodeKey(benchmark::State& st) {
+    SaveFirm& f = Firm();
+    static int n = 0;
+    TFfaktAddL* ed = OpenCashInvoice();
+    qint64 listShown = 0, cpu = 0, keys = 0;
+    for (auto _ : st) {
+        const QString code = Code(GoodsNumber(++n, f.Scale().goods));
+        QElapsedTimer typing;
+        const qint64 cpuFrom = bench::ThreadCpuNs();
+        CALLGRIND_TOGGLE_COLLECT;
+        typing.start();
+        for (const QChar ch : code) {
+            Key(ed->Ekod, 0, QString(ch), true);
+            Paint(ed);
+        }
+        st.SetIterationTime(double(typing.nsecsElapsed()) / 1e9 / double(code.size()));
+        CALLGRIND_TOGGLE_COLLECT;
+        cpu += bench::ThreadCpuNs() - cpuFrom;
+        keys += code.size();
+        listShown += *g_listShown;
+        *g_listShown = 0;
+        Key(ed->Ekod, Qt::Key_Escape, "\x1b", false);
+        ed->Ekod->clear();
+        Paint(ed);
+    }
+    ed->Bkon->click();  // closed without saving (the question answered "Yes")
+    Paint(ed);
+    // The list opens once a code, at its first key.
+    st.counters["lists"] = double(listShown) / double(qMax<qint64>(1, st.iterations()));
+    st.counters["cpu_ms"] = double(cpu) / 1e6 / double(qMax<qint64>(1, keys));
+}
+BENCHMARK(BM_TypeCodeKey)->Unit(benchmark::kMillisecond)->UseManualTime();
+
 // The statements the same clicks run, prepared once (the texts TROVELA_BENCH_SQL lists). Per line:
 // the card by its code in the line's warehouse, its price list, the next position (at the first
 // line only: the draft knows it then), the line, the stock of the card read, the draft header's changed columns (at the first line read
