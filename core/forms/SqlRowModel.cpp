@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include <QAbstractItemView>
+#include <QEvent>
 #include <QItemSelectionModel>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -1066,12 +1067,37 @@ void TSqlRowModel::PaintedIn(QAbstractItemView* grid) {
     // The rows shown so far were shown with answers not kept.
     shown_.clear();
     if (grid) shown_.resize(rows_.size(), {.state = TShownAnswers::Unknown});
+    FollowPaints();
+}
+
+void TSqlRowModel::FollowPaints() const {
+    QWidget* viewport = paintedIn_ ? paintedIn_->viewport() : nullptr;
+    if (paintedViewport_ == viewport) return;
+    if (paintedViewport_) paintedViewport_->removeEventFilter(const_cast<TSqlRowModel*>(this));
+    paintedViewport_ = viewport;
+    // A grid on the screen already may have been painted: its rows are compared.
+    paintedSinceShown_ = viewport && viewport->isVisible();
+    if (viewport) viewport->installEventFilter(const_cast<TSqlRowModel*>(this));
+}
+
+bool TSqlRowModel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == paintedViewport_) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Paint)
+            paintedSinceShown_ = true;
+        else if (type == QEvent::Show || type == QEvent::Hide)
+            paintedSinceShown_ = false;
+    }
+    return QAbstractTableModel::eventFilter(watched, event);
 }
 
 bool TSqlRowModel::PaintsFromAnswers() const {
     const QAbstractItemView* grid = paintedIn_.data();
     if (!grid || grid->model() != this || !trovela::PaintsFromAnswers(grid->itemDelegate()))
         return false;
+    // A grid not painted since it was shown is painted whole when it is: nothing to keep.
+    FollowPaints();
+    if (!paintedSinceShown_) return false;
     // A window not on the screen (being shown) is painted whole when it is: nothing to keep.
     const QWindow* window = grid->window()->windowHandle();
     if (!window || !window->isExposed()) return false;

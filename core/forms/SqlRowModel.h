@@ -221,7 +221,9 @@ public:
     // screen (it is painted whole when shown), every row kept is reported changed.
     // A row not painted since it was last reported, which the new query leaves unread (the rest of
     // a first page read by a screenful), is not reported; one painted is read to be compared.
-    // The list window sets it for its grids.
+    // A grid not painted since it was last shown (a window being opened or opened again) is
+    // painted whole when it is: a new query then reports every row kept changed without comparing
+    // them. The list window sets it for its grids.
     void PaintedIn(QAbstractItemView* grid);
     // The next SetQuery reads no page: its caller shows a far row next (ShowPosition,
     // ShowOrderedRow), and the rows from the first on are read when shown, as rows left unread
@@ -312,6 +314,10 @@ public:
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
 
+protected:
+    // Follows the paints of the grid of PaintedIn: whether it has been painted since it was shown.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     // The rows of a new query are in the model (SetQuery, Refresh, Clear), whether it was reset
     // or its rows replaced in place: what follows the list's rows (a detail panel) shows them.
@@ -363,6 +369,9 @@ private:
     // columns with a text or format, in order, then those with a look), as first answered since
     // the row was last reported.
     void NoteAnswer(int row, int slot, const QVariant& answer) const;
+    // Follows the paints of the viewport of the grid of PaintedIn (again when the grid has
+    // another).
+    void FollowPaints() const;
 
     // The answers of a row as first shown since it was last reported: none while it has not
     // been shown, unknown for a row shown before they were kept (it is reported changed). An
@@ -377,6 +386,8 @@ private:
     mutable QList<TShownAnswers> shown_;
     mutable bool answering_ = false;  // AnswersOf is asking data()
     QPointer<QAbstractItemView> paintedIn_;
+    mutable QPointer<QWidget> paintedViewport_;  // the viewport of that grid, its paints followed
+    mutable bool paintedSinceShown_ = false;
 
     QList<TColumn> columns_;
     std::shared_ptr<TRowShape> shape_;

@@ -2095,6 +2095,75 @@ TEST_P(FormKitEngineTest, AListReadBackBelowItsFirstScreenfulRepaintsOnlyTheRows
     });
 }
 
+// The colours of a list's rows asked while its window is being shown, counted.
+int ColoursAskedAtShow = 0;
+
+// A list reloaded in place whose rows take a colour from a setting.
+class TReopenedList final : public TSampleList {
+public:
+    TReopenedList() {
+        ReloadInPlace = true;
+        Model->RowBackground = [this](const TSqlRow& r) {
+            if (showing_) ++ColoursAskedAtShow;
+            return MarkedIds.contains(r.Id()) ? QColor("#FFE0A0") : QColor();
+        };
+    }
+
+protected:
+    void FormShow() override {
+        showing_ = true;
+        TSampleList::FormShow();
+        showing_ = false;
+    }
+
+private:
+    bool showing_ = false;
+};
+
+// A list opened again (hidden and shown, its window painted whole) reads its rows back without
+// asking what each row shown before answers: every row is reported changed, as at its first
+// opening. Once painted, a read-back repaints only the rows that changed. Every pixel that of the
+// list made afresh.
+TEST_P(FormKitEngineTest, AListOpenedAgainReadsItsRowsWithoutComparingThem) {
+    MarkedIds = {"R00002", "R00045"};
+    TReopenedList kept;
+    const auto reopen = [](TReopenedList& w) {
+        w.hide();
+        ColoursAskedAtShow = 0;
+        w.show();
+        EXPECT_EQ(ColoursAskedAtShow, 0);
+        // Hidden and shown at once, the window is still the platform's focus window, which does
+        // not make it active again.
+        QApplication::setActiveWindow(&w);
+        ASSERT_TRUE(test::WaitFor([&w] { return w.isActiveWindow(); }));
+    };
+    const auto refresh = [](TReopenedList& w) { w.Refresh(); };
+    QList<int> everyRow;
+    for (int r = 0; r < 100; ++r) everyRow << r;
+    const auto changeRow = [](const char* id) {
+        return [id] {
+            ASSERT_EQ(1, ExecSql("UPDATE " + Tab("probe") + " SET Nazw = ? WHERE ID = ?",
+                                 {"Zmieniony " + QString(id), QString(id)}));
+        };
+    };
+    test::ExpectRepaintsOfChangedRows<TReopenedList>(kept, [](TReopenedList&) {}, {
+        {"opened again with the same rows", {}, reopen, everyRow},
+        {"read back once painted, the same rows", {}, refresh, QList<int>{}},
+        {"opened again, a row changed by another station", changeRow("R00003"), reopen, everyRow},
+        {"read back, a row changed by another station", changeRow("R00005"), refresh,
+         QList<int>{4}},
+        {"below the first screenful", {},
+         [](TReopenedList& w) {
+             w.SelectRow(50);
+             w.DBG->scrollTo(w.Model->index(40, 0), QAbstractItemView::PositionAtTop);
+         },
+         std::nullopt},
+        {"opened again there", changeRow("R00046"), reopen, everyRow},
+        {"read back there, a row changed by another station", changeRow("R00047"), refresh,
+         QList<int>{46}},
+    });
+}
+
 TEST_P(FormKitEngineTest, ExportTakesEveryRowOfTheQueryAsShown) {
     TSampleList w;
     w.show();

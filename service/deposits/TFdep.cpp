@@ -122,13 +122,15 @@ TFdep::TFdep(QWidget* parent) : TListWindow(parent) {
     auto* lower = new QHBoxLayout;
     auto* det = new QVBoxLayout;
     det->addWidget(new QLabel("<b> Szczegóły</b>"));
-    HLB = new QLabel;
+    // The details and the sums follow the current item and the list, anew at every key of a
+    // search: kept-size labels, so that a text is measured once when it lays the window out.
+    HLB = new TKeptSizeLabel;
     HLB->setObjectName("HLB");
     HLB->setTextFormat(Qt::RichText);
     HLB->setOpenExternalLinks(false);
     connect(HLB, &QLabel::linkActivated, this, [](const QString& url) { LStart(url); });
     det->addWidget(HLB);
-    Lsum = new QLabel;
+    Lsum = new TKeptSizeLabel;
     Lsum->setObjectName("Lsum");
     det->addWidget(Lsum);
     lower->addLayout(det, 1);
@@ -194,8 +196,9 @@ void TFdep::LoadList() {
     const TDepositQuery q = DepositListQuery(f, QDate::currentDate());
     Model->SetQuery(q.sql, q.params);
     Model->SetMarkedColumn(f.tab == 0 ? 1 : f.tab == 1 ? 5 : f.tab == 2 ? 6 : f.tab == 3 ? 7 : 8);
-    // The caption's count and the sums below the list from one statement that reads no more than
-    // the caption counts: a register longer than that tells it has more items, without sums.
+    // The caption's count as the other lists count theirs (the items counted up to the caption's
+    // count, none of them read), and the sums below the list of a register no longer than that
+    // (read from its items); a longer register tells it has more items, without sums.
     auto sums = std::make_shared<std::optional<TDepositSums>>();
     Model->CountAfterPaint(
         [this, q, sums](qint64 n) {
@@ -210,7 +213,12 @@ void TFdep::LoadList() {
                                             FormatQuantity(s.pieces) + "   Koszt: " + FormatAmount(s.cost));
         },
         CaptionCountCap,
-        [q, sums]() -> qint64 {
+        [this, q, sums]() -> qint64 {
+            const qint64 counted = Model->CountUpTo(CaptionCountCap);
+            if (counted > CaptionCountCap) {
+                *sums = TDepositSums{.items = -1};
+                return counted;
+            }
             *sums = DepositListSums(q, CaptionCountCap);
             if (!sums->has_value()) return -1;
             return (*sums)->items < 0 ? CaptionCountCap + 1 : (*sums)->items;

@@ -152,11 +152,14 @@ TFzlecT::TFzlecT(QWidget* parent) : TListWindow(parent) {
         pmStat->addAction(text, this, [this, status] { ChangeStatus(status); });
     }
 
+    // The boxes below the list show the current order, anew at every key of a search: each a
+    // kept-size label, so that a text is measured once (and a text shown before not again) when
+    // it lays the window out.
     auto* details = new QHBoxLayout;
     const auto panel = [&](const QString& title, QLabel*& label, const QString& name) {
         auto* box = new QVBoxLayout;
         box->addWidget(new QLabel("<b>" + title + "</b>"));
-        label = new QLabel;
+        label = new TKeptSizeLabel;
         label->setObjectName(name);
         label->setTextFormat(Qt::RichText);
         label->setAlignment(Qt::AlignTop | Qt::AlignLeft);

@@ -16,6 +16,8 @@
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
+#include "core/StatementLog.h"
+#include "core/Values.h"
 #include "core/tests/KontrolTest.h"
 #include "core/tests/RepaintedRows.h"
 #include "core/tests/ScriptedUi.h"
@@ -233,6 +235,53 @@ TEST_P(DepositScreens, TheRegisterReadBackRepaintsOnlyTheItemsThatChanged) {
         {"another key, the same items", {}, key("600 "), QList<int>{}},
         {"a key that leaves some items", {}, key("600 1"), std::nullopt},
     });
+}
+
+// The register's caption counts its items up to the caption's count without reading them, and the
+// sums below the list are read only where the register holds no more: 1,000 items are counted and
+// summed, 1,001 tell that there are more, without sums and without any item's amounts read.
+TEST_P(DepositScreens, TheCaptionCountsTheItemsAndSumsOnlyARegisterNoLongerThanItCounts) {
+    const auto addItems = [](int from, int to) {
+        Transaction tx;
+        for (int n = from; n < to; ++n)
+            ASSERT_EQ(InsertRow("ewid", {{"IDe", QString("D%1").arg(n, 4, 10, QChar('0'))},
+                                         {"Ro", QString("dep")}, {"Kier", QString("1")}, {"iz", n + 1},
+                                         {"Data", QString("20241001")}, {"il", 2.0}, {"Ce", 1.25},
+                                         {"Alias", QString("KOWAL")}, {"Okaz", QString("Opony")},
+                                         {"Anul", QString("N")}, {"Wers", 0}}),
+                      1);
+        ASSERT_TRUE(tx.Commit());
+    };
+    // A returned item is not in the default view.
+    addItems(0, 1);
+    ASSERT_EQ(UpdateRows("ewid", {{"Kier", QString("2")}}, "IDe = ?", {QString("D0000")}), 1);
+    struct Case {
+        int items;
+        QString caption, sums;
+        bool summed;
+    };
+    const QList<Case> cases = {
+        {1000, "(1000)",
+         "Pozycji: 1000   Ilość: " + FormatQuantity(2000.0) + "   Koszt: " + FormatAmount(1250.0), true},
+        {1001, "(" + TSqlRowModel::CountText(-1) + ")", "Pozycji: " + TSqlRowModel::CountText(-1), false},
+    };
+    int made = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.items);
+        addItems(made, c.items + 1);
+        if (HasFatalFailure()) return;
+        made = c.items + 1;
+        TFdep list;
+        RecordStatements(true);
+        list.show();
+        ASSERT_TRUE(test::WaitFor([&] { return list.Lh->text().contains("("); }));
+        RecordStatements(false);
+        EXPECT_TRUE(list.Lh->text().contains(c.caption)) << S(list.Lh->text());
+        EXPECT_EQ(S(list.Lsum->text()), S(c.sums));
+        bool summed = false;
+        for (const TRecordedStatement& st : RecordedStatements()) summed = summed || st.sql.contains("SUM(");
+        EXPECT_EQ(summed, c.summed);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DepositScreens, test::AllEngines(), test::EngineNamer());
