@@ -28,6 +28,8 @@
 #include <valgrind/callgrind.h>
 #else
 #define CALLGRIND_TOGGLE_COLLECT
+#define CALLGRIND_DUMP_STATS_AT(name)
+#define RUNNING_ON_VALGRIND 0
 #endif
 
 #include "bench/FirmData.h"
@@ -419,6 +421,7 @@ void PairClicks(benchmark::State& st, const QString& code) {
         Paint(ed);
         const qint64 took = click.nsecsElapsed();
         CALLGRIND_TOGGLE_COLLECT;
+        CALLGRIND_DUMP_STATS_AT(qPrintable(QString("pair %1 of its correction").arg(row)));
         st.SetIterationTime(double(took) / 1e9);
         if (ed->SG->rowCount() != pairs + 2) {
             st.SkipWithError(qPrintable("no pair added: " + g_ui->lastNotice));
@@ -434,6 +437,20 @@ void BM_ClickCorrectionLineReturned(benchmark::State& st) { PairClicks(st, "Z");
 BENCHMARK(BM_ClickCorrectionLineReturned)->Unit(benchmark::kMillisecond)->UseManualTime();
 void BM_ClickCorrectionQuantityChanged(benchmark::State& st) { PairClicks(st, "W"); }
 BENCHMARK(BM_ClickCorrectionQuantityChanged)->Unit(benchmark::kMillisecond)->UseManualTime();
+// Under callgrind (--collect-atstart=no) the pairs of two corrections, each pair counted in its
+// own dump ("pair N of its correction"): the first pairs beside the steady ones.
+const bool countedPairs = [] {
+    if (!RUNNING_ON_VALGRIND) return false;
+    benchmark::RegisterBenchmark("BM_CountCorrectionLinesReturned",
+                                 [](benchmark::State& st) { PairClicks(st, "Z"); })
+        ->Iterations(2 * kInvoiceLines)
+        ->UseManualTime();
+    benchmark::RegisterBenchmark("BM_CountCorrectionQuantitiesChanged",
+                                 [](benchmark::State& st) { PairClicks(st, "W"); })
+        ->Iterations(2 * kInvoiceLines)
+        ->UseManualTime();
+    return true;
+}();
 
 // The provisional correction the editor shows, as its opening wrote it (before the clicks to be
 // recorded on it).

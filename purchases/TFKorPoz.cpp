@@ -202,6 +202,18 @@ void TFKorPoz::showEvent(QShowEvent* e) {
     ShowDifference();
 }
 
+void TFKorPoz::done(int result) {
+    // A close destroys the dialog's native window with its backing store, which the next pair's
+    // showing would make again; hidden, the dialog keeps them. Hiding ends exec() as a close does.
+    setResult(result);
+    hide();
+    if (result == Accepted)
+        emit accepted();
+    else if (result == Rejected)
+        emit rejected();
+    emit finished(result);
+}
+
 void TFKorPoz::ApplyPercentage() {
     const double pr = VariantToFloat(Epr->text());
     Ece2->setText(FormatAmount(RoundTo(2, VariantToFloat(Ece->text()) * pr / 100)));

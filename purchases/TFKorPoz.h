@@ -49,6 +49,10 @@ public:
     // The checks of the save; true closes with OK.
     bool Accept();
 
+    // Ends the showing (exec() returns the result) by hiding the dialog, not closing it, so that
+    // it keeps its native window for the next pair.
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;

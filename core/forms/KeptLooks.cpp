@@ -76,7 +76,8 @@ bool TKeptLooks::eventFilter(QObject* watched, QEvent* event) {
                 continue;
             }
             k.Take(std::move(look), ids_);
-            if (k.now.picture.isNull()) k.now.picture = Picture(w, ground.color());
+            if (k.now.picture.isNull() && Copiable(w, k.now))
+                k.now.picture = Picture(w, ground.color());
         }
         return false;
     }
@@ -86,7 +87,7 @@ bool TKeptLooks::eventFilter(QObject* watched, QEvent* event) {
     const bool seen = look.kind && (look == k.now.look || look == k.before.look);
     k.Take(std::move(look), ids_);
     // The first paint with this look: the widget paints itself.
-    if (!seen) return false;
+    if (!seen || !Copiable(w, k.now)) return false;
     if (k.now.picture.isNull()) {
         // A widget that fills its ground is painted alone, without the window under it: its
         // picture is drawn once the paint is over.
@@ -127,7 +128,7 @@ void TKeptLooks::DrawAwaited(QWidget* w) {
     TShown& now = it->now;
     if (!now.picture.isNull() || !now.look.kind || !w->isVisible() ||
         ground.style() != Qt::SolidPattern || ground.color().alpha() != 255 ||
-        !(Look(w, ground.color()) == now.look))
+        !(Look(w, ground.color()) == now.look) || !Copiable(w, now))
         return;
     now.picture = Picture(w, ground.color());
 }
@@ -159,20 +160,19 @@ TKeptLooks::TLook TKeptLooks::Look(const QWidget* w, const QColor& ground) const
     look.values << w->isEnabled() << w->isActiveWindow() << int(w->layoutDirection()) << at.x()
                 << at.y() << m.left() << m.top() << m.right() << m.bottom()
                 << int(w->foregroundRole()) << int(w->backgroundRole());
-    if (!Of(w, look)) {
-        look.kind = nullptr;
-    } else if (look.kind == &QLineEdit::staticMetaObject) {
-        // A text wider than the field is shown from where the field last scrolled it. The look
-        // is all the width is measured from: a look known has been measured.
-        const auto it = kept_.constFind(const_cast<QWidget*>(w));
-        if (!(it != kept_.cend() && (look == it->now.look || look == it->before.look))) {
-            const auto* e = static_cast<const QLineEdit*>(w);
-            if (e->fontMetrics().horizontalAdvance(look.text.isEmpty() ? look.other : look.text) >=
-                e->contentsRect().width() - 8)
-                look.kind = nullptr;
-        }
-    }
+    if (!Of(w, look)) look.kind = nullptr;
     return look;
+}
+
+bool TKeptLooks::Copiable(const QWidget* w, TShown& shown) {
+    if (shown.look.kind != &QLineEdit::staticMetaObject) return true;
+    if (shown.fits < 0) {
+        // The look is all the width is measured from: the widget's font, size and margins.
+        const auto* e = static_cast<const QLineEdit*>(w);
+        const QString& text = shown.look.text.isEmpty() ? shown.look.other : shown.look.text;
+        shown.fits = e->fontMetrics().horizontalAdvance(text) < e->contentsRect().width() - 8;
+    }
+    return shown.fits == 1;
 }
 
 bool TKeptLooks::Of(const QWidget* w, TLook& look) {
@@ -209,7 +209,7 @@ bool TKeptLooks::Of(const QWidget* w, TLook& look) {
         const auto* e = static_cast<const QLineEdit*>(w);
         look.text = e->displayText();
         look.other = e->placeholderText();
-        // Its width against its text's is seen to by the look's maker.
+        // Its width against its text's is seen to before a picture of the look is drawn.
         if (!e->actions().isEmpty()) return false;
         const QMargins m = e->textMargins();
         v << int(e->alignment()) << e->hasFrame() << e->isReadOnly() << e->cursorPosition()

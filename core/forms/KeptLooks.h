@@ -62,6 +62,9 @@ class TKeptLooks final : public QObject {
         TLook look;
         QImage picture;
         qint64 id = 0;  // of the look, for the looks of the widgets standing on it
+        // A field's text against the field's width, measured once the look is shown again (a
+        // look shown once is never copied): -1 not yet, 0 wider, 1 within.
+        int fits = -1;
     };
     // The widget's last look and the one before it, each with its picture once drawn: a widget
     // whose look goes back and forth between two (its window shown active, then inactive, then
@@ -76,6 +79,9 @@ class TKeptLooks final : public QObject {
     };
     TLook Look(const QWidget* w, const QColor& ground) const;
     static bool Of(const QWidget* w, TLook& look);
+    // False for a field whose text in the look is wider than the field: it is shown from where the
+    // field last scrolled it, which the look does not hold, so it paints itself.
+    static bool Copiable(const QWidget* w, TShown& shown);
     QWidget* Below(const QWidget* w) const;
     // Null when the widget it stands on has no picture of its look now.
     QImage Picture(QWidget* w, const QColor& ground);

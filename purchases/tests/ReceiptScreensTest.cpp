@@ -53,6 +53,8 @@
 #include "receivables/Register.h"
 #include "core/Spreadsheet.h"
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
 #include <QDateEdit>
 #include "shell/FormFactory.h"
 
@@ -1181,6 +1183,85 @@ TEST(PairDialog, ShownAgainShowsWhatTheDialogPaintedAfreshShows) {
         EXPECT_TRUE(again == anew);
         fresh.hide();
         dialog.hide();
+    }
+}
+
+// The pair dialog ended by F12, Esc or "Zakończ" ends its modal showing with its answer and keeps
+// its window for the next pair: shown again for the next pair, it shows what a dialog made anew
+// shows, its focus at the same field, and ends again with its answer.
+TEST(PairDialog, EndedItKeepsItsWindowAndShowsTheNextPairAsADialogMadeAnew) {
+    using purchasing::TFKorPoz;
+    const auto key = [](int k) {
+        return [k](TFKorPoz* d) {
+            QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+            QApplication::sendEvent(d->focusWidget() ? d->focusWidget() : d, &press);
+        };
+    };
+    struct Ending {
+        const char* what;
+        std::function<void(TFKorPoz*)> end;
+        int result;
+    };
+    const QList<Ending> endings{
+        {"F12", key(Qt::Key_F12), QDialog::Accepted},
+        {"Esc", key(Qt::Key_Escape), QDialog::Rejected},
+        {"Zakończ", [](TFKorPoz* d) { d->Bkon->click(); }, QDialog::Rejected},
+        {"F12 again", key(Qt::Key_F12), QDialog::Accepted},
+    };
+    // A pair of its own for each ending, both sides filled as the correction editors fill them.
+    auto set = [](TFKorPoz* d, int n) {
+        for (QComboBox* c : {d->CBvat, d->CBvat2, d->CBjm, d->CBjm2})
+            if (c->count() == 0) c->addItems({"23%", "8%", "szt", "kg"});
+        for (QLineEdit* e : {d->Ekod, d->Ekod2}) e->setText(QString("K%1").arg(n));
+        for (QPlainTextEdit* e : {d->Mnazw, d->Mnazw2}) e->setPlainText(QString("Towar %1").arg(n));
+        d->Eil->setText(QString::number(n + 2));
+        d->Eil2->setText(QString::number(n + 1));
+        for (QLineEdit* e : {d->Ece, d->Ece2}) e->setText(QString("%1,50").arg(n + 3));
+        for (QComboBox* c : {d->CBvat, d->CBvat2}) c->setCurrentIndex(n % 2);
+        for (QComboBox* c : {d->CBjm, d->CBjm2}) c->setCurrentIndex(2 + n % 2);
+    };
+    // The dialog shown modally and ended; what the screen showed while it was shown, and the
+    // name of the field with the focus.
+    struct Shown {
+        int result = -2;
+        QImage screen;
+        QString focus;
+    };
+    auto run = [](TFKorPoz* d, const std::function<void(TFKorPoz*)>& end) {
+        Shown shown;
+        QTimer::singleShot(0, d, [&] {
+            d->activateWindow();
+            for (int i = 0; i < 4; ++i) QApplication::processEvents();
+            shown.screen = d->screen()->grabWindow(d->winId()).toImage().convertToFormat(
+                QImage::Format_RGB32);
+            shown.focus = d->focusWidget() ? d->focusWidget()->objectName() : QString();
+            end(d);
+        });
+        // A showing the ending did not end is ended here, its answer -1.
+        QTimer::singleShot(10000, d, [d] { d->QDialog::done(-1); });
+        shown.result = d->exec();
+        return shown;
+    };
+    const QSize size(640, 440);
+    TFKorPoz dialog;
+    dialog.resize(size);
+    for (int n = 0; n < endings.size(); ++n) {
+        const Ending& e = endings[n];
+        SCOPED_TRACE(e.what);
+        set(&dialog, n);
+        const Shown again = run(&dialog, e.end);
+        EXPECT_EQ(again.result, e.result);
+        EXPECT_FALSE(dialog.isVisible());
+        QWindow* window = dialog.windowHandle();
+        EXPECT_TRUE(window && window->handle()) << "the native window is let go";
+        TFKorPoz fresh;
+        fresh.resize(size);
+        set(&fresh, n);
+        const Shown anew = run(&fresh, e.end);
+        EXPECT_EQ(anew.result, e.result);
+        ASSERT_FALSE(anew.screen.isNull());
+        EXPECT_TRUE(again.screen == anew.screen);
+        EXPECT_EQ(again.focus, anew.focus);
     }
 }
 
