@@ -669,26 +669,36 @@ QList<QPair<qint64, QString>> CountedTrigrams(const QString& index, const QStrin
 // LIKE alone reads the rows in the list's order (a page fills, and the caption's count ends, after
 // a few thousand rows read); below it the rows holding its rarest trigrams are read and sorted.
 constexpr qint64 ServerRareRows = 3000;
+// The same for a list of some kinds read in the searched column's order: there the LIKE alone
+// first reads the kinds' index up to the first value holding the text, and then the rows from it,
+// every one before the page fills read whole; the rows of a trigram sorted cost less up to more.
+constexpr qint64 InOrderServerRareRows = 10000;
 
-// Firebird: the rows holding every one of the three rarest trigrams of the text (sought from the
-// rarest, the others checked by their key), with the rows of a value too long to be indexed whole.
-// False when even the rarest trigram is common (the LIKE alone reads the rows in the list's order,
-// which fills a page sooner).
+// Firebird: the rows holding the rarest of the counted trigrams of the text and every other of its
+// trigrams (up to six in all, the counted ones by their rows, then the others of the text: each
+// list's statement seeks every row found by its key, and a trigram every row holds narrows
+// nothing), with the rows of a value too long to be indexed whole. False when even the rarest
+// trigram is common (the LIKE alone reads the rows in the list's order, which fills a page sooner).
 constexpr int FirebirdRareRows = 3000;
 constexpr int FirebirdIdsPerList = 1000;  // the engine takes at most 1,500 values in one IN list
+constexpr int FirebirdCheckedTrigrams = 6;
 
-bool FirebirdCandidates(const QString& index, const QStringList& trigrams, int tag,
+bool FirebirdCandidates(const QString& index, const QStringList& trigrams, const QStringList& every, int tag,
                         QStringList& ids) {
     const QString cap = QString::number(FirebirdRareRows + 1);
     const QList<QPair<qint64, QString>> counted = CountedTrigrams(index, trigrams, FirebirdRareRows, tag);
     if (counted.isEmpty() || counted.first().first > FirebirdRareRows) return false;
+    QStringList checked;
+    for (const auto& c : counted) checked << c.second;
+    for (const QString& tg : every)
+        if (!checked.contains(tg)) checked << tg;
     QString sql = "SELECT FIRST " + cap + " a.RID FROM " + index + " a WHERE a.TG = ?";
-    QVariantList params{counted.first().second};
-    for (int k = 1; k < counted.size() && k < 3; ++k) {
+    QVariantList params{checked.first()};
+    for (int k = 1; k < checked.size() && k < FirebirdCheckedTrigrams; ++k) {
         const QString b = QString("b%1").arg(k);
         sql += " AND EXISTS (SELECT 1 FROM " + index + " " + b + " WHERE " + b + ".TG = ? AND " +
                b + ".RID = a.RID)";
-        params << counted[k].second;
+        params << checked[k];
     }
     const auto read = [&](const QString& statement, const QVariantList& values) {
         TDataSet ds(tag);
@@ -719,7 +729,8 @@ namespace {
 // ContainsCI, with the rows the embedded database's index found (up to a few more than a common
 // text's) in `found` when it narrows through it.
 QString Contains(const QString& table, const QStringList& columns, const QString& text, QVariantList& params,
-                 int tag, qint64* found, qint64 countUpTo = CommonTextRows + 1) {
+                 int tag, qint64* found, qint64 countUpTo = CommonTextRows + 1,
+                 qint64 serverRare = ServerRareRows) {
     const SqlDialect d = DialectOfTag(tag);
     const QString pattern = LikePattern(text, LikeMode::Contains);
     QStringList likes;
@@ -754,10 +765,10 @@ QString Contains(const QString& table, const QStringList& columns, const QString
             // the trigram table narrows by the rarest trigrams, the LIKE keeps the rows exact;
             // a text whose every trigram is common reads the list's order with the LIKE alone
             const QString index = SearchIndexTable(table, SessionFirmPrefix);
-            const QList<QPair<qint64, QString>> counted = CountedTrigrams(index, trigrams, ServerRareRows, tag);
+            const QList<QPair<qint64, QString>> counted = CountedTrigrams(index, trigrams, serverRare, tag);
             QStringList rare;
             for (const auto& [rows, tg] : counted)
-                if (rows <= ServerRareRows && rare.size() < 3) rare << tg;
+                if (rows <= serverRare && rare.size() < 3) rare << tg;
             if (counted.isEmpty()) rare = trigrams;
             else if (counted.first().first == 0) return "1 = 0";
             if (!rare.isEmpty()) {
@@ -779,10 +790,13 @@ QString Contains(const QString& table, const QStringList& columns, const QString
         const QStringList trigrams = ServerTrigrams(text.toUpper());
         QStringList ids;
         if (indexed && def->serverTable && !trigrams.isEmpty() && HasSearchIndex(table, tag) &&
-            FirebirdCandidates(SearchIndexTable(table, SessionFirmPrefix), trigrams, tag, ids)) {
+            FirebirdCandidates(SearchIndexTable(table, SessionFirmPrefix), trigrams,
+                               Trigrams(text.toUpper(), FirebirdCheckedTrigrams), tag, ids)) {
             // the rows holding a rare trigram of the text, sought by their IDs; the LIKE keeps
             // the rows exact
-            if (ids.isEmpty()) return "1 = 0";
+            // No row holds the text: false at once by the key's index (the engine tests a bare
+            // "1 = 0" on every row of the list's order or of the other conditions' indexes).
+            if (ids.isEmpty()) return "(" + KeyOf(*def) + " IS NULL AND 1 = 0)";
             QStringList parts;
             for (qsizetype at = 0; at < ids.size(); at += FirebirdIdsPerList) {
                 const QStringList chunk = ids.mid(at, FirebirdIdsPerList);
@@ -928,7 +942,7 @@ QString ContainsInOrderCI(const QString& table, const QString& column, const QSt
     // where they do not. A shorter text's trigrams are counted on at once (each row found is one
     // entry of each, where a longer text's rarest ones hold many rows more than the text).
     const qint64 countUpTo = Trigrams(text.toUpper(), 4).size() > 3 ? InOrderMatches + 1 : CommonTextRows + 1;
-    const QString condition = Contains(table, {column}, text, own, tag, &found, countUpTo);
+    const QString condition = Contains(table, {column}, text, own, tag, &found, countUpTo, InOrderServerRareRows);
     const SearchIndexDef* def = FindSearchIndex(table);
     const bool narrowed = NarrowedByIndex(condition);
     // The condition as ContainsCI makes it.

@@ -131,10 +131,12 @@ TEST_P(SearchIndexTest, FindsWhatTheLikeFindsInItsOrder) {
     EXPECT_TRUE(ContainsCI("towary", "Nazw", "żółć", p).contains(narrowing));
     p.clear();
     EXPECT_FALSE(ContainsCI("towary", "Nazw", "ół", p).contains(narrowing));
-    // A text whose trigram no row holds gives no row without a row of the list read.
+    // A text whose trigram no row holds gives no row without a row of the list read: on MySQL a
+    // false condition, on Firebird one false by the key's index.
     p.clear();
     const QString none = ContainsCI("towary", "Nazw", "brak takiego", p);
     if (engine() == test::Engine::MySql) EXPECT_EQ(S(none), "1 = 0");
+    if (engine() == test::Engine::Firebird) EXPECT_EQ(S(none), "(ID IS NULL AND 1 = 0)");
 
     // A text that thousands of rows hold is read in the list's order, with the same rows.
     {
@@ -546,10 +548,11 @@ TEST_P(KindsIndexTest, AListInTheColumnsOrderFindsThePlainLikesRows) {
         EXPECT_EQ(S(FoundInOrder("dok_zt", "dok", "ID", orders, "RejPRO", t).join(",")),
                   S(Found("dok_zt", "dok", "ID", orders, {"RejPRO"}, t, true).join(",")));
     }
-    // the text thousands of orders hold is bounded in the order, not narrowed by the index
+    // the text thousands of orders hold is bounded in the order on SQLite, not narrowed by the
+    // index; on MySQL so is a text too short for a trigram
     if (engine() != test::Engine::Firebird) {
         QVariantList p;
-        const QString condition = ContainsInOrderCI("dok_zt", "RejPRO", "kręgach", p);
+        const QString condition = ContainsInOrderCI("dok_zt", "RejPRO", engine() == test::Engine::SQLite ? "kręgach" : "st", p);
         EXPECT_FALSE(condition.contains("rowid IN (SELECT")) << S(condition);
         EXPECT_FALSE(condition.contains("SELECT RID")) << S(condition);
         EXPECT_EQ(p.size(), 2);
