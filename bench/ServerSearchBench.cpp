@@ -1,15 +1,15 @@
 // "Contains" searches of the list windows on the server engines (MariaDB on the test server,
-// Firebird embedded) at a real firm's size (TROVELA_BENCH_SCALE shrinks or grows it; run it at 1 and
-// 2 to see the cost stay flat): the goods (150,000 cards, 50,000 goods in three warehouses), the
-// clients (20,000), the transport orders' cargo (100,000 orders) and the deposit register's items
-// (100,000), each for a text every row holds, a rare one spread over the list's order, one of three
-// trigrams or fewer, one no row holds and one letter. A click is what the list runs for the typed
-// text: its condition made (with the statements that make it), the first page in the list's order
-// and the caption's count up to a thousand; beside it the statements the click ran prepared once,
-// and the plain LIKE's page and count prepared once (every row read and tested). The click's rows
-// and count must be the LIKE's. Each engine's database is made and filled at the first benchmark of
-// the engine and dropped at the end. Without the server (TROVELA_TEST_MYSQL_SOCKET/HOST unset) or
-// the Firebird driver the benchmarks are skipped.
+// Firebird embedded) at a real firm's size (TROVELA_BENCH_SCALE shrinks or grows it; run it at 1
+// and 2 to see the cost stay flat): the goods (150,000 cards, 50,000 goods in three warehouses),
+// the clients (20,000), the transport orders' cargo (100,000 orders) and the deposit register's
+// items (100,000), each for a text every row holds, a rare one spread over the list's order, one of
+// three trigrams or fewer, one no row holds and one letter. A click is what the list runs for the
+// typed text: its condition made (with the statements that make it), the first page in the list's
+// order and the caption's count up to a thousand; beside it the statements the click ran prepared
+// once, and the plain LIKE's page and count prepared once (every row read and tested). The click's
+// rows and count must be the LIKE's. Each engine's database is made and filled at the first
+// benchmark of the engine and dropped at the end. Without the server
+// (TROVELA_TEST_MYSQL_SOCKET/HOST unset) or the Firebird driver the benchmarks are skipped.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -80,19 +80,22 @@ QString Series(SqlDialect d, const QString& name, int count) {
     // the recursion of a Firebird CTE stops at 1024 levels: thousands times units
     const QString a = name + "a", b = name + "b";
     return a + " (i) AS (SELECT 0 FROM RDB$DATABASE UNION ALL SELECT i + 1 FROM " + a +
-           " WHERE i < 999), " + b + " (i) AS (SELECT 0 FROM RDB$DATABASE UNION ALL SELECT i + 1 FROM " + b +
-           " WHERE i < " + QString::number((count - 1) / 1000) + "), " + name + " (i) AS (SELECT " + b +
-           ".i * 1000 + " + a + ".i + 1 FROM " + a + " CROSS JOIN " + b + " WHERE " + b + ".i * 1000 + " + a +
-           ".i < " + QString::number(count) + ")";
+           " WHERE i < 999), " + b +
+           " (i) AS (SELECT 0 FROM RDB$DATABASE UNION ALL SELECT i + 1 FROM " + b + " WHERE i < " +
+           QString::number((count - 1) / 1000) + "), " + name + " (i) AS (SELECT " + b +
+           ".i * 1000 + " + a + ".i + 1 FROM " + a + " CROSS JOIN " + b + " WHERE " + b +
+           ".i * 1000 + " + a + ".i < " + QString::number(count) + ")";
 }
 
 QString MaxRecursion(SqlDialect d, int count) {
-    return d == SqlDialect::MySql ? "SET STATEMENT max_recursive_iterations = " + QString::number(count + 1) + " FOR "
-                                  : QString();
+    return d == SqlDialect::MySql
+               ? "SET STATEMENT max_recursive_iterations = " + QString::number(count + 1) + " FOR "
+               : QString();
 }
 
 QString Text(SqlDialect d, const QString& expr) {
-    return d == SqlDialect::MySql ? "CAST(" + expr + " AS CHAR)" : "CAST(" + expr + " AS VARCHAR(12))";
+    return d == SqlDialect::MySql ? "CAST(" + expr + " AS CHAR)"
+                                  : "CAST(" + expr + " AS VARCHAR(12))";
 }
 
 bool Run(const QString& sql, QString* error) {
@@ -111,59 +114,71 @@ bool Fill(SqlDialect d, const bench::BenchScale& scale, QString* error) {
         for (const QString& sql : CreateTableStatements(*FindTable(table), "firma", d))
             if (ExecSql(sql) != 1) return *error = sql + ": " + LastExecError, false;
     const QString one = d == SqlDialect::MySql ? "" : " FROM RDB$DATABASE";
-    const int goods = scale.goods, clients = scale.clients, orders = std::max(100, scale.documents / 2);
+    const int goods = scale.goods, clients = scale.clients,
+              orders = std::max(100, scale.documents / 2);
     const QString g = "n.i";
     if (!Run(MaxRecursion(d, goods) + "INSERT INTO " + Tab("towary") +
                  " (ID, Kod, Mag, Nazw, TU, Gr, Anul, NA) WITH RECURSIVE " + Series(d, "n", goods) +
-                 ", w (m) AS (SELECT 1" + one + " UNION ALL SELECT 2" + one + " UNION ALL SELECT 3" + one +
-                 ") SELECT " + Concat({"'T.'", Text(d, g), "'.'", Text(d, "w.m")}) + ", LPAD(" + Text(d, g) +
+                 ", w (m) AS (SELECT 1" + one + " UNION ALL SELECT 2" + one +
+                 " UNION ALL SELECT 3" + one + ") SELECT " +
+                 Concat({"'T.'", Text(d, g), "'.'", Text(d, "w.m")}) + ", LPAD(" + Text(d, g) +
                  ", 6, '0'), " + Text(d, "w.m") + ", " +
-                 Concat({"'Towar '", Text(d, g), "' żółć '", Text(d, "MOD(" + g + " * 389, 1000)")}) +
+                 Concat(
+                     {"'Towar '", Text(d, g), "' żółć '", Text(d, "MOD(" + g + " * 389, 1000)")}) +
                  ", CASE WHEN MOD(" + g + ", 10) = 0 THEN 'U' ELSE 'T' END, " +
-                 Concat({"'Grupa '", Text(d, "MOD(" + g + ", 40)")}) + ", 'N', 'N' FROM n CROSS JOIN w",
+                 Concat({"'Grupa '", Text(d, "MOD(" + g + ", 40)")}) +
+                 ", 'N', 'N' FROM n CROSS JOIN w",
              error))
         return false;
     if (!Run(MaxRecursion(d, clients) + "INSERT INTO " + Tab("klienci") +
-                 " (ID, Alias, Nazw, NIP, Mias, Ulic, Anul) WITH RECURSIVE " + Series(d, "n", clients) + " SELECT " +
-                 Concat({"'K.'", Text(d, g)}) + ", " + Concat({"'KLIENT'", Text(d, g)}) + ", " +
+                 " (ID, Alias, Nazw, NIP, Mias, Ulic, Anul) WITH RECURSIVE " +
+                 Series(d, "n", clients) + " SELECT " + Concat({"'K.'", Text(d, g)}) + ", " +
+                 Concat({"'KLIENT'", Text(d, g)}) + ", " +
                  Concat({"'Firma Handlowa '", Text(d, g), "' Sp. z o.o.'"}) + ", " +
                  Text(d, "5260000000 + " + g) + ", 'Warszawa', 'Długa 1', 'N' FROM n",
              error))
         return false;
-    const QString cargo = "CASE MOD(n.i, 5) WHEN 0 THEN 'Palety' WHEN 1 THEN 'Kartony' WHEN 2 THEN 'Stal w "
-                          "kręgach' WHEN 3 THEN 'Beczki' ELSE 'Drewno' END";
+    const QString cargo =
+        "CASE MOD(n.i, 5) WHEN 0 THEN 'Palety' WHEN 1 THEN 'Kartony' WHEN 2 THEN 'Stal w "
+        "kręgach' WHEN 3 THEN 'Beczki' ELSE 'Drewno' END";
     if (!Run(MaxRecursion(d, orders) + "INSERT INTO " + Tab("dok") +
-                 " (ID, Typ, Rej, Nr, Rok, NrR, Dwy, Alias, RejPRO, status, Akt, Anul) WITH RECURSIVE " +
-                 Series(d, "n", orders) + " SELECT " + Concat({"'ZLT.'", Text(d, g)}) + ", 'ZLT', 'ZLR', " + g +
-                 ", '2026', " + Concat({"'ZLR/'", Text(d, g), "'/2026'"}) + ", '20260610', " +
-                 Concat({"'Klient '", Text(d, "MOD(" + g + ", 2000)")}) + ", " +
-                 Concat({cargo, "' '", Text(d, "MOD(" + g + ", 97)"), "' nr '", Text(d, g)}) + ", " +
-                 Text(d, "1 + MOD(" + g + ", 3)") + ", 'T', 'N' FROM n",
+                 " (ID, Typ, Rej, Nr, Rok, NrR, Dwy, Alias, RejPRO, status, Akt, Anul) WITH "
+                 "RECURSIVE " +
+                 Series(d, "n", orders) + " SELECT " + Concat({"'ZLT.'", Text(d, g)}) +
+                 ", 'ZLT', 'ZLR', " + g + ", '2026', " + Concat({"'ZLR/'", Text(d, g), "'/2026'"}) +
+                 ", '20260610', " + Concat({"'Klient '", Text(d, "MOD(" + g + ", 2000)")}) + ", " +
+                 Concat({cargo, "' '", Text(d, "MOD(" + g + ", 97)"), "' nr '", Text(d, g)}) +
+                 ", " + Text(d, "1 + MOD(" + g + ", 3)") + ", 'T', 'N' FROM n",
              error))
         return false;
     if (!Run(MaxRecursion(d, orders) + "INSERT INTO " + Tab("ewid") +
-                 " (IDe, Ro, iz, Kier, Data, Alias, Co, Okaz, Nr, Akt, Anul) WITH RECURSIVE " + Series(d, "n", orders) +
-                 " SELECT " + Concat({"'DEP.'", Text(d, g)}) + ", 'dep', " + g +
-                 ", CASE WHEN MOD(" + g + ", 4) = 0 THEN '2' ELSE '1' END, '20260301', " +
+                 " (IDe, Ro, iz, Kier, Data, Alias, Co, Okaz, Nr, Akt, Anul) WITH RECURSIVE " +
+                 Series(d, "n", orders) + " SELECT " + Concat({"'DEP.'", Text(d, g)}) +
+                 ", 'dep', " + g + ", CASE WHEN MOD(" + g +
+                 ", 4) = 0 THEN '2' ELSE '1' END, '20260301', " +
                  Concat({"'KL'", Text(d, "MOD(" + g + ", 3000)")}) + ", " +
                  Concat({"'Klient '", Text(d, "MOD(" + g + ", 3000)")}) + ", " +
-                 Concat({"'Opony '", "CASE WHEN MOD(" + g + ", 2) = 0 THEN 'letnie' ELSE 'zimowe' END", "' '",
+                 Concat({"'Opony '",
+                         "CASE WHEN MOD(" + g + ", 2) = 0 THEN 'letnie' ELSE 'zimowe' END", "' '",
                          Text(d, "MOD(" + g + ", 400)"), "' nr '", Text(d, g)}) +
                  ", " + Concat({"'KR '", Text(d, g)}) + ", 'T', 'N' FROM n",
              error))
         return false;
-    for (const auto& [table, rows] : {std::pair<const char*, int>{"towary", 3 * goods}, {"klienci", clients},
-                                      {"dok", orders}, {"ewid", orders}})
+    for (const auto& [table, rows] : {std::pair<const char*, int>{"towary", 3 * goods},
+                                      {"klienci", clients},
+                                      {"dok", orders},
+                                      {"ewid", orders}})
         if (QueryValue("SELECT COUNT(*) FROM " + Tab(table)).toInt() != rows)
             return *error = QString("%1: not %2 rows").arg(table).arg(rows), false;
     SchemaReport r;
     if (!CompleteSearchIndexes("firma", 0, r)) return *error = r.failures.join("\n"), false;
     if (d == SqlDialect::MySql)
         for (const char* table : {"towary", "klienci", "dok", "ewid"})
-            Run("ANALYZE TABLE " + Tab(table) + ", " + SearchIndexTable(table == QString("dok") ? "dok_zt"
-                                                                         : table == QString("ewid") ? "ewid_dep"
-                                                                                                    : table,
-                                                                         "firma"),
+            Run("ANALYZE TABLE " + Tab(table) + ", " +
+                    SearchIndexTable(table == QString("dok")    ? "dok_zt"
+                                     : table == QString("ewid") ? "ewid_dep"
+                                                                : table,
+                                     "firma"),
                 error);
     return true;
 }
@@ -189,7 +204,8 @@ bool OpenServerFirm(benchmark::State& st, SqlDialect d) {
         if (f.dm) {
             DM1 = f.dm.get();
             SetSessionFirmPrefix("firma");
-            if (!Fill(d, bench::BenchScale::FromEnv(), &reason)) reason += " (filling)";
+            if (!Fill(d, bench::BenchScale::FromEnv(), &reason))
+                reason += " (filling)";
             else reason.clear();
         }
         f.error = reason;
@@ -235,7 +251,8 @@ QString PlainLike(const QString& column, const QString& text, QVariantList& p) {
 
 struct TListCase {
     const char* name;
-    const char* texts[5];  // every row's, rare and spread, three trigrams or fewer, no row's, one letter
+    const char*
+        texts[5];  // every row's, rare and spread, three trigrams or fewer, no row's, one letter
     std::function<TListStatement(const QString& text, bool like)> statement;
 };
 
@@ -273,11 +290,13 @@ const QList<TListCase>& ListCases() {
         {"transport cargo",
          {"palety", "nr 4711", "4711", "brak", "k"},
          [](const QString& text, bool like) {
-             TTransportListQuery q = TransportListQuery(4, 3, like ? QString() : text, CaptionCountCap);
+             TTransportListQuery q =
+                 TransportListQuery(4, 3, like ? QString() : text, CaptionCountCap);
              if (like) {
                  const int order = q.sql.lastIndexOf(" ORDER BY ");
                  QVariantList p;
-                 q.sql = q.sql.left(order) + " AND " + PlainLike("RejPRO", text, p) + q.sql.mid(order);
+                 q.sql =
+                     q.sql.left(order) + " AND " + PlainLike("RejPRO", text, p) + q.sql.mid(order);
                  q.params << p;
              }
              return TListStatement{q.sql, "ID", q.params};
@@ -293,7 +312,8 @@ const QList<TListCase>& ListCases() {
              if (like) {
                  const int order = q.sql.lastIndexOf(" ORDER BY ");
                  QVariantList p;
-                 q.sql = q.sql.left(order) + " AND " + PlainLike("Okaz", text, p) + q.sql.mid(order);
+                 q.sql =
+                     q.sql.left(order) + " AND " + PlainLike("Okaz", text, p) + q.sql.mid(order);
                  q.params << p;
              }
              return TListStatement{q.sql, "IDe", q.params};
@@ -311,12 +331,14 @@ TListed ReadList(const TListStatement& s, QString* error) {
     const SqlDialect d = DM1->Dialect();
     QVariantList page = s.params;
     TDataSet ds;
-    if (!OpenQuery(ds, PagedSelect(s.select, d, 0, PageRows, page), page)) return *error = LastExecError, out;
+    if (!OpenQuery(ds, PagedSelect(s.select, d, 0, PageRows, page), page))
+        return *error = LastExecError, out;
     for (; !ds.Eof(); ds.Next()) out.keys << ds.Str(s.key);
     ds.Close();
     QVariantList counted = s.params;
     const QVariant n = QueryValue(
-        "SELECT COUNT(*) FROM (" + PagedSelect(CountedSelect(s.select), d, 0, int(CaptionCountCap) + 1, counted) + ") cnt",
+        "SELECT COUNT(*) FROM (" +
+            PagedSelect(CountedSelect(s.select), d, 0, int(CaptionCountCap) + 1, counted) + ") cnt",
         counted);
     if (!n.isValid()) return *error = LastExecError, out;
     out.count = n.toLongLong();
@@ -337,9 +359,12 @@ void RunList(benchmark::State& st, SqlDialect d, const char* side) {
     RecordStatementRuns(false);
     if (!error.isEmpty()) return st.SkipWithError(qPrintable(error));
     if (!(listed == like))
-        return st.SkipWithError(qPrintable(QString("the list's %1 rows, count %2; the LIKE's %3, count %4")
-                                               .arg(listed.keys.size()).arg(listed.count)
-                                               .arg(like.keys.size()).arg(like.count)));
+        return st.SkipWithError(
+            qPrintable(QString("the list's %1 rows, count %2; the LIKE's %3, count %4")
+                           .arg(listed.keys.size())
+                           .arg(listed.count)
+                           .arg(like.keys.size())
+                           .arg(like.count)));
     if (sideName == "click") {
         for (auto _ : st) {
             const TListed l = ReadList(c.statement(text, false), &error);
@@ -354,7 +379,8 @@ void RunList(benchmark::State& st, SqlDialect d, const char* side) {
         RecordStatementRuns(false);
         bench::RunBareClicks(st, {plain});
     }
-    st.SetLabel(std::string(c.name) + ", " + kTextKinds[st.range(1)] + " \"" + c.texts[st.range(1)] + "\"");
+    st.SetLabel(std::string(c.name) + ", " + kTextKinds[st.range(1)] + " \"" +
+                c.texts[st.range(1)] + "\"");
     st.counters["rows"] = double(listed.keys.size());
     st.counters["count"] = double(listed.count);
 }
@@ -373,7 +399,8 @@ void Register() {
         {"BM_LikeFirebirdSearch", SqlDialect::Firebird, "like"},
     };
     for (const auto& r : runs)
-        benchmark::RegisterBenchmark(r.name, [d = r.d, side = r.side](benchmark::State& st) { RunList(st, d, side); })
+        benchmark::RegisterBenchmark(
+            r.name, [d = r.d, side = r.side](benchmark::State& st) { RunList(st, d, side); })
             ->ArgsProduct({benchmark::CreateDenseRange(0, int(ListCases().size()) - 1, 1),
                            benchmark::CreateDenseRange(0, 4, 1)})
             ->Unit(benchmark::kMillisecond)

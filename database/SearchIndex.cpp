@@ -643,23 +643,27 @@ QString IndexQuery(const SearchIndexDef& def, const QString& index, const QStrin
 
 // The servers: the rows of each trigram in the trigram table, counted up to `cap` + 1 in one
 // statement, the rarest first; empty when the statement failed.
-QList<QPair<qint64, QString>> CountedTrigrams(const QString& index, const QStringList& trigrams, qint64 cap,
-                                              int tag) {
+QList<QPair<qint64, QString>> CountedTrigrams(const QString& index, const QStringList& trigrams,
+                                              qint64 cap, int tag) {
     const bool firebird = DialectOfTag(tag) == SqlDialect::Firebird;
     const QString upTo = QString::number(cap + 1);
     QStringList counts;
     QVariantList values;
     for (const QString& tg : trigrams) {
-        counts << (firebird ? "(SELECT COUNT(*) FROM (SELECT FIRST " + upTo + " RID FROM " + index + " WHERE TG = ?) c)"
-                            : "(SELECT COUNT(*) FROM (SELECT RID FROM " + index + " WHERE TG = ? LIMIT " + upTo +
-                                  ") c)");
+        counts << (firebird ? "(SELECT COUNT(*) FROM (SELECT FIRST " + upTo + " RID FROM " + index +
+                                  " WHERE TG = ?) c)"
+                            : "(SELECT COUNT(*) FROM (SELECT RID FROM " + index +
+                                  " WHERE TG = ? LIMIT " + upTo + ") c)");
         values << tg;
     }
     QList<QPair<qint64, QString>> counted;
     TDataSet ds(tag);
-    if (!OpenQuery(ds, "SELECT " + counts.join(", ") + (firebird ? " FROM RDB$DATABASE" : ""), values) || ds.Eof())
+    if (!OpenQuery(ds, "SELECT " + counts.join(", ") + (firebird ? " FROM RDB$DATABASE" : ""),
+                   values) ||
+        ds.Eof())
         return counted;
-    for (int k = 0; k < trigrams.size(); ++k) counted << qMakePair(ds.Field(k).toLongLong(), trigrams[k]);
+    for (int k = 0; k < trigrams.size(); ++k)
+        counted << qMakePair(ds.Field(k).toLongLong(), trigrams[k]);
     std::stable_sort(counted.begin(), counted.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     return counted;
@@ -683,10 +687,11 @@ constexpr int FirebirdRareRows = 3000;
 constexpr int FirebirdIdsPerList = 1000;  // the engine takes at most 1,500 values in one IN list
 constexpr int FirebirdCheckedTrigrams = 6;
 
-bool FirebirdCandidates(const QString& index, const QStringList& trigrams, const QStringList& every, int tag,
-                        QStringList& ids) {
+bool FirebirdCandidates(const QString& index, const QStringList& trigrams, const QStringList& every,
+                        int tag, QStringList& ids) {
     const QString cap = QString::number(FirebirdRareRows + 1);
-    const QList<QPair<qint64, QString>> counted = CountedTrigrams(index, trigrams, FirebirdRareRows, tag);
+    const QList<QPair<qint64, QString>> counted =
+        CountedTrigrams(index, trigrams, FirebirdRareRows, tag);
     if (counted.isEmpty() || counted.first().first > FirebirdRareRows) return false;
     QStringList checked;
     for (const auto& c : counted) checked << c.second;
@@ -728,9 +733,9 @@ namespace {
 
 // ContainsCI, with the rows the embedded database's index found (up to a few more than a common
 // text's) in `found` when it narrows through it.
-QString Contains(const QString& table, const QStringList& columns, const QString& text, QVariantList& params,
-                 int tag, qint64* found, qint64 countUpTo = CommonTextRows + 1,
-                 qint64 serverRare = ServerRareRows) {
+QString Contains(const QString& table, const QStringList& columns, const QString& text,
+                 QVariantList& params, int tag, qint64* found,
+                 qint64 countUpTo = CommonTextRows + 1, qint64 serverRare = ServerRareRows) {
     const SqlDialect d = DialectOfTag(tag);
     const QString pattern = LikePattern(text, LikeMode::Contains);
     QStringList likes;
@@ -765,12 +770,15 @@ QString Contains(const QString& table, const QStringList& columns, const QString
             // the trigram table narrows by the rarest trigrams, the LIKE keeps the rows exact;
             // a text whose every trigram is common reads the list's order with the LIKE alone
             const QString index = SearchIndexTable(table, SessionFirmPrefix);
-            const QList<QPair<qint64, QString>> counted = CountedTrigrams(index, trigrams, serverRare, tag);
+            const QList<QPair<qint64, QString>> counted =
+                CountedTrigrams(index, trigrams, serverRare, tag);
             QStringList rare;
             for (const auto& [rows, tg] : counted)
                 if (rows <= serverRare && rare.size() < 3) rare << tg;
-            if (counted.isEmpty()) rare = trigrams;
-            else if (counted.first().first == 0) return "1 = 0";
+            if (counted.isEmpty())
+                rare = trigrams;
+            else if (counted.first().first == 0)
+                return "1 = 0";
             if (!rare.isEmpty()) {
                 QStringList parts;
                 for (const QString& tg : rare) {
@@ -942,7 +950,8 @@ QString ContainsInOrderCI(const QString& table, const QString& column, const QSt
     // where they do not. A shorter text's trigrams are counted on at once (each row found is one
     // entry of each, where a longer text's rarest ones hold many rows more than the text).
     const qint64 countUpTo = Trigrams(text.toUpper(), 4).size() > 3 ? InOrderMatches + 1 : CommonTextRows + 1;
-    const QString condition = Contains(table, {column}, text, own, tag, &found, countUpTo, InOrderServerRareRows);
+    const QString condition =
+        Contains(table, {column}, text, own, tag, &found, countUpTo, InOrderServerRareRows);
     const SearchIndexDef* def = FindSearchIndex(table);
     const bool narrowed = NarrowedByIndex(condition);
     // The condition as ContainsCI makes it.
@@ -960,8 +969,9 @@ QString ContainsInOrderCI(const QString& table, const QString& column, const QSt
         // it whole); no value before it holds the text.
         TDataSet ds(tag);
         if (!OpenQuery(ds,
-                       "SELECT " + column + " FROM " + Tab(def->table) + " WHERE " + KindOf(*def, "") + " AND " +
-                           column + " LIKE ? ESCAPE '!' ORDER BY " + column + " LIMIT 1",
+                       "SELECT " + column + " FROM " + Tab(def->table) + " WHERE " +
+                           KindOf(*def, "") + " AND " + column + " LIKE ? ESCAPE '!' ORDER BY " +
+                           column + " LIMIT 1",
                        {pattern}))
             return plain();
         params << own;

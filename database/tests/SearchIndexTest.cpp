@@ -173,8 +173,8 @@ TEST_P(SearchIndexTest, ATextFewCardsHoldSpreadOverTheTableFindsThePlainLikesRow
     }
     if (HasFatalFailure()) return;
     // ("nowy" is held by no card before the writes, and by the card added after them)
-    const char* const texts[] = {"żółć",     "ŻÓŁĆ 123", "żółć 12",  "ółć 1",  "żółć 1234", "brak",
-                                 "ż",        "Ć",        "%",        "0% w",   "a_ż",       "_",
+    const char* const texts[] = {"żółć",     "ŻÓŁĆ 123", "żółć 12",    "ółć 1", "żółć 1234", "brak",
+                                 "ż",        "Ć",        "%",          "0% w",  "a_ż",       "_",
                                  "towar 11", "ar 7 ż",   "żółć 123 x", "nowy"};
     const auto compare = [&](const char* when) {
         for (const char* t : texts) {
@@ -552,7 +552,8 @@ TEST_P(KindsIndexTest, AListInTheColumnsOrderFindsThePlainLikesRows) {
     // index; on MySQL so is a text too short for a trigram
     if (engine() != test::Engine::Firebird) {
         QVariantList p;
-        const QString condition = ContainsInOrderCI("dok_zt", "RejPRO", engine() == test::Engine::SQLite ? "kręgach" : "st", p);
+        const QString condition = ContainsInOrderCI(
+            "dok_zt", "RejPRO", engine() == test::Engine::SQLite ? "kręgach" : "st", p);
         EXPECT_FALSE(condition.contains("rowid IN (SELECT")) << S(condition);
         EXPECT_FALSE(condition.contains("SELECT RID")) << S(condition);
         EXPECT_EQ(p.size(), 2);
@@ -562,13 +563,17 @@ TEST_P(KindsIndexTest, AListInTheColumnsOrderFindsThePlainLikesRows) {
     // holding them renamed out of them, one deleted; then the same searches.
     QString error;
     ASSERT_TRUE(dm_->OpenSecond(db_->Settings(), &error)) << S(error);
-    ASSERT_EQ(ExecSql("INSERT INTO " + Tab("dok") + " (ID, Typ, RejPRO, Anul, Wers) VALUES (?, ?, ?, ?, ?)",
+    ASSERT_EQ(ExecSql("INSERT INTO " + Tab("dok") +
+                          " (ID, Typ, RejPRO, Anul, Wers) VALUES (?, ?, ?, ?, ?)",
                       {"N2", "ZLT", QString::fromUtf8("Aab stal w kręgach"), "N", 0}, 2),
               1)
         << S(LastExecError);
-    ASSERT_EQ(ExecSql("UPDATE " + Tab("dok") + " SET RejPRO = ? WHERE ID = ?", {"Beczki 999", "S0000"}, 2), 1)
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("dok") + " SET RejPRO = ? WHERE ID = ?",
+                      {"Beczki 999", "S0000"}, 2),
+              1)
         << S(LastExecError);
-    ASSERT_EQ(ExecSql("DELETE FROM " + Tab("dok") + " WHERE ID = ?", {"S0007"}, 2), 1) << S(LastExecError);
+    ASSERT_EQ(ExecSql("DELETE FROM " + Tab("dok") + " WHERE ID = ?", {"S0007"}, 2), 1)
+        << S(LastExecError);
     dm_->CloseSecond();
     for (const char* text : {"stal", "kręgach", "KRĘGACH 1", "aab", "ł", "a", "zzz", "999"}) {
         SCOPED_TRACE(std::string("after: ") + text);
@@ -576,7 +581,9 @@ TEST_P(KindsIndexTest, AListInTheColumnsOrderFindsThePlainLikesRows) {
         EXPECT_EQ(S(FoundInOrder("dok_zt", "dok", "ID", orders, "RejPRO", t).join(",")),
                   S(Found("dok_zt", "dok", "ID", orders, {"RejPRO"}, t, true).join(",")));
     }
-    EXPECT_EQ(FoundInOrder("dok_zt", "dok", "ID", orders, "RejPRO", QString::fromUtf8("kręgach")).size(), 3009);
+    EXPECT_EQ(
+        FoundInOrder("dok_zt", "dok", "ID", orders, "RejPRO", QString::fromUtf8("kręgach")).size(),
+        3009);
 }
 
 // A text the index finds a few hundred or thousand orders of is read in the list's order from its
