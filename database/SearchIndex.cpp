@@ -642,7 +642,8 @@ QString IndexQuery(const SearchIndexDef& def, const QString& index, const QStrin
 }
 
 // The servers: the rows of each trigram in the trigram table, counted up to `cap` + 1 in one
-// statement, the rarest first; empty when the statement failed.
+// statement, the rarest first (of as many, by the trigram's text); empty when the
+// statement failed.
 QList<QPair<qint64, QString>> CountedTrigrams(const QString& index, const QStringList& trigrams,
                                               qint64 cap, int tag) {
     const bool firebird = DialectOfTag(tag) == SqlDialect::Firebird;
@@ -664,8 +665,7 @@ QList<QPair<qint64, QString>> CountedTrigrams(const QString& index, const QStrin
         return counted;
     for (int k = 0; k < trigrams.size(); ++k)
         counted << qMakePair(ds.Field(k).toLongLong(), trigrams[k]);
-    std::stable_sort(counted.begin(), counted.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(counted.begin(), counted.end());
     return counted;
 }
 
@@ -678,32 +678,26 @@ constexpr qint64 ServerRareRows = 3000;
 // every one before the page fills read whole; the rows of a trigram sorted cost less up to more.
 constexpr qint64 InOrderServerRareRows = 10000;
 
-// Firebird: the rows holding the rarest of the counted trigrams of the text and every other of its
-// trigrams (up to six in all, the counted ones by their rows, then the others of the text: each
-// list's statement seeks every row found by its key, and a trigram every row holds narrows
-// nothing), with the rows of a value too long to be indexed whole. False when even the rarest
-// trigram is common (the LIKE alone reads the rows in the list's order, which fills a page sooner).
+// Firebird: the rows holding every one of the three rarest trigrams of the text (sought from the
+// rarest, the others checked by their key), with the rows of a value too long to be indexed whole.
+// False when even the rarest trigram is common (the LIKE alone reads the rows in the list's order,
+// which fills a page sooner).
 constexpr int FirebirdRareRows = 3000;
 constexpr int FirebirdIdsPerList = 1000;  // the engine takes at most 1,500 values in one IN list
-constexpr int FirebirdCheckedTrigrams = 6;
 
-bool FirebirdCandidates(const QString& index, const QStringList& trigrams, const QStringList& every,
-                        int tag, QStringList& ids) {
+bool FirebirdCandidates(const QString& index, const QStringList& trigrams, int tag,
+                        QStringList& ids) {
     const QString cap = QString::number(FirebirdRareRows + 1);
     const QList<QPair<qint64, QString>> counted =
         CountedTrigrams(index, trigrams, FirebirdRareRows, tag);
     if (counted.isEmpty() || counted.first().first > FirebirdRareRows) return false;
-    QStringList checked;
-    for (const auto& c : counted) checked << c.second;
-    for (const QString& tg : every)
-        if (!checked.contains(tg)) checked << tg;
     QString sql = "SELECT FIRST " + cap + " a.RID FROM " + index + " a WHERE a.TG = ?";
-    QVariantList params{checked.first()};
-    for (int k = 1; k < checked.size() && k < FirebirdCheckedTrigrams; ++k) {
+    QVariantList params{counted.first().second};
+    for (int k = 1; k < counted.size() && k < 3; ++k) {
         const QString b = QString("b%1").arg(k);
         sql += " AND EXISTS (SELECT 1 FROM " + index + " " + b + " WHERE " + b + ".TG = ? AND " +
                b + ".RID = a.RID)";
-        params << checked[k];
+        params << counted[k].second;
     }
     const auto read = [&](const QString& statement, const QVariantList& values) {
         TDataSet ds(tag);
@@ -798,8 +792,7 @@ QString Contains(const QString& table, const QStringList& columns, const QString
         const QStringList trigrams = ServerTrigrams(text.toUpper());
         QStringList ids;
         if (indexed && def->serverTable && !trigrams.isEmpty() && HasSearchIndex(table, tag) &&
-            FirebirdCandidates(SearchIndexTable(table, SessionFirmPrefix), trigrams,
-                               Trigrams(text.toUpper(), FirebirdCheckedTrigrams), tag, ids)) {
+            FirebirdCandidates(SearchIndexTable(table, SessionFirmPrefix), trigrams, tag, ids)) {
             // the rows holding a rare trigram of the text, sought by their IDs; the LIKE keeps
             // the rows exact
             // No row holds the text: false at once by the key's index (the engine tests a bare

@@ -27,8 +27,8 @@
 // Firebird: a trigram table of the same name (TG, RID), kept by triggers, of the upper case of
 // the first 2,000 characters of each searched value (a longer value is marked by an empty
 // trigram). Firebird evaluates a column IN (subquery) once per row of the outer table, so the
-// rows are sought by their IDs: the rows holding the rarest trigram of the text (if at most 3,000
-// rows hold it) and up to five more of its trigrams (with the rows of values too long to index) go
+// rows are sought by their IDs: the rows holding the three rarest trigrams of the text (sought
+// from the rarest, if at most 3,000 rows hold it; with the rows of values too long to index) go
 // into the condition as values, and the LIKE on UPPER(column) keeps the rows exact; where no row
 // holds them the condition is false by the key's index. When every trigram is common the LIKE
 // alone.
