@@ -641,6 +641,43 @@ QString IndexQuery(const SearchIndexDef& def, const QString& index, const QStrin
     return query;
 }
 
+// The servers: the rows of each trigram in the trigram table, counted up to `cap` + 1 in one
+// statement, the rarest first (of as many, by the trigram's text); empty when the
+// statement failed.
+QList<QPair<qint64, QString>> CountedTrigrams(const QString& index, const QStringList& trigrams,
+                                              qint64 cap, int tag) {
+    const bool firebird = DialectOfTag(tag) == SqlDialect::Firebird;
+    const QString upTo = QString::number(cap + 1);
+    QStringList counts;
+    QVariantList values;
+    for (const QString& tg : trigrams) {
+        counts << (firebird ? "(SELECT COUNT(*) FROM (SELECT FIRST " + upTo + " RID FROM " + index +
+                                  " WHERE TG = ?) c)"
+                            : "(SELECT COUNT(*) FROM (SELECT RID FROM " + index +
+                                  " WHERE TG = ? LIMIT " + upTo + ") c)");
+        values << tg;
+    }
+    QList<QPair<qint64, QString>> counted;
+    TDataSet ds(tag);
+    if (!OpenQuery(ds, "SELECT " + counts.join(", ") + (firebird ? " FROM RDB$DATABASE" : ""),
+                   values) ||
+        ds.Eof())
+        return counted;
+    for (int k = 0; k < trigrams.size(); ++k)
+        counted << qMakePair(ds.Field(k).toLongLong(), trigrams[k]);
+    std::sort(counted.begin(), counted.end());
+    return counted;
+}
+
+// MySQL: above this many rows holding even the rarest trigram of the text it is common, and the
+// LIKE alone reads the rows in the list's order (a page fills, and the caption's count ends, after
+// a few thousand rows read); below it the rows holding its rarest trigrams are read and sorted.
+constexpr qint64 ServerRareRows = 3000;
+// The same for a list of some kinds read in the searched column's order: there the LIKE alone
+// first reads the kinds' index up to the first value holding the text, and then the rows from it,
+// every one before the page fills read whole; the rows of a trigram sorted cost less up to more.
+constexpr qint64 InOrderServerRareRows = 10000;
+
 // Firebird: the rows holding every one of the three rarest trigrams of the text (sought from the
 // rarest, the others checked by their key), with the rows of a value too long to be indexed whole.
 // False when even the rarest trigram is common (the LIKE alone reads the rows in the list's order,
@@ -651,22 +688,8 @@ constexpr int FirebirdIdsPerList = 1000;  // the engine takes at most 1,500 valu
 bool FirebirdCandidates(const QString& index, const QStringList& trigrams, int tag,
                         QStringList& ids) {
     const QString cap = QString::number(FirebirdRareRows + 1);
-    // the rows of each trigram, counted up to the cap, in one statement
-    QStringList counts;
-    QVariantList values;
-    for (const QString& tg : trigrams) {
-        counts << "(SELECT COUNT(*) FROM (SELECT FIRST " + cap + " RID FROM " + index +
-                      " WHERE TG = ?) c)";
-        values << tg;
-    }
-    TDataSet ds(tag);
-    if (!OpenQuery(ds, "SELECT " + counts.join(", ") + " FROM RDB$DATABASE", values) || ds.Eof())
-        return false;
-    QList<QPair<qint64, QString>> counted;
-    for (int k = 0; k < trigrams.size(); ++k)
-        counted << qMakePair(ds.Field(k).toLongLong(), trigrams[k]);
-    ds.Close();
-    std::sort(counted.begin(), counted.end());
+    const QList<QPair<qint64, QString>> counted =
+        CountedTrigrams(index, trigrams, FirebirdRareRows, tag);
     if (counted.isEmpty() || counted.first().first > FirebirdRareRows) return false;
     QString sql = "SELECT FIRST " + cap + " a.RID FROM " + index + " a WHERE a.TG = ?";
     QVariantList params{counted.first().second};
@@ -704,8 +727,9 @@ namespace {
 
 // ContainsCI, with the rows the embedded database's index found (up to a few more than a common
 // text's) in `found` when it narrows through it.
-QString Contains(const QString& table, const QStringList& columns, const QString& text, QVariantList& params,
-                 int tag, qint64* found, qint64 countUpTo = CommonTextRows + 1) {
+QString Contains(const QString& table, const QStringList& columns, const QString& text,
+                 QVariantList& params, int tag, qint64* found,
+                 qint64 countUpTo = CommonTextRows + 1, qint64 serverRare = ServerRareRows) {
     const SqlDialect d = DialectOfTag(tag);
     const QString pattern = LikePattern(text, LikeMode::Contains);
     QStringList likes;
@@ -737,15 +761,27 @@ QString Contains(const QString& table, const QStringList& columns, const QString
                    " AND NZ LIKE ? ESCAPE '!') AND " + like + ")";
         }
         if (indexed && def->serverTable && !trigrams.isEmpty() && HasSearchIndex(table, tag)) {
-            // the trigram table narrows, the LIKE keeps the rows exact
+            // the trigram table narrows by the rarest trigrams, the LIKE keeps the rows exact;
+            // a text whose every trigram is common reads the list's order with the LIKE alone
             const QString index = SearchIndexTable(table, SessionFirmPrefix);
-            QStringList parts;
-            for (const QString& tg : trigrams) {
-                parts << KeyOf(*def) + " IN (SELECT RID FROM " + index + " WHERE TG = ?)";
-                params << tg;
+            const QList<QPair<qint64, QString>> counted =
+                CountedTrigrams(index, trigrams, serverRare, tag);
+            QStringList rare;
+            for (const auto& [rows, tg] : counted)
+                if (rows <= serverRare && rare.size() < 3) rare << tg;
+            if (counted.isEmpty())
+                rare = trigrams;
+            else if (counted.first().first == 0)
+                return "1 = 0";
+            if (!rare.isEmpty()) {
+                QStringList parts;
+                for (const QString& tg : rare) {
+                    parts << KeyOf(*def) + " IN (SELECT RID FROM " + index + " WHERE TG = ?)";
+                    params << tg;
+                }
+                params << likeParams;
+                return "(" + parts.join(" AND ") + " AND " + like + ")";
             }
-            params << likeParams;
-            return "(" + parts.join(" AND ") + " AND " + like + ")";
         }
     }
     if (d == SqlDialect::Firebird) {
@@ -759,7 +795,9 @@ QString Contains(const QString& table, const QStringList& columns, const QString
             FirebirdCandidates(SearchIndexTable(table, SessionFirmPrefix), trigrams, tag, ids)) {
             // the rows holding a rare trigram of the text, sought by their IDs; the LIKE keeps
             // the rows exact
-            if (ids.isEmpty()) return "1 = 0";
+            // No row holds the text: false at once by the key's index (the engine tests a bare
+            // "1 = 0" on every row of the list's order or of the other conditions' indexes).
+            if (ids.isEmpty()) return "(" + KeyOf(*def) + " IS NULL AND 1 = 0)";
             QStringList parts;
             for (qsizetype at = 0; at < ids.size(); at += FirebirdIdsPerList) {
                 const QStringList chunk = ids.mid(at, FirebirdIdsPerList);
@@ -905,7 +943,8 @@ QString ContainsInOrderCI(const QString& table, const QString& column, const QSt
     // where they do not. A shorter text's trigrams are counted on at once (each row found is one
     // entry of each, where a longer text's rarest ones hold many rows more than the text).
     const qint64 countUpTo = Trigrams(text.toUpper(), 4).size() > 3 ? InOrderMatches + 1 : CommonTextRows + 1;
-    const QString condition = Contains(table, {column}, text, own, tag, &found, countUpTo);
+    const QString condition =
+        Contains(table, {column}, text, own, tag, &found, countUpTo, InOrderServerRareRows);
     const SearchIndexDef* def = FindSearchIndex(table);
     const bool narrowed = NarrowedByIndex(condition);
     // The condition as ContainsCI makes it.
@@ -914,10 +953,28 @@ QString ContainsInOrderCI(const QString& table, const QString& column, const QSt
         params << own;
         return condition;
     };
+    const QString pattern = LikePattern(text, LikeMode::Contains);
+    if (DialectOfTag(tag) == SqlDialect::MySql && def && !def->kinds.isEmpty() && !text.isEmpty() &&
+        condition == column + " LIKE ? ESCAPE '!'") {
+        // MySQL, a text whose trigrams are all common (or too short for one): the LIKE reads the
+        // list's order from the first value of the kinds holding the text, the kinds' index by the
+        // column read up to it for the text alone (the page's statement would read each row before
+        // it whole); no value before it holds the text.
+        TDataSet ds(tag);
+        if (!OpenQuery(ds,
+                       "SELECT " + column + " FROM " + Tab(def->table) + " WHERE " +
+                           KindOf(*def, "") + " AND " + column + " LIKE ? ESCAPE '!' ORDER BY " +
+                           column + " LIMIT 1",
+                       {pattern}))
+            return plain();
+        params << own;
+        if (ds.Eof()) return "(" + condition + " AND 1 = 0)";
+        params << ds.Field(0).toString();
+        return "(" + condition + " AND " + column + " >= ?)";
+    }
     if (DialectOfTag(tag) != SqlDialect::SQLite || !def || def->kinds.isEmpty() ||
         (narrowed && found <= FewFound))
         return plain();
-    const QString pattern = LikePattern(text, LikeMode::Contains);
     const TFirstValue first = FirstValueHolding(*def, column, pattern, narrowed ? 4 * found : RepeatedValueSteps, tag);
     if (first.kind == TFirstValue::Kind::Unknown) return plain();
     if (first.kind == TFirstValue::Kind::Nowhere) {

@@ -15,16 +15,23 @@
 // MySQL: a trigram table of the same name (TG, RID: three characters of a searched column and
 // the row's ID, keyed by both and by RID), kept by triggers on every insert, delete and update of
 // a searched column or the ID. A text of three characters and more keeps the rows holding up to
-// four of its trigrams (each one alone is a superset of the LIKE's rows) and checks them with the
-// LIKE on the bare column: the trigrams are compared in the columns' case-insensitive Polish
-// collation, as that LIKE compares.
+// three of its rarest trigrams (each one alone is a superset of the LIKE's rows; the rows of each
+// of four spread over the text counted first, up to a few thousand) and checks them with the LIKE
+// on the bare column: the trigrams are compared in the columns' case-insensitive Polish collation,
+// as that LIKE compares (for a list of some kinds read in the searched column's order, while the
+// rarest is held by up to ten thousand rows). A trigram no row holds gives no row at once; when
+// every trigram is common the LIKE alone reads the list's order (a page fills, and the caption's
+// count ends, sooner than the rows of a common trigram are sorted), and a list of some kinds read
+// in the searched column's order reads it from the first value of the kinds holding the text,
+// which their index by the column finds without reading the rows before it.
 // Firebird: a trigram table of the same name (TG, RID), kept by triggers, of the upper case of
 // the first 2,000 characters of each searched value (a longer value is marked by an empty
 // trigram). Firebird evaluates a column IN (subquery) once per row of the outer table, so the
 // rows are sought by their IDs: the rows holding the three rarest trigrams of the text (sought
 // from the rarest, if at most 3,000 rows hold it; with the rows of values too long to index) go
-// into the condition as values, and the LIKE on UPPER(column) keeps the rows exact. When every
-// trigram is common the LIKE alone.
+// into the condition as values, and the LIKE on UPPER(column) keeps the rows exact; where no row
+// holds them the condition is false by the key's index. When every trigram is common the LIKE
+// alone.
 // The other engines: UPPER(column) LIKE too.
 //
 // Some tables need less: a document's lines (spec) are many and only ever sought for the list of
@@ -142,9 +149,11 @@ inline QString ContainsCI(const QString& table, const QString& column, const QSt
 // way when the first value holding it is found and the rows holding it follow it closely (at
 // least every other entry of the order, up to the caption's count, or every row the index found,
 // then up to the last of them); where they are spread the index reads them. The index's rows are
-// counted up to the caption's count first, and on only where they are spread. The rows and their
-// order are those of ContainsCI; a page and its count read from the first match instead of
-// through every row before it, or every match sorted.
+// counted up to the caption's count first, and on only where they are spread. On MySQL, where the
+// condition is the LIKE alone, the bound is the first value of the kinds holding the text, read
+// from their index by the column in one statement. The rows and their order are those of
+// ContainsCI; a page and its count read from the first match instead of through every row before
+// it, or every match sorted.
 QString ContainsInOrderCI(const QString& table, const QString& column, const QString& text,
                           QVariantList& params, int tag = 0);
 

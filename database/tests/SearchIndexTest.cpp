@@ -131,8 +131,13 @@ TEST_P(SearchIndexTest, FindsWhatTheLikeFindsInItsOrder) {
     EXPECT_TRUE(ContainsCI("towary", "Nazw", "żółć", p).contains(narrowing));
     p.clear();
     EXPECT_FALSE(ContainsCI("towary", "Nazw", "ół", p).contains(narrowing));
+    // A text whose trigram no row holds gives no row without a row of the list read: on MySQL a
+    // false condition, on Firebird one false by the key's index.
+    p.clear();
+    const QString none = ContainsCI("towary", "Nazw", "brak takiego", p);
+    if (engine() == test::Engine::MySql) EXPECT_EQ(S(none), "1 = 0");
+    if (engine() == test::Engine::Firebird) EXPECT_EQ(S(none), "(ID IS NULL AND 1 = 0)");
 
-    if (engine() == test::Engine::MySql) return;
     // A text that thousands of rows hold is read in the list's order, with the same rows.
     {
         Transaction tx;
@@ -167,9 +172,10 @@ TEST_P(SearchIndexTest, ATextFewCardsHoldSpreadOverTheTableFindsThePlainLikesRow
         ASSERT_TRUE(tx.Commit()) << S(LastExecError);
     }
     if (HasFatalFailure()) return;
-    const char* const texts[] = {"żółć",     "ŻÓŁĆ 123", "żółć 12",  "ółć 1",  "żółć 1234", "brak",
-                                 "ż",        "Ć",        "%",        "0% w",   "a_ż",       "_",
-                                 "towar 11", "ar 7 ż",   "żółć 123 x"};
+    // ("nowy" is held by no card before the writes, and by the card added after them)
+    const char* const texts[] = {"żółć",     "ŻÓŁĆ 123", "żółć 12",    "ółć 1", "żółć 1234", "brak",
+                                 "ż",        "Ć",        "%",          "0% w",  "a_ż",       "_",
+                                 "towar 11", "ar 7 ż",   "żółć 123 x", "nowy"};
     const auto compare = [&](const char* when) {
         for (const char* t : texts) {
             SCOPED_TRACE(std::string(when) + ": " + t);
@@ -542,12 +548,42 @@ TEST_P(KindsIndexTest, AListInTheColumnsOrderFindsThePlainLikesRows) {
         EXPECT_EQ(S(FoundInOrder("dok_zt", "dok", "ID", orders, "RejPRO", t).join(",")),
                   S(Found("dok_zt", "dok", "ID", orders, {"RejPRO"}, t, true).join(",")));
     }
-    // the text thousands of orders hold is bounded in the order on SQLite, not narrowed by the index
-    if (engine() == test::Engine::SQLite) {
+    // the text thousands of orders hold is bounded in the order on SQLite, not narrowed by the
+    // index; on MySQL so is a text too short for a trigram
+    if (engine() != test::Engine::Firebird) {
         QVariantList p;
-        EXPECT_FALSE(ContainsInOrderCI("dok_zt", "RejPRO", "kręgach", p).contains("rowid IN (SELECT"));
+        const QString condition = ContainsInOrderCI(
+            "dok_zt", "RejPRO", engine() == test::Engine::SQLite ? "kręgach" : "st", p);
+        EXPECT_FALSE(condition.contains("rowid IN (SELECT")) << S(condition);
+        EXPECT_FALSE(condition.contains("SELECT RID")) << S(condition);
         EXPECT_EQ(p.size(), 2);
     }
+
+    // Another station's writes: an order of a lesser cargo holding the texts added, the first one
+    // holding them renamed out of them, one deleted; then the same searches.
+    QString error;
+    ASSERT_TRUE(dm_->OpenSecond(db_->Settings(), &error)) << S(error);
+    ASSERT_EQ(ExecSql("INSERT INTO " + Tab("dok") +
+                          " (ID, Typ, RejPRO, Anul, Wers) VALUES (?, ?, ?, ?, ?)",
+                      {"N2", "ZLT", QString::fromUtf8("Aab stal w kręgach"), "N", 0}, 2),
+              1)
+        << S(LastExecError);
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("dok") + " SET RejPRO = ? WHERE ID = ?",
+                      {"Beczki 999", "S0000"}, 2),
+              1)
+        << S(LastExecError);
+    ASSERT_EQ(ExecSql("DELETE FROM " + Tab("dok") + " WHERE ID = ?", {"S0007"}, 2), 1)
+        << S(LastExecError);
+    dm_->CloseSecond();
+    for (const char* text : {"stal", "kręgach", "KRĘGACH 1", "aab", "ł", "a", "zzz", "999"}) {
+        SCOPED_TRACE(std::string("after: ") + text);
+        const QString t = QString::fromUtf8(text);
+        EXPECT_EQ(S(FoundInOrder("dok_zt", "dok", "ID", orders, "RejPRO", t).join(",")),
+                  S(Found("dok_zt", "dok", "ID", orders, {"RejPRO"}, t, true).join(",")));
+    }
+    EXPECT_EQ(
+        FoundInOrder("dok_zt", "dok", "ID", orders, "RejPRO", QString::fromUtf8("kręgach")).size(),
+        3009);
 }
 
 // A text the index finds a few hundred or thousand orders of is read in the list's order from its
