@@ -3,12 +3,16 @@
 #include <QApplication>
 #include <QCache>
 #include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHeaderView>
 #include <QPaintEvent>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QRawFont>
 #include <QStyle>
 #include <QTableView>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QThread>
 #include <algorithm>
@@ -414,6 +418,175 @@ bool FitsWhole(const QTextLayout& layout, int characters, int width) {
     return line.cursorToX(characters) - line.cursorToX(0) <= width;
 }
 
+// Whether the font kerns the ellipsis after the character (shaping the two together moves the
+// ellipsis from where the character's own advance ends), asked once per font and character (on
+// the program's thread; taken as kerned on another).
+bool KernsBeforeEllipsis(const QFont& font, QChar c) {
+    if (!qApp || QThread::currentThread() != qApp->thread()) return true;
+    static QHash<QFont, QHash<char16_t, bool>> asked;
+    if (asked.size() >= 64) asked.clear();
+    QHash<char16_t, bool>& of = asked[font];
+    if (const auto it = of.constFind(c.unicode()); it != of.cend()) return *it;
+    const QString pair = QString(c) + QChar(0x2026);
+    const QFontMetricsF metrics(font);
+    TCellShapings::Shaped(pair);
+    const bool kerns = metrics.horizontalAdvance(pair) !=
+                       metrics.horizontalAdvance(c) + metrics.horizontalAdvance(QChar(0x2026));
+    return *of.insert(c.unicode(), kerns);
+}
+
+// The line of a laid-out text a cell shows cut (its characters from the line's start, the
+// ellipsis of a last line seen added where told), cut to the width as the style cuts it, from the
+// glyphs the text was shaped into: its glyphs kept and the ellipsis' after them, placed as the
+// style's laying out of the cut text places them, relative to the top given (of the first line
+// shown); the text that shows of the line and its characters' advances. False where the style's shaping of the cut text might place
+// them otherwise or cut it elsewhere: a character that is not one glyph of its own (a surrogate
+// pair, a mark, a control), a glyph of another font, one not at its own advance (kerned, spaced)
+// or kerned before the ellipsis, a font drawing lines over its glyphs, no ellipsis in the font,
+// or no room for it.
+bool CutFromGlyphs(const QTextLine& line, const QString& own, bool ellipsis, const QFont& font,
+                   int width, qreal top, QString* shown, QGlyphRun* drawn,
+                   QList<qreal>* shownAdvances) {
+    const int k = int(own.size());
+    if (k == 0 || line.textLength() < k || font.underline() || font.overline() ||
+        font.strikeOut())
+        return false;
+    for (const QChar c : own)
+        if (c.isSurrogate() || c.isMark() || c.unicode() < 0x20 || c == QChar::LineSeparator ||
+            c.category() == QChar::Other_Format || c.category() == QChar::Other_Control)
+            return false;
+    const QRawFont main = QRawFont::fromFont(font);
+    if (!main.isValid() || !main.supportsCharacter(QChar(0x2026))) return false;
+    // The glyphs the line draws, up to the blanks it ends in (it draws none of theirs: theirs are
+    // the font's own).
+    QList<quint32> glyphs;
+    QList<QPointF> at;
+    glyphs.reserve(k + 1);
+    at.reserve(k + 1);
+    for (const QGlyphRun& run : line.glyphRuns(line.textStart(), k)) {
+        if (run.rawFont() != main || run.isRightToLeft() || run.overline() || run.underline() ||
+            run.strikeOut())
+            return false;
+        glyphs += run.glyphIndexes();
+        at += run.positions();
+    }
+    const int drawnCount = int(glyphs.size());
+    if (drawnCount == 0 || drawnCount > k || at.size() != drawnCount) return false;
+    for (int j = drawnCount; j < k; ++j) {
+        const QList<quint32> blank = main.glyphIndexesForString(QString(own[j]));
+        if (!own[j].isSpace() || blank.size() != 1) return false;
+        glyphs << blank[0];
+    }
+    const QList<QPointF> advances = main.advancesForGlyphIndexes(glyphs);
+    const QList<quint32> dots = main.glyphIndexesForString(QString(QChar(0x2026)));
+    if (advances.size() != k || dots.size() != 1 || dots[0] == 0) return false;
+    const qreal dotsAdvance = main.advancesForGlyphIndexes(dots).value(0).x();
+    // Each glyph at its own advance after the one before, on one baseline; each blank where the
+    // line's cursor stands before it, or past the room, as the line's cursor is then (held at its
+    // edge: no cut keeps what lies past the room).
+    const auto blankAt = [&line](int j, qreal x) {
+        const qreal cursor = line.cursorToX(line.textStart() + j);
+        return cursor == x || (cursor == line.width() && x >= line.width());
+    };
+    qreal x = at[0].x();
+    QList<qreal> xs;  // where each glyph stands
+    xs.reserve(k);
+    for (int j = 0; j < k; ++j) {
+        xs << x;
+        if (j < drawnCount ? at[j].x() != x || at[j].y() != at[0].y() : !blankAt(j, x))
+            return false;
+        x += advances[j].x();
+    }
+    if (!blankAt(k, x)) return false;
+    if (ellipsis && KernsBeforeEllipsis(font, own.back())) return false;
+    // Cut as the style cuts the line with its ellipsis: whole where it fits, else the characters
+    // that leave room for an ellipsis of their own, up to the one that reaches it.
+    const int n = k + (ellipsis ? 1 : 0);
+    const auto advance = [&](int j) { return j < k ? advances[j].x() : dotsAdvance; };
+    qreal whole = 0;
+    for (int j = 0; j < n; ++j) whole += advance(j);
+    int kept = k;
+    if (n > 1 && whole > width) {
+        const qreal available = qreal(width) - dotsAdvance;
+        if (available < 0) return false;
+        qreal reached = 0;
+        int pos = 0, next = 0;
+        do {
+            pos = next;
+            ++next;
+            reached += advance(pos);
+        } while (next < n && reached < available);
+        kept = std::min(pos, k);
+        ellipsis = true;
+        if (kept > 0 && KernsBeforeEllipsis(font, own[kept - 1])) return false;
+    }
+    *shown = own.left(kept) + (ellipsis ? QString(QChar(0x2026)) : QString());
+    shownAdvances->clear();
+    for (int j = 0; j < kept; ++j) *shownAdvances << advances[j].x();
+    if (ellipsis) *shownAdvances << dotsAdvance;
+    // Placed from the top given, as the cut text's own lines place them.
+    const QPointF origin(0, top);
+    QList<quint32> keptGlyphs = glyphs.mid(0, kept);
+    QList<QPointF> keptAt;
+    keptAt.reserve(kept + 1);
+    for (int j = 0; j < kept; ++j) keptAt << at[j] - origin;
+    if (ellipsis) {
+        keptGlyphs << dots[0];
+        keptAt << QPointF(kept < k ? xs[kept] : x, at[0].y()) - origin;
+    }
+    drawn->setRawFont(main);
+    drawn->setGlyphIndexes(keptGlyphs);
+    drawn->setPositions(keptAt);
+    return true;
+}
+
+// Whether the cell's lines, laid out again with the last one cut as shown (the text the style
+// lays out to draw them), break where the text laid out whole breaks them: the lines before the
+// cut one (each fitting, none cut) end where the text shown may break, and may break there only
+// where the whole text may, and the line before the cut one, taken on to where the text shown
+// may break next, is wider than the room. (The cut line fits: it is cut to.)
+bool BreaksAsLaidOut(const QTextLayout& layout, int first, int cut, const QString& shown,
+                     const QList<qreal>& cutAdvances, int width) {
+    if (cut <= first) return true;
+    const QString& text = layout.text();
+    const int from = layout.lineAt(first).textStart();
+    const QTextLine before = layout.lineAt(cut - 1);
+    const int end = before.textStart() + before.textLength() - from;  // in the text shown
+    if (end <= 0 || end + cutAdvances.size() !=
+                        shown.size() - (shown.endsWith(QChar::LineSeparator) ? 1 : 0)) return false;
+    QTextBoundaryFinder own(QTextBoundaryFinder::Line, shown);
+    QTextBoundaryFinder whole(QTextBoundaryFinder::Line, text);
+    // Every place either may break at, up to the cut line, the same.
+    own.setPosition(0);
+    whole.setPosition(from);
+    for (;;) {
+        const qsizetype a = own.toNextBoundary(), b = whole.toNextBoundary();
+        const qsizetype at = a < 0 || a > end ? -1 : a;
+        const qsizetype wholeAt = b < 0 || b - from > end ? -1 : b - from;
+        if (at != wholeAt) return false;
+        if (at < 0 || at == end) break;
+    }
+    for (int j = first; j < cut; ++j) {
+        const QTextLine line = layout.lineAt(j);
+        const int lineEnd = line.textStart() + line.textLength() - from;
+        own.setPosition(lineEnd);
+        if (!(own.boundaryReasons() & QTextBoundaryFinder::BreakOpportunity)) return false;
+    }
+    // The line before the cut one, on to the next place the text shown may break (its blanks
+    // before that place left out, as laying out leaves them), does not fit.
+    own.setPosition(end);
+    qsizetype next = own.toNextBoundary();
+    if (next < 0) next = shown.size();
+    qsizetype upTo = next;
+    while (upTo > end && (shown.at(upTo - 1).isSpace() || shown.at(upTo - 1) == QChar::LineSeparator))
+        --upTo;
+    if (upTo == end) return false;
+    qreal across = before.cursorToX(before.textStart() + before.textLength()) -
+                   before.cursorToX(before.textStart());
+    for (qsizetype j = end; j < upTo; ++j) across += cutAdvances[j - end];
+    return across > width;
+}
+
 }  // namespace
 
 void TPlainTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -507,6 +680,12 @@ void TPlainTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->restore();
 }
 
+void TPlainTextDelegate::Lines::Draw(QPainter* painter, const QPointF& to) const {
+    if (!cut) return layout->draw(painter, to);
+    for (int i = firstLine; i < cutLine; ++i) layout->lineAt(i).draw(painter, to - QPointF(0, top));
+    painter->drawGlyphRun(to, *cut);
+}
+
 void TPlainTextDelegate::DrawLines(QPainter* painter, const QStyleOptionViewItem& opt) const {
     const QStyle* style = StyleOf(opt);
     const QRect r = TextRect(style, opt, opt.widget);
@@ -520,11 +699,11 @@ void TPlainTextDelegate::DrawLines(QPainter* painter, const QStyleOptionViewItem
     if (qreal(whole.x()) == at.x() && qreal(whole.y()) == at.y() &&
         !(opt.state & QStyle::State_HasFocus)) {
         const QTextOption& o = lines.layout->textOption();
-        TPictured key{lines.layout->text(), opt.font, {}, whole, 0, 0, 0, 0,
+        TPictured key{lines.text, opt.font, {}, whole, 0, 0, 0, 0,
                       r.width(), uint(o.alignment()), int(o.textDirection()),
                       o.wrapMode() != QTextOption::ManualWrap};
         if (DrawKeptText(painter, opt, std::move(key), ink, lines.shown, true,
-                         [&lines](QPainter* p, const QPoint& to) { lines.layout->draw(p, to); }))
+                         [&lines](QPainter* p, const QPoint& to) { lines.Draw(p, to); }))
             return;  // the picture holds the cell's ground
     }
     // As the style draws the cell: held to it, its ground, the lines in the cell's ink, the focus
@@ -533,7 +712,7 @@ void TPlainTextDelegate::DrawLines(QPainter* painter, const QStyleOptionViewItem
     painter->setClipRect(opt.rect);
     DrawCellPanel(painter, opt);
     painter->setPen(ink);
-    lines.layout->draw(painter, r.topLeft() + lines.at);
+    lines.Draw(painter, r.topLeft() + lines.at);
     DrawCellFocus(painter, opt);
     painter->restore();
 }
@@ -575,6 +754,8 @@ const TPlainTextDelegate::Lines& TPlainTextDelegate::LinesOut(const QStyleOption
     // out to be drawn rather than shaped once more to be cut (checked there; cut as the style cuts
     // it where it is wider after all).
     int taken = -1;
+    int firstSeen = -1;       // the first line seen
+    bool plainBefore = true;  // the lines seen so far are shown as they are laid out
     qreal height = 0;
     const int count = layout->lineCount();
     for (int i = 0; i < count; ++i) {
@@ -592,6 +773,41 @@ const TPlainTextDelegate::Lines& TPlainTextDelegate::LinesOut(const QStyleOption
         }
         const bool end = height + box.top() >= room.height() - 1 || (lastSeen >= 0 && lastSeen == i);
         QString part = opt.text.mid(line.textStart(), line.textLength());
+        // The line shown cut, the last one (a document's number with its client in a narrow
+        // column), after lines shown whole: drawn from the glyphs the text was shaped into, the
+        // lines before it as they are laid out, its cut neither shaped to be measured nor laid out
+        // again to be drawn, where laying the lines shown out again would break them as they are.
+        if ((wider || last) && end && plainBefore && opt.textElideMode == Qt::ElideRight &&
+            (QStyle::visualAlignment(opt.direction, opt.displayAlignment) & Qt::AlignLeft) &&
+            !part.contains('\t') && !part.contains(QChar(0x9c)) && LeftToRightOnly(opt, part)) {
+            QString own = part;
+            if (last && own.endsWith(QChar::LineSeparator)) own.chop(1);
+            QGlyphRun drawn;
+            QString cut;
+            QList<qreal> advances;
+            const qreal top = layout->lineAt(firstSeen < 0 ? i : firstSeen).y();
+            if (CutFromGlyphs(line, own, last, opt.font, room.width(), top, &cut, &drawn,
+                              &advances)) {
+                const QString laidOut = shown + cut;
+                if (BreaksAsLaidOut(*layout, firstSeen < 0 ? i : firstSeen, i,
+                                    laidOut + (i < count - 1 ? QString(QChar::LineSeparator)
+                                                             : QString()),
+                                    advances, room.width())) {
+                    lines.layout = std::move(layout);
+                    lines.text = laidOut;
+                    lines.cut = std::move(drawn);
+                    lines.firstLine = firstSeen < 0 ? i : firstSeen;
+                    lines.cutLine = i;
+                    lines.top = top;
+                    return *lines_.insert(std::move(key), std::move(lines));
+                }
+            }
+        }
+        if (firstSeen < 0) firstSeen = i;
+        // (A line seen whole, of the text's own characters, before the cut one.)
+        if (wider || last || part.contains(QChar::LineSeparator) || part.contains('\t') ||
+            part.contains(QChar(0x9c)))
+            plainBefore = false;
         if (wider || last) {
             if (last) {
                 if (part.endsWith(QChar::LineSeparator)) part.chop(1);
@@ -629,6 +845,7 @@ const TPlainTextDelegate::Lines& TPlainTextDelegate::LinesOut(const QStyleOption
             layout = LaidOutLines(shown, opt.font, option, room.width());
         }
     }
+    lines.text = layout->text();
     lines.layout = std::move(layout);
     return *lines_.insert(std::move(key), std::move(lines));
 }

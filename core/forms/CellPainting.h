@@ -1,6 +1,7 @@
 #pragma once
 // Painting the cells of the program's grids as the style paints them, without the style's laying
 // out of every cell's text at every paint.
+#include <QGlyphRun>
 #include <QHash>
 #include <QImage>
 #include <QStaticText>
@@ -8,6 +9,7 @@
 #include <QStyledItemDelegate>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -53,6 +55,7 @@ class TCellShapings {
     int Of(const QString& text) const { return counted_.value(text); }
     int Total() const;
     int MostOfOne() const;  // the most times one text was shaped
+    QStringList Texts() const { return counted_.keys(); }  // the texts shaped
     // Counts a shaping of the text where one of these lives.
     static void Shaped(const QString& text);
 
@@ -71,7 +74,11 @@ class TCellShapings {
 // to cut it and to draw it), and drawn from that layout. A text cut to its cell is shaped once to
 // be cut and its cut once to be drawn: one too wide for a column that does not wrap is cut first
 // (cutting measures it), and a wrapped one whose first line seen takes the ellipsis and leaves
-// room for it is measured where its cut is laid out. A text shown again, where the ground the
+// room for it is measured where its cut is laid out. A wrapped text whose last line seen is cut
+// (a document's number with its client in a narrow column), after lines shown whole, is drawn
+// from the glyphs it was laid out in, its cut neither shaped to be measured nor laid out again,
+// where its glyphs stand at their own advances (nothing kerned) and laying out the cut text again
+// would break its lines where they break. A text shown again, where the ground the
 // grid leaves under the cell is one known colour, is drawn into a picture of its cell over that
 // ground and copied. A check box, an icon and a cell being edited are drawn by the style itself;
 // an alternate row's cells are drawn as any other's (the view paints the row's ground under them).
@@ -140,6 +147,13 @@ class TPlainTextDelegate : public QStyledItemDelegate {
         std::shared_ptr<QTextLayout> layout;  // the lines drawn, cut as the style cuts them
         QPointF at;                           // their place from the room's top left corner
         mutable int shown = 0;                // paints of the text, as for a fitting one
+        QString text;                         // the text they show
+        // Else the lines shown of the text laid out whole, from the first to the one before the
+        // cut one, and the cut one from their glyphs (placed from the first one's top).
+        std::optional<QGlyphRun> cut;
+        int firstLine = 0, cutLine = 0;
+        qreal top = 0;
+        void Draw(QPainter* painter, const QPointF& to) const;
     };
     const Lines& LinesOut(const QStyleOptionViewItem& opt, const QSize& room) const;
     // The cell of a text of several lines drawn as the style draws it, from its kept lines.

@@ -12,6 +12,7 @@
 #include <QRect>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTimer>
 #include <algorithm>
 #include <utility>
 
@@ -101,7 +102,17 @@ class TLineGridOf : public View {
         const int left = this->columnViewportPosition(column);
         const QRect area = port->rect();
         if (left < 0 || left >= area.width()) return View::columnResized(column, was, now);
-        this->updateGeometries();
+        // The scroll bars follow once the header has laid out all of its sections, as the view
+        // does it: laid out here, in the middle of the header stretching its column to a new
+        // width, the bars would narrow or widen the viewport under it, and the header would end
+        // at the width it started from (a column short of the edge, or past it).
+        if (!geometriesDue_) {
+            geometriesDue_ = true;
+            QTimer::singleShot(0, this, [this] {
+                geometriesDue_ = false;
+                this->updateGeometries();
+            });
+        }
         // The columns right of it, moved by the change (the strip they leave or uncover is
         // painted); the column itself, laid out at its new width.
         const int from = left + std::min(was, now);
@@ -125,6 +136,7 @@ class TLineGridOf : public View {
         from_ = -1;
     }
     bool whole_ = true;  // the next layout repaints every row
+    bool geometriesDue_ = false;  // the scroll bars are to follow a column resized
     int from_ = -1;      // else the first row added at the end since the last layout
     QPointer<QAbstractItemModel> watched_;
     QList<QMetaObject::Connection> connections_;

@@ -662,8 +662,10 @@ TEST(CellPaintingTest, EveryKindOfCellIsEveryPixelTheStylesFirstAndAgain) {
 }
 
 // A text cut to its cell is shaped once to be cut and its cut once to be drawn: a name in a
-// column too narrow for it, and a wrapped document number with its client whose first line shows
-// with the ellipsis; painted again, neither is shaped any more.
+// column too narrow for it; a wrapped document number with its client whose first line shows
+// with the ellipsis is shaped once and its first line not at all (drawn from the number's glyphs;
+// its last character is shaped with the ellipsis once, to see whether the font kerns them); painted
+// again, neither is shaped any more.
 TEST(CellPaintingTest, ACutTextIsShapedOnceAndItsCutOnce) {
     const QString name = "Śruba ocynkowana M8 x 40 z nakrętką";
     const QString number = "FV/123/2026  Klient 00123";
@@ -704,11 +706,14 @@ TEST(CellPaintingTest, ACutTextIsShapedOnceAndItsCutOnce) {
         grid.setItemDelegate(new TPlainTextDelegate(&grid));
         grid.viewport()->repaint();
         EXPECT_EQ(shapings.Of(number), 1);
-        EXPECT_EQ(shapings.Total(), 2) << "the number and its first line cut";
+        EXPECT_EQ(shapings.Of(firstLine + QChar(0x2026)), 0) << "its first line";
+        EXPECT_LE(shapings.Total(), 2) << "the number and, once, a space with the ellipsis";
+        EXPECT_EQ(shapings.Total(), 1 + shapings.Of(QString(" ") + QChar(0x2026)));
         EXPECT_EQ(shapings.MostOfOne(), 1);
+        const int total = shapings.Total();
         grid.viewport()->repaint();
         grid.viewport()->repaint();
-        EXPECT_EQ(shapings.Total(), 2) << "painted again from what was kept";
+        EXPECT_EQ(shapings.Total(), total) << "painted again from what was kept";
     }
 }
 
@@ -780,6 +785,118 @@ TEST(CellPaintingTest, ANewLinksCellIsLaidOutOnceToBePainted) {
         EXPECT_TRUE(anchors.contains(c.html.contains("href=\"U\"") ? "U"
                                      : c.html.contains("href") ? "W" : "")) << "a link is found";
         QApplication::setPalette(appPalette);
+    }
+}
+
+// Wrapped texts of which a low row shows one line, cut (a document's number with its client in a
+// narrow column, as a line's price history shows them; a name, Polish letters, letters the font
+// kerns, a word wider than its cell, a very long text, an amount), in columns from too narrow for
+// the ellipsis to wide enough for the whole text, plain and bold, in plain, alternate and selected
+// rows and with the current cell's frame: every pixel as the style's own delegate paints them,
+// painted first, again and a third time; and each cell's text shaped once, its cut not at all
+// (what is shaped besides is a character with the ellipsis after it, once), nothing painted again.
+TEST(CellPaintingTest, AWrappedTextCutToOneLineIsEveryPixelTheStylesAndShapedOnce) {
+    const QStringList texts = {"WZ/38/10/2026  KLIENT28",
+                               "WZ/7/1/2026  KLIENT3",
+                               "Śruba ocynkowana M8 x 40",
+                               "Żółć gęślą jaźń",
+                               "AVATAR Tęczowy “Wytwórnia”",
+                               "Kwasoodporny",
+                               "",
+                               QString("Bardzo długa nazwa towaru ").repeated(12),
+                               "1 234 567,89 zł"};
+    const int widths[] = {6, 12, 19, 27, 34, 41, 48, 55, 63, 71, 80, 90, 104, 125, 160};
+    constexpr int kColumns = int(std::size(widths));
+    for (const int rowHeight : {22, 30, 45})
+    for (const bool bold : {false, true}) {
+        for (const bool current : {false, true}) {
+            SCOPED_TRACE(QString("rows %1 pixels high, %2, %3")
+                             .arg(rowHeight)
+                             .arg(bold ? "bold" : "plain",
+                                  current ? "the current cell" : "no current cell")
+                             .toStdString());
+            QTableWidget grid(int(texts.size()), kColumns);
+            grid.setItemDelegate(new TPlainTextDelegate(&grid));
+            grid.verticalHeader()->hide();
+            grid.horizontalHeader()->hide();
+            grid.setWordWrap(true);
+            grid.setAlternatingRowColors(true);
+            grid.verticalHeader()->setDefaultSectionSize(rowHeight);
+            QFont font = grid.font();
+            font.setBold(bold);
+            int across = 0;
+            for (int column = 0; column < kColumns; ++column) {
+                grid.setColumnWidth(column, widths[column]);
+                across += widths[column];
+                for (int row = 0; row < texts.size(); ++row) {
+                    auto* item = new QTableWidgetItem(texts[row]);
+                    item->setFont(font);
+                    grid.setItem(row, column, item);
+                }
+            }
+            grid.resize(across + 8, int(texts.size()) * rowHeight + 8);
+            grid.selectRow(2);
+            if (current) {
+                grid.setCurrentCell(3, 8, QItemSelectionModel::NoUpdate);
+                grid.setFocus();
+            } else {
+                grid.clearFocus();
+            }
+            grid.show();
+            QApplication::processEvents();
+            const QImage styles = PaintedByTheStyle(grid);
+            grid.setItemDelegate(new TPlainTextDelegate(&grid));
+            for (const char* paint : {"first", "again", "a third time"}) {
+                SCOPED_TRACE(paint);
+                const QImage own = grid.viewport()->grab().toImage();
+                for (int row = 0; row < texts.size(); ++row)
+                    for (int column = 0; column < kColumns; ++column) {
+                        const QRect cell = grid.visualRect(grid.model()->index(row, column));
+                        EXPECT_TRUE(own.copy(cell) == styles.copy(cell))
+                            << texts[row].left(30).toStdString() << ", " << widths[column]
+                            << " pixels wide";
+                    }
+            }
+        }
+    }
+    // A line's price history: ten documents' numbers with their clients in a column that shows
+    // each one's first line, some with the ellipsis after it, some cut; and in rows of two lines
+    // in a column too narrow for a number, its first part shown whole over the rest cut.
+    for (const auto& [rowHeight, narrower] : {std::pair{22, 0}, {30, 16}, {30, 0}}) {
+    SCOPED_TRACE(QString("the history in rows %1 pixels high, %2 pixels narrower")
+                     .arg(rowHeight)
+                     .arg(narrower)
+                     .toStdString());
+    QTableWidget history(10, 1);
+    history.verticalHeader()->hide();
+    history.horizontalHeader()->hide();
+    history.verticalHeader()->setDefaultSectionSize(rowHeight);
+    QStringList numbers;
+    for (int n = 0; n < 10; ++n) {
+        numbers << QString("WZ/%1/10/2026  KLIENT%2").arg(30 + 7 * n).arg(n * n);
+        history.setItem(n, 0, new QTableWidgetItem(numbers.back()));
+    }
+    const int number = history.fontMetrics().horizontalAdvance("WZ/30/10/2026");
+    history.setColumnWidth(0, number + 14 - narrower);
+    history.resize(number + 40, 10 * rowHeight + 8);
+    history.show();
+    QApplication::processEvents();
+    TCellShapings shapings;
+    history.setItemDelegate(new TPlainTextDelegate(&history));
+    const QImage own = history.viewport()->grab().toImage();
+    const QImage styles = PaintedByTheStyle(history);
+    EXPECT_TRUE(own == styles);
+    for (const QString& n : numbers) EXPECT_EQ(shapings.Of(n), 1) << n.toStdString();
+    for (const QString& shaped : shapings.Texts()) {
+        if (numbers.contains(shaped)) continue;
+        EXPECT_TRUE(shaped.size() == 2 && shaped.back() == QChar(0x2026)) << shaped.toStdString();
+        EXPECT_EQ(shapings.Of(shaped), 1) << shaped.toStdString();
+    }
+    const int total = shapings.Total();
+    history.viewport()->repaint();
+    history.viewport()->repaint();
+    EXPECT_EQ(shapings.Total(), total) << "painted again from what was kept";
+    EXPECT_TRUE(history.viewport()->grab().toImage() == styles) << "painted again";
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QScrollBar>
 #include <QIdentityProxyModel>
 #include <QTableWidgetItem>
 #include <functional>
@@ -163,8 +164,10 @@ TEST(LineGridTest, PurchaseGridAddedLineByLineShowsWhatItShowsPaintedAnew) {
 // The sales editor's grid as the editor sets it up: its code-and-name and actions cells drawn as
 // links, its columns' widths, the name's column taking the width left, the grounds of its scroll
 // bars.
-std::unique_ptr<TLineGrid> EditorsGrid(TSalesLineModel& model) {
-    auto grid = std::make_unique<TLineGrid>();
+// (The view's own grid, set up the same, shows what it should show.)
+template <class Grid = TLineGrid>
+std::unique_ptr<Grid> EditorsGrid(TSalesLineModel& model, int height = 250) {
+    auto grid = std::make_unique<Grid>();
     grid->setModel(&model);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     model.SetHtmlCells(true);
@@ -178,9 +181,7 @@ std::unique_ptr<TLineGrid> EditorsGrid(TSalesLineModel& model) {
     const int widths[] = {28, 360, 70, 42, 83, 82, 86, 54, 43, 95};
     for (int c = 0; c < TSalesLineModel::ShownColumns; ++c) grid->setColumnWidth(c, widths[c]);
     grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    // (Rows never fit its height exactly: a grid of rows that fill it to the pixel, made afresh,
-    // lays itself out with a vertical bar, while one filled line by line has none.)
-    grid->resize(900, 250);
+    grid->resize(900, height);
     // As while the user types the lines in the code field: the grid has no focus, no current cell.
     grid->setFocusPolicy(Qt::NoFocus);
     return grid;
@@ -233,6 +234,50 @@ TEST(LineGridTest, EditorsGridShowsWhatAGridMadeAfreshShows) {
         model.AppendLine(line(n));
         grid->scrollToBottom();
         expectAsAfresh(QString("after line %1 scrolled down").arg(n));
+    }
+}
+
+// Rows that fill the editor's grid to the pixel, a pixel short of its height and a pixel over it:
+// the grid filled line by line and the grid made afresh over the same lines show what the view's
+// own grid made afresh shows (a vertical scroll bar only where the rows do not fit, the columns
+// reaching the bar or the edge), and so one line later, with the bar shown.
+TEST(LineGridTest, RowsFillingTheGridToThePixelShowWhatTheViewsOwnGridShows) {
+    TSalesLineModel none;
+    const std::unique_ptr<TLineGrid> empty = EditorsGrid(none);
+    empty->show();
+    OnScreen(empty.get());
+    const int rowHeight = empty->verticalHeader()->defaultSectionSize();
+    const int chrome = empty->height() - empty->viewport()->height();
+    empty->hide();
+    constexpr int kLines = 6;
+    for (const int over : {-1, 0, 1}) {
+        SCOPED_TRACE(QString("%1 pixels over the rows").arg(over).toStdString());
+        const int height = chrome + kLines * rowHeight + over;
+        TSalesLineModel model;
+        const std::unique_ptr<TLineGrid> grid = EditorsGrid(model, height);
+        grid->show();
+        OnScreen(grid.get());
+        for (int n = 1; n <= kLines + 1; ++n) {
+            model.AppendLine(Line(n));
+            if (n < kLines) continue;
+            SCOPED_TRACE(QString("after line %1").arg(n).toStdString());
+            const QImage stepwise = OnScreen(grid.get());
+            TSalesLineModel again, own;
+            again.SetLines(model.Lines());
+            own.SetLines(model.Lines());
+            const std::unique_ptr<TLineGrid> fresh = EditorsGrid(again, height);
+            const std::unique_ptr<QTableView> views = EditorsGrid<QTableView>(own, height);
+            fresh->show();
+            views->show();
+            const QImage afresh = OnScreen(fresh.get()), viewsOwn = OnScreen(views.get());
+            const bool bar = n > kLines || over < 0;
+            EXPECT_EQ(views->verticalScrollBar()->isVisible(), bar);
+            EXPECT_EQ(grid->verticalScrollBar()->isVisible(), bar);
+            EXPECT_EQ(fresh->verticalScrollBar()->isVisible(), bar);
+            ASSERT_FALSE(viewsOwn.isNull());
+            EXPECT_TRUE(afresh == viewsOwn) << "made afresh";
+            EXPECT_TRUE(stepwise == viewsOwn) << "filled line by line";
+        }
     }
 }
 
