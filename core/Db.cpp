@@ -128,6 +128,19 @@ bool IsAsciiText(const QString& text, const char* utf8, int bytes) {
     return true;
 }
 
+// Plain ASCII bytes written over the text in place, when nobody else holds the text and it has
+// room for them (a column whose values were read and let go, as a line's ID or code on each row):
+// no text is made for them. False, the text untouched, otherwise.
+bool OverwriteAsciiText(QString& text, const char* utf8, int bytes) {
+    if (bytes <= 0 || !text.isDetached() || text.capacity() < bytes) return false;
+    for (int k = 0; k < bytes; ++k)
+        if (static_cast<unsigned char>(utf8[k]) >= 0x80) return false;
+    text.resize(bytes);
+    QChar* to = text.data();
+    for (int k = 0; k < bytes; ++k) to[k] = QChar(static_cast<unsigned char>(utf8[k]));
+    return true;
+}
+
 // The text of the UTF-8 bytes; plain ASCII is copied as it is, without the decoder's set-up.
 QString DecodedText(const char* utf8, int bytes) {
     if (bytes <= 0) return QString::fromUtf8(utf8, bytes);
@@ -160,7 +173,8 @@ QVariant SqliteValue(sqlite3_stmt* stmt, int i, bool blobAsText, QString* last =
             const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
             const int bytes = sqlite3_column_bytes(stmt, i);
             if (!last) return QString::fromUtf8(text, bytes);
-            if (!IsAsciiText(*last, text, bytes)) *last = DecodedText(text, bytes);
+            if (!IsAsciiText(*last, text, bytes) && !OverwriteAsciiText(*last, text, bytes))
+                *last = DecodedText(text, bytes);
             return *last;
         }
     }

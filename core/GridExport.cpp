@@ -201,7 +201,8 @@ bool WriteGridToSpreadsheet(QAbstractItemModel* grid, const QString& path, bool 
 TExportRows::TExportRows(const QList<QStringList>& rows) { *this = rows; }
 
 TExportRows& TExportRows::operator=(const QList<QStringList>& rows) {
-    cells_.clear();
+    chunks_.clear();
+    count_ = 0;
     ends_.clear();
     qsizetype cells = 0;
     for (const QStringList& r : rows) cells += r.size();
@@ -218,7 +219,7 @@ TExportRows& TExportRows::operator<<(const QStringList& row) {
 
 void TExportRows::Reserve(qsizetype rows, qsizetype cells) {
     ends_.reserve(std::size_t(std::max<qsizetype>(0, rows)));
-    cells_.reserve(std::size_t(std::max<qsizetype>(0, cells)));
+    chunks_.reserve((std::size_t(std::max<qsizetype>(0, cells)) + kChunkSize - 1) >> kChunkBits);
 }
 
 QStringList TExportRows::operator[](qsizetype row) const {
@@ -251,14 +252,24 @@ bool WriteTextTableToSpreadsheet(const QStringList& firstRow, const TExportRows&
     PlainSheetWriter w(path, QFileInfo(path).completeBaseName());
     const int width = int(firstRow.size());
     for (int c = 0; c < width; ++c) w.WriteValue(0, c, PlainText(firstRow[c]));
+    // Each column's last text and its plain text: a document's cells repeat the same text down
+    // its lines, which is looked through once.
+    std::vector<QString> lastText(std::size_t(std::max(0, width))), lastPlain(lastText.size());
     for (qsizetype r = 0; r < rows.size(); ++r) {
         const int cells = int(std::min<qsizetype>(rows.CellCount(r), width));
         for (int c = 0; c < cells; ++c) {
             const TExportRows::Cell& cell = rows.CellAt(r, c);
-            if (cell.isNumber)
+            if (cell.isNumber) {
                 w.WriteCommaNumber(int(r) + 1, c, cell.number);
-            else
-                w.WriteValue(int(r) + 1, c, PlainText(cell.text));
+                continue;
+            }
+            QString& last = lastText[std::size_t(c)];
+            QString& plain = lastPlain[std::size_t(c)];
+            if (cell.text.constData() != last.constData() || cell.text.size() != last.size()) {
+                last = cell.text;
+                plain = PlainText(cell.text);
+            }
+            w.WriteValue(int(r) + 1, c, plain);
         }
     }
     if (fit) w.FitColumns(0, width - 1);

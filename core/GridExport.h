@@ -49,10 +49,16 @@ class TExportRows {
     TExportRows& operator=(const QList<QStringList>& rows);
 
     // The next cell of the row being made; EndRow ends it (a row without cells is an empty row).
-    void AddText(const QString& text) { cells_.push_back(Cell{text, 0, false}); }
-    void AddNumber(double value) { cells_.push_back(Cell{QString(), value, true}); }
-    void AddEmpty(int cells = 1) { cells_.resize(cells_.size() + std::size_t(cells)); }
-    void EndRow() { ends_.push_back(cells_.size()); }
+    void AddText(const QString& text) { Push().text = text; }
+    void AddNumber(double value) {
+        Cell& cell = Push();
+        cell.number = value;
+        cell.isNumber = true;
+    }
+    void AddEmpty(int cells = 1) {
+        for (int i = 0; i < cells; ++i) Push();
+    }
+    void EndRow() { ends_.push_back(count_); }
     // A row of texts.
     TExportRows& operator<<(const QStringList& row);
     void Reserve(qsizetype rows, qsizetype cells);
@@ -63,7 +69,8 @@ class TExportRows {
         return qsizetype(ends_[std::size_t(row)] - (row == 0 ? 0 : ends_[std::size_t(row) - 1]));
     }
     const Cell& CellAt(qsizetype row, qsizetype column) const {
-        return cells_[(row == 0 ? 0 : ends_[std::size_t(row) - 1]) + std::size_t(column)];
+        const std::size_t at = (row == 0 ? 0 : ends_[std::size_t(row) - 1]) + std::size_t(column);
+        return chunks_[at >> kChunkBits][at & (kChunkSize - 1)];
     }
     // A row as texts; value: an empty row beyond the rows.
     QStringList operator[](qsizetype row) const;
@@ -98,8 +105,20 @@ class TExportRows {
     const_iterator end() const { return {this, size()}; }
 
   private:
-    std::vector<Cell> cells_;
-    std::vector<std::size_t> ends_;  // each row's end in cells_
+    // The cells in chunks of a fixed size: a long export's cells are never moved to grow.
+    static constexpr std::size_t kChunkBits = 11;
+    static constexpr std::size_t kChunkSize = std::size_t(1) << kChunkBits;
+    Cell& Push() {
+        if (chunks_.empty() || chunks_.back().size() == kChunkSize) {
+            chunks_.emplace_back();
+            chunks_.back().reserve(kChunkSize);
+        }
+        ++count_;
+        return chunks_.back().emplace_back();
+    }
+    std::vector<std::vector<Cell>> chunks_;
+    std::size_t count_ = 0;          // the cells in all chunks
+    std::vector<std::size_t> ends_;  // each row's end among the cells
 };
 
 // A table (the first row of texts, then the rows, each cut to the first row's width) written to

@@ -805,7 +805,7 @@ Deflated DeflateText(std::string_view text, std::string_view window, bool last) 
 class PieceCompressor {
   public:
     PieceCompressor()
-        : inFlight_(std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 4)) {}
+        : inFlight_(std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 8)) {}
     ~PieceCompressor() {
         for (auto& f : pending_) f.wait();
     }
@@ -978,14 +978,18 @@ class StringPlaces {
         for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
             const Slot& s = slots_[at];
             if (s.place < 0) return -1;
-            if (s.hash == hash && texts_[std::size_t(s.place)] == text) return s.place;
+            // The slot's own characters compared, without a look into the list of texts.
+            if (s.hash == hash && s.size == text.size() &&
+                std::memcmp(s.chars, text.data(), std::size_t(s.size) * sizeof(QChar)) == 0)
+                return s.place;
         }
     }
     int Add(const QString& text, quint64 hash) {
         if ((texts_.size() + 1) * 2 > slots_.size()) Grow();
         const int place = int(texts_.size());
+        // The list keeps the text, so its characters stay where the slot points.
         texts_.push_back(text);
-        Put({hash, place});
+        Put({hash, texts_.back().constData(), int(text.size()), place});
         return place;
     }
     static quint64 HashOf(QStringView text) {
@@ -1011,6 +1015,8 @@ class StringPlaces {
   private:
     struct Slot {
         quint64 hash = 0;
+        const QChar* chars = nullptr;
+        int size = 0;  // a shared text is at most a cell's 32,767 characters
         int place = -1;
     };
     void Put(const Slot& slot) {
@@ -1048,7 +1054,7 @@ struct PlainSheetWriter::Impl {
     int styles[2][16] = {};
     QStringList numberFormats;
 
-    QList<double> content;  // widest content per column
+    std::vector<double> content;  // widest content per column
     int lastColumn = -1;
     QMap<int, double> widths;
 
@@ -1057,6 +1063,10 @@ struct PlainSheetWriter::Impl {
         int row, column, style;
         int string;  // -1: a number
         double number;
+        // A number's text in the sheet when it is known as the cell is written (0: made when the
+        // sheet is).
+        quint8 textSize = 0;
+        char text[23];
     };
     std::vector<Cell> block;
     // Each column's last cell by its text: a list repeats a value down its rows (a document's
@@ -1074,8 +1084,10 @@ struct PlainSheetWriter::Impl {
     struct SeenNumber {
         quint64 bits = 0;
         bool set = false;
+        quint8 textSize = 0;  // the number's text in the sheet, when it is its shortest text
         int style = 0;
         double number = 0, width = 0;
+        char text[23];
     };
     struct SheetNumber {
         double number = 0;
@@ -1116,8 +1128,9 @@ void PlainSheetWriter::Impl::Track(int column, QStringView shown) {
 }
 
 void PlainSheetWriter::Impl::TrackWidth(int column, double w) {
-    if (content.size() <= column) content.resize(column + 1, 0);
-    content[column] = std::max(content[column], w);
+    if (content.size() <= std::size_t(column)) content.resize(std::size_t(column) + 1, 0);
+    double& widest = content[std::size_t(column)];
+    widest = std::max(widest, w);
     lastColumn = std::max(lastColumn, column);
 }
 
@@ -1150,6 +1163,7 @@ int PlainSheetWriter::Impl::StringOf(const QString& text, int row, int column) {
     if (stringItems.size() >= kPieceSize) {
         stringCompressor.Add(std::move(stringItems));
         stringItems = std::string();
+        stringItems.reserve(kPieceSize + kPieceSize / 8);
     }
     return strings.Add(kept, hash);
 }
@@ -1162,7 +1176,7 @@ void PlainSheetWriter::Impl::FlushBlock() {
         c2 = std::max(c2, c.column);
     }
     int row = -1;
-    char rowText[12];  // the row's number, written in each of its cells' addresses
+    char rowText[12] = {};  // the row's number, written in each of its cells' addresses
     std::size_t rowSize = 0;
     for (const Cell& c : block) {
         if (c.row != row) {
@@ -1186,29 +1200,47 @@ void PlainSheetWriter::Impl::FlushBlock() {
             std::memcpy(p, part.data(), part.size());
             p += part.size();
         };
-        put("<c r=\"");
-        char letters[4];
+        // The fixed parts copied by their known sizes, without a call.
+        const auto fixed = [&p]<std::size_t N>(const char (&part)[N]) {
+            std::memcpy(p, part, N - 1);
+            p += N - 1;
+        };
+        fixed("<c r=\"");
+        // The letters (at most three) and the row's number (at most seven digits) copied by
+        // fixed sizes from buffers that hold them, the address's end then cut to its length.
+        char letters[8] = {};
         int at = 4;
         for (int n = c.column + 1; n > 0; n = (n - 1) / 26) letters[--at] = char('A' + (n - 1) % 26);
-        put(std::string_view(letters + at, std::size_t(4 - at)));
-        put(std::string_view(rowText, rowSize));
+        std::memcpy(p, letters + at, 4);
+        p += 4 - at;
+        std::memcpy(p, rowText, 8);
+        p += rowSize;
         *p++ = '"';
         if (c.string >= 0) {
-            put(" t=\"s\"><v>");
+            fixed(" t=\"s\"><v>");
             p = std::to_chars(p, cellEnd, c.string).ptr;
         } else {
             if (c.style > 0) {
-                put(" s=\"");
+                fixed(" s=\"");
                 p = std::to_chars(p, cellEnd, c.style).ptr;
                 *p++ = '"';
             }
-            put("><v>");
-            // The sheet's text of a number written as a number: made once for its bits.
+            fixed("><v>");
+            // The sheet's text of a number written as a number: carried with the cell, or made
+            // once for its bits.
             quint64 bits;
             std::memcpy(&bits, &c.number, sizeof bits);
             SheetNumber* seen = sheetNumbers.empty() ? nullptr : &sheetNumbers[PlaceOf(bits)];
-            if (seen && seen->set && std::memcmp(&seen->number, &c.number, sizeof bits) == 0) {
-                put(std::string_view(seen->text, seen->size));
+            if (c.textSize > 0) {
+                std::memcpy(p, c.text, sizeof c.text);
+                p += c.textSize;
+            } else if (seen && seen->set && std::memcmp(&seen->number, &c.number, sizeof bits) == 0) {
+                if (seen->size <= 16) {
+                    std::memcpy(p, seen->text, 16);
+                    p += seen->size;
+                } else {
+                    put(std::string_view(seen->text, seen->size));
+                }
             } else {
                 char* const from = p;
                 p = PutDouble(p, cellEnd, c.number);
@@ -1221,7 +1253,7 @@ void PlainSheetWriter::Impl::FlushBlock() {
                 }
             }
         }
-        put("</v></c>");
+        fixed("</v></c>");
         text.append(cell, std::size_t(p - cell));
     }
     text += "</row>";
@@ -1239,6 +1271,7 @@ PlainSheetWriter::PlainSheetWriter(const QString& path, const QString& sheetName
     d_->tempPath = TempPathBeside(path);
     d_->sheetName = SheetNameAllowed(sheetName, 1);
     d_->text.reserve(kPieceSize + kPieceSize / 8);
+    d_->stringItems.reserve(kPieceSize + kPieceSize / 8);
 }
 
 PlainSheetWriter::~PlainSheetWriter() {
@@ -1288,7 +1321,9 @@ void PlainSheetWriter::WriteValue(int row, int column, const QString& text) {
     Impl::Cell cell{row, column, 0, -1, 0};
     if (std::size_t(column) >= d.recent.size()) d.recent.resize(std::size_t(column) + 1);
     Impl::Recent& recent = d.recent[std::size_t(column)];
-    if (recent.text == text) {
+    // The same characters as the column's last text (the very same ones first, at once).
+    if ((recent.text.constData() == text.constData() && recent.text.size() == text.size()) ||
+        recent.text == text) {
         // The column's width already counts the same text.
         cell.style = recent.style;
         cell.string = recent.string;
@@ -1331,12 +1366,38 @@ std::to_chars_result ShortestFixed(char* first, char* last, double value) {
                 *p++ = char('0' + part / 10);
                 if (part % 10 != 0) *p++ = char('0' + part % 10);
             }
-            double back = 0;
-            const auto read = std::from_chars(first, p, back);
-            if (read.ec == std::errc() && read.ptr == p && back == value) return {p, std::errc()};
+            // The text reads back as the cents divided by 100: both are exact as doubles (below
+            // 10^14 cents), so the quotient, rounded once, is the double nearest to the text.
+            if (double(cents) / 100.0 == value) return {p, std::errc()};
         }
     }
     return std::to_chars(first, last, value, std::chars_format::fixed);
+}
+
+// A step of the 16th significant digit a hair smaller, 10^(e - 15) * (1 - 1e-9), of a number
+// whose first digit stands at 10^e, for e from -4 to 14: no power of two lies that near to one.
+constexpr double kStepsOfTheSixteenthDigit[] = {
+    1e-19 * (1 - 1e-9), 1e-18 * (1 - 1e-9), 1e-17 * (1 - 1e-9), 1e-16 * (1 - 1e-9),
+    1e-15 * (1 - 1e-9), 1e-14 * (1 - 1e-9), 1e-13 * (1 - 1e-9), 1e-12 * (1 - 1e-9),
+    1e-11 * (1 - 1e-9), 1e-10 * (1 - 1e-9), 1e-9 * (1 - 1e-9),  1e-8 * (1 - 1e-9),
+    1e-7 * (1 - 1e-9),  1e-6 * (1 - 1e-9),  1e-5 * (1 - 1e-9),  1e-4 * (1 - 1e-9),
+    1e-3 * (1 - 1e-9),  1e-2 * (1 - 1e-9),  1e-1 * (1 - 1e-9)};
+
+// The step of the number's last bit: 2 to the power of its exponent less 52, made from its bits
+// when that is a normal number, as frexp and ldexp give it otherwise.
+double StepOfLastBit(double v) {
+    quint64 bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    const int biased = int((bits >> 52) & 0x7FF);
+    if (biased > 53 && biased < 0x7FF) {
+        const quint64 step = quint64(biased - 52) << 52;
+        double out;
+        std::memcpy(&out, &step, sizeof out);
+        return out;
+    }
+    int binaryExponent = 0;
+    std::frexp(v, &binaryExponent);
+    return std::ldexp(1.0, binaryExponent - 53);
 }
 
 }  // namespace
@@ -1353,7 +1414,10 @@ void PlainSheetWriter::WriteCommaNumber(int row, int column, double value) {
     if (seen.set && seen.bits == bits) {
         if (!d.Admit(row, column, false)) return;
         d.TrackWidth(column, seen.width);
-        d.Place({row, column, seen.style, -1, seen.number});
+        Impl::Cell cell{row, column, seen.style, -1, seen.number};
+        cell.textSize = seen.textSize;
+        std::memcpy(cell.text, seen.text, sizeof cell.text);
+        d.Place(cell);
         return;
     }
     // The text is the shortest one of the number when it has up to 15 significant digits and
@@ -1408,24 +1472,25 @@ void PlainSheetWriter::WriteCommaNumber(int row, int column, double value) {
     // The text, the shortest that reads back as the number, reads as the number itself (0 for
     // either zero), ungrouped, with its decimals.
     const NumericText number{value == 0 ? 0.0 : value, false, decimals};
-    const Impl::Cell cell{row, column, d.StyleOf(number), -1, number.value};
+    Impl::Cell cell{row, column, d.StyleOf(number), -1, number.value};
     const double width = std::clamp(double(n) + 2.0, 3.0, 100.0);  // WidthOf the text
     d.TrackWidth(column, width);
-    seen = {bits, true, cell.style, cell.number, width};
+    seen.bits = bits;
+    seen.set = true;
+    seen.textSize = 0;
+    seen.style = cell.style;
+    seen.number = cell.number;
+    seen.width = width;
     // The number's text in the sheet (16 significant digits) is this text when the number lies
     // nearer to it than half a step of the 16th digit, which the number's own precision tells:
     // a step of its last bit below a step of that digit. Else it is made when the sheet is.
-    int binaryExponent = 0;
-    std::frexp(cell.number, &binaryExponent);
-    if (!powerOfTen && (cell.number == 0 || std::ldexp(1.0, binaryExponent - 53) <
-                                                std::pow(10.0, exponent - 15) * (1 - 1e-9))) {
-        quint64 cellBits;
-        std::memcpy(&cellBits, &cell.number, sizeof cellBits);
-        Impl::SheetNumber& sheet = d.sheetNumbers[Impl::PlaceOf(cellBits)];
-        sheet.number = cell.number;
-        sheet.set = true;
-        sheet.size = quint8(n);
-        std::memcpy(sheet.text, digits, n);
+    if (!powerOfTen && n <= sizeof cell.text &&
+        (cell.number == 0 || StepOfLastBit(cell.number) < kStepsOfTheSixteenthDigit[exponent + 4])) {
+        // Carried with the cell, and with the number for its next cells.
+        cell.textSize = quint8(n);
+        std::memcpy(cell.text, digits, n);
+        seen.textSize = quint8(n);
+        std::memcpy(seen.text, digits, n);
     }
     d.Place(cell);
 }
@@ -1433,7 +1498,7 @@ void PlainSheetWriter::WriteCommaNumber(int row, int column, double value) {
 void PlainSheetWriter::FitColumns(int firstColumn, int lastColumn) {
     if (lastColumn < 0) lastColumn = d_->lastColumn;
     for (int c = std::max(0, firstColumn); c <= lastColumn; ++c) {
-        const double w = d_->content.value(c, 0);
+        const double w = std::size_t(c) < d_->content.size() ? d_->content[std::size_t(c)] : 0;
         if (w > 0) d_->widths[c] = w;
     }
 }

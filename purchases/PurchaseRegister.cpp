@@ -1,5 +1,7 @@
 #include "purchases/PurchaseRegister.h"
 
+#include <algorithm>
+
 #include <QDate>
 #include <QHash>
 
@@ -28,9 +30,10 @@ QString Num(double v) { return VariantToCommaNumber(v); }
 
 // The text after a space, made at once (a cell the sheet keeps as a text, however it reads).
 QString Spaced(const QString& text) {
-    QString spaced;
-    spaced.reserve(text.size() + 1);
-    spaced.append(u' ').append(text);
+    QString spaced(text.size() + 1, Qt::Uninitialized);
+    QChar* to = spaced.data();
+    to[0] = u' ';
+    std::copy(text.cbegin(), text.cend(), to + 1);
     return spaced;
 }
 

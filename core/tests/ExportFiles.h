@@ -2,9 +2,12 @@
 // The file an export's table makes beside the file of the same cells as texts (each number as
 // the text it stands for): what a table that hands its numbers on as numbers must still write.
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <QDir>
 #include <QFile>
+#include <QList>
+#include <QPair>
 #include <QTemporaryDir>
 
 #include "core/GridExport.h"
@@ -20,6 +23,28 @@ inline QByteArray FileBeforeItsTime(const QString& path) {
     const QByteArray bytes = f.readAll();
     const qsizetype at = bytes.indexOf("docProps/core.xml");
     return at < 30 ? bytes : bytes.left(at - 30);
+}
+
+// Every part of a package in its order with its bytes as stored (the zip's checksums hold), the
+// part that holds the time the file was made (docProps/core.xml) left out.
+inline QList<QPair<QString, QByteArray>> PartsBesideTheTime(const QString& path) {
+    QList<QPair<QString, QByteArray>> parts;
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    if (!z) return parts;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(z, i, 0, &st);
+        const QString name = QString::fromUtf8(st.name);
+        if (name == QLatin1String("docProps/core.xml")) continue;
+        QByteArray out(qsizetype(st.size), '\0');
+        zip_file_t* f = zip_fopen_index(z, i, 0);
+        const bool whole = f && zip_fread(f, out.data(), st.size) == zip_int64_t(st.size) &&
+                           zip_fclose(f) == 0;
+        parts.append({name, whole ? out : QByteArray("unreadable")});
+    }
+    zip_discard(z);
+    return parts;
 }
 
 // The table written as it is and as the texts of its cells make the same file.

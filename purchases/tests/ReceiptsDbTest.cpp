@@ -2,6 +2,7 @@
 // own tables: the receipt's states towards the purchases with their stock, the pairs of a
 // correction with their stock and VAT, the register's filters, sums and exports, and the deletes.
 #include <gtest/gtest.h>
+#include <xlsxwriter.h>
 
 #include <QHash>
 #include <QSqlError>
@@ -9,6 +10,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "core/Dates.h"
@@ -22,6 +24,7 @@
 #include "core/tests/Stations.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
+#include "printing/builders/SalesRegisterPrints.h"
 #include "purchases/GoodsReceipt.h"
 #include "purchases/PurchaseCorrection.h"
 #include "purchases/PurchaseDraft.h"
@@ -1045,6 +1048,183 @@ TEST_P(ReceiptsDbTest, TheLinesBreakdownIsTheFileOfTheListedDocumentsLinesInEver
             << S(error);
         EXPECT_EQ(exported.rows.Texts(), expected.Texts());
         EXPECT_TRUE(test::FileBeforeItsTime(got) == test::FileBeforeItsTime(want));
+    }
+}
+
+// The lines' breakdown as the user gets its file, in every order of the list: the parts of the
+// workbook the export writes are, byte for byte, the parts the spreadsheet library writes of the
+// same cells (each text a text, each amount a number in the format of its decimals, the columns
+// fitted to their longest line), the cells made here from the rows inserted: dates at a month's
+// and a year's end, texts with Polish letters, quotes, '&', '<', control characters, a tab and a
+// line break, empty and of about 1,100 characters; quantities and amounts negative, zero, of
+// three decimals and with grosze, a document without lines and a cancelled line left out.
+TEST_P(ReceiptsDbTest, TheLinesBreakdownFileIsTheWorkbookTheLibraryWritesOfItsCellsInEveryOrder) {
+    struct Doc {
+        QString id, dwy, dfa, fak, nrR, dwyShown, dfaShown;
+        int nr;
+        double wart;
+    };
+    const QList<Doc> docs{
+        {"Y1", "20240131", "20240131", "FV \"1\"/01 & 2<3", "ZAK/1/2024", "31 sty 2024",
+         "31 sty 2024", 1, 30},
+        {"Y2", "20241231", "20240229", "Faktura żółć", "ZAK/2/2024", "31 gru 2024", "29 lut 2024",
+         2, 70},
+        {"Y3", "20240229", "20241231", "", "ZAK/3/2024", "29 lut 2024", "31 gru 2024", 3, 10},
+        {"Y4", "20240630", "20240630", "FV 4", "ZAK/4/2024", "30 cze 2024", "30 cze 2024", 4, 90},
+    };
+    for (const Doc& d : docs)
+        ASSERT_EQ(InsertRow("zakupy", {{"ID", d.id}, {"Typ", QString("ZAK")}, {"Rej", QString("ZAK")},
+                                       {"Nr", d.nr}, {"NrR", d.nrR}, {"Fak", d.fak}, {"Dwy", d.dwy},
+                                       {"Dfa", d.dfa}, {"Tpl", d.dwy}, {"Alias", "D" + d.id},
+                                       {"Wart", d.wart}, {"Zap", 0.0}, {"Wal", QString("PLN")},
+                                       {"Kurs", 1.0}, {"RejBOK", d.fak}, {"RejZZ", d.nrR},
+                                       {"Akt", kT}, {"Anul", QString("N")}, {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    struct LineRow {
+        QString id, idf, kod, kat, jm, nazw;
+        double il, cn, cb, vn, vb;  // the line's values as the export makes them
+        QString anul = "N";
+    };
+    const QString longName = QString("Długi opis ąęśćżźńół \"i\" & a < b; ").repeated(32);
+    ASSERT_GE(longName.size(), 1050);
+    ASSERT_LE(longName.size(), 1150);
+    const QList<LineRow> lines{
+        {"A1", "Y1", "ŻÓŁW-1", "KAT&1", "szt", "Zażółć gęślą jaźń \"cudzysłów\" & a < b", 2, 12.34,
+         15.18, 24.68, 30.36},
+        {"A2", "Y1", "", "", "", "", 1.235, 4, 4.92, 4.94, 6.08},
+        {"A3", "Y1", "KOD 3", "K3", "kg", "linia pierwsza\nlinia druga\tz tabulatorem", 0.5, 0, 0,
+         0, 0},
+        {"B1", "Y2", "B", "KB", "szt", longName, 3, 0.01, 0.01, 0.03, 0.03},
+        {"B2", "Y2", "C", "KC", "szt", QString("Sterujące\x01znaki\x1f i \r powrót"), 1, 999999.99,
+         1229999.99, 999999.99, 1229999.99},
+        {"D1", "Y4", "A", "KA", "szt", "Zwrot", -2, 12.34, 15.18, -24.68, -30.36},
+        {"D2", "Y4", "E", "KE", "szt", "Anulowana", 1, 5, 6.15, 5, 6.15, "T"},
+    };
+    for (const LineRow& l : lines)
+        ASSERT_EQ(InsertRow("spec", {{"ID", l.id}, {"IDf", l.idf}, {"Kod", l.kod}, {"Kat", l.kat},
+                                     {"JM", l.jm}, {"Nazw", l.nazw}, {"il", l.il}, {"CN", l.cn},
+                                     {"CB", l.cb}, {"Typ", QString("ZAK")}, {"Akt", kT},
+                                     {"Anul", l.anul}, {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    const QStringList captions{"Data wyst.", "Nr Faktury", "Data rejestracji", "Nr Rejestru",
+                               "Kod towaru", "Nazwa towaru", "Nr katalogowy", "Ilość", "JM",
+                               "Cena zakupu netto", "Cena zakupu brutto", "Wartość zakupu netto",
+                               "Wartość zakupu brutto"};
+    // A number as the list shows it: up to three decimals after a comma.
+    const auto shown = [](double v) {
+        QString s = QString::number(v, 'f', 3);
+        while (s.endsWith('0')) s.chop(1);
+        if (s.endsWith('.')) s.chop(1);
+        return s == "-0" ? QString("0") : s.replace('.', ',');
+    };
+    const auto cents = [](double v) { return std::round(v * 100) / 100; };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (int sort = 0; sort <= 8; ++sort) {
+        SCOPED_TRACE(sort);
+        TRegisterFilter f;
+        f.from = "20240101";
+        f.to = "20241231";
+        f.sort = sort;
+        // The documents in the list's order, as the driver runs the list's own statement.
+        const TSqlText list = BuildPurchaseRegisterSql(f);
+        QSqlQuery documents(DbOfTag(0));
+        ASSERT_TRUE(documents.prepare(list.sql)) << S(documents.lastError().text());
+        for (const QVariant& v : list.params) documents.addBindValue(v);
+        ASSERT_TRUE(documents.exec()) << S(documents.lastError().text());
+        QStringList listed;
+        while (documents.next()) listed << documents.value(documents.record().indexOf("ID")).toString();
+        documents.finish();
+        ASSERT_EQ(listed.size(), docs.size());
+
+        // The export as the window's click writes it, into the file the save dialog answers.
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QString("got%1").arg(sort)) &&
+                    QDir(dir.path()).mkpath(QString("want%1").arg(sort)));
+        const QString got = dir.filePath(QString("got%1/SpecyfikacjePZ.xlsx").arg(sort));
+        const QString want = dir.filePath(QString("want%1/SpecyfikacjePZ.xlsx").arg(sort));
+        TExportTable exported;
+        ASSERT_TRUE(ExportLineSpecification(f, "Nr katalogowy", exported)) << S(LastExecError);
+        TestUi().fileAnswers = {got};
+        ASSERT_TRUE(ExportTableToExcel(exported, "SpecyfikacjePZ.xls"));
+
+        // The same cells written by the library.
+        lxw_workbook* wb = workbook_new(QFile::encodeName(want).constData());
+        ASSERT_TRUE(wb);
+        lxw_worksheet* ws = workbook_add_worksheet(wb, "SpecyfikacjePZ");
+        QHash<int, lxw_format*> formats;  // by decimals, made as first used
+        QList<double> widths(captions.size(), 0);
+        const auto widen = [&](int column, const QString& text) {
+            int longest = 0;
+            for (const QString& line : text.split('\n')) longest = std::max(longest, int(line.size()));
+            if (longest > 0)
+                widths[column] = std::max(widths[column], std::clamp(longest + 2.0, 3.0, 100.0));
+        };
+        int row = 0;
+        const auto text = [&](int column, const QString& t) {
+            if (t.isEmpty()) return;
+            worksheet_write_string(ws, lxw_row_t(row), lxw_col_t(column), t.toUtf8().constData(),
+                                   nullptr);
+            widen(column, t);
+        };
+        const auto number = [&](int column, double v) {
+            const QString s = shown(v);
+            const int comma = int(s.indexOf(','));
+            const int decimals = comma < 0 ? 0 : int(s.size()) - comma - 1;
+            if (!formats.contains(decimals)) {
+                lxw_format* fmt = workbook_add_format(wb);
+                format_set_num_format(
+                    fmt, (decimals ? "0." + QString(decimals, '0') : QString("0")).toUtf8().constData());
+                formats.insert(decimals, fmt);
+            }
+            worksheet_write_number(ws, lxw_row_t(row), lxw_col_t(column), v, formats[decimals]);
+            widen(column, s);
+        };
+        for (int c = 0; c < captions.size(); ++c) text(c, captions[c]);
+        for (const QString& id : listed) {
+            const auto d = std::find_if(docs.begin(), docs.end(), [&](const Doc& x) { return x.id == id; });
+            ASSERT_NE(d, docs.end()) << S(id);
+            double net = 0, gross = 0;
+            for (const LineRow& l : lines) {
+                if (l.idf != id || l.anul == "T") continue;
+                ++row;
+                text(0, d->dfaShown);
+                text(1, " " + d->fak);
+                text(2, d->dwyShown);
+                text(3, " " + d->nrR);
+                text(4, " " + l.kod);
+                text(5, l.nazw);
+                text(6, " " + l.kat);
+                number(7, l.il);
+                text(8, l.jm);
+                number(9, l.cn);
+                number(10, l.cb);
+                number(11, l.vn);
+                number(12, l.vb);
+                net += l.vn;
+                gross += l.vb;
+            }
+            ++row;
+            text(0, "Razem");
+            number(11, cents(net));
+            number(12, cents(gross));
+            ++row;  // the empty row after each document
+        }
+        for (int c = 0; c < widths.size(); ++c)
+            if (widths[c] > 0) worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), widths[c], nullptr);
+        ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+
+        const auto written = test::PartsBesideTheTime(got);
+        const auto expected = test::PartsBesideTheTime(want);
+        ASSERT_EQ(written.size(), expected.size());
+        ASSERT_GE(written.size(), 9);
+        for (int i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(S(written[i].first), S(expected[i].first));
+            EXPECT_TRUE(written[i].second == expected[i].second)
+                << S(expected[i].first) << "\n" << written[i].second.left(3000).toStdString()
+                << "\n" << expected[i].second.left(3000).toStdString();
+        }
     }
 }
 
