@@ -954,21 +954,27 @@ QString ContainsInOrderCI(const QString& table, const QString& column, const QSt
         return condition;
     };
     const QString pattern = LikePattern(text, LikeMode::Contains);
-    if (DialectOfTag(tag) == SqlDialect::MySql && def && !def->kinds.isEmpty() && !text.isEmpty() &&
-        condition == column + " LIKE ? ESCAPE '!'") {
-        // MySQL, a text whose trigrams are all common (or too short for one): the LIKE reads the
-        // list's order from the first value of the kinds holding the text, the kinds' index by the
-        // column read up to it for the text alone (the page's statement would read each row before
-        // it whole); no value before it holds the text.
+    const bool mysql = DialectOfTag(tag) == SqlDialect::MySql;
+    const bool firebird = DialectOfTag(tag) == SqlDialect::Firebird;
+    if ((mysql || firebird) && def && !def->kinds.isEmpty() && !text.isEmpty() &&
+        condition == (mysql ? column + " LIKE ? ESCAPE '!'" : LikeCI(column))) {
+        // The servers, a text whose trigrams are all common (or too short for one): the LIKE reads
+        // the list's order from the first value of the kinds holding the text, the kinds' index by
+        // the column read up to it for the text alone (the page's statement would read each row
+        // before it whole, and the caption's count every row before it); no value before it holds
+        // the text.
         TDataSet ds(tag);
-        if (!OpenQuery(ds,
-                       "SELECT " + column + " FROM " + Tab(def->table) + " WHERE " +
-                           KindOf(*def, "") + " AND " + column + " LIKE ? ESCAPE '!' ORDER BY " +
-                           column + " LIMIT 1",
-                       {pattern}))
-            return plain();
+        const QString first =
+            mysql ? "SELECT " + column + " FROM " + Tab(def->table) + " WHERE " + KindOf(*def, "") +
+                        " AND " + column + " LIKE ? ESCAPE '!' ORDER BY " + column + " LIMIT 1"
+                  : "SELECT FIRST 1 " + column + " FROM " + Tab(def->table) + " WHERE " +
+                        KindOf(*def, "") + " AND " + LikeCI(column) + " ORDER BY " +
+                        (def->kinds.size() == 1 ? def->kindColumn + ", " : QString()) + column;
+        if (!OpenQuery(ds, first, {pattern})) return plain();
         params << own;
-        if (ds.Eof()) return "(" + condition + " AND 1 = 0)";
+        // no row holds it: false by the key's index on Firebird (a bare "1 = 0" is tested on
+        // every row of the list's order there)
+        if (ds.Eof()) return "(" + condition + (firebird ? " AND " + KeyOf(*def) + " IS NULL" : QString()) + " AND 1 = 0)";
         params << ds.Field(0).toString();
         return "(" + condition + " AND " + column + " >= ?)";
     }

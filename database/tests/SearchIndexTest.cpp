@@ -549,8 +549,8 @@ TEST_P(KindsIndexTest, AListInTheColumnsOrderFindsThePlainLikesRows) {
                   S(Found("dok_zt", "dok", "ID", orders, {"RejPRO"}, t, true).join(",")));
     }
     // the text thousands of orders hold is bounded in the order on SQLite, not narrowed by the
-    // index; on MySQL so is a text too short for a trigram
-    if (engine() != test::Engine::Firebird) {
+    // index; on the servers so is a text too short for a trigram
+    {
         QVariantList p;
         const QString condition = ContainsInOrderCI(
             "dok_zt", "RejPRO", engine() == test::Engine::SQLite ? "kręgach" : "st", p);
