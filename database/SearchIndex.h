@@ -152,7 +152,9 @@ inline QString ContainsCI(const QString& table, const QString& column, const QSt
 // then up to the last of them); where they are spread the index reads them. The index's rows are
 // counted up to the caption's count first, and on only where they are spread. On the servers,
 // where the condition is the LIKE alone, the bound is the first value of the kinds holding the
-// text, read from their index by the column in one statement. The rows and their order are those of
+// text, read from their index by the column in one statement; so on Firebird where the trigram
+// table finds more than a hundred rows (the list's walk of its order would test each row against
+// every one of their IDs). The rows and their order are those of
 // ContainsCI; a page and its count read from the first match instead of through every row before
 // it, or every match sorted.
 QString ContainsInOrderCI(const QString& table, const QString& column, const QString& text,
