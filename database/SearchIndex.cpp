@@ -685,19 +685,22 @@ constexpr qint64 InOrderServerRareRows = 10000;
 constexpr int FirebirdRareRows = 3000;
 constexpr int FirebirdIdsPerList = 1000;  // the engine takes at most 1,500 values in one IN list
 
+// The trigrams sought go to `used` when asked for (the rarest first).
 bool FirebirdCandidates(const QString& index, const QStringList& trigrams, int tag,
-                        QStringList& ids) {
+                        QStringList& ids, QStringList* used = nullptr) {
     const QString cap = QString::number(FirebirdRareRows + 1);
     const QList<QPair<qint64, QString>> counted =
         CountedTrigrams(index, trigrams, FirebirdRareRows, tag);
     if (counted.isEmpty() || counted.first().first > FirebirdRareRows) return false;
     QString sql = "SELECT FIRST " + cap + " a.RID FROM " + index + " a WHERE a.TG = ?";
     QVariantList params{counted.first().second};
+    if (used) *used = {counted.first().second};
     for (int k = 1; k < counted.size() && k < 3; ++k) {
         const QString b = QString("b%1").arg(k);
         sql += " AND EXISTS (SELECT 1 FROM " + index + " " + b + " WHERE " + b + ".TG = ? AND " +
                b + ".RID = a.RID)";
         params << counted[k].second;
+        if (used) *used << counted[k].second;
     }
     const auto read = [&](const QString& statement, const QVariantList& values) {
         TDataSet ds(tag);
@@ -729,7 +732,8 @@ namespace {
 // text's) in `found` when it narrows through it.
 QString Contains(const QString& table, const QStringList& columns, const QString& text,
                  QVariantList& params, int tag, qint64* found,
-                 qint64 countUpTo = CommonTextRows + 1, qint64 serverRare = ServerRareRows) {
+                 qint64 countUpTo = CommonTextRows + 1, qint64 serverRare = ServerRareRows,
+                 QStringList* firebirdTrigrams = nullptr) {
     const SqlDialect d = DialectOfTag(tag);
     const QString pattern = LikePattern(text, LikeMode::Contains);
     QStringList likes;
@@ -792,7 +796,8 @@ QString Contains(const QString& table, const QStringList& columns, const QString
         const QStringList trigrams = ServerTrigrams(text.toUpper());
         QStringList ids;
         if (indexed && def->serverTable && !trigrams.isEmpty() && HasSearchIndex(table, tag) &&
-            FirebirdCandidates(SearchIndexTable(table, SessionFirmPrefix), trigrams, tag, ids)) {
+            FirebirdCandidates(SearchIndexTable(table, SessionFirmPrefix), trigrams, tag, ids,
+                               firebirdTrigrams)) {
             // the rows holding a rare trigram of the text, sought by their IDs; the LIKE keeps
             // the rows exact
             // No row holds the text: false at once by the key's index (the engine tests a bare
@@ -943,8 +948,9 @@ QString ContainsInOrderCI(const QString& table, const QString& column, const QSt
     // where they do not. A shorter text's trigrams are counted on at once (each row found is one
     // entry of each, where a longer text's rarest ones hold many rows more than the text).
     const qint64 countUpTo = Trigrams(text.toUpper(), 4).size() > 3 ? InOrderMatches + 1 : CommonTextRows + 1;
-    const QString condition =
-        Contains(table, {column}, text, own, tag, &found, countUpTo, InOrderServerRareRows);
+    QStringList firebirdTrigrams;
+    const QString condition = Contains(table, {column}, text, own, tag, &found, countUpTo,
+                                       InOrderServerRareRows, &firebirdTrigrams);
     const SearchIndexDef* def = FindSearchIndex(table);
     const bool narrowed = NarrowedByIndex(condition);
     // The condition as ContainsCI makes it.
@@ -954,23 +960,36 @@ QString ContainsInOrderCI(const QString& table, const QString& column, const QSt
         return condition;
     };
     const QString pattern = LikePattern(text, LikeMode::Contains);
-    if (DialectOfTag(tag) == SqlDialect::MySql && def && !def->kinds.isEmpty() && !text.isEmpty() &&
-        condition == column + " LIKE ? ESCAPE '!'") {
-        // MySQL, a text whose trigrams are all common (or too short for one): the LIKE reads the
-        // list's order from the first value of the kinds holding the text, the kinds' index by the
-        // column read up to it for the text alone (the page's statement would read each row before
-        // it whole); no value before it holds the text.
+    const bool mysql = DialectOfTag(tag) == SqlDialect::MySql;
+    const bool firebird = DialectOfTag(tag) == SqlDialect::Firebird;
+    // Firebird, the rows of more than a few IDs: the list walks its order testing each row against
+    // every one of them, dearer than the LIKE, which reads from the first value holding the text.
+    const bool manyIds = firebird && def && !firebirdTrigrams.isEmpty() && own.size() - 1 > FewFound &&
+                         condition.startsWith("((" + KeyOf(*def) + " IN (");
+    if (manyIds) own = {pattern};
+    if ((mysql || firebird) && def && !def->kinds.isEmpty() && !text.isEmpty() &&
+        (manyIds || condition == (mysql ? column + " LIKE ? ESCAPE '!'" : LikeCI(column)))) {
+        // The servers, a text whose trigrams are all common (or too short for one): the LIKE reads
+        // the list's order from the first value of the kinds holding the text, the kinds' index by
+        // the column read up to it for the text alone (the page's statement would read each row
+        // before it whole, and the caption's count every row before it); no value before it holds
+        // the text.
         TDataSet ds(tag);
-        if (!OpenQuery(ds,
-                       "SELECT " + column + " FROM " + Tab(def->table) + " WHERE " +
-                           KindOf(*def, "") + " AND " + column + " LIKE ? ESCAPE '!' ORDER BY " +
-                           column + " LIMIT 1",
-                       {pattern}))
-            return plain();
+        const QString first =
+            mysql ? "SELECT " + column + " FROM " + Tab(def->table) + " WHERE " + KindOf(*def, "") +
+                        " AND " + column + " LIKE ? ESCAPE '!' ORDER BY " + column + " LIMIT 1"
+                  : "SELECT FIRST 1 " + column + " FROM " + Tab(def->table) + " WHERE " +
+                        KindOf(*def, "") + " AND " + LikeCI(column) + " ORDER BY " +
+                        (def->kinds.size() == 1 ? def->kindColumn + ", " : QString()) + column;
+        const QString like = manyIds ? LikeCI(column) : condition;
+        const bool read = OpenQuery(ds, first, {pattern});
         params << own;
-        if (ds.Eof()) return "(" + condition + " AND 1 = 0)";
+        if (!read) return like;
+        // no row holds it: false by the key's index on Firebird (a bare "1 = 0" is tested on
+        // every row of the list's order there)
+        if (ds.Eof()) return "(" + like + (firebird ? " AND " + KeyOf(*def) + " IS NULL" : QString()) + " AND 1 = 0)";
         params << ds.Field(0).toString();
-        return "(" + condition + " AND " + column + " >= ?)";
+        return "(" + like + " AND " + column + " >= ?)";
     }
     if (DialectOfTag(tag) != SqlDialect::SQLite || !def || def->kinds.isEmpty() ||
         (narrowed && found <= FewFound))

@@ -31,7 +31,8 @@
 // from the rarest, if at most 3,000 rows hold it; with the rows of values too long to index) go
 // into the condition as values, and the LIKE on UPPER(column) keeps the rows exact; where no row
 // holds them the condition is false by the key's index. When every trigram is common the LIKE
-// alone.
+// alone (for a list of some kinds read in the searched column's order, from the first value of the
+// kinds holding the text, as on MySQL).
 // The other engines: UPPER(column) LIKE too.
 //
 // Some tables need less: a document's lines (spec) are many and only ever sought for the list of
@@ -149,9 +150,11 @@ inline QString ContainsCI(const QString& table, const QString& column, const QSt
 // way when the first value holding it is found and the rows holding it follow it closely (at
 // least every other entry of the order, up to the caption's count, or every row the index found,
 // then up to the last of them); where they are spread the index reads them. The index's rows are
-// counted up to the caption's count first, and on only where they are spread. On MySQL, where the
-// condition is the LIKE alone, the bound is the first value of the kinds holding the text, read
-// from their index by the column in one statement. The rows and their order are those of
+// counted up to the caption's count first, and on only where they are spread. On the servers,
+// where the condition is the LIKE alone, the bound is the first value of the kinds holding the
+// text, read from their index by the column in one statement; so on Firebird where the trigram
+// table finds more than a hundred rows (the list's walk of its order would test each row against
+// every one of their IDs). The rows and their order are those of
 // ContainsCI; a page and its count read from the first match instead of through every row before
 // it, or every match sorted.
 QString ContainsInOrderCI(const QString& table, const QString& column, const QString& text,

@@ -549,8 +549,8 @@ TEST_P(KindsIndexTest, AListInTheColumnsOrderFindsThePlainLikesRows) {
                   S(Found("dok_zt", "dok", "ID", orders, {"RejPRO"}, t, true).join(",")));
     }
     // the text thousands of orders hold is bounded in the order on SQLite, not narrowed by the
-    // index; on MySQL so is a text too short for a trigram
-    if (engine() != test::Engine::Firebird) {
+    // index; on the servers so is a text too short for a trigram
+    {
         QVariantList p;
         const QString condition = ContainsInOrderCI(
             "dok_zt", "RejPRO", engine() == test::Engine::SQLite ? "kręgach" : "st", p);
@@ -618,10 +618,12 @@ TEST_P(KindsIndexTest, ARareTextInTheColumnsOrderFindsThePlainLikesRows) {
     const struct {
         const char* text;
         bool inOrder;  // SQLite: read in the list's order, not by the index
+        bool byIds;    // Firebird: sought by the IDs of the rows found (a hundred at most)
     } cases[] = {
-        {"gęsta", true}, {"GĘSTA 3", true}, {"rzadka", true},
-        {"rzadka 1", false},  // few enough to be read by the index at once
-        {"luźne", false}, {"żwir", false}, {"mokry", false}, {"beczki 3", false},
+        {"gęsta", true, false}, {"GĘSTA 3", true, false}, {"rzadka", true, false},
+        {"rzadka 1", false, false},  // few enough to be read by the index at once on SQLite
+        {"luźne", false, false}, {"żwir", false, false}, {"mokry", false, false},
+        {"beczki 3", false, true},  // a hundred
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -631,6 +633,10 @@ TEST_P(KindsIndexTest, ARareTextInTheColumnsOrderFindsThePlainLikesRows) {
         if (engine() == test::Engine::SQLite) {
             QVariantList p;
             EXPECT_EQ(ContainsInOrderCI("dok_zt", "RejPRO", t, p).contains("rowid IN (SELECT"), !c.inOrder);
+        }
+        if (engine() == test::Engine::Firebird) {
+            QVariantList p;
+            EXPECT_EQ(ContainsInOrderCI("dok_zt", "RejPRO", t, p).contains("ID IN (?"), c.byIds);
         }
     }
 }
@@ -663,6 +669,12 @@ TEST_P(KindsIndexTest, ATextManyOrdersHoldSpreadOverTheOrderFindsThePlainLikesRo
         if (engine() == test::Engine::SQLite) {
             QVariantList p;
             EXPECT_EQ(ContainsInOrderCI("dok_zt", "RejPRO", "zielona", p).contains("rowid IN (SELECT"), byIndex) << when;
+        }
+        if (engine() == test::Engine::Firebird) {  // read in the order from the first match, not by IDs
+            QVariantList p;
+            const QString condition = ContainsInOrderCI("dok_zt", "RejPRO", "zielona", p);
+            EXPECT_FALSE(condition.contains("ID IN (?")) << when;
+            EXPECT_EQ(p.size(), 2) << when;
         }
     };
     compare("1,200 spread", true);
