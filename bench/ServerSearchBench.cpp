@@ -249,6 +249,16 @@ QString PlainLike(const QString& column, const QString& text, QVariantList& p) {
     return DM1->Dialect() == SqlDialect::MySql ? column + " LIKE ? ESCAPE '!'" : LikeCI(column);
 }
 
+// The statement with the plain LIKE of the text on the column added before its ORDER BY, and the
+// LIKE's value after the statement's own.
+void AddPlainLikeBeforeOrder(QString& sql, QVariantList& params, const QString& column,
+                             const QString& text) {
+    const int order = int(sql.lastIndexOf(" ORDER BY "));
+    QVariantList p;
+    sql = sql.left(order) + " AND " + PlainLike(column, text, p) + sql.mid(order);
+    params << p;
+}
+
 struct TListCase {
     const char* name;
     const char*
@@ -292,13 +302,7 @@ const QList<TListCase>& ListCases() {
          [](const QString& text, bool like) {
              TTransportListQuery q =
                  TransportListQuery(4, 3, like ? QString() : text, CaptionCountCap);
-             if (like) {
-                 const int order = q.sql.lastIndexOf(" ORDER BY ");
-                 QVariantList p;
-                 q.sql =
-                     q.sql.left(order) + " AND " + PlainLike("RejPRO", text, p) + q.sql.mid(order);
-                 q.params << p;
-             }
+             if (like) AddPlainLikeBeforeOrder(q.sql, q.params, "RejPRO", text);
              return TListStatement{q.sql, "ID", q.params};
          }},
         {"deposit items",
@@ -309,13 +313,7 @@ const QList<TListCase>& ListCases() {
              f.searchMode = 2;
              f.text = like ? QString() : text;
              TDepositQuery q = DepositListQuery(f, QDate(2026, 6, 15));
-             if (like) {
-                 const int order = q.sql.lastIndexOf(" ORDER BY ");
-                 QVariantList p;
-                 q.sql =
-                     q.sql.left(order) + " AND " + PlainLike("Okaz", text, p) + q.sql.mid(order);
-                 q.params << p;
-             }
+             if (like) AddPlainLikeBeforeOrder(q.sql, q.params, "Okaz", text);
              return TListStatement{q.sql, "IDe", q.params};
          }},
     };

@@ -25,9 +25,10 @@ inline QByteArray FileBeforeItsTime(const QString& path) {
     return at < 30 ? bytes : bytes.left(at - 30);
 }
 
-// Every part of a package in its order with its bytes as stored (the zip's checksums hold), the
-// part that holds the time the file was made (docProps/core.xml) left out.
-inline QList<QPair<QString, QByteArray>> PartsBesideTheTime(const QString& path) {
+// Every part of a package in its order with its bytes as stored (the zip's checksums hold), but
+// the one named `leftOut`.
+inline QList<QPair<QString, QByteArray>> PackageParts(const QString& path,
+                                                      const QString& leftOut = QString()) {
     QList<QPair<QString, QByteArray>> parts;
     int err = 0;
     zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
@@ -36,7 +37,7 @@ inline QList<QPair<QString, QByteArray>> PartsBesideTheTime(const QString& path)
         zip_stat_t st;
         zip_stat_index(z, i, 0, &st);
         const QString name = QString::fromUtf8(st.name);
-        if (name == QLatin1String("docProps/core.xml")) continue;
+        if (!leftOut.isEmpty() && name == leftOut) continue;
         QByteArray out(qsizetype(st.size), '\0');
         zip_file_t* f = zip_fopen_index(z, i, 0);
         const bool whole = f && zip_fread(f, out.data(), st.size) == zip_int64_t(st.size) &&
@@ -45,6 +46,11 @@ inline QList<QPair<QString, QByteArray>> PartsBesideTheTime(const QString& path)
     }
     zip_discard(z);
     return parts;
+}
+
+// Every part of a package but the one that holds the time the file was made (docProps/core.xml).
+inline QList<QPair<QString, QByteArray>> PartsBesideTheTime(const QString& path) {
+    return PackageParts(path, "docProps/core.xml");
 }
 
 // The table written as it is and as the texts of its cells make the same file.

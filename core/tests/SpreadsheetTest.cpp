@@ -789,25 +789,6 @@ TEST_F(SpreadsheetTest, ExportDbGridWritesVisibleColumnsWithCaptionsAndEveryReco
     EXPECT_TRUE(ZipPart(Path("WZ.xlsx"), "xl/styles.xml").contains("horizontal=\"right\""));
 }
 
-// Every part of a package in its order, each read whole (the zip's checksums hold).
-QList<QPair<QString, QByteArray>> ZipParts(const QString& path) {
-    QList<QPair<QString, QByteArray>> parts;
-    int err = 0;
-    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
-    if (!z) return parts;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
-        zip_stat_t st;
-        zip_stat_index(z, i, 0, &st);
-        QByteArray out(qsizetype(st.size), '\0');
-        zip_file_t* f = zip_fopen_index(z, i, 0);
-        const bool whole = f && zip_fread(f, out.data(), st.size) == zip_int64_t(st.size) &&
-                           zip_fclose(f) == 0;
-        parts.append({QString::fromUtf8(st.name), whole ? out : QByteArray("unreadable")});
-    }
-    zip_discard(z);
-    return parts;
-}
-
 // Numbers handed on as numbers make the file their texts (VariantToCommaNumber's) make: whole and
 // with decimals, negative, zero and minus zero, powers of ten, the smallest and largest that stay
 // numbers, those whose texts are no numbers (an exponent, 16 digits, more than 15 decimals, not
@@ -925,8 +906,8 @@ TEST_F(SpreadsheetTest, ATableOfTextsIsWrittenAsTheModelOfItsTextsIs) {
         const QString direct = other.filePath(c.file);
         ASSERT_TRUE(WriteTextTableToSpreadsheet(c.captions, c.rows, direct, true, &error))
             << error.toStdString();
-        const auto expected = ZipParts(Path(c.file));
-        const auto written = ZipParts(direct);
+        const auto expected = test::PackageParts(Path(c.file));
+        const auto written = test::PackageParts(direct);
         ASSERT_EQ(written.size(), expected.size()) << c.file;
         for (int i = 0; i < expected.size(); ++i) {
             EXPECT_EQ(written[i].first, expected[i].first) << c.file;
