@@ -57,6 +57,21 @@ QImage PaintedByTheStyle(QTableWidget& grid) {
     return styles;
 }
 
+// The grid shown with its third row selected and, where asked, the cell at `row`, `column`
+// current with the focus (none otherwise); the style's painting of its cells.
+QImage ShownSelected(QTableWidget& grid, bool current, int row, int column) {
+    grid.selectRow(2);
+    if (current) {
+        grid.setCurrentCell(row, column, QItemSelectionModel::NoUpdate);
+        grid.setFocus();
+    } else {
+        grid.clearFocus();
+    }
+    grid.show();
+    QApplication::processEvents();
+    return PaintedByTheStyle(grid);
+}
+
 struct Cell {
     int row, column;
     QString text;
@@ -637,16 +652,7 @@ TEST(CellPaintingTest, EveryKindOfCellIsEveryPixelTheStylesFirstAndAgain) {
                 }
             }
             grid.resize(across + 8, 3 * c.rowHeight + 8);
-            grid.selectRow(2);
-            if (current) {
-                grid.setCurrentCell(1, 9, QItemSelectionModel::NoUpdate);
-                grid.setFocus();
-            } else {
-                grid.clearFocus();
-            }
-            grid.show();
-            QApplication::processEvents();
-            const QImage styles = PaintedByTheStyle(grid);
+            const QImage styles = ShownSelected(grid, current, 1, 9);
             for (const char* paint : {"first", "again", "a third time"}) {
                 SCOPED_TRACE(paint);
                 const QImage own = grid.viewport()->grab().toImage();
@@ -835,16 +841,7 @@ TEST(CellPaintingTest, AWrappedTextCutToOneLineIsEveryPixelTheStylesAndShapedOnc
                 }
             }
             grid.resize(across + 8, int(texts.size()) * rowHeight + 8);
-            grid.selectRow(2);
-            if (current) {
-                grid.setCurrentCell(3, 8, QItemSelectionModel::NoUpdate);
-                grid.setFocus();
-            } else {
-                grid.clearFocus();
-            }
-            grid.show();
-            QApplication::processEvents();
-            const QImage styles = PaintedByTheStyle(grid);
+            const QImage styles = ShownSelected(grid, current, 3, 8);
             grid.setItemDelegate(new TPlainTextDelegate(&grid));
             for (const char* paint : {"first", "again", "a third time"}) {
                 SCOPED_TRACE(paint);

@@ -41,6 +41,19 @@ using test::TestUi;
 const QStringList kTables = {"zakupy", "spec", "towary", "dok", "klienci"};
 const QString kT = "T";
 
+// The IDs of the register's documents in the list's order, as the driver runs the list's own
+// statement.
+void ReadListedDocuments(const TRegisterFilter& f, QStringList& listed) {
+    listed.clear();
+    const TSqlText list = BuildPurchaseRegisterSql(f);
+    QSqlQuery documents(DbOfTag(0));
+    ASSERT_TRUE(documents.prepare(list.sql)) << S(documents.lastError().text());
+    for (const QVariant& v : list.params) documents.addBindValue(v);
+    ASSERT_TRUE(documents.exec()) << S(documents.lastError().text());
+    while (documents.next()) listed << documents.value(documents.record().indexOf("ID")).toString();
+    documents.finish();
+}
+
 class ReceiptsDbTest : public test::EngineTest {
   protected:
     void SetUp() override {
@@ -989,14 +1002,8 @@ TEST_P(ReceiptsDbTest, TheLinesBreakdownIsTheFileOfTheListedDocumentsLinesInEver
         ASSERT_TRUE(ExportLineSpecification(f, "Katalog", exported)) << S(LastExecError);
         // The same from the list's own statement, read by the driver, and the lines written.
         TExportRows expected;
-        const TSqlText list = BuildPurchaseRegisterSql(f);
-        QSqlQuery documents(DbOfTag(0));
-        ASSERT_TRUE(documents.prepare(list.sql)) << S(documents.lastError().text());
-        for (const QVariant& v : list.params) documents.addBindValue(v);
-        ASSERT_TRUE(documents.exec()) << S(documents.lastError().text());
         QStringList listed;
-        while (documents.next()) listed << documents.value(documents.record().indexOf("ID")).toString();
-        documents.finish();
+        ASSERT_NO_FATAL_FAILURE(ReadListedDocuments(f, listed));
         for (const QString& id : listed) {
             const auto d = std::find_if(docs.begin(), docs.end(),
                                         [&](const Doc& x) { return x.id == id; });
@@ -1129,14 +1136,8 @@ TEST_P(ReceiptsDbTest, TheLinesBreakdownFileIsTheWorkbookTheLibraryWritesOfItsCe
         f.to = "20241231";
         f.sort = sort;
         // The documents in the list's order, as the driver runs the list's own statement.
-        const TSqlText list = BuildPurchaseRegisterSql(f);
-        QSqlQuery documents(DbOfTag(0));
-        ASSERT_TRUE(documents.prepare(list.sql)) << S(documents.lastError().text());
-        for (const QVariant& v : list.params) documents.addBindValue(v);
-        ASSERT_TRUE(documents.exec()) << S(documents.lastError().text());
         QStringList listed;
-        while (documents.next()) listed << documents.value(documents.record().indexOf("ID")).toString();
-        documents.finish();
+        ASSERT_NO_FATAL_FAILURE(ReadListedDocuments(f, listed));
         ASSERT_EQ(listed.size(), docs.size());
 
         // The export as the window's click writes it, into the file the save dialog answers.
