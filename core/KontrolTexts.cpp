@@ -20,6 +20,7 @@
 #include "core/Texts.h"
 #include "core/Ui.h"
 #include "core/UiHelpers.h"
+#include "core/forms/CellPainting.h"
 
 namespace trovela {
 
@@ -198,6 +199,24 @@ class CompletionList final : public QAbstractItemView {
     mutable int rowHeight_ = 0;
 };
 
+// The list's rows drawn as the completer draws them (the chosen row marked across its width, the
+// current one framed), each code's text laid out once for all its paints, where the style lays
+// out every row shown again at each key.
+class CompletionRows final : public TPlainTextDelegate {
+  public:
+    explicit CompletionRows(QAbstractItemView* list) : TPlainTextDelegate(list), list_(list) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem row = option;
+        row.showDecorationSelected = true;
+        if (list_->currentIndex() == index) row.state |= QStyle::State_HasFocus;
+        TPlainTextDelegate::paint(painter, row, index);
+    }
+
+  private:
+    const QAbstractItemView* list_;
+};
+
 class AutoCompleteFeeder : public QObject {
   public:
     AutoCompleteFeeder(QLineEdit* edit, QStringList TFkontrol::*list)
@@ -213,6 +232,10 @@ class AutoCompleteFeeder : public QObject {
         // A list may hold every code, alias or tax number of the firm: its rows are placed by
         // the height of one, not laid out one by one for each entry the typed letters match.
         completer->setPopup(new CompletionList);
+        QAbstractItemView* rows = completer->popup();
+        QAbstractItemDelegate* given = rows->itemDelegate();
+        rows->setItemDelegate(new CompletionRows(rows));
+        delete given;
         edit->setCompleter(completer);
         edit->installEventFilter(this);
         // After the completer's own filter of its list: this one sees the list's keys first.
