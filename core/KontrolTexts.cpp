@@ -11,6 +11,7 @@
 #include <QStringListModel>
 #include <QTreeWidget>
 #include <algorithm>
+#include <optional>
 
 #include "core/Globals.h"
 #include "core/Ids.h"
@@ -159,6 +160,22 @@ class CompletionList final : public QAbstractItemView {
             if (index == currentIndex()) option.state |= QStyle::State_HasFocus;
             itemDelegateForIndex(index)->paint(&painter, option, index);
         }
+        // What the whole list now shows; a part painted of another state leaves it unknown.
+        TShown now = ShownNow();
+        if (area.contains(viewport()->rect()))
+            painted_ = std::move(now);
+        else if (painted_ && !(*painted_ == now))
+            painted_.reset();
+    }
+    // A new set of rows that shows what the list shows (the same codes in the same places, the
+    // same row current and chosen: the first letters typed of a code often keep the first rows)
+    // is not painted again; its scroll bar follows the rows.
+    void doItemsLayout() override {
+        if (painted_ && *painted_ == ShownNow()) {
+            updateGeometries();
+            return;
+        }
+        QAbstractItemView::doItemsLayout();
     }
     void updateGeometries() override {
         const int shown = WholeRowsShown();
@@ -178,6 +195,30 @@ class CompletionList final : public QAbstractItemView {
     }
 
   private:
+    // The rows in the list's window as painted: their texts, which are chosen, the current one.
+    struct TShown {
+        QSize size;
+        int rowHeight = 0, top = 0, current = -1;
+        QStringList rows;
+        QList<bool> chosen;
+        bool operator==(const TShown&) const = default;
+    };
+    TShown ShownNow() const {
+        TShown now;
+        now.size = viewport()->size();
+        now.rowHeight = RowHeight();
+        now.top = TopRow();
+        now.current = currentIndex().isValid() ? currentIndex().row() : -1;
+        if (!model() || now.rowHeight <= 0) return now;
+        const int last =
+            std::min(Rows() - 1, now.top + std::max(0, now.size.height() - 1) / now.rowHeight);
+        for (int row = now.top; row <= last; ++row) {
+            const QModelIndex index = model()->index(row, 0, rootIndex());
+            now.rows << index.data(Qt::DisplayRole).toString();
+            now.chosen << (selectionModel() && selectionModel()->isSelected(index));
+        }
+        return now;
+    }
     int Rows() const { return model() ? model()->rowCount(rootIndex()) : 0; }
     int TopRow() const { return verticalScrollBar()->value(); }
     int WholeRowsShown() const {
@@ -197,6 +238,7 @@ class CompletionList final : public QAbstractItemView {
     }
 
     mutable int rowHeight_ = 0;
+    std::optional<TShown> painted_;
 };
 
 // The list's rows drawn as the completer draws them (the chosen row marked across its width, the

@@ -628,6 +628,77 @@ TEST_P(TextsTest, TheListUnderAnEditPaintsItsRowsAsQtsOwnList) {
     }
 }
 
+// The list under an edit is painted again where a key changes what it shows, and only there: a
+// letter that keeps its first rows (every code still begins with what is typed) leaves the list
+// as it was painted, which is what painting it anew shows; a narrower or a wider set of rows, a
+// row walked to, and the list opened again after Escape are painted.
+TEST_P(TextsTest, TheListUnderAnEditIsPaintedAgainWhereItsRowsChange) {
+    QWidget window;
+    auto* code = new QLineEdit(&window);
+    code->setGeometry(10, 10, 160, code->sizeHint().height());
+    window.resize(200, 60);
+    AttachAutoComplete(code, &TFkontrol::SLkod);
+    window.show();
+    window.activateWindow();
+    code->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(code->hasFocus());
+    for (int i = 1; i <= 40; ++i) K().AddGoodsToLists(QString("%1").arg(i, 6, 10, QChar('0')), "T", "");
+    QFocusEvent in(QEvent::FocusIn);
+    QApplication::sendEvent(code, &in);
+    QAbstractItemView* list = code->completer()->popup();
+    struct Paints : QObject {
+        int n = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++n;
+            return false;
+        }
+    } paints;
+    list->viewport()->installEventFilter(&paints);
+    const struct {
+        int key;
+        const char* text;
+        bool painted;
+    } steps[] = {
+        {0, "0", true},  {0, "0", false},    {0, "0", false},
+        {0, "0", false}, {0, "2", true},     {Qt::Key_Backspace, "", true},
+        {0, "0", true},  {Qt::Key_Backspace, "", true}, {Qt::Key_Down, "", true},
+    };
+    auto rgb = [](const QImage& i) { return i.convertToFormat(QImage::Format_RGB32); };
+    for (const auto& st : steps) {
+        SCOPED_TRACE(S(code->text()) + " + " + st.text);
+        paints.n = 0;
+        QWidget* to = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                        : static_cast<QWidget*>(code);
+        QKeyEvent press(QEvent::KeyPress, st.key, Qt::NoModifier, st.text);
+        QApplication::sendEvent(to, &press);
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+        ASSERT_TRUE(list->isVisible());
+        EXPECT_EQ(paints.n > 0, st.painted);
+        EXPECT_TRUE(rgb(list->screen()->grabWindow(list->winId()).toImage()) ==
+                    rgb(list->grab().toImage()));
+    }
+    // Closed and opened again on the rows it showed when it was last painted.
+    for (const char* typed : {"0", "00"}) {
+        SCOPED_TRACE(typed);
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, "\x1b");
+        QApplication::sendEvent(QApplication::activePopupWidget(), &escape);
+        code->clear();
+        QApplication::processEvents();
+        ASSERT_FALSE(list->isVisible());
+        for (const QChar ch : QString(typed)) {
+            QWidget* to = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                            : static_cast<QWidget*>(code);
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(to, &press);
+        }
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+        ASSERT_TRUE(list->isVisible());
+        EXPECT_TRUE(rgb(list->screen()->grabWindow(list->winId()).toImage()) ==
+                    rgb(list->grab().toImage()));
+    }
+}
+
 // A code field's key filter refuses what it refuses whether the key comes to the field or to the
 // list open under it (the list hands its keys to the field past the field's event filters): the
 // key refused is said at the field, its text stays as it was.
