@@ -11,6 +11,7 @@
 #include <QStringListModel>
 #include <QTreeWidget>
 #include <algorithm>
+#include <optional>
 
 #include "core/Globals.h"
 #include "core/Ids.h"
@@ -20,6 +21,7 @@
 #include "core/Texts.h"
 #include "core/Ui.h"
 #include "core/UiHelpers.h"
+#include "core/forms/CellPainting.h"
 
 namespace trovela {
 
@@ -158,6 +160,22 @@ class CompletionList final : public QAbstractItemView {
             if (index == currentIndex()) option.state |= QStyle::State_HasFocus;
             itemDelegateForIndex(index)->paint(&painter, option, index);
         }
+        // What the whole list now shows; a part painted of another state leaves it unknown.
+        TShown now = ShownNow();
+        if (area.contains(viewport()->rect()))
+            painted_ = std::move(now);
+        else if (painted_ && !(*painted_ == now))
+            painted_.reset();
+    }
+    // A new set of rows that shows what the list shows (the same codes in the same places, the
+    // same row current and chosen: the first letters typed of a code often keep the first rows)
+    // is not painted again; its scroll bar follows the rows.
+    void doItemsLayout() override {
+        if (painted_ && *painted_ == ShownNow()) {
+            updateGeometries();
+            return;
+        }
+        QAbstractItemView::doItemsLayout();
     }
     void updateGeometries() override {
         const int shown = WholeRowsShown();
@@ -177,6 +195,30 @@ class CompletionList final : public QAbstractItemView {
     }
 
   private:
+    // The rows in the list's window as painted: their texts, which are chosen, the current one.
+    struct TShown {
+        QSize size;
+        int rowHeight = 0, top = 0, current = -1;
+        QStringList rows;
+        QList<bool> chosen;
+        bool operator==(const TShown&) const = default;
+    };
+    TShown ShownNow() const {
+        TShown now;
+        now.size = viewport()->size();
+        now.rowHeight = RowHeight();
+        now.top = TopRow();
+        now.current = currentIndex().isValid() ? currentIndex().row() : -1;
+        if (!model() || now.rowHeight <= 0) return now;
+        const int last =
+            std::min(Rows() - 1, now.top + std::max(0, now.size.height() - 1) / now.rowHeight);
+        for (int row = now.top; row <= last; ++row) {
+            const QModelIndex index = model()->index(row, 0, rootIndex());
+            now.rows << index.data(Qt::DisplayRole).toString();
+            now.chosen << (selectionModel() && selectionModel()->isSelected(index));
+        }
+        return now;
+    }
     int Rows() const { return model() ? model()->rowCount(rootIndex()) : 0; }
     int TopRow() const { return verticalScrollBar()->value(); }
     int WholeRowsShown() const {
@@ -196,6 +238,25 @@ class CompletionList final : public QAbstractItemView {
     }
 
     mutable int rowHeight_ = 0;
+    std::optional<TShown> painted_;
+};
+
+// The list's rows drawn as the completer draws them (the chosen row marked across its width, the
+// current one framed), each code's text laid out once for all its paints, where the style lays
+// out every row shown again at each key.
+class CompletionRows final : public TPlainTextDelegate {
+  public:
+    explicit CompletionRows(QAbstractItemView* list) : TPlainTextDelegate(list), list_(list) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem row = option;
+        row.showDecorationSelected = true;
+        if (list_->currentIndex() == index) row.state |= QStyle::State_HasFocus;
+        TPlainTextDelegate::paint(painter, row, index);
+    }
+
+  private:
+    const QAbstractItemView* list_;
 };
 
 class AutoCompleteFeeder : public QObject {
@@ -213,6 +274,10 @@ class AutoCompleteFeeder : public QObject {
         // A list may hold every code, alias or tax number of the firm: its rows are placed by
         // the height of one, not laid out one by one for each entry the typed letters match.
         completer->setPopup(new CompletionList);
+        QAbstractItemView* rows = completer->popup();
+        QAbstractItemDelegate* given = rows->itemDelegate();
+        rows->setItemDelegate(new CompletionRows(rows));
+        delete given;
         edit->setCompleter(completer);
         edit->installEventFilter(this);
         // After the completer's own filter of its list: this one sees the list's keys first.

@@ -18,6 +18,7 @@
 #include "core/tests/KontrolTest.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/UiHelpers.h"
+#include "core/forms/CellPainting.h"
 
 namespace trovela {
 namespace {
@@ -527,6 +528,175 @@ TEST_P(TextsTest, TheListUnderAnEditShowsWhatPaintingItAnewShows) {
     send(0, "0");
     send(0, "1");
     shownEqualsAnew("opened again", 10, false);
+}
+
+// The list under an edit paints its rows as Qt's own completer list paints the same codes at every
+// step: opened at the first letter (its scroll bar shown), narrowed below its most rows, to one row,
+// widened again by Backspace, walked by the keys (the row reached marked and framed), under the
+// mouse, and opened again after Escape, at a Polish letter; each code's text laid out once for
+// the paints of one width.
+TEST_P(TextsTest, TheListUnderAnEditPaintsItsRowsAsQtsOwnList) {
+    QLineEdit code;
+    AttachAutoComplete(&code, &TFkontrol::SLkod);
+    QFocusEvent in(QEvent::FocusIn);
+    QApplication::sendEvent(&code, &in);  // the lists loaded for the firm
+    for (int i = 1; i <= 40; ++i) K().AddGoodsToLists(QString("%1").arg(i, 6, 10, QChar('0')), "T", "");
+    K().AddGoodsToLists(QString::fromUtf8("Żółw-1"), "T", "");
+    struct Step {
+        const char* when;
+        int key;
+        const char* text;
+    };
+    const Step steps[] = {
+        {"opened", 0, "0"},          {"", 0, "0"},
+        {"", 0, "0"},                {"every row still", 0, "0"},
+        {"narrowed", 0, "2"},        {"one row", 0, "7"},
+        {"", Qt::Key_Backspace, ""}, {"widened", Qt::Key_Backspace, ""},
+        {"", Qt::Key_Down, ""},      {"walked", Qt::Key_Down, ""},
+        {"hovered", -1, ""},         {"", Qt::Key_Escape, "\x1b"},
+        {"cleared", -2, ""},         {"a Polish letter", 0, "\xc5\xbb"},
+        {"its code", 0, "\xc3\xb3"},
+    };
+    // Each list's pictures at the steps named: the edit's own, and Qt's over the same codes.
+    auto walk = [&](QLineEdit* code) {
+        QWidget window;
+        code->setParent(&window);
+        code->setGeometry(10, 10, 160, code->sizeHint().height());
+        window.resize(200, 60);
+        window.show();
+        window.activateWindow();
+        code->setFocus();
+        QApplication::processEvents();
+        EXPECT_TRUE(code->hasFocus());
+        QApplication::sendEvent(code, &in);
+        QAbstractItemView* list = code->completer()->popup();
+        QList<QImage> seen;
+        for (const Step& st : steps) {
+            if (st.key == -1) {
+                const QPoint at =
+                    list->visualRect(list->model()->index(list->currentIndex().row() + 1, 0))
+                        .center();
+                QMouseEvent move(QEvent::MouseMove, at, list->viewport()->mapToGlobal(at),
+                                 Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(list->viewport(), &move);
+            } else if (st.key == -2) {
+                code->clear();
+            } else {
+                QWidget* to = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                                : static_cast<QWidget*>(code);
+                QKeyEvent press(QEvent::KeyPress, st.key, Qt::NoModifier,
+                                QString::fromUtf8(st.text));
+                QApplication::sendEvent(to, &press);
+            }
+            for (int i = 0; i < 4; ++i) QApplication::processEvents();
+            if (!*st.when) continue;
+            SCOPED_TRACE(st.when);
+            EXPECT_EQ(list->isVisible(), QString(st.when) != "cleared");
+            seen << (list->isVisible() ? list->grab().toImage().convertToFormat(QImage::Format_RGB32)
+                                       : QImage());
+        }
+        window.hide();
+        code->setParent(nullptr);
+        return seen;
+    };
+    QList<QImage> own;
+    {
+        // A code shown at every key from the first to the fourth, widened to again and walked
+        // (always beside the scroll bar) is laid out once.
+        const TCellShapings shapings;
+        own = walk(&code);
+        EXPECT_EQ(shapings.Of("000001"), 1);
+    }
+    QLineEdit plain;
+    QStringListModel same(qobject_cast<QStringListModel*>(code.completer()->model())->stringList());
+    QCompleter completer(&same);
+    completer.setCaseSensitivity(Qt::CaseInsensitive);
+    completer.setModelSorting(QCompleter::CaseInsensitivelySortedModel);
+    completer.setCompletionMode(QCompleter::PopupCompletion);
+    completer.setFilterMode(Qt::MatchStartsWith);
+    completer.setMaxVisibleItems(15);
+    plain.setCompleter(&completer);
+    const QList<QImage> qts = walk(&plain);
+    ASSERT_EQ(own.size(), qts.size());
+    int step = 0;
+    for (const Step& st : steps) {
+        if (!*st.when) continue;
+        SCOPED_TRACE(st.when);
+        EXPECT_EQ(own[step].size(), qts[step].size());
+        EXPECT_TRUE(own[step] == qts[step]);
+        ++step;
+    }
+}
+
+// The list under an edit is painted again where a key changes what it shows, and only there: a
+// letter that keeps its first rows (every code still begins with what is typed) leaves the list
+// as it was painted, which is what painting it anew shows; a narrower or a wider set of rows, a
+// row walked to, and the list opened again after Escape are painted.
+TEST_P(TextsTest, TheListUnderAnEditIsPaintedAgainWhereItsRowsChange) {
+    QWidget window;
+    auto* code = new QLineEdit(&window);
+    code->setGeometry(10, 10, 160, code->sizeHint().height());
+    window.resize(200, 60);
+    AttachAutoComplete(code, &TFkontrol::SLkod);
+    window.show();
+    window.activateWindow();
+    code->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(code->hasFocus());
+    for (int i = 1; i <= 40; ++i) K().AddGoodsToLists(QString("%1").arg(i, 6, 10, QChar('0')), "T", "");
+    QFocusEvent in(QEvent::FocusIn);
+    QApplication::sendEvent(code, &in);
+    QAbstractItemView* list = code->completer()->popup();
+    struct Paints : QObject {
+        int n = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++n;
+            return false;
+        }
+    } paints;
+    list->viewport()->installEventFilter(&paints);
+    const struct {
+        int key;
+        const char* text;
+        bool painted;
+    } steps[] = {
+        {0, "0", true},  {0, "0", false},    {0, "0", false},
+        {0, "0", false}, {0, "2", true},     {Qt::Key_Backspace, "", true},
+        {0, "0", true},  {Qt::Key_Backspace, "", true}, {Qt::Key_Down, "", true},
+    };
+    auto rgb = [](const QImage& i) { return i.convertToFormat(QImage::Format_RGB32); };
+    for (const auto& st : steps) {
+        SCOPED_TRACE(S(code->text()) + " + " + st.text);
+        paints.n = 0;
+        QWidget* to = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                        : static_cast<QWidget*>(code);
+        QKeyEvent press(QEvent::KeyPress, st.key, Qt::NoModifier, st.text);
+        QApplication::sendEvent(to, &press);
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+        ASSERT_TRUE(list->isVisible());
+        EXPECT_EQ(paints.n > 0, st.painted);
+        EXPECT_TRUE(rgb(list->screen()->grabWindow(list->winId()).toImage()) ==
+                    rgb(list->grab().toImage()));
+    }
+    // Closed and opened again on the rows it showed when it was last painted.
+    for (const char* typed : {"0", "00"}) {
+        SCOPED_TRACE(typed);
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, "\x1b");
+        QApplication::sendEvent(QApplication::activePopupWidget(), &escape);
+        code->clear();
+        QApplication::processEvents();
+        ASSERT_FALSE(list->isVisible());
+        for (const QChar ch : QString(typed)) {
+            QWidget* to = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                            : static_cast<QWidget*>(code);
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(to, &press);
+        }
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+        ASSERT_TRUE(list->isVisible());
+        EXPECT_TRUE(rgb(list->screen()->grabWindow(list->winId()).toImage()) ==
+                    rgb(list->grab().toImage()));
+    }
 }
 
 // A code field's key filter refuses what it refuses whether the key comes to the field or to the
