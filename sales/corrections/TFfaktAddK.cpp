@@ -48,6 +48,7 @@
 #include "core/forms/NumberField.h"
 #include "core/forms/PaintingStyle.h"
 #include "core/forms/ScrollBarGround.h"
+#include "core/forms/SteadyLabel.h"
 #include "dictionaries/ExchangeRates.h"
 #include "dictionaries/Register.h"
 #include "dictionaries/TFslowniki.h"
@@ -776,14 +777,19 @@ TFfaktAddK::TFfaktAddK(QWidget* parent) : QDialog(parent) {
 
     // ---- bottom bar
     auto* bottom = new QHBoxLayout;
+    // The totals change at every pair, mostly keeping their width: one of the same sizes does
+    // not lay the window out again.
+    const auto total = [&](const char* name) {
+        QLabel* l = SteadyLabel("0,00");
+        l->setObjectName(name);
+        l->parentWidget()->setParent(this);
+        bottom->addWidget(l->parentWidget());
+        return l;
+    };
     bottom->addWidget(new QLabel("Netto", this));
-    STn = new QLabel("0,00", this);
-    STn->setObjectName("STn");
-    bottom->addWidget(STn);
+    STn = total("STn");
     bottom->addWidget(new QLabel("Brutto", this));
-    STb = new QLabel("0,00", this);
-    STb->setObjectName("STb");
-    bottom->addWidget(STb);
+    STb = total("STb");
     bottom->addStretch();
     Lzap = new QLabel("Wpłata", this);
     Lzap->setObjectName("Lzap");
@@ -948,6 +954,7 @@ TFfaktAddK::TFfaktAddK(QWidget* parent) : QDialog(parent) {
         for (int i = 0; i < tabs->count(); ++i) looks->WatchChildren(tabs->widget(i));
     for (QGroupBox* box : findChildren<QGroupBox*>()) looks->WatchChildren(box);
     looks->WatchChildren(ReceiverBox);
+    for (QLabel* l : {STn, STb}) looks->Watch(l);
     looks->WatchWindow();
 }
 
