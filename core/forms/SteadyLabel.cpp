@@ -1,9 +1,14 @@
 #include "core/forms/SteadyLabel.h"
+
+#include <algorithm>
+
 #include <QEvent>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHash>
 #include <QResizeEvent>
 #include <QStyle>
+#include <QTextDocument>
 #include <QWidget>
 
 namespace trovela {
@@ -50,6 +55,7 @@ class TSizeHolder final : public QWidget {
         int format = 0, alignment = 0, margin = 0, indent = 0, frame = 0, lineWidth = 0,
             midLineWidth = 0, interaction = 0, direction = 0;
         QMargins contents;
+        QSize least;
         bool wrap = false, buddy = false;
         bool operator==(const TLook&) const = default;
     };
@@ -66,6 +72,7 @@ class TSizeHolder final : public QWidget {
                 int(label_->textInteractionFlags()),
                 int(label_->layoutDirection()),
                 label_->contentsMargins(),
+                label_->minimumSize(),
                 label_->wordWrap(),
                 label_->buddy() != nullptr};
     }
@@ -88,11 +95,42 @@ class TSizeHolder final : public QWidget {
         lookNow();
         const QString text = label_->text();
         if (const auto it = sizes_.constFind(text); it != sizes_.cend()) return *it;
-        const TSizes sizes{label_->sizeHint(), label_->minimumSizeHint()};
+        const TSizes sizes = MeasuredAnew(text);
         lookNow();  // measured polished: kept for the look it was measured with
         if (sizes_.size() >= kKept) sizes_.clear();
         sizes_.insert(text, sizes);
         return sizes;
+    }
+    // A plain text on lines of its own (not wrapped, no mnemonic) is as large as its lines laid
+    // out once, the label's margins, indent and frame around them: the label lays it out three
+    // times for the same box (for no width, the widest and the narrowest, all unwrapped), its
+    // minimum size its size. Any other text, and none, is measured by the label.
+    TSizes MeasuredAnew(const QString& text) const {
+        label_->ensurePolished();
+        const Qt::TextFormat format = label_->textFormat();
+        const bool plain = format == Qt::PlainText ||
+                           (format == Qt::AutoText && !Qt::mightBeRichText(text));
+        if (!plain || text.isEmpty() || label_->wordWrap() || label_->buddy())
+            return {label_->sizeHint(), label_->minimumSizeHint()};
+        const QFontMetrics fm = label_->fontMetrics();
+        const QMargins contents = label_->contentsMargins();
+        const int align = int(label_->alignment());
+        int hextra = 2 * label_->margin(), vextra = hextra;
+        int indent = label_->indent();
+        if (indent < 0 && label_->frameWidth())
+            indent = fm.horizontalAdvance(QLatin1Char('x')) - 2 * label_->margin();
+        if (indent > 0) {
+            if (align & (Qt::AlignLeft | Qt::AlignRight)) hextra += indent;
+            if (align & (Qt::AlignTop | Qt::AlignBottom)) vextra += indent;
+        }
+        const int flags = (align & ~(Qt::AlignVCenter | Qt::AlignHCenter)) | Qt::TextExpandTabs;
+        const int width = std::max(2000, label_->minimumWidth()) -
+                          (hextra + contents.left() + contents.right());
+        const QRect box = fm.boundingRect(0, 0, width, 2000, flags, text);
+        const QSize size = QSize(box.width() + hextra + contents.left() + contents.right(),
+                                 box.height() + vextra + contents.top() + contents.bottom())
+                               .expandedTo(label_->minimumSize());
+        return {size, size};
     }
     // The window is asked to lay the label out again only when its sizes differ from those the
     // layout last had.

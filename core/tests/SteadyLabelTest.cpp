@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #include "core/forms/SteadyLabel.h"
 
@@ -106,6 +107,68 @@ TEST(SteadyLabel, StandsAndPaintsAsAPlainLabelWhateverItsTextsWere) {
         ASSERT_FALSE(shown.isNull());
         EXPECT_TRUE(shown == plain.OnScreen());
     }
+}
+
+// The sizes a steady label asks its layout for are those a plain label of the same text and look
+// answers: texts plain, with a tab, on two lines, empty, right to left, rich, with a mnemonic of
+// a buddy, wrapped; aligned left, right, centred and at the top; indented, with margins, framed,
+// with contents margins, a minimum width or size, a larger font; each asked once and again.
+TEST(SteadyLabel, AsksForTheSizesAPlainLabelOfItsTextAndLookAnswers) {
+    struct Look {
+        const char* what;
+        std::function<void(QLabel*)> set;
+    };
+    const QList<Look> looks{
+        {"plain", [](QLabel*) {}},
+        {"right", [](QLabel* l) { l->setAlignment(Qt::AlignRight | Qt::AlignVCenter); }},
+        {"centred", [](QLabel* l) { l->setAlignment(Qt::AlignCenter); }},
+        {"top left, indented", [](QLabel* l) {
+             l->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+             l->setIndent(7);
+         }},
+        {"margins", [](QLabel* l) { l->setMargin(3); }},
+        {"framed", [](QLabel* l) { l->setFrameStyle(QFrame::Box | QFrame::Plain); }},
+        {"framed, margin, right", [](QLabel* l) {
+             l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+             l->setLineWidth(2);
+             l->setMargin(1);
+             l->setAlignment(Qt::AlignRight);
+         }},
+        {"contents margins", [](QLabel* l) { l->setContentsMargins(4, 1, 9, 2); }},
+        {"minimum width", [](QLabel* l) { l->setMinimumWidth(150); }},
+        {"minimum size", [](QLabel* l) { l->setMinimumSize(40, 30); }},
+        {"larger font", [](QLabel* l) {
+             QFont f = l->font();
+             f.setPointSize(f.pointSize() + 5);
+             f.setBold(true);
+             l->setFont(f);
+         }},
+        {"wrapped", [](QLabel* l) { l->setWordWrap(true); }},
+        {"plain format", [](QLabel* l) { l->setTextFormat(Qt::PlainText); }},
+    };
+    const QStringList texts{"0,00",        "-1 234 567,89", "a\tb",         "dwie\nlinie",
+                            "",            "\u05E9\u05DC\u05D5\u05DD 12", "<b>12,30</b>",
+                            "&Netto 5,00", "a much longer text that a wrapped label breaks in lines"};
+    QLabel buddy;
+    for (const Look& look : looks)
+        for (const bool withBuddy : {false, true})
+            for (const QString& text : texts) {
+                SCOPED_TRACE(QString("%1, %2%3").arg(look.what, text, withBuddy ? ", buddy" : "").toStdString());
+                QLabel plain("0,00");
+                QLabel* steady = SteadyLabel("0,00");
+                std::unique_ptr<QWidget> holder(steady->parentWidget());
+                for (QLabel* l : {&plain, steady}) {
+                    look.set(l);
+                    if (withBuddy) l->setBuddy(&buddy);
+                }
+                for (int again = 0; again < 2; ++again) {
+                    for (QLabel* l : {&plain, steady}) l->setText(again ? "x" : text);
+                    for (QLabel* l : {&plain, steady}) l->setText(text);
+                    QApplication::sendPostedEvents();
+                    EXPECT_EQ(holder->sizeHint(), plain.sizeHint());
+                    EXPECT_EQ(holder->minimumSizeHint(), plain.minimumSizeHint());
+                }
+            }
 }
 
 }  // namespace
