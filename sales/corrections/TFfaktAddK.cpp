@@ -391,6 +391,17 @@ void SetIfChanged(QLineEdit* e, const QString& text) {
     if (e->text() != text) e->setText(text);
 }
 
+// A field of the pair dialog that already stands as setting its text would leave it (the text,
+// the cursor at its end, nothing selected, nothing to undo or redo, not modified) is let be:
+// setting it again lays its text out anew (the code, the quantities, the prices, the PKWiU and
+// the catalogue number, filled for every pair, most of them as the pair before left them).
+void Refill(QLineEdit* e, const QString& text) {
+    if (e->text() == text && e->cursorPosition() == text.size() && !e->hasSelectedText() &&
+        !e->isUndoAvailable() && !e->isRedoAvailable() && !e->isModified())
+        return;
+    e->setText(text);
+}
+
 void SelectText(QComboBox* c, const QString& text) {
     const int i = c->findText(text, Qt::MatchFixedString);
     if (i >= 0) c->setCurrentIndex(i);
@@ -1490,27 +1501,27 @@ void TFfaktAddK::CreateCorrectionPair(const QString& mode, int row, double perce
         auto side = [&](const TCorrectionSide& s, QLineEdit* kod, QPlainTextEdit* nazw,
                         QLineEdit* il, QComboBox* jm, QLineEdit* ce, QComboBox* vat,
                         QLineEdit* pkw) {
-            kod->setText(s.Kod);
+            Refill(kod, s.Kod);
             nazw->setPlainText(s.Nazw);
-            il->setText(s.il == std::floor(s.il) ? QString::number(qint64(s.il))
-                                                  : FormatFixed3(s.il));
+            Refill(il, s.il == std::floor(s.il) ? QString::number(qint64(s.il))
+                                                : FormatFixed3(s.il));
             SelectText(jm, s.JM);
-            ce->setText(FormatAmount(s.price));
+            Refill(ce, FormatAmount(s.price));
             SelectText(vat, s.NVat);
-            pkw->setText(s.PKW);
+            Refill(pkw, s.PKW);
         };
         side(in.was, d->Ekod, d->Mnazw, d->Eil, d->CBjm, d->Ece, d->CBvat, d->Epkw);
         // the dialog works the percentage out of the "was" price itself
         TCorrectionSide should = in.shouldBe;
         if (mode == "cz") should.price = in.was.price;
         side(should, d->Ekod2, d->Mnazw2, d->Eil2, d->CBjm2, d->Ece2, d->CBvat2, d->Epkw2);
-        d->Ekat->setText(in.Kat);
-        d->Ekat2->setText(in.Kat);
+        Refill(d->Ekat, in.Kat);
+        Refill(d->Ekat2, in.Kat);
         if (d->CBm) SelectText(d->CBm, in.Mag.isEmpty() ? QString("1") : in.Mag);
         d->PurchasePriceBefore = in.was.Cz;
         d->PurchasePriceAfter = in.was.Cz;
         d->CBpr->setChecked(mode == "cz" && percent != 100);
-        d->Epr->setText(QString::number(mode == "cz" ? percent : 100.0));
+        Refill(d->Epr, QString::number(mode == "cz" ? percent : 100.0));
         d->Ekod->setReadOnly(false);
         d->Bsz->setEnabled(true);
         if (ShowModal(d) != QDialog::Accepted) return;

@@ -1338,6 +1338,67 @@ TEST_P(CorrectionScreenTest, TotalsOfTheSameWidthsDoNotLayTheWindowOutAgain) {
     ShowModal(ed);
 }
 
+// The pair dialog filled for the next pair leaves each field as a text just set leaves it, though
+// the pair before typed in it, selected in it, moved its cursor, marked it modified or typed and
+// took the text back: the cursor at the end, nothing selected, nothing to undo or redo, not
+// modified; the next pair's texts and the rows of both pairs as the dialog answered.
+TEST_P(CorrectionScreenTest, PairDialogFilledAgainLeavesEachFieldAsATextJustSet) {
+    TFfaktAddK* ed = Editor();
+    ASSERT_TRUE(ed);
+    auto& ui = test::TestUi();
+    int pair = 0;
+    ui.modalHandlers["TFKorPoz"] = [&](QDialog* d) {
+        auto* k = qobject_cast<purchasing::TFKorPoz*>(d);
+        const QList<QLineEdit*> fields{k->Ekod, k->Eil,  k->Ece,  k->Epkw,  k->Ekod2, k->Eil2,
+                                       k->Ece2, k->Epkw2, k->Ekat, k->Ekat2, k->Epr};
+        if (pair++ == 0) {
+            // the first pair leaves its fields handled
+            k->Epkw2->insert("X");
+            k->Epkw2->backspace();
+            k->Epkw2->setModified(false);
+            k->Ekat2->insert("K");
+            k->Epr->selectAll();
+            k->Ece->setCursorPosition(0);
+            k->Ekod->setModified(true);
+            k->Eil2->selectAll();
+            k->Eil2->insert("4");
+            return int(QDialog::Accepted);
+        }
+        for (QLineEdit* e : fields) {
+            SCOPED_TRACE(S(e->objectName()));
+            EXPECT_EQ(e->cursorPosition(), e->text().size());
+            // the field the showing gave the focus may select its text
+            if (e != k->focusWidget()) EXPECT_FALSE(e->hasSelectedText());
+            EXPECT_FALSE(e->isUndoAvailable());
+            EXPECT_FALSE(e->isRedoAvailable());
+            EXPECT_FALSE(e->isModified());
+        }
+        EXPECT_EQ(S(k->Ekod->text()), "A");
+        EXPECT_EQ(S(k->Eil->text()), "5");
+        EXPECT_EQ(S(k->Ece->text()), "10,00");
+        EXPECT_TRUE(k->Epkw2->text().isEmpty());
+        EXPECT_TRUE(k->Ekat2->text().isEmpty());
+        EXPECT_EQ(S(k->Epr->text()), "100");
+        k->Eil2->setText("3");
+        return int(QDialog::Accepted);
+    };
+    ui.modalHandlers["TFfaktAddK"] = [&](QDialog*) {
+        ed->PageC->setCurrentIndex(1);
+        for (int i = 0; i < 2; ++i) {
+            ed->SGp->setCurrentCell(0, 1);
+            ed->APoperacje->Click("W");
+        }
+        EXPECT_EQ(pair, 2);
+        EXPECT_EQ(ed->SG->rowCount(), 4);
+        const QList<double> quantities{-5, 4, -5, 3};
+        for (int i = 0; i < ed->PairLines().size() && i < quantities.size(); ++i)
+            EXPECT_DOUBLE_EQ(ed->PairLines()[i].il, quantities[i]) << i;
+        ed->reject();
+        return int(QDialog::Rejected);
+    };
+    ShowModal(ed);
+}
+
 // A retail return opened for a receipt lists the receipt's lines kept by IDpar as well as those
 // kept by IDf, in their order of ID; an invoice's lines are those of its IDf alone.
 TEST_P(CorrectionScreenTest, CorrectedLinesOfAReceiptAndOfAnInvoice) {
