@@ -1113,7 +1113,8 @@ TEST_P(ReceiptScreensTest, TheSearchEditsMoveToTheFirstReceiptInTheListsOrder) {
 // The pair dialog shown again, pair after pair, shows on the screen what the same dialog made anew
 // and painted whole shows, though the widgets that look as they did at its last showing are
 // copied from kept pictures: a quantity corrected, a line returned, the first pair again, a field
-// disabled, the captions' text changed with the percentage shown, the focus moved.
+// disabled, the captions' text changed with the percentage shown, the focus moved, the totals
+// widened and narrowed again, also by a quantity typed while the dialog is shown.
 TEST(PairDialog, ShownAgainShowsWhatTheDialogPaintedAfreshShows) {
     using purchasing::TFKorPoz;
     struct Showing {
@@ -1139,6 +1140,10 @@ TEST(PairDialog, ShownAgainShowsWhatTheDialogPaintedAfreshShows) {
         {"the focus moved", "A", "Towar A\ndruga linia", "5", "4", "10,00", {}, focus},
         {"a wider difference", "A", "Towar A\ndruga linia", "5", "12345", "10,00", {}, {}},
         {"a narrower one again", "B", "Towar B", "3", "0", "2,50", {}, {}},
+        {"typed wider while shown", "A", "Towar A\ndruga linia", "5", "4", "10,00", {},
+         [](TFKorPoz* d) { d->Eil2->setText("12345"); }},
+        {"typed back while shown", "A", "Towar A\ndruga linia", "5", "12345", "10,00", {},
+         [](TFKorPoz* d) { d->Eil2->setText("4"); }},
     };
     // Both sides of the line, every field and switch set as the showing has them.
     auto set = [](TFKorPoz* d, const Showing& s) {

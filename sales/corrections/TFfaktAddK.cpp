@@ -48,6 +48,7 @@
 #include "core/forms/NumberField.h"
 #include "core/forms/PaintingStyle.h"
 #include "core/forms/ScrollBarGround.h"
+#include "core/forms/SteadyLabel.h"
 #include "dictionaries/ExchangeRates.h"
 #include "dictionaries/Register.h"
 #include "dictionaries/TFslowniki.h"
@@ -388,6 +389,17 @@ void SetCell(QTableWidget* g, int row, int col, const QString& text, bool right 
 // its cursor and repaint it.
 void SetIfChanged(QLineEdit* e, const QString& text) {
     if (e->text() != text) e->setText(text);
+}
+
+// A field of the pair dialog that already stands as setting its text would leave it (the text,
+// the cursor at its end, nothing selected, nothing to undo or redo, not modified) is let be:
+// setting it again lays its text out anew (the code, the quantities, the prices, the PKWiU and
+// the catalogue number, filled for every pair, most of them as the pair before left them).
+void Refill(QLineEdit* e, const QString& text) {
+    if (e->text() == text && e->cursorPosition() == text.size() && !e->hasSelectedText() &&
+        !e->isUndoAvailable() && !e->isRedoAvailable() && !e->isModified())
+        return;
+    e->setText(text);
 }
 
 void SelectText(QComboBox* c, const QString& text) {
@@ -776,14 +788,19 @@ TFfaktAddK::TFfaktAddK(QWidget* parent) : QDialog(parent) {
 
     // ---- bottom bar
     auto* bottom = new QHBoxLayout;
+    // The totals change at every pair, mostly keeping their width: one of the same sizes does
+    // not lay the window out again.
+    const auto total = [&](const char* name) {
+        QLabel* l = SteadyLabel("0,00");
+        l->setObjectName(name);
+        l->parentWidget()->setParent(this);
+        bottom->addWidget(l->parentWidget());
+        return l;
+    };
     bottom->addWidget(new QLabel("Netto", this));
-    STn = new QLabel("0,00", this);
-    STn->setObjectName("STn");
-    bottom->addWidget(STn);
+    STn = total("STn");
     bottom->addWidget(new QLabel("Brutto", this));
-    STb = new QLabel("0,00", this);
-    STb->setObjectName("STb");
-    bottom->addWidget(STb);
+    STb = total("STb");
     bottom->addStretch();
     Lzap = new QLabel("Wpłata", this);
     Lzap->setObjectName("Lzap");
@@ -948,6 +965,7 @@ TFfaktAddK::TFfaktAddK(QWidget* parent) : QDialog(parent) {
         for (int i = 0; i < tabs->count(); ++i) looks->WatchChildren(tabs->widget(i));
     for (QGroupBox* box : findChildren<QGroupBox*>()) looks->WatchChildren(box);
     looks->WatchChildren(ReceiverBox);
+    for (QLabel* l : {STn, STb}) looks->Watch(l);
     looks->WatchWindow();
 }
 
@@ -1483,27 +1501,27 @@ void TFfaktAddK::CreateCorrectionPair(const QString& mode, int row, double perce
         auto side = [&](const TCorrectionSide& s, QLineEdit* kod, QPlainTextEdit* nazw,
                         QLineEdit* il, QComboBox* jm, QLineEdit* ce, QComboBox* vat,
                         QLineEdit* pkw) {
-            kod->setText(s.Kod);
+            Refill(kod, s.Kod);
             nazw->setPlainText(s.Nazw);
-            il->setText(s.il == std::floor(s.il) ? QString::number(qint64(s.il))
-                                                  : FormatFixed3(s.il));
+            Refill(il, s.il == std::floor(s.il) ? QString::number(qint64(s.il))
+                                                : FormatFixed3(s.il));
             SelectText(jm, s.JM);
-            ce->setText(FormatAmount(s.price));
+            Refill(ce, FormatAmount(s.price));
             SelectText(vat, s.NVat);
-            pkw->setText(s.PKW);
+            Refill(pkw, s.PKW);
         };
         side(in.was, d->Ekod, d->Mnazw, d->Eil, d->CBjm, d->Ece, d->CBvat, d->Epkw);
         // the dialog works the percentage out of the "was" price itself
         TCorrectionSide should = in.shouldBe;
         if (mode == "cz") should.price = in.was.price;
         side(should, d->Ekod2, d->Mnazw2, d->Eil2, d->CBjm2, d->Ece2, d->CBvat2, d->Epkw2);
-        d->Ekat->setText(in.Kat);
-        d->Ekat2->setText(in.Kat);
+        Refill(d->Ekat, in.Kat);
+        Refill(d->Ekat2, in.Kat);
         if (d->CBm) SelectText(d->CBm, in.Mag.isEmpty() ? QString("1") : in.Mag);
         d->PurchasePriceBefore = in.was.Cz;
         d->PurchasePriceAfter = in.was.Cz;
         d->CBpr->setChecked(mode == "cz" && percent != 100);
-        d->Epr->setText(QString::number(mode == "cz" ? percent : 100.0));
+        Refill(d->Epr, QString::number(mode == "cz" ? percent : 100.0));
         d->Ekod->setReadOnly(false);
         d->Bsz->setEnabled(true);
         if (ShowModal(d) != QDialog::Accepted) return;

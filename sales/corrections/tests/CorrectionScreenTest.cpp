@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <functional>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -1250,6 +1251,148 @@ TEST_P(CorrectionScreenTest, PairsRowNumbersAreMeasuredOnce) {
             EXPECT_EQ(ed->SG->verticalHeader()->sizeHint(), plain.verticalHeader()->sizeHint());
             EXPECT_EQ(ed->SG->verticalHeader()->width(), plain.verticalHeader()->sizeHint().width());
         }
+        ed->reject();
+        return int(QDialog::Rejected);
+    };
+    ShowModal(ed);
+}
+
+// The totals at the window's foot after each pair: a pair that leaves both totals as wide as they
+// were does not lay the window out again; one that widens or narrows them does. Each total is as
+// wide as its text asks, the captions after it moved by it, and the foot on the screen shows what
+// the window painted afresh shows: the first pair, the second, one of the same widths, a pair
+// deleted (narrower, back to widths seen), its line returned again.
+TEST_P(CorrectionScreenTest, TotalsOfTheSameWidthsDoNotLayTheWindowOutAgain) {
+    ASSERT_NO_FATAL_FAILURE(AddInvoiceLine("V1", "FV/1/2024/05", 3, "A", "Towar A", 1, 1));
+    // The layouts the window is asked for.
+    struct Layouts : QObject {
+        int n = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::LayoutRequest) ++n;
+            return false;
+        }
+    };
+    TFfaktAddK* ed = Editor();
+    ASSERT_TRUE(ed);
+    auto& ui = test::TestUi();
+    ui.modalHandlers["TFfaktAddK"] = [&](QDialog*) {
+        ed->PageC->setCurrentIndex(1);
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+        QLabel* brutto = nullptr;
+        for (QLabel* l : ed->findChildren<QLabel*>())
+            if (l->text() == "Brutto") brutto = l;
+        EXPECT_TRUE(brutto);
+        if (!brutto) return int(QDialog::Rejected);
+        const auto at = [ed](const QWidget* w) { return QRect(w->mapTo(ed, QPoint()), w->size()); };
+        struct Step {
+            const char* what;
+            std::function<void()> change;
+            const char *net, *gross;
+            bool laidOut;
+        };
+        const auto returned = [ed](int row) {
+            return [ed, row] {
+                ed->SGp->setCurrentCell(row, 1);
+                ed->APoperacje->Click("Z");
+            };
+        };
+        const QList<Step> steps{
+            {"the first pair", returned(0), "-50,00", "-61,50", true},
+            {"the second, wider", returned(1), "-250,00", "-307,50", true},
+            {"one of the same widths", returned(2), "-251,00", "-308,73", false},
+            {"a pair deleted, narrower",
+             [ed, &ui] {
+                 ui.Answer({mrYes});
+                 ed->DeletePair(2);
+             },
+             "-51,00", "-62,73", true},
+            {"its line returned again", returned(1), "-251,00", "-308,73", true},
+        };
+        Layouts layouts;
+        ed->installEventFilter(&layouts);
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.what);
+            layouts.n = 0;
+            s.change();
+            for (int i = 0; i < 4; ++i) QApplication::processEvents();
+            EXPECT_EQ(S(ed->STn->text()), s.net);
+            EXPECT_EQ(S(ed->STb->text()), s.gross);
+            EXPECT_EQ(layouts.n > 0, s.laidOut) << layouts.n;
+            for (QLabel* total : {ed->STn, ed->STb})
+                EXPECT_EQ(total->width(), total->sizeHint().width()) << S(total->objectName());
+            EXPECT_EQ(at(brutto).left() - at(ed->STn).right(),
+                      at(ed->STb).left() - at(brutto).right());
+            const QRect foot = at(ed->STn) | at(ed->STb) | at(ed->Ezap);
+            const QImage screen =
+                ed->screen()->grabWindow(ed->winId(), foot.x(), foot.y(), foot.width(), foot.height())
+                    .toImage()
+                    .convertToFormat(QImage::Format_RGB32);
+            const QImage fresh = ed->grab(foot).toImage().convertToFormat(QImage::Format_RGB32);
+            EXPECT_FALSE(screen.isNull());
+            EXPECT_TRUE(screen == fresh);
+        }
+        ed->removeEventFilter(&layouts);
+        ed->reject();
+        return int(QDialog::Rejected);
+    };
+    ShowModal(ed);
+}
+
+// The pair dialog filled for the next pair leaves each field as a text just set leaves it, though
+// the pair before typed in it, selected in it, moved its cursor, marked it modified or typed and
+// took the text back: the cursor at the end, nothing selected, nothing to undo or redo, not
+// modified; the next pair's texts and the rows of both pairs as the dialog answered.
+TEST_P(CorrectionScreenTest, PairDialogFilledAgainLeavesEachFieldAsATextJustSet) {
+    TFfaktAddK* ed = Editor();
+    ASSERT_TRUE(ed);
+    auto& ui = test::TestUi();
+    int pair = 0;
+    ui.modalHandlers["TFKorPoz"] = [&](QDialog* d) {
+        auto* k = qobject_cast<purchasing::TFKorPoz*>(d);
+        const QList<QLineEdit*> fields{k->Ekod, k->Eil,  k->Ece,  k->Epkw,  k->Ekod2, k->Eil2,
+                                       k->Ece2, k->Epkw2, k->Ekat, k->Ekat2, k->Epr};
+        if (pair++ == 0) {
+            // the first pair leaves its fields handled
+            k->Epkw2->insert("X");
+            k->Epkw2->backspace();
+            k->Epkw2->setModified(false);
+            k->Ekat2->insert("K");
+            k->Epr->selectAll();
+            k->Ece->setCursorPosition(0);
+            k->Ekod->setModified(true);
+            k->Eil2->selectAll();
+            k->Eil2->insert("4");
+            return int(QDialog::Accepted);
+        }
+        for (QLineEdit* e : fields) {
+            SCOPED_TRACE(S(e->objectName()));
+            EXPECT_EQ(e->cursorPosition(), e->text().size());
+            // the field the showing gave the focus may select its text
+            if (e != k->focusWidget()) EXPECT_FALSE(e->hasSelectedText());
+            EXPECT_FALSE(e->isUndoAvailable());
+            EXPECT_FALSE(e->isRedoAvailable());
+            EXPECT_FALSE(e->isModified());
+        }
+        EXPECT_EQ(S(k->Ekod->text()), "A");
+        EXPECT_EQ(S(k->Eil->text()), "5");
+        EXPECT_EQ(S(k->Ece->text()), "10,00");
+        EXPECT_TRUE(k->Epkw2->text().isEmpty());
+        EXPECT_TRUE(k->Ekat2->text().isEmpty());
+        EXPECT_EQ(S(k->Epr->text()), "100");
+        k->Eil2->setText("3");
+        return int(QDialog::Accepted);
+    };
+    ui.modalHandlers["TFfaktAddK"] = [&](QDialog*) {
+        ed->PageC->setCurrentIndex(1);
+        for (int i = 0; i < 2; ++i) {
+            ed->SGp->setCurrentCell(0, 1);
+            ed->APoperacje->Click("W");
+        }
+        EXPECT_EQ(pair, 2);
+        EXPECT_EQ(ed->SG->rowCount(), 4);
+        const QList<double> quantities{-5, 4, -5, 3};
+        for (int i = 0; i < ed->PairLines().size() && i < quantities.size(); ++i)
+            EXPECT_DOUBLE_EQ(ed->PairLines()[i].il, quantities[i]) << i;
         ed->reject();
         return int(QDialog::Rejected);
     };
