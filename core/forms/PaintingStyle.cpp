@@ -285,11 +285,17 @@ std::optional<QRegion> SeeThrough(const QImage& picture, const QRect& within) {
 // Copies the part's picture to the window band by band where it is opaque (it then holds the
 // pixels the part leaves on the window, whatever was under it), and lets the style draw the part
 // itself where it is see-through, held to each band of that. draw(painter, rectangle) draws it.
+// By parts, a band the picture is opaque across is copied as that part of the picture alone
+// (the same pixels, without holding the painter to the band and letting it go again).
 template <typename Draw>
 void CopyInEachBand(QPainter* painter, const QRect& area, const QList<QRect>& bands,
-                    const TKept& kept, Draw draw) {
+                    const TKept& kept, Draw draw, bool byParts = false) {
     const QRegion seeThrough = kept.seeThrough.translated(area.topLeft());
     for (const QRect& band : bands) {
+        if (byParts && (seeThrough.isEmpty() || !seeThrough.intersects(band))) {
+            painter->drawImage(band.topLeft(), kept.picture, band.translated(-area.topLeft()));
+            continue;
+        }
         painter->save();
         if (seeThrough.isEmpty() || !seeThrough.intersects(band))
             painter->setClipRect(band, Qt::IntersectClip);
@@ -320,11 +326,12 @@ void CopyInEachBand(QPainter* painter, const QRect& area, const QList<QRect>& ba
 // draw(painter, rectangle) draws it in the picture, or on the window.
 //
 // Given the part's picture as it was drawn before (of the same size) and what of it has changed
-// since (in the picture's coordinates), only the bands across that are drawn anew.
+// since (in the picture's coordinates), only the bands across that are drawn anew. By parts, the
+// bands it is opaque across are copied as parts of the picture (CopyInEachBand).
 template <typename Draw>
 bool DrawPictureInBands(QPainter* painter, const QRect& area, Qt::Orientation cut,
                         const QString& key, Draw draw, const QImage* before = nullptr,
-                        const QRegion& changed = QRegion()) {
+                        const QRegion& changed = QRegion(), bool byParts = false) {
     const int length = cut == Qt::Horizontal ? area.width() : area.height();
     if (!CopiesFaithfully(painter) || length <= kBand) return false;
     const QRegion repainted = Repainted(painter, area);
@@ -333,19 +340,24 @@ bool DrawPictureInBands(QPainter* painter, const QRect& area, Qt::Orientation cu
     if (bands.size() <= 1 || bands.size() > kMostPieces) return false;
     const bool keep = QThread::currentThread() == qApp->thread();
     if (const TKept* kept = keep ? KeptPictures().object(key) : nullptr) {
-        CopyInEachBand(painter, area, bands, *kept, draw);
+        CopyInEachBand(painter, area, bands, *kept, draw, byParts);
         return true;
     }
     // Kept, the part is drawn whole (a part cut off at the widget's edge is repainted the same
     // way each time).
     const QList<QRect> whole = keep ? Bands(QRegion(area), cut) : bands;
     if (whole.size() > kMostPieces) return false;
+    // (A picture opaque throughout may be kept as one without alpha, its pixels the same.)
     const bool fromBefore = keep && before && before->size() == area.size() &&
-                            before->format() == QImage::Format_ARGB32_Premultiplied;
+                            (before->format() == QImage::Format_ARGB32_Premultiplied ||
+                             before->format() == QImage::Format_RGB32);
     QImage picture = fromBefore
                          ? before->copy()
                          : QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
-    if (!fromBefore) picture.fill(Qt::transparent);
+    if (fromBefore)
+        picture.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+    else
+        picture.fill(Qt::transparent);
     QPaintEngine* engine = picture.paintEngine();
     for (const QRect& band : whole) {
         const QRect inPicture = band.translated(-area.topLeft());
@@ -371,8 +383,13 @@ bool DrawPictureInBands(QPainter* painter, const QRect& area, Qt::Orientation cu
         made->seeThrough += *seeThrough;
         if (made->seeThrough.rectCount() > kMostPieces) return false;
     }
+    // Copied by parts, a picture opaque throughout is kept as one without alpha: each of its
+    // pixels is the same, and the painter copies its lines as they are, where it blends each
+    // pixel of a picture with alpha over what is under it.
+    if (byParts && keep && made->seeThrough.isEmpty())
+        picture.reinterpretAsFormat(QImage::Format_RGB32);
     made->picture = std::move(picture);
-    CopyInEachBand(painter, area, bands, *made, draw);
+    CopyInEachBand(painter, area, bands, *made, draw, byParts);
     if (keep) KeptPictures().insert(key, made.release(), area.width() * area.height());
     return true;
 }
@@ -566,7 +583,7 @@ bool TPaintingStyle::DrawBarInBands(const QStyleOptionSlider* bar, QPainter* pai
                 moved.rect = r;
                 QProxyStyle::drawComplexControl(CC_ScrollBar, &moved, p, widget);
             },
-            before, changed))
+            before, changed, true))
         return false;
     if (const TKept* kept = widget ? KeptPictures().object(key) : nullptr) {
         if (LastBars().size() >= 64 && !LastBars().contains(widget)) LastBars().clear();

@@ -125,13 +125,18 @@ bool TScrollBarGround::PaintKept() {
                    bar_->devicePixelRatioF()};
     if (!(now == look_)) {
         // A look first seen is painted by the bar itself (the style keeps what it can of the
-        // bar's paint before: a bar whose range changes at every key of a search); a look seen
-        // again is kept from then on.
+        // bar's paint before: a bar whose range changes at every key of a search).
         look_ = now;
+        paints_ = 1;
         picture_ = QImage();
         return false;
     }
     if (picture_.isNull()) {
+        // A look painted a second time is mostly a grid's that grows a line at a time (the line
+        // added is painted, then the window again as the list under the entry field closes) and
+        // is next painted in another range: its picture would be drawn for that one paint. It is
+        // painted by the bar itself again, and kept from its third paint on.
+        if (++paints_ < 3) return false;
         QImage picture((QSizeF(option.rect.size()) * now.ratio).toSize(),
                        QImage::Format_ARGB32_Premultiplied);
         picture.setDevicePixelRatio(now.ratio);

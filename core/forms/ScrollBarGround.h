@@ -10,9 +10,11 @@
 // Such a bar also keeps its picture: it is repainted mostly as it was (a list's rows read anew
 // in the same range, its window shown again), and a paint of the look it was last painted in
 // (its style, palette, size, state, range and slider's place) copies that picture instead of
-// having the style draw its groove, handle and arrows again. A look is kept from its second
-// paint on: a bar whose range changes at every paint (a search typed key by key) is painted by
-// the style, as before. A bar under the mouse or pressed is drawn by the style as it is.
+// having the style draw its groove, handle and arrows again. A look is kept from its third
+// paint on: a bar whose range changes at every paint (a search typed key by key) or after its
+// second (a lines grid growing a line at a time, each line painted and then the window again)
+// is painted by the style, as before. A bar under the mouse or pressed is drawn by the style as
+// it is.
 #include <QImage>
 #include <QObject>
 #include <QPointer>
@@ -72,6 +74,7 @@ class TScrollBarGround final : public QObject {
         bool operator==(const Look&) const = default;
     };
     Look look_;
+    int paints_ = 0;  // of the look, up to the one its picture is made at
     QImage picture_;
 };
 

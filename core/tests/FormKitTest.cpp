@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -41,6 +42,7 @@
 #include "core/forms/LinkLabel.h"
 #include "core/forms/ListWindow.h"
 #include "core/forms/NumberField.h"
+#include "core/forms/PaintingStyle.h"
 #include "core/forms/FarRowLocate.h"
 #include "core/forms/CountedSelect.h"
 #include "core/forms/ScrollBarGround.h"
@@ -915,6 +917,122 @@ TEST(ScrollBarGroundTest, KeptBarsPaintAsTheStyleDrawsThem) {
                 EXPECT_EQ(bar->grab().toImage(), twin->grab().toImage()) << step.what;
             }
     }
+}
+
+// The program's style, telling at which paint of a bar (counted by Paints) it draws the bar into
+// a picture of its own (a ground's kept picture) rather than on the bar.
+class TBarPictures final : public QProxyStyle {
+  public:
+    TBarPictures() : QProxyStyle(new TPaintingStyle("Fusion")) {}
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget = nullptr) const override {
+        if (control == CC_ScrollBar && painter->device()->devType() == QInternal::Image)
+            drawnAt << paints;
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+    // From now on: the paints counted from the next, and the pictures drawn at them.
+    void Anew() {
+        paints = 0;
+        drawnAt.clear();
+    }
+    int paints = 0;
+    mutable QList<int> drawnAt;
+};
+
+// A grounded bar whose range grows a line at a time, as a lines grid's does, from a line more
+// than it shows to many more, its slider at the first line and at the last, painted four times at
+// each range, and hovered and pressed: every paint shows the pixels of a bar made afresh in that
+// state. A range painted twice (the line added, then the window again) is drawn on the bar both
+// times; its picture is drawn once, at its third paint, and copied after; a bar hovered or
+// pressed is drawn by the style as it is.
+TEST(ScrollBarGroundTest, BarsGrowingLineByLineKeepAPictureOnlyOfARangePaintedAgainAndAgain) {
+    auto* style = new TBarPictures;
+    QApplication::setStyle(style);
+    {
+        QWidget window;
+        window.resize(200, 340);
+        auto* box = new QWidget(&window);
+        const int width = style->pixelMetric(QStyle::PM_ScrollBarExtent);
+        box->setGeometry(20, 10, width, 320);
+        auto* bar = new QScrollBar(Qt::Vertical, box);
+        bar->setGeometry(box->rect());
+        bar->setPageStep(12);
+        new TScrollBarGround(bar);
+        bar->installEventFilter(style);
+        window.show();
+        QApplication::processEvents();
+        ASSERT_TRUE(box->autoFillBackground());
+        // The bar painted four times (nothing else paints it meanwhile), each time as a bar made
+        // afresh beside it.
+        const auto expectAfresh = [&](const std::string& at, const std::function<void(QScrollBar*)>& set) {
+            auto* fresh = new QScrollBar(Qt::Vertical, &window);
+            fresh->setGeometry(QRect(QPoint(120, 10), bar->size()));
+            fresh->setPageStep(bar->pageStep());
+            fresh->setRange(bar->minimum(), bar->maximum());
+            fresh->setValue(bar->value());
+            fresh->show();
+            set(fresh);
+            const QImage expected = fresh->grab().toImage();
+            for (int paint = 1; paint <= 4; ++paint)
+                EXPECT_TRUE(bar->grab().toImage() == expected) << at << ", paint " << paint;
+            delete fresh;
+        };
+        for (const bool toLast : {false, true})
+            for (int lines = 1; lines <= 14; ++lines) {
+                const std::string at =
+                    std::to_string(lines) + " lines more" + (toLast ? ", at the last" : "");
+                style->Anew();
+                bar->setRange(0, lines);
+                bar->setValue(toLast ? lines : 0);
+                expectAfresh(at, [](QScrollBar*) {});
+                EXPECT_EQ(style->drawnAt, QList<int>{3}) << at;
+            }
+        // Hovered over its slider, then pressed there, then let go.
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = bar->orientation();
+        option.maximum = bar->maximum();
+        option.sliderPosition = option.sliderValue = bar->value();
+        option.singleStep = bar->singleStep();
+        option.pageStep = bar->pageStep();
+        const QPointF on = QRectF(style->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                        QStyle::SC_ScrollBarSlider, bar))
+                               .center();
+        const auto hover = [&](QScrollBar* b) {
+            b->setAttribute(Qt::WA_UnderMouse, true);
+            QHoverEvent enter(QEvent::HoverEnter, on, on, QPointF(-1, -1));
+            QApplication::sendEvent(b, &enter);
+        };
+        const auto press = [&](QScrollBar* b) {
+            QMouseEvent e(QEvent::MouseButtonPress, on, b->mapToGlobal(on), Qt::LeftButton,
+                          Qt::LeftButton, {});
+            QApplication::sendEvent(b, &e);
+        };
+        style->Anew();
+        hover(bar);
+        expectAfresh("hovered", hover);
+        press(bar);
+        EXPECT_TRUE(bar->isSliderDown());
+        expectAfresh("pressed", [&](QScrollBar* b) {
+            hover(b);
+            press(b);
+        });
+        EXPECT_EQ(style->drawnAt, QList<int>()) << "hovered and pressed";
+        QMouseEvent release(QEvent::MouseButtonRelease, on, bar->mapToGlobal(on), Qt::LeftButton,
+                            Qt::NoButton, {});
+        QApplication::sendEvent(bar, &release);
+        bar->setAttribute(Qt::WA_UnderMouse, false);
+        QHoverEvent leave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), on);
+        QApplication::sendEvent(bar, &leave);
+        style->Anew();
+        expectAfresh("let go", [](QScrollBar*) {});
+        EXPECT_EQ(style->drawnAt, QList<int>{3}) << "let go";
+    }
+    UsePaintingStyle();
 }
 
 // --- Page clauses ------------------------------------------------------------------------------
