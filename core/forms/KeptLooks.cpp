@@ -18,11 +18,109 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextDocument>
+#include <QWindow>
 #include <algorithm>
 
 #include "core/forms/LinkLabel.h"
 
 namespace trovela {
+
+namespace {
+
+// A widget that paints nothing: a plain one (a tab's page) or a stack of pages without a frame.
+bool Bare(const QWidget* p) {
+    const QMetaObject* kind = p->metaObject();
+    const bool plain = kind == &QWidget::staticMetaObject ||
+                       (kind == &QStackedWidget::staticMetaObject &&
+                        static_cast<const QFrame*>(p)->frameShape() == QFrame::NoFrame);
+    return plain && !p->autoFillBackground() && !p->testAttribute(Qt::WA_StyledBackground) &&
+           !p->testAttribute(Qt::WA_StyleSheetTarget) && !p->graphicsEffect();
+}
+
+// Laid over a window for good, out of reach of the mouse and the focus; for a showing's paint it
+// is opaque and paints the window as it keeps it: the window's ground and the pictures of the
+// widgets copied, each where the widget stands, within what of it the widgets it stands in show.
+// Between showings it paints nothing and lets every widget under it paint itself.
+class TCover final : public QWidget {
+  public:
+    explicit TCover(QWidget* window) : QWidget(window) {
+        setAttribute(Qt::WA_NoSystemBackground);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        // Over nothing until the first showing it covers.
+        setMask(QRegion(-1, -1, 1, 1));
+    }
+    struct TPiece {
+        const QWidget* widget = nullptr;
+        QPoint at;
+        QRect shown;
+        QImage picture;
+        qint64 key = 0;  // the picture's
+        bool operator==(const TPiece& o) const {
+            return widget == o.widget && at == o.at && shown == o.shown && key == o.key;
+        }
+    };
+    bool painted = false;
+
+    // The window kept brought to the pieces (in the order they are drawn) over the ground, in the
+    // part covered: drawn again only where they, the part or the ground differ from the last
+    // showing's, which it held throughout the part covered then.
+    void Compose(QList<TPiece> pieces, const QRegion& part, const QColor& ground) {
+        // The rectangles to draw again; drawn beyond the part too, where what is kept does not
+        // matter until the part takes it in.
+        QVarLengthArray<QRect, 32> stale;
+        if (window_.size() != size() || ground != ground_) {
+            window_ = QImage(size(), QImage::Format_RGB32);
+            stale.append(rect());
+        } else {
+            for (const QRect& r : part - part_) stale.append(r);
+            QHash<const QWidget*, const TPiece*> last;
+            for (const TPiece& piece : pieces_) last.insert(piece.widget, &piece);
+            for (const TPiece& piece : pieces) {
+                const auto it = last.constFind(piece.widget);
+                if (it == last.cend() || !(**it == piece)) {
+                    stale.append(piece.shown);
+                    if (it != last.cend()) stale.append((*it)->shown);
+                }
+                if (it != last.cend()) last.erase(it);
+            }
+            for (const TPiece* piece : std::as_const(last)) stale.append(piece->shown);
+        }
+        if (!stale.isEmpty()) {
+            QPainter p(&window_);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            for (const QRect& r : stale) {
+                p.fillRect(r, ground);
+                for (const TPiece& piece : std::as_const(pieces))
+                    if (const QRect d = piece.shown & r; !d.isEmpty())
+                        p.drawImage(d.topLeft(), piece.picture, d.translated(-piece.at));
+            }
+        }
+        for (TPiece& piece : pieces) piece.picture = QImage();
+        pieces_ = std::move(pieces);
+        part_ = part;
+        ground_ = ground;
+    }
+
+    void SetCovering(bool on) { setAttribute(Qt::WA_OpaquePaintEvent, on); }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!testAttribute(Qt::WA_OpaquePaintEvent)) return;
+        painted = true;
+        QPainter p(this);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(0, 0, window_);
+    }
+
+  private:
+    QImage window_;
+    QList<TPiece> pieces_;
+    QRegion part_;
+    QColor ground_;
+};
+
+}  // namespace
 
 TKeptLooks::TKeptLooks(QWidget* window) : QObject(window), window_(window) {}
 
@@ -40,7 +138,39 @@ void TKeptLooks::WatchChildren(QWidget* parent) {
 void TKeptLooks::WatchWindow() { window_->installEventFilter(this); }
 
 bool TKeptLooks::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::Paint || drawing_) return false;
+    const QEvent::Type type = event->type();
+    if (cover_) {
+        if (watched == window_ && type == QEvent::Show) {
+            showing_ = true;
+            // The showing's paint comes with the window's first exposure or its update.
+            if (QWindow* handle = window_->windowHandle()) handle->installEventFilter(this);
+        } else if (watched == window_ && type == QEvent::Hide) {
+            showing_ = false;
+        } else if (showing_ && !drawing_ &&
+                   // What paints the window: its update once it is on the screen, or the
+                   // exposure that puts it there.
+                   ((watched == window_ && type == QEvent::UpdateRequest &&
+                     window_->testAttribute(Qt::WA_Mapped)) ||
+                    (type == QEvent::Expose && watched == window_->windowHandle() &&
+                     window_->windowHandle()->isExposed()))) {
+            const QBrush ground = window_->palette().brush(window_->backgroundRole());
+            if (ground.style() != Qt::SolidPattern || ground.color().alpha() != 255 ||
+                window_->devicePixelRatioF() != 1.0 || !Cover(ground.color())) {
+                showing_ = false;
+                return false;
+            }
+            // Painted now under the cover, which stops covering as soon as the paint is over:
+            // nothing that changes after it is painted under it.
+            covering_ = true;
+            watched->event(event);
+            covering_ = false;
+            if (static_cast<TCover*>(cover_)->painted) showing_ = false;
+            Uncover();
+            return true;
+        }
+    }
+    // The window's own window sees paints too.
+    if (type != QEvent::Paint || drawing_ || !watched->isWidgetType()) return false;
     const QBrush ground = window_->palette().brush(window_->backgroundRole());
     if (ground.style() != Qt::SolidPattern || ground.color().alpha() != 255 ||
         window_->devicePixelRatioF() != 1.0)
@@ -48,37 +178,9 @@ bool TKeptLooks::eventFilter(QObject* watched, QEvent* event) {
     if (watched == window_) {
         // The window is painted before its widgets: the pictures of those to be copied are
         // drawn now (a widget cannot be drawn into a picture within its own paint), each
-        // widget's after those of the widgets it stands on.
-        const QRegion& painted = static_cast<QPaintEvent*>(event)->region();
-        QVarLengthArray<std::pair<int, QWidget*>, 64> order;
-        for (auto it = kept_.cbegin(); it != kept_.cend(); ++it) {
-            int depth = 0;
-            for (QWidget* p = it.key()->parentWidget(); p && p != window_; p = p->parentWidget())
-                ++depth;
-            order.append({depth, it.key()});
-        }
-        std::sort(order.begin(), order.end());
-        for (const auto& [depth, w] : order) {
-            TKept& k = *kept_.find(w);
-            // A widget with both its looks' pictures is let be, but one others stand on: their
-            // looks are made from its look now.
-            const bool pictured =
-                !k.now.picture.isNull() && (!k.before.look.kind || !k.before.picture.isNull());
-            if ((pictured && !k.carries) || !w->isVisible() ||
-                !painted.intersects(QRect(w->mapTo(window_, QPoint()), w->size())))
-                continue;
-            // A widget back in its look before is drawn into that look's picture when it has
-            // none yet, else copied from it. One that others stand on takes its look now even
-            // when new, the looks of those standing on it made from it.
-            TLook look = Look(w, ground.color());
-            if (!look.kind || !(look == k.now.look || look == k.before.look)) {
-                if (k.carries) k.Take(std::move(look), ids_);
-                continue;
-            }
-            k.Take(std::move(look), ids_);
-            if (k.now.picture.isNull() && Copiable(w, k.now))
-                k.now.picture = Picture(w, ground.color());
-        }
+        // widget's after those of the widgets it stands on. Under the cover they were drawn as
+        // it was laid.
+        if (!covering_) Prepare(static_cast<QPaintEvent*>(event)->region(), ground.color(), false);
         return false;
     }
     auto* w = static_cast<QWidget*>(watched);
@@ -106,6 +208,92 @@ bool TKeptLooks::eventFilter(QObject* watched, QEvent* event) {
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(0, 0, k.now.picture);
     return true;
+}
+
+void TKeptLooks::Prepare(const QRegion& painted, const QColor& ground, bool all) {
+    QVarLengthArray<std::pair<int, QWidget*>, 64> order;
+    for (auto it = kept_.cbegin(); it != kept_.cend(); ++it) {
+        int depth = 0;
+        for (QWidget* p = it.key()->parentWidget(); p && p != window_; p = p->parentWidget())
+            ++depth;
+        order.append({depth, it.key()});
+    }
+    std::sort(order.begin(), order.end());
+    for (const auto& [depth, w] : order) {
+        TKept& k = *kept_.find(w);
+        k.copied = false;
+        // A widget with both its looks' pictures is let be, but one others stand on: their
+        // looks are made from its look now.
+        const bool pictured =
+            !k.now.picture.isNull() && (!k.before.look.kind || !k.before.picture.isNull());
+        if ((pictured && !k.carries && !all) || !w->isVisible() ||
+            !painted.intersects(QRect(w->mapTo(window_, QPoint()), w->size())))
+            continue;
+        // A widget back in its look before is drawn into that look's picture when it has
+        // none yet, else copied from it. One that others stand on takes its look now even
+        // when new, the looks of those standing on it made from it.
+        TLook look = Look(w, ground);
+        if (!look.kind || !(look == k.now.look || look == k.before.look)) {
+            if (k.carries) k.Take(std::move(look), ids_);
+            continue;
+        }
+        k.Take(std::move(look), ids_);
+        if (!Copiable(w, k.now)) continue;
+        if (k.now.picture.isNull()) k.now.picture = Picture(w, ground);
+        k.copied = !k.now.picture.isNull();
+    }
+}
+
+bool TKeptLooks::Cover(const QColor& ground) {
+    Prepare(QRegion(window_->rect()), ground, true);
+    auto* cover = static_cast<TCover*>(cover_);
+    QList<TCover::TPiece> pieces;
+    // The cover's part: the window but the widgets painting themselves (with all standing on
+    // them); the widgets between others that paint nothing let it through to those under them.
+    QRegion part(window_->rect());
+    const auto walk = [&](const auto& self, QWidget* parent, QPoint at, QRect clip) -> void {
+        for (QObject* o : parent->children()) {
+            if (!o->isWidgetType() || o == cover_) continue;
+            auto* w = static_cast<QWidget*>(o);
+            if (w->isWindow() || w->isHidden()) continue;
+            const QRect r(at + w->pos(), w->size());
+            const QRect shown = r & clip;
+            if (shown.isEmpty()) continue;
+            if (const auto it = kept_.constFind(w); it != kept_.cend()) {
+                if (it->copied) {
+                    pieces.append({w, r.topLeft(), shown, it->now.picture,
+                                   it->now.picture.cacheKey()});
+                    self(self, w, r.topLeft(), shown);
+                } else {
+                    part -= shown;
+                }
+            } else if (Bare(w)) {
+                self(self, w, r.topLeft(), shown);
+            } else {
+                part -= shown;
+            }
+        }
+    };
+    walk(walk, window_, QPoint(), window_->rect());
+    if (pieces.isEmpty()) return false;
+    cover->painted = false;
+    // The window is to be painted whole: what changes here is painted with it.
+    if (cover->geometry() != window_->rect()) cover->setGeometry(window_->rect());
+    cover->Compose(std::move(pieces), part, ground);
+    cover->setMask(part);
+    if (window_->children().constLast() != cover_) cover->raise();
+    cover->SetCovering(true);
+    return true;
+}
+
+void TKeptLooks::Uncover() {
+    auto* cover = static_cast<TCover*>(cover_);
+    // What it painted is what the widgets under it paint: they paint themselves from now on.
+    cover->SetCovering(false);
+}
+
+void TKeptLooks::CoverShowings() {
+    if (!cover_) cover_ = new TCover(window_);
 }
 
 void TKeptLooks::TKept::Take(TLook look, qint64& ids) {
@@ -257,13 +445,7 @@ QWidget* TKeptLooks::Below(const QWidget* w) const {
     for (QWidget* p = w->parentWidget(); p && p != window_; p = p->parentWidget()) {
         if (const auto it = kept_.constFind(p); it != kept_.cend())
             return it->now.look.kind ? p : nullptr;
-        const QMetaObject* kind = p->metaObject();
-        const bool bare = kind == &QWidget::staticMetaObject ||
-                          (kind == &QStackedWidget::staticMetaObject &&
-                           static_cast<const QFrame*>(p)->frameShape() == QFrame::NoFrame);
-        if (!bare || p->autoFillBackground() || p->testAttribute(Qt::WA_StyledBackground) ||
-            p->testAttribute(Qt::WA_StyleSheetTarget) || p->graphicsEffect())
-            return nullptr;
+        if (!Bare(p)) return nullptr;
     }
     return nullptr;
 }

@@ -16,7 +16,9 @@
 // painting is made from (its size, margins, state, palette and its colours' roles, font, style
 // and texts); a widget of a kind not
 // known here, one with the focus or the mouse over it, one with a style sheet, or a field whose
-// text is wider than the field, paints itself.
+// text is wider than the field, paints itself. A window whose showings are covered is painted at
+// each showing from the pictures of its widgets in one go, by one widget laid over it that covers
+// them for that paint alone, with holes where widgets paint themselves.
 #include <QFont>
 #include <QHash>
 #include <QImage>
@@ -41,6 +43,12 @@ class TKeptLooks final : public QObject {
     // The window itself: its paint draws the pictures of the widgets to be copied. Called after
     // the widgets are watched.
     void WatchWindow();
+    // At each showing, the widgets that look as a kept picture shows them are painted from their
+    // pictures by one widget laid over the window, which covers them for the showing's first
+    // paint alone: they receive no paint of their own, the widgets painting themselves (changed,
+    // with the focus, of a kind not known here) show through it, and a mouse or a key never
+    // reaches it. Called after WatchWindow.
+    void CoverShowings();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -71,6 +79,7 @@ class TKeptLooks final : public QObject {
     // active again) is copied in both.
     struct TKept {
         TShown now, before;
+        bool copied = false;           // its look now seen again, with its picture, at the cover
         bool awaited = false;          // the picture of its look now to be drawn after its paint
         mutable bool carries = false;  // watched widgets stand on it
         // The look now is the one given: the look before when it was that one (a known look
@@ -87,6 +96,18 @@ class TKeptLooks final : public QObject {
     QImage Picture(QWidget* w, const QColor& ground);
     // The picture of a widget painted alone with its last look, drawn after its paint.
     void DrawAwaited(QWidget* w);
+    // The looks of the widgets within the painted part of the window taken, and the pictures of
+    // those seen again drawn when they have none: of all such widgets, or of those without both
+    // their looks' pictures and of those others stand on.
+    void Prepare(const QRegion& painted, const QColor& ground, bool all);
+    // The cover laid over the window for the paint to come, its pictures those of the widgets
+    // copied; false when none is.
+    bool Cover(const QColor& ground);
+    void Uncover();
+
+    QWidget* cover_ = nullptr;
+    bool showing_ = false;   // shown, the showing's paint still to come
+    bool covering_ = false;  // within the paint under the cover
 
     QWidget* window_;
     QHash<QWidget*, TKept> kept_;

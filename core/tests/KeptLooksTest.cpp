@@ -43,8 +43,9 @@ struct Dialog {
     TLinkLabel* links;
     QPlainTextEdit* text;
 
-    // Watched for kept pictures as the editors watch theirs, or not at all.
-    explicit Dialog(bool kept) {
+    // Watched for kept pictures as the editors watch theirs (its showings covered or not), or
+    // not at all.
+    explicit Dialog(bool kept, bool covered = false) {
         auto* root = new QVBoxLayout(&window);
         heading = new QLabel("Korekta faktury", &window);
         root->addWidget(heading);
@@ -90,6 +91,14 @@ struct Dialog {
             for (int i = 0; i < t->count(); ++i) looks->WatchChildren(t->widget(i));
         for (QGroupBox* box : window.findChildren<QGroupBox*>()) looks->WatchChildren(box);
         looks->WatchWindow();
+        if (covered) looks->CoverShowings();
+    }
+
+    // What the screen shows of the window while it is shown.
+    QImage Screen() {
+        for (int i = 0; i < 6; ++i) QApplication::processEvents();
+        return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(
+            QImage::Format_RGB32);
     }
 
     // What the screen shows of the window shown (it is hidden again after).
@@ -134,21 +143,52 @@ class BoxDraws final : public QProxyStyle {
 // boxes, the one on tabs of a group box on tabs too: each is copied from its picture, drawn at the
 // second showing over those of the widgets it stands on. Its screen is a window's made anew.
 TEST(KeptLooksTest, GroupBoxesOnTabsOfGroupBoxesAreCopiedFromTheSecondShowing) {
-    Dialog kept(true);
-    Dialog fresh(false);
-    BoxDraws draws;
-    for (Dialog* d : {&kept, &fresh})
-        for (QGroupBox* box : d->window.findChildren<QGroupBox*>()) box->setStyle(&draws);
-    const QImage expected = fresh.Shown();
-    QList<int> drawn;
-    for (int showing = 1; showing <= 4; ++showing) {
-        draws.n = 0;
-        EXPECT_EQ(Text(Differing(kept.Shown(), expected)), "none") << "showing " << showing;
-        drawn << draws.n;
+    for (const bool covered : {false, true}) {
+        SCOPED_TRACE(covered ? "covered" : "not covered");
+        Dialog kept(true, covered);
+        Dialog fresh(false);
+        BoxDraws draws;
+        for (Dialog* d : {&kept, &fresh})
+            for (QGroupBox* box : d->window.findChildren<QGroupBox*>()) box->setStyle(&draws);
+        const QImage expected = fresh.Shown();
+        QList<int> drawn;
+        for (int showing = 1; showing <= 4; ++showing) {
+            draws.n = 0;
+            EXPECT_EQ(Text(Differing(kept.Shown(), expected)), "none") << "showing " << showing;
+            drawn << draws.n;
+        }
+        EXPECT_GE(drawn[0], 3);
+        EXPECT_EQ(drawn[2], 0);
+        EXPECT_EQ(drawn[3], 0);
     }
-    EXPECT_GE(drawn[0], 3);
-    EXPECT_EQ(drawn[2], 0);
-    EXPECT_EQ(drawn[3], 0);
+}
+
+// A window whose showings are covered shows at each showing what a window made anew shows, and a
+// widget changed while the window is shown (a text, a switch, a field's text, the heading, a box
+// disabled, the window's size) paints itself at once, over nothing left of the showing.
+TEST(KeptLooksTest, AWidgetChangedWhileACoveredWindowIsShownShowsTheChange) {
+    Dialog kept(true, true);
+    const QList<std::pair<const char*, std::function<void(Dialog&)>>> changes = {
+        {"a label's text", [](Dialog& d) { d.number->setText("Numer"); }},
+        {"a switch", [](Dialog& d) { d.check->setChecked(true); }},
+        {"a field's text", [](Dialog& d) { d.field->setText("FV/1/2024/A"); }},
+        {"the heading", [](Dialog& d) { d.heading->setText("Korekta faktury zaliczkowej"); }},
+        {"a box disabled", [](Dialog& d) { d.document->setEnabled(false); }},
+        {"a size", [](Dialog& d) { d.window.resize(700, 460); }},
+    };
+    Dialog fresh(false);
+    const QImage expected = fresh.Shown();
+    for (int showing = 1; showing <= 4; ++showing) {
+        kept.window.show();
+        EXPECT_EQ(Text(Differing(kept.Screen(), expected)), "none") << "showing " << showing;
+        if (showing < 4) kept.window.hide();
+    }
+    fresh.window.show();
+    for (const auto& [what, change] : changes) {
+        change(kept);
+        change(fresh);
+        EXPECT_EQ(Text(Differing(kept.Screen(), fresh.Screen())), "none") << what;
+    }
 }
 
 // A window shown again after each change of its widgets shows what a window made anew with the
@@ -156,7 +196,8 @@ TEST(KeptLooksTest, GroupBoxesOnTabsOfGroupBoxesAreCopiedFromTheSecondShowing) {
 // others copied) and at the one after it (the changed ones copied too): a text (one wider than its
 // field, and back), a title, a font,
 // a palette, the window's size, a box disabled, another style, a label's margins and the colour
-// role of its text, and a text back to the one before.
+// role of its text, a switch and a field painting itself hidden and shown again, and a text back
+// to the one before; with its showings covered or not.
 TEST(KeptLooksTest, AWindowShownAgainAfterEachChangeShowsWhatAWindowMadeAnewShows) {
     QFont big = QApplication::font();
     big.setPointSize(big.pointSize() + 3);
@@ -167,6 +208,8 @@ TEST(KeptLooksTest, AWindowShownAgainAfterEachChangeShowsWhatAWindowMadeAnewShow
         {"a field's text", [](Dialog& d) { d.field->setText("FV/2/2024"); }},
         {"a field's text wider than the field",
          [](Dialog& d) { d.field->setText("FV/2/2024 " + QString(80, QChar(0x0141))); }},
+        {"the wide field hidden", [](Dialog& d) { d.field->hide(); }},
+        {"the field shown again", [](Dialog& d) { d.field->show(); }},
         {"a field's text back", [](Dialog& d) { d.field->setText("FV/2/2024"); }},
         {"a switch", [](Dialog& d) { d.check->setChecked(true); }},
         {"a title", [](Dialog& d) { d.note->setTitle("Notatka o płatniku"); }},
@@ -190,18 +233,23 @@ TEST(KeptLooksTest, AWindowShownAgainAfterEachChangeShowsWhatAWindowMadeAnewShow
         {"another style", [&](Dialog& d) { d.client->setStyle(windows.get()); }},
         {"a label's margins", [](Dialog& d) { d.number->setContentsMargins(0, 6, 0, 0); }},
         {"a label's colour role", [](Dialog& d) { d.heading->setForegroundRole(QPalette::Highlight); }},
+        {"a switch hidden", [](Dialog& d) { d.check->hide(); }},
         {"a text back", [](Dialog& d) { d.number->setText("Nr"); }},
+        {"the switch shown again", [](Dialog& d) { d.check->show(); }},
         {"a box enabled again", [](Dialog& d) { d.document->setEnabled(true); }},
     };
-    Dialog kept(true);
-    for (int i = 0; i < changes.size(); ++i) {
-        Dialog fresh(false);
-        for (int j = 0; j <= i; ++j) changes[j].second(fresh);
-        changes[i].second(kept);
-        const QImage expected = fresh.Shown();
-        for (int showing = 1; showing <= 2; ++showing)
-            EXPECT_EQ(Text(Differing(kept.Shown(), expected)), "none")
-                << changes[i].first << ", showing " << showing;
+    for (const bool covered : {false, true}) {
+        SCOPED_TRACE(covered ? "covered" : "not covered");
+        Dialog kept(true, covered);
+        for (int i = 0; i < changes.size(); ++i) {
+            Dialog fresh(false);
+            for (int j = 0; j <= i; ++j) changes[j].second(fresh);
+            changes[i].second(kept);
+            const QImage expected = fresh.Shown();
+            for (int showing = 1; showing <= 2; ++showing)
+                EXPECT_EQ(Text(Differing(kept.Shown(), expected)), "none")
+                    << changes[i].first << ", showing " << showing;
+        }
     }
 }
 

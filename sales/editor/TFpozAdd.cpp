@@ -83,12 +83,13 @@ TFpozAdd::TFpozAdd(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Pozycja");
     BuildLayout();
     // The widgets painted from kept pictures while they look as they did: the dialog's own, its
-    // tabs and the widgets of its tab pages.
+    // tabs and the widgets of its tab pages; at each line's showing all those in one go.
     auto* looks = new TKeptLooks(this);
     looks->WatchChildren(this);
     looks->Watch(PageCen->tabBar());
     for (int i = 0; i < PageCen->count(); ++i) looks->WatchChildren(PageCen->widget(i));
     looks->WatchWindow();
+    looks->CoverShowings();
     // Creation: the kind list, the dictionaries, the price levels, the remembered switches.
     CBtyp->setCurrentIndex(0);
     if (dane) {

@@ -1120,7 +1120,11 @@ TEST_P(WarehouseScreens, TheLineDialogShownInTurnActiveAndInactiveIsCopiedInBoth
         for (QObject* c : d->children())
             if (dynamic_cast<TKeptLooks*>(c)) looks = c;
         if (!looks) return;
-        QList<QWidget*> watched = d->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        // The widget laid over the dialog for a showing's paint (a mouse never reaches it) is
+        // not one of them.
+        QList<QWidget*> watched;
+        for (QWidget* w : d->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!w->testAttribute(Qt::WA_TransparentForMouseEvents)) watched << w;
         watched << d->PageCen->tabBar();
         for (int i = 0; i < d->PageCen->count(); ++i)
             watched << d->PageCen->widget(i)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
@@ -1186,6 +1190,114 @@ TEST_P(WarehouseScreens, TheLineDialogShownInTurnActiveAndInactiveIsCopiedInBoth
     }
     for (int i = 0; i < screens.size(); ++i)
         EXPECT_EQ(S(DifferingBox(screens[i], anew[i % 2 == 0])), "") << "showing " << i + 1;
+    f.BkonClick();
+}
+
+// The line dialog shown again for each line shows what a dialog made anew shows for the line (a
+// goods with a long price history, one with none, after a quantity typed and left by Esc), and
+// from the third showing on none of its widgets receives a paint of its own but the one with the
+// focus, those whose look is new, the grids' viewports (their cells) and the tabs' scroll arrows
+// (which share an edge) with the tabs under them: the others look as they did and are painted
+// from their pictures in one go.
+TEST_P(WarehouseScreens, TheLineDialogShownAgainPaintsItsUnchangedWidgetsInOneGo) {
+    if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
+    InsertLongSalesOfA1();
+    if (HasFatalFailure()) return;
+    TFdWZAdd f;
+    f.OpenMode = "N";
+    f.show();
+    // The paints reaching the dialog's widgets (any of them, at any depth, but the widget laid
+    // over it for a showing's paint).
+    struct Reached : QObject {
+        QSet<QObject*> painted;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Paint) painted.insert(o);
+            return false;
+        }
+    } reached;
+    TFpozAdd* watchedDialog = nullptr;
+    // What the screen shows of the dialog for the goods (the quantity typed in it before Esc
+    // when given) and the widgets painted but the one with the focus and those in it.
+    auto shown = [&](const QString& kod, const QString& typed, QStringList* painted) {
+        QImage screen;
+        TestUi().modalHandlers["TFpozAdd"] = [&](QDialog* d) {
+            auto* ed = static_cast<TFpozAdd*>(d);
+            if (painted && watchedDialog != ed) {
+                for (QWidget* w : ed->findChildren<QWidget*>())
+                    if (!w->testAttribute(Qt::WA_TransparentForMouseEvents))
+                        w->installEventFilter(&reached);
+                watchedDialog = ed;
+            }
+            reached.painted.clear();
+            d->show();
+            // The window is the active one (the offscreen screens leave a window shown
+            // again inactive, a window shown the first time active).
+            f.activateWindow();
+            for (int i = 0; i < 4; ++i) QApplication::processEvents();
+            screen = d->screen()->grabWindow(d->winId()).toImage().convertToFormat(
+                QImage::Format_RGB32);
+            // The field with the focus paints itself at every showing, its text selected or not
+            // as the showing left it: it is left out of the comparison.
+            QWidget* focus = d->focusWidget();
+            if (focus)
+                QPainter(&screen).fillRect(QRect(focus->mapTo(d, QPoint()), focus->size()),
+                                           Qt::black);
+            if (painted)
+                for (QObject* o : reached.painted) {
+                    auto* w = static_cast<QWidget*>(o);
+                    if (!focus || (w != focus && !focus->isAncestorOf(w)))
+                        *painted << w->objectName() + ":" + w->metaObject()->className();
+                }
+            // The quantity has the focus, and the keys typed reach it.
+            EXPECT_EQ(focus, ed->Ei);
+            if (!typed.isEmpty()) {
+                ed->Ei->selectAll();
+                for (const QChar c : typed) {
+                    QKeyEvent key(QEvent::KeyPress, Qt::Key_0 + c.digitValue(), Qt::NoModifier, c);
+                    QApplication::sendEvent(focus, &key);
+                }
+                QApplication::processEvents();
+                EXPECT_EQ(S(ed->Ei->text()), S(typed));
+            }
+            ed->BkonClick();
+            return d->result();
+        };
+        f.Picker->Esz->setText(kod);
+        f.Picker->ApplySearch();
+        f.OpenLineFromGoods();
+        return screen;
+    };
+    struct Showing {
+        const char* kod;
+        const char* typed;
+    };
+    const QList<Showing> showings{{"A1", ""},  {"A1", ""}, {"A1", "5"}, {"A1", ""}, {"C1", ""},
+                                  {"C1", "7"}, {"C1", ""}, {"A1", ""},  {"C1", ""}};
+    QList<QImage> screens;
+    QList<QStringList> painted;
+    for (const Showing& s : showings) {
+        painted << QStringList();
+        screens << shown(s.kod, s.typed, &painted.last());
+    }
+    QHash<QString, QImage> anew;
+    for (const char* kod : {"A1", "C1"}) {
+        DestroyForms();
+        anew[kod] = shown(kod, "", nullptr);
+        ASSERT_FALSE(anew[kod].isNull());
+    }
+    for (int i = 0; i < showings.size(); ++i) {
+        SCOPED_TRACE(QString("showing %1 of %2").arg(i + 1).arg(showings[i].kod).toStdString());
+        EXPECT_EQ(S(DifferingBox(screens[i], anew[showings[i].kod])), "");
+        if (i < 2) continue;
+        painted[i].sort();
+        // The code's field shows another goods' code the first two showings of the other goods
+        // (the looks of the dialog shown and then left inactive).
+        const QString code = i == 4 || i == 5 ? "Ekod:QLineEdit " : "";
+        EXPECT_EQ(S(painted[i].join(" ")),
+                  S(code + "PageCen:QTabWidget ScrollLeftButton:QToolButton "
+                           "ScrollRightButton:QToolButton qt_scrollarea_viewport:QWidget "
+                           "qt_scrollarea_viewport:QWidget qt_tabwidget_tabbar:QTabBar"));
+    }
     f.BkonClick();
 }
 
