@@ -1033,6 +1033,15 @@ class TOrderedEntries {
     }
     // Whether more than a hundred of the entries first read hold the text.
     bool Many() const { return many_; }
+    // The trigrams by how far their first entries reached in the column's order, the furthest first
+    // (the fewest rows in the order so far).
+    QStringList Furthest() const {
+        QList<TWalk> walks = walks_;
+        std::stable_sort(walks.begin(), walks.end(), [](const TWalk& a, const TWalk& b) { return a.last > b.last; });
+        QStringList out;
+        for (const TWalk& w : walks) out << w.tg;
+        return out;
+    }
     // The entries read on: where the first value holding the text is, or after which value it is
     // (the furthest reached) when it is not among them.
     TFirstValue Further() {
@@ -1102,8 +1111,8 @@ class TOrderedEntries {
 };
 
 // Firebird, a list read in the column's order with the ordered trigram table: a text held by a
-// hundred rows at most is sought by their IDs (the rows holding its three rarest trigrams, where the
-// rarest is held by a thousand rows at most); any other is read by the LIKE from the first value
+// hundred rows at most is sought by their IDs (the rows holding three of its trigrams, one of them
+// held by a thousand rows at most); any other is read by the LIKE from the first value
 // holding it (TOrderedEntries), the trigrams not counted where more than a hundred of their first
 // entries hold the text. "" where the table is not there or a
 // statement failed (the LIKE from the kinds' index then).
@@ -1131,17 +1140,25 @@ QString FirebirdInOrder(const SearchIndexDef& def, const QString& column, const 
         return "(" + like + " AND " + KeyOf(def) + " IS NULL AND 1 = 0)";
     }
     if (!entries.Many()) {
-        // The rows holding the three rarest trigrams, up to a hundred and one, where the rarest is
-        // held by a thousand rows at most (counted first, every one of them then read).
-        const QList<QPair<qint64, QString>> counted = CountedTrigrams(index, trigrams, OrderedRareRows, tag);
-        if (!counted.isEmpty() && counted.first().first <= OrderedRareRows) {
+        // The rows holding three of its trigrams, up to a hundred and one, from one held by a
+        // thousand rows at most (counted one by one, those whose first entries reached the furthest in
+        // the order first, every row of the one found then read).
+        QStringList order = entries.Furthest();
+        qsizetype rare = -1;
+        for (qsizetype k = 0; k < order.size() && rare < 0; ++k) {
+            const QList<QPair<qint64, QString>> counted = CountedTrigrams(index, {order[k]}, OrderedRareRows, tag);
+            if (counted.isEmpty()) break;
+            if (counted.first().first <= OrderedRareRows) rare = k;
+        }
+        if (rare >= 0) {
+            order.move(rare, 0);
             QString sql = "SELECT FIRST " + QString::number(FewFound + 1) + " a.RID FROM " + index + " a WHERE a.TG = ?";
-            QVariantList values{counted.first().second};
-            for (int k = 1; k < counted.size() && k < 3; ++k) {
+            QVariantList values{order.first()};
+            for (int k = 1; k < order.size() && k < 3; ++k) {
                 const QString b = QString("b%1").arg(k);
                 sql += " AND EXISTS (SELECT 1 FROM " + index + " " + b + " WHERE " + b + ".TG = ? AND " + b +
                        ".RID = a.RID)";
-                values << counted[k].second;
+                values << order[k];
             }
             // with the rows of values too long to be indexed whole
             sql += " UNION SELECT FIRST " + QString::number(FewFound + 1) + " RID FROM " + index + " WHERE TG = ?";

@@ -161,8 +161,9 @@ inline QString ContainsCI(const QString& table, const QString& column, const QSt
 // from their index by the column in one statement. On Firebird the entries of the text's trigrams
 // in the ordered trigram table are read in the column's order, a hundred and one each first: a
 // trigram whose entries end before one holds the text tells that no row holds it; where no more
-// than a hundred of them hold it, the rows holding its three rarest trigrams (counted up to a
-// thousand rows) are sought by their IDs if a hundred at most; else the LIKE reads
+// than a hundred of them hold it, the rows holding three of its trigrams, one held by a thousand
+// rows at most (counted one by one, those whose entries reached the furthest in the order first),
+// are sought by their IDs if a hundred at most; else the LIKE reads
 // the list's order from the first value holding the text among the entries (every row holding it is
 // among those of each trigram), or, where none of the entries read on (a few hundred and then a few
 // thousand each) holds it, after the furthest value read. A text too short for a trigram, or a firm
