@@ -360,6 +360,13 @@ const QList<DataStep>& DataSteps() {
          [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"Typ", "RejPRO"}}); }},
         {167, "ewid", "",
          [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"Ro", "Okaz"}}); }},
+        // Firebird: the transport orders' and deposits' trigrams kept in the searched columns'
+        // order as well, made with the structure above and here again where that failed.
+        {172, "dok", "",
+         [](const QString& t, int tag) {
+             SchemaReport report;
+             return CompleteSearchIndexes(t.chopped(QString("dok").size()), tag, report);
+         }},
     };
     return steps;
 }

@@ -13,7 +13,7 @@
 
 namespace trovela {
 
-const int CurrentSchemaVersion = 167;
+const int CurrentSchemaVersion = 172;
 
 namespace {
 

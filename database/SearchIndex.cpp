@@ -31,11 +31,11 @@ const QList<SearchIndexDef>& SearchIndexes() {
          .kindColumn = "Typ", .kinds = {"ZLEC"}},
         // the transport orders' cargo search
         {.table = "dok", .columns = {"RejPRO"}, .phrase = false, .name = "dok_zt", .kindColumn = "Typ",
-         .kinds = {"ZLT"}},
+         .kinds = {"ZLT"}, .ordered = true},
         // the deposit register's searches of the item, the registration number, the client and
         // the telephone
         {.table = "ewid", .columns = {"Okaz", "Nr", "Alias", "Str2"}, .phrase = false, .name = "ewid_dep",
-         .kindColumn = "Ro", .kinds = {"dep"}},
+         .kindColumn = "Ro", .kinds = {"dep"}, .ordered = true},
     };
     return list;
 }
@@ -278,16 +278,57 @@ bool FirebirdObjectExists(const QString& type, const QString& name, int tag) {
     return n.isValid() && n.toInt() > 0;
 }
 
-// The statements of a PSQL body that put the trigrams of one value (an expression of the row)
-// into the table, compared in upper case as the LIKE of the lists compares.
-QString FirebirdTrigramLoop(const QString& index, const QString& value, const QString& rid) {
+// The table of the trigrams of an index's values in their order: each trigram with the number of
+// the searched column (C, from 0), its value (V) and the row's ID, keyed in that order, so that the
+// rows holding a trigram are read in the column's order (TG, C, V, RID), and by RID for a row's
+// rewrite. Made for an index of a list read in the searched column's order whose columns are
+// texts short enough to be indexed whole; "" for any other.
+QString FirebirdOrderedTable(const SearchIndexDef& def, const QString& prefix) {
+    if (!def.ordered) return {};
+    const TableDef* t = FindTable(def.table);
+    for (const QString& c : def.columns) {
+        const ColumnDef* column = t ? t->Column(c) : nullptr;
+        if (!column || column->type != ColType::Text || column->size <= 0 ||
+            column->size > FirebirdIndexedChars)
+            return {};
+    }
+    return prefix.toLower() + def.Name().toLower() + "_so";
+}
+
+// Its values' width: the widest of the searched columns.
+int FirebirdOrderedWidth(const SearchIndexDef& def) {
+    const TableDef* t = FindTable(def.table);
+    int width = 1;
+    for (const QString& c : def.columns)
+        if (const ColumnDef* column = t ? t->Column(c) : nullptr)
+            width = std::max(width, column->size);
+    return width;
+}
+
+// The statements of a PSQL body that put the trigrams of one value (an expression of the row;
+// `valueRef` the same as a statement's value) into the table, compared in upper case as the LIKE
+// of the lists compares; with the value, as the `column`th searched one, into the ordered table
+// when there is one.
+QString FirebirdTrigramLoop(const QString& index, const QString& value, const QString& rid,
+                            const QString& ordered = {}, int column = 0,
+                            const QString& valueRef = {}) {
     const QString n = QString::number(FirebirdIndexedChars);
-    return "s = UPPER(SUBSTRING(" + value + " FROM 1 FOR " + n + ")); "
-           "IF (CHAR_LENGTH(" + value + ") > " + n + ") THEN UPDATE OR INSERT INTO " + index +
-           " (TG, RID) VALUES ('', " + rid + ") MATCHING (TG, RID); "
+    const QString inOrder = ordered.isEmpty()
+                                ? QString()
+                                : "UPDATE OR INSERT INTO " + ordered +
+                                      " (TG, C, V, RID) VALUES (SUBSTRING(:s FROM :i FOR 3), " +
+                                      QString::number(column) + ", " + valueRef + ", " + rid +
+                                      ") MATCHING (TG, C, V, RID); ";
+    return "s = UPPER(SUBSTRING(" + value + " FROM 1 FOR " + n +
+           ")); "
+           "IF (CHAR_LENGTH(" +
+           value + ") > " + n + ") THEN UPDATE OR INSERT INTO " + index +
+           " (TG, RID) VALUES ('', " + rid +
+           ") MATCHING (TG, RID); "
            "i = 1; k = COALESCE(CHAR_LENGTH(s), 0) - 2; WHILE (i <= k) DO BEGIN "
-           "UPDATE OR INSERT INTO " + index + " (TG, RID) VALUES (SUBSTRING(:s FROM :i FOR 3), " +
-           rid + ") MATCHING (TG, RID); i = i + 1; END ";
+           "UPDATE OR INSERT INTO " +
+           index + " (TG, RID) VALUES (SUBSTRING(:s FROM :i FOR 3), " + rid +
+           ") MATCHING (TG, RID); " + inOrder + "i = i + 1; END ";
 }
 
 QString FirebirdDeclarations() {
@@ -305,10 +346,17 @@ QStringList FirebirdTriggerStatements(const SearchIndexDef& def, const QString& 
     const QString table = TableOf(def, prefix);
     const QString index = SearchIndexTable(def.Name(), prefix);
     const QString key = KeyOf(def);
-    const QString del = "DELETE FROM " + index + " WHERE RID = OLD." + key + "; ";
+    const QString ordered = FirebirdOrderedTable(def, prefix);
+    const QString del =
+        "DELETE FROM " + index + " WHERE RID = OLD." + key + "; " +
+        (ordered.isEmpty() ? QString()
+                           : "DELETE FROM " + ordered + " WHERE RID = OLD." + key + "; ");
     const QString before = KindOf(def, "OLD."), after = KindOf(def, "NEW.");
     QString loops;
-    for (const QString& c : def.columns) loops += FirebirdTrigramLoop(index, "NEW." + c, "NEW." + key);
+    for (int k = 0; k < def.columns.size(); ++k) {
+        const QString value = "NEW." + def.columns[k];
+        loops += FirebirdTrigramLoop(index, value, "NEW." + key, ordered, k, value);
+    }
     QStringList changed{"NEW." + key + " IS DISTINCT FROM OLD." + key};
     for (const QString& c : WatchedColumns(def))
         changed << "NEW." + c + " IS DISTINCT FROM OLD." + c;
@@ -342,7 +390,8 @@ QString FirebirdFillStatement(const SearchIndexDef& def, const QString& prefix) 
         declarations += "DECLARE " + v + " TYPE OF COLUMN " + table + "." + def.columns[k] + "; ";
         columns << def.columns[k];
         into << ":" + v;
-        loops += FirebirdTrigramLoop(index, v, ":rid");
+        loops +=
+            FirebirdTrigramLoop(index, v, ":rid", FirebirdOrderedTable(def, prefix), k, ":" + v);
     }
     return "EXECUTE BLOCK AS " + declarations + "BEGIN FOR SELECT " + columns.join(", ") +
            " FROM " + table + (kind.isEmpty() ? "" : " WHERE " + kind) + " INTO " +
@@ -414,10 +463,12 @@ bool CompleteServerIndex(const SearchIndexDef& def, const QString& p, int tag, S
     const bool firebird = DialectOfTag(tag) == SqlDialect::Firebird;
     const QString index = SearchIndexTable(def.Name(), p);
     const bool hasIndex = ObjectExists("table", index, tag);
+    const QString ordered = firebird ? FirebirdOrderedTable(def, p) : QString();
+    const bool hasOrdered = !ordered.isEmpty() && ObjectExists("table", ordered, tag);
     bool triggers = true;
     for (const char* s : {"i", "d", "u"})
         triggers = triggers && ObjectExists("trigger", TriggerName(def, p, s), tag);
-    if (hasIndex && triggers) return true;
+    if (hasIndex && triggers && (ordered.isEmpty() || hasOrdered)) return true;
     for (const char* s : {"i", "d", "u"})
         if (ObjectExists("trigger", TriggerName(def, p, s), tag) &&
             !RunDirect("DROP TRIGGER " + TriggerName(def, p, s), tag, r))
@@ -430,6 +481,15 @@ bool CompleteServerIndex(const SearchIndexDef& def, const QString& p, int tag, S
                    << "CREATE INDEX " + index + "_r ON " + index + " (RID)";
     else
         statements << ServerIndexTableStatement(index);
+    if (hasOrdered)
+        statements << "DELETE FROM " + ordered;
+    else if (!ordered.isEmpty())
+        statements << "CREATE TABLE " + ordered +
+                          " (TG VARCHAR(3) CHARACTER SET UTF8 NOT NULL, C SMALLINT NOT NULL, "
+                          "V VARCHAR(" +
+                          QString::number(FirebirdOrderedWidth(def)) +
+                          ") NOT NULL, RID VARCHAR(80) NOT NULL, PRIMARY KEY (TG, C, V, RID))"
+                   << "CREATE INDEX " + ordered + "_r ON " + ordered + " (RID)";
     // the triggers first: a row written meanwhile is then in the table once
     statements << (firebird ? FirebirdTriggerStatements(def, p) : ServerTriggerStatements(def, p));
     if (firebird) statements << FirebirdFillStatement(def, p);
@@ -720,6 +780,24 @@ bool FirebirdCandidates(const QString& index, const QStringList& trigrams, int t
     return true;
 }
 
+// Firebird: the condition on the rows of those IDs (the rows holding a rare trigram of the text),
+// the LIKE keeping the rows exact. No row holds the text without an ID: false at once by the key's
+// index (the engine tests a bare "1 = 0" on every row of the list's order or of the other
+// conditions' indexes).
+QString FirebirdIdsCondition(const SearchIndexDef& def, const QStringList& ids, const QString& like,
+                             const QVariantList& likeParams, QVariantList& params) {
+    if (ids.isEmpty()) return "(" + KeyOf(def) + " IS NULL AND 1 = 0)";
+    QStringList parts;
+    for (qsizetype at = 0; at < ids.size(); at += FirebirdIdsPerList) {
+        const QStringList chunk = ids.mid(at, FirebirdIdsPerList);
+        QStringList marks(chunk.size(), "?");
+        parts << KeyOf(def) + " IN (" + marks.join(",") + ")";
+        for (const QString& id : chunk) params << id;
+    }
+    params << likeParams;
+    return "((" + parts.join(" OR ") + ") AND " + like + ")";
+}
+
 bool HasSearchIndex(const QString& table, int tag) {
     return ObjectExists("table", SearchIndexTable(table, SessionFirmPrefix), tag);
 }
@@ -798,20 +876,7 @@ QString Contains(const QString& table, const QStringList& columns, const QString
         if (indexed && def->serverTable && !trigrams.isEmpty() && HasSearchIndex(table, tag) &&
             FirebirdCandidates(SearchIndexTable(table, SessionFirmPrefix), trigrams, tag, ids,
                                firebirdTrigrams)) {
-            // the rows holding a rare trigram of the text, sought by their IDs; the LIKE keeps
-            // the rows exact
-            // No row holds the text: false at once by the key's index (the engine tests a bare
-            // "1 = 0" on every row of the list's order or of the other conditions' indexes).
-            if (ids.isEmpty()) return "(" + KeyOf(*def) + " IS NULL AND 1 = 0)";
-            QStringList parts;
-            for (qsizetype at = 0; at < ids.size(); at += FirebirdIdsPerList) {
-                const QStringList chunk = ids.mid(at, FirebirdIdsPerList);
-                QStringList marks(chunk.size(), "?");
-                parts << KeyOf(*def) + " IN (" + marks.join(",") + ")";
-                for (const QString& id : chunk) params << id;
-            }
-            params << likeParams;
-            return "((" + parts.join(" OR ") + ") AND " + like + ")";
+            return FirebirdIdsCondition(*def, ids, like, likeParams, params);
         }
     }
     if (d == SqlDialect::SQLite) {
@@ -936,10 +1001,199 @@ TFirstValue FirstValueHolding(const SearchIndexDef& def, const QString& column, 
     return {ds.Field(1).toInt() == 1 ? TFirstValue::Kind::From : TFirstValue::Kind::After, reached.toString()};
 }
 
+// Firebird, the ordered trigram table: the entries of each of the text's trigrams read in the
+// column's order, first a hundred and one each (where they all hold the text it is not a rare
+// one), then on from the last one read, a few hundred and then a few thousand each.
+constexpr int OrderedFirstEntries = int(FewFound) + 1;
+constexpr int OrderedFurtherEntries[] = {400, 3000};
+// The rows holding the rarest of the text's trigrams, at most, for the rows holding the text to be
+// sought by their IDs.
+constexpr qint64 OrderedRareRows = 1000;
+
+// Firebird: the entries of the text's trigrams in the ordered table, read in the column's order
+// (the `column`th of the index) for where the first value of the column holding the text is. Every
+// row holding the text holds each of its trigrams, so the least value holding it among a trigram's
+// entries is the least of the column; no row of a value up to the last entry read holds it when
+// none read does (a value's entries all hold the text or none does); and where the entries of a
+// trigram end without one, no row holds it.
+class TOrderedEntries {
+  public:
+    TOrderedEntries(const QString& ordered, int column, const QStringList& trigrams,
+                    const QString& pattern, int tag)
+        : ordered_(ordered), pattern_(pattern), column_(column), tag_(tag) {
+        for (const QString& tg : trigrams) walks_.append({tg, {}});
+    }
+
+    // The first entries of each trigram: the first value holding the text where one of them holds
+    // it, nowhere where a trigram's entries end before, else Unknown (also where the statement
+    // failed: `failed`).
+    TFirstValue First(bool& failed) {
+        failed = !Read(OrderedFirstEntries);
+        return failed ? TFirstValue{} : outcome_;
+    }
+    // Whether more than a hundred of the entries first read hold the text.
+    bool Many() const { return many_; }
+    // The trigrams by how far their first entries reached in the column's order, the furthest first
+    // (the fewest rows in the order so far).
+    QStringList Furthest() const {
+        QList<TWalk> walks = walks_;
+        std::stable_sort(walks.begin(), walks.end(), [](const TWalk& a, const TWalk& b) { return a.last > b.last; });
+        QStringList out;
+        for (const TWalk& w : walks) out << w.tg;
+        return out;
+    }
+    // The entries read on: where the first value holding the text is, or after which value it is
+    // (the furthest reached) when it is not among them.
+    TFirstValue Further() {
+        for (const int count : OrderedFurtherEntries) {
+            if (!Read(count)) break;
+            if (outcome_.kind != TFirstValue::Kind::Unknown) return outcome_;
+        }
+        QString after;
+        for (const TWalk& w : walks_)
+            if (after.isNull() || w.last > after) after = w.last;
+        return {TFirstValue::Kind::After, after};
+    }
+
+  private:
+    struct TWalk {
+        QString tg, last;
+        bool ended = false;
+    };
+
+    // The next `count` entries of each trigram (after the last one read): the least of them holding
+    // the text, the last of them, how many there are and how many hold the text.
+    bool Read(int count) {
+        QStringList parts;
+        QVariantList values;
+        for (int k = 0; k < walks_.size(); ++k) {
+            const bool after = !walks_[k].last.isNull();
+            values << pattern_ << pattern_ << walks_[k].tg << column_;
+            if (after) values << walks_[k].last;
+            parts << "SELECT " + QString::number(k) + " AS K, MIN(IIF(" + LikeCI("V") +
+                         ", V, NULL)) AS HIT, "
+                         "MAX(V) AS LAST, COUNT(*) AS N, SUM(IIF(" +
+                         LikeCI("V") + ", 1, 0)) AS HITS FROM (SELECT FIRST " +
+                         QString::number(count) + " V FROM " + ordered_ +
+                         " WHERE TG = ? AND C = ?" + (after ? " AND V > ?" : "") +
+                         " ORDER BY TG, C, V) e" + QString::number(k);
+        }
+        TDataSet ds(tag_);
+        if (!OpenQuery(ds, parts.join(" UNION ALL "), values)) return false;
+        bool found = false, nowhere = false;
+        QString hit;
+        for (; !ds.Eof(); ds.Next()) {
+            const int k = ds.Field(0).toInt();
+            if (k < 0 || k >= walks_.size()) return false;
+            if (!ds.Field(1).isNull()) {
+                const QString h = ds.Field(1).toString();
+                if (!found || h < hit) hit = h;
+                found = true;
+            }
+            const qint64 n = ds.Field(3).toLongLong();
+            if (n > 0) walks_[k].last = ds.Field(2).toString();
+            walks_[k].ended = n < count;
+            nowhere = nowhere || (walks_[k].ended && ds.Field(1).isNull());
+            many_ = many_ || ds.Field(4).toLongLong() > FewFound;
+        }
+        if (found)
+            outcome_ = {TFirstValue::Kind::From, hit};
+        else if (nowhere)
+            outcome_ = {TFirstValue::Kind::Nowhere, {}};
+        return true;
+    }
+
+    QString ordered_, pattern_;
+    int column_ = 0, tag_ = 0;
+    QList<TWalk> walks_;
+    bool many_ = false;
+    TFirstValue outcome_;
+};
+
+// Firebird, a list read in the column's order with the ordered trigram table: a text held by a
+// hundred rows at most is sought by their IDs (the rows holding three of its trigrams, one of them
+// held by a thousand rows at most); any other is read by the LIKE from the first value
+// holding it (TOrderedEntries), the trigrams not counted where more than a hundred of their first
+// entries hold the text. "" where the table is not there or a
+// statement failed (the LIKE from the kinds' index then).
+QString FirebirdInOrder(const SearchIndexDef& def, const QString& column, const QString& text,
+                        QVariantList& params, int tag) {
+    int c = -1;
+    for (int k = 0; k < def.columns.size(); ++k)
+        if (def.columns[k].compare(column, Qt::CaseInsensitive) == 0) c = k;
+    const QString ordered = FirebirdOrderedTable(def, SessionFirmPrefix);
+    const QStringList trigrams = ServerTrigrams(text.toUpper());
+    const QString index = SearchIndexTable(def.Name(), SessionFirmPrefix);
+    if (c < 0 || ordered.isEmpty() || trigrams.isEmpty() || !def.serverTable ||
+        QueryValue("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN (?, ?)",
+                   {index.toUpper(), ordered.toUpper()}, tag)
+                .toInt() != 2)
+        return {};
+    const QString pattern = LikePattern(text, LikeMode::Contains);
+    const QString like = LikeCI(column);
+    TOrderedEntries entries(ordered, c, trigrams, pattern, tag);
+    bool failed = false;
+    TFirstValue first = entries.First(failed);
+    if (failed) return {};
+    if (first.kind == TFirstValue::Kind::Nowhere) {
+        params << pattern;
+        return "(" + like + " AND " + KeyOf(def) + " IS NULL AND 1 = 0)";
+    }
+    if (!entries.Many()) {
+        // The rows holding three of its trigrams, up to a hundred and one, from one held by a
+        // thousand rows at most (counted one by one, those whose first entries reached the furthest in
+        // the order first, every row of the one found then read).
+        QStringList order = entries.Furthest();
+        qsizetype rare = -1;
+        for (qsizetype k = 0; k < order.size() && rare < 0; ++k) {
+            const QList<QPair<qint64, QString>> counted = CountedTrigrams(index, {order[k]}, OrderedRareRows, tag);
+            if (counted.isEmpty()) break;
+            if (counted.first().first <= OrderedRareRows) rare = k;
+        }
+        if (rare >= 0) {
+            order.move(rare, 0);
+            QString sql = "SELECT FIRST " + QString::number(FewFound + 1) + " a.RID FROM " + index + " a WHERE a.TG = ?";
+            QVariantList values{order.first()};
+            for (int k = 1; k < order.size() && k < 3; ++k) {
+                const QString b = QString("b%1").arg(k);
+                sql += " AND EXISTS (SELECT 1 FROM " + index + " " + b + " WHERE " + b + ".TG = ? AND " + b +
+                       ".RID = a.RID)";
+                values << order[k];
+            }
+            // with the rows of values too long to be indexed whole
+            sql += " UNION SELECT FIRST " + QString::number(FewFound + 1) + " RID FROM " + index + " WHERE TG = ?";
+            values << QString("");
+            QStringList ids;
+            TDataSet ds(tag);
+            if (OpenQuery(ds, sql, values)) {
+                for (; !ds.Eof(); ds.Next()) ids << ds.Field(0).toString();
+                if (ids.size() <= FewFound) return FirebirdIdsCondition(def, ids, like, {pattern}, params);
+            }
+        }
+    }
+    if (first.kind == TFirstValue::Kind::Unknown) first = entries.Further();
+    if (first.kind == TFirstValue::Kind::Nowhere) {
+        params << pattern;
+        return "(" + like + " AND " + KeyOf(def) + " IS NULL AND 1 = 0)";
+    }
+    params << pattern << first.value;
+    return "(" + like + " AND " + column +
+           (first.kind == TFirstValue::Kind::From ? " >= ?)" : " > ?)");
+}
+
 }  // namespace
 
 QString ContainsInOrderCI(const QString& table, const QString& column, const QString& text,
                           QVariantList& params, int tag) {
+    if (const SearchIndexDef* def = FindSearchIndex(table);
+        def && !text.isEmpty() && DialectOfTag(tag) == SqlDialect::Firebird) {
+        QVariantList own;
+        const QString condition = FirebirdInOrder(*def, column, text, own, tag);
+        if (!condition.isEmpty()) {
+            params << own;
+            return condition;
+        }
+    }
     QVariantList own;
     qint64 found = -1;
     // The rows the index finds for a text of more than three trigrams counted up to the caption's

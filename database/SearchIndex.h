@@ -31,8 +31,11 @@
 // from the rarest, if at most 3,000 rows hold it; with the rows of values too long to index) go
 // into the condition as values, and the LIKE on UPPER(column) keeps the rows exact; where no row
 // holds them the condition is false by the key's index. When every trigram is common the LIKE
-// alone (for a list of some kinds read in the searched column's order, from the first value of the
-// kinds holding the text, as on MySQL).
+// alone. An index of a list read in the searched column's order (ordered) keeps a second table of
+// its trigrams with the searched column's number and value (TG, C, V, RID, keyed in that order):
+// the list's condition is made from the entries of the text's trigrams read in the column's order
+// (see ContainsInOrderCI), the engine fetching every row it reads through an index, so that a walk
+// of the kinds' index up to the first row holding the text would cost as much as the list's own.
 // The other engines: UPPER(column) LIKE too.
 //
 // Some tables need less: a document's lines (spec) are many and only ever sought for the list of
@@ -95,6 +98,9 @@ struct SearchIndexDef {
     QString name;
     QString kindColumn;
     QStringList kinds;
+    // A list read in the searched column's order: on Firebird the trigrams are kept in the column's
+    // order too (see ContainsInOrderCI).
+    bool ordered = false;
 
     QString Name() const { return name.isEmpty() ? table : name; }
 };
@@ -150,13 +156,20 @@ inline QString ContainsCI(const QString& table, const QString& column, const QSt
 // way when the first value holding it is found and the rows holding it follow it closely (at
 // least every other entry of the order, up to the caption's count, or every row the index found,
 // then up to the last of them); where they are spread the index reads them. The index's rows are
-// counted up to the caption's count first, and on only where they are spread. On the servers,
-// where the condition is the LIKE alone, the bound is the first value of the kinds holding the
-// text, read from their index by the column in one statement; so on Firebird where the trigram
-// table finds more than a hundred rows (the list's walk of its order would test each row against
-// every one of their IDs). The rows and their order are those of
-// ContainsCI; a page and its count read from the first match instead of through every row before
-// it, or every match sorted.
+// counted up to the caption's count first, and on only where they are spread. On MySQL, where the
+// condition is the LIKE alone, the bound is the first value of the kinds holding the text, read
+// from their index by the column in one statement. On Firebird the entries of the text's trigrams
+// in the ordered trigram table are read in the column's order, a hundred and one each first: a
+// trigram whose entries end before one holds the text tells that no row holds it; where no more
+// than a hundred of them hold it, the rows holding three of its trigrams, one held by a thousand
+// rows at most (counted one by one, those whose entries reached the furthest in the order first),
+// are sought by their IDs if a hundred at most; else the LIKE reads
+// the list's order from the first value holding the text among the entries (every row holding it is
+// among those of each trigram), or, where none of the entries read on (a few hundred and then a few
+// thousand each) holds it, after the furthest value read. A text too short for a trigram, or a firm
+// without the ordered table, as on MySQL. The rows and their order are those of ContainsCI; a page
+// and its count read from the first match instead of through every row before it, or every match
+// sorted.
 QString ContainsInOrderCI(const QString& table, const QString& column, const QString& text,
                           QVariantList& params, int tag = 0);
 

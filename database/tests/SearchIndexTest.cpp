@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <tuple>
 
 #include "core/Db.h"
 #include "core/Globals.h"
@@ -720,6 +721,105 @@ TEST_P(KindsIndexTest, ATextManyOrdersHoldSpreadOverTheOrderFindsThePlainLikesRo
     for (const TRecordedStatement& r : read) EXPECT_FALSE(r.sql.contains("COUNT(*), MAX(x)")) << S(r.sql);
 }
 
+// A text more than a hundred orders hold whose first match lies beyond thousands of orders holding
+// its trigrams but not the text (the first match reached in the first entries of a trigram, after a
+// few hundred, and not within the entries read, then bounded after the last one read), a text no
+// order holds whose trigrams a few orders hold, a rare one and a cancelled order and another kind's
+// document holding the texts: the plain LIKE's rows in its order,
+// before and after another station's writes (an order of a lesser value holding the text added,
+// another kind's document holding it made an order, the first match deleted, one renamed into the
+// text). On Firebird the condition is made without reading the orders themselves.
+TEST_P(KindsIndexTest, AFirstMatchFarIntoTheColumnsOrderFindsThePlainLikesRows) {
+    const QString orders = "Typ = 'ZLT' AND Anul <> 'T'";
+    {
+        Transaction tx;
+        for (int n = 1; n <= 3500; ++n)
+            AddDocument(QString("B%1").arg(n, 4, 10, QChar('0')), "ZLT",
+                        QString("Bcd %1").arg(n, 4, 10, QChar('0')), "");
+        for (int n = 1; n <= 300; ++n) {
+            AddDocument(QString("K%1").arg(n, 4, 10, QChar('0')), "ZLT",
+                        QString("Kab %1").arg(n, 4, 10, QChar('0')), "");
+            AddDocument(QString("L%1").arg(n, 4, 10, QChar('0')), "ZLT",
+                        QString("Abz %1").arg(n, 4, 10, QChar('0')), "");
+        }
+        for (int n = 1; n <= 60; ++n)
+            AddDocument(QString("A%1").arg(n, 4, 10, QChar('0')), "ZLT",
+                        QString("Abc %1").arg(n, 4, 10, QChar('0')), "");
+        for (int n = 1; n <= 150; ++n) {
+            AddDocument(QString("Z%1").arg(n, 4, 10, QChar('0')), "ZLT",
+                        QString("Zabcd %1").arg(n, 4, 10, QChar('0')), "");
+            AddDocument(QString("M%1").arg(n, 4, 10, QChar('0')), "ZLT",
+                        QString("Kabz %1").arg(n, 4, 10, QChar('0')), "");
+        }
+        AddDocument("C1", "ZLT", "Zz abcd kabz", "", "T");  // cancelled
+        AddDocument("W1", "WZ", "Aabcd kabz", "");          // another kind's, of a lesser value
+        ASSERT_TRUE(tx.Commit()) << S(LastExecError);
+    }
+    if (HasFatalFailure()) return;
+    const char* const texts[] = {"abcd",     "ABCD 01", "kabz",       "kabz 0", "Bcd 1",
+                                 "bcd 3499", "abcdx",   "zabcd 9999", "ab"};
+    const auto compare = [&](const char* when) {
+        for (const char* text : texts) {
+            SCOPED_TRACE(std::string(when) + ": " + text);
+            const QString t = QString::fromUtf8(text);
+            EXPECT_EQ(S(FoundInOrder("dok_zt", "dok", "ID", orders, "RejPRO", t).join(",")),
+                      S(Found("dok_zt", "dok", "ID", orders, {"RejPRO"}, t, true).join(",")));
+        }
+        if (engine() != test::Engine::Firebird) return;
+        for (const char* text : {"abcd", "kabz", "Bcd 1", "bcd 3499", "abcdx", "zabcd 9999"}) {
+            SCOPED_TRACE(std::string(when) + ", the statements of " + text);
+            RecordStatementRuns(true);
+            QVariantList p;
+            ContainsInOrderCI("dok_zt", "RejPRO", QString::fromUtf8(text), p);
+            const QList<TRecordedStatement> runs = RecordedStatementRuns();
+            RecordStatementRuns(false);
+            for (const TRecordedStatement& r : runs)
+                EXPECT_FALSE(r.sql.contains(Tab("dok") + " ")) << S(r.sql);
+        }
+    };
+    compare("before");
+    EXPECT_EQ(FoundInOrder("dok_zt", "dok", "ID", orders, "RejPRO", "abcd").size(), 150);
+
+    QString error;
+    ASSERT_TRUE(dm_->OpenSecond(db_->Settings(), &error)) << S(error);
+    ASSERT_EQ(ExecSql("INSERT INTO " + Tab("dok") +
+                          " (ID, Typ, RejPRO, Anul, Wers) VALUES (?, ?, ?, ?, ?)",
+                      {"N1", "ZLT", "Bcd 0000 abcd kabz", "N", 0}, 2),
+              1)
+        << S(LastExecError);
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("dok") + " SET Typ = ? WHERE ID = ?", {"ZLT", "W1"}, 2), 1)
+        << S(LastExecError);
+    ASSERT_EQ(ExecSql("DELETE FROM " + Tab("dok") + " WHERE ID = ?", {"M0001"}, 2), 1)
+        << S(LastExecError);
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("dok") + " SET RejPRO = ? WHERE ID = ?",
+                      {"Abc 0001 zabcd", "A0001"}, 2),
+              1)
+        << S(LastExecError);
+    dm_->CloseSecond();
+    compare("after another station's writes");
+    EXPECT_EQ(FoundInOrder("dok_zt", "dok", "ID", orders, "RejPRO", "abcd").mid(0, 3),
+              (QStringList{"W1", "A0001", "N1"}));
+    EXPECT_EQ(FoundInOrder("dok_zt", "dok", "ID", orders, "RejPRO", "kabz").size(), 151);
+
+    // A deposit's other column holding the text with a lesser value than its item's.
+    for (const auto& [ide, okaz, nr] : {std::tuple{"D1", "Opony zimowe", "Aa zimowe"},
+                                        {"D2", "Zimowe opony", "KR 1"},
+                                        {"D3", "Felgi", "Zimowe"}}) {
+        ASSERT_EQ(InsertRow("ewid", {{"IDe", QString(ide)},
+                                     {"Ro", QString("dep")},
+                                     {"Okaz", QString(okaz)},
+                                     {"Nr", QString(nr)},
+                                     {"Anul", QString("N")},
+                                     {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    }
+    EXPECT_EQ(FoundInOrder("ewid_dep", "ewid", "IDe", "Ro = 'dep'", "Okaz", "zimowe"),
+              (QStringList{"D1", "D2"}));
+    EXPECT_EQ(FoundInOrder("ewid_dep", "ewid", "IDe", "Ro = 'dep'", "Nr", "zimowe"),
+              (QStringList{"D1", "D3"}));
+}
+
 // A firm of the version before: the upgrade makes the kinds' indexes from the rows there are,
 // of those kinds alone.
 TEST_P(KindsIndexTest, TheUpgradeIndexesTheOrdersAndDepositsThereAre) {
@@ -749,6 +849,77 @@ TEST_P(KindsIndexTest, TheUpgradeIndexesTheOrdersAndDepositsThereAre) {
     EXPECT_EQ(Indexed("ewid_dep", "ewid", "IDe"), QStringList{"D1"});
     EXPECT_EQ(Found("dok_zt", "dok", "ID", "Typ = 'ZLT'", {"RejPRO"}, "ŻÓŁT", false), QStringList{"T1"});
     EXPECT_EQ(Found("ewid_dep", "ewid", "IDe", "Ro = 'dep'", {"Okaz"}, "pony", false), QStringList{"D1"});
+}
+
+// A Firebird firm of the version before the transport orders' and deposits' trigrams were kept in
+// their searched columns' order too: the upgrade makes those from the rows there are, and the lists
+// read in the column's order find the plain LIKE's rows by them without reading the rows before the
+// first match, the rows written after the upgrade too.
+TEST_P(KindsIndexTest, TheUpgradeKeepsTheTrigramsInTheColumnsOrder) {
+    if (engine() != test::Engine::Firebird) GTEST_SKIP() << "kept on Firebird alone";
+    for (const char* name : {"dok_zt", "ewid_dep"}) {
+        QSqlQuery q(DbOfTag(0));
+        const QString index = SearchIndexTable(name, "firma");
+        for (const char* t : {"_i", "_d", "_u"})
+            ASSERT_TRUE(q.exec("DROP TRIGGER " + index + t)) << S(q.lastError().text());
+        ASSERT_TRUE(q.exec("DROP TABLE " + index.chopped(3) + "_so")) << S(q.lastError().text());
+    }
+    {
+        Transaction tx;
+        for (int n = 0; n < 300; ++n)
+            AddDocument(QString("B%1").arg(n, 3, 10, QChar('0')), "ZLT",
+                        QString("Beczki %1").arg(n, 3, 10, QChar('0')), "");
+        for (int n = 0; n < 200; ++n)
+            AddDocument(QString("P%1").arg(n, 3, 10, QChar('0')), "ZLT",
+                        QString("Palety %1").arg(n, 3, 10, QChar('0')), "");
+        for (int n = 0; n < 300; ++n)
+            ASSERT_EQ(
+                InsertRow(
+                    "ewid",
+                    {{"IDe", QString("D%1").arg(n, 3, 10, QChar('0'))},
+                     {"Ro", QString("dep")},
+                     {"Okaz", QString(n < 100 ? "Felgi %1" : "Opony %1").arg(n, 3, 10, QChar('0'))},
+                     {"Anul", QString("N")},
+                     {"Wers", 0}}),
+                1)
+                << S(LastExecError);
+        ASSERT_TRUE(tx.Commit()) << S(LastExecError);
+    }
+    ASSERT_TRUE(CreateFirmyTable());
+    ASSERT_EQ(ExecSql("INSERT INTO firmy (ID, NS, Alias, WersBaza) VALUES (?, ?, ?, ?)",
+                      {"F.1", "Firma", "firma", 167}),
+              1);
+    SchemaReport r;
+    ASSERT_TRUE(UpgradeFirmTables(167, "firma", 0, &r)) << S(r.failures.join("; "));
+    EXPECT_TRUE(r.failures.isEmpty()) << S(r.failures.join("; "));
+    EXPECT_TRUE(r.dataSteps.contains(172));
+    for (const char* name : {"dok_zt", "ewid_dep"})
+        EXPECT_TRUE(r.createdIndexes.contains(SearchIndexTable(name, "firma"))) << name;
+    AddDocument("A1", "ZLT", "Aa palety", "");
+    const QString orders = "Typ = 'ZLT' AND Anul <> 'T'";
+    RecordStatementRuns(true);
+    const QStringList cargo = FoundInOrder("dok_zt", "dok", "ID", orders, "RejPRO", "palety");
+    const QStringList items =
+        FoundInOrder("ewid_dep", "ewid", "IDe", "Ro = 'dep'", "Okaz", "opony");
+    const QList<TRecordedStatement> runs = RecordedStatementRuns();
+    RecordStatementRuns(false);
+    EXPECT_EQ(S(cargo.join(",")),
+              S(Found("dok_zt", "dok", "ID", orders, {"RejPRO"}, "palety", true).join(",")));
+    EXPECT_EQ(S(items.join(",")),
+              S(Found("ewid_dep", "ewid", "IDe", "Ro = 'dep'", {"Okaz"}, "opony", true).join(",")));
+    EXPECT_EQ(cargo.size(), 201);
+    EXPECT_EQ(cargo.value(0), "A1");
+    EXPECT_EQ(items.size(), 200);
+    // the lists' own statements alone read the rows
+    int lists = 0;
+    for (const TRecordedStatement& run : runs)
+        if (run.sql.contains(Tab("dok") + " ") || run.sql.contains(Tab("ewid") + " ")) {
+            EXPECT_TRUE(run.sql.contains(" ORDER BY RejPRO, ID") ||
+                        run.sql.contains(" ORDER BY Okaz, IDe"))
+                << S(run.sql);
+            ++lists;
+        }
+    EXPECT_EQ(lists, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, KindsIndexTest, test::AllEngines(), test::EngineNamer());
