@@ -1310,9 +1310,8 @@ bool TSqlRowModel::SetRows(const QString& select, const QVariantList& params) {
             const bool byCell = !cells[r].empty();
             if ((changed[r] && !byCell) || shown_[r].state != TShownAnswers::Kept) continue;
             QVariantList& was = shown_[r].answers;
-            const QVariantList answers = AnswersOf(r, was);
             if (!byCells) {
-                if (answers != was) {
+                if (AnswersOf(r, was) != was) {
                     changed[r] = true;
                     shown_[r] = {};
                 }
@@ -1320,18 +1319,26 @@ bool TSqlRowModel::SetRows(const QString& select, const QVariantList& params) {
             }
             std::vector<bool>& cell = cells[r];
             if (!byCell) cell.assign(columns_.size(), false);
-            // The background is the whole row's.
-            bool whole = was.value(0).isValid() ? answers.value(0) != was.value(0) : byCell;
-            bool any = false;
-            for (int c = 0; c < columns_.size() && !whole; ++c) {
-                for (const int slot : {answerSlots_.value(c, -1), lookSlots_.value(c, -1)}) {
-                    if (slot <= 0 || slot >= was.size()) continue;
-                    if (was[slot].isValid() ? answers.value(slot) != was[slot] : byCell)
-                        cell[c] = true;
-                }
+            // Each cell's answers as shown, asked only while some cell of the row is left the same;
+            // then the row's background, which is the whole row's.
+            const TSqlRow row = Row(r);
+            const auto differs = [&](int slot, const std::function<QVariant()>& answer) {
+                if (slot <= 0 || slot >= was.size()) return false;
+                return was[slot].isValid() ? answer() != was[slot] : byCell;
+            };
+            bool any = false, every = true;
+            for (int c = 0; c < columns_.size(); ++c) {
+                if (!cell[c])
+                    cell[c] = differs(answerSlots_.value(c, -1), [&] { return QVariant(Text(row, c)); }) ||
+                              differs(lookSlots_.value(c, -1), [&] { return columns_[c].look(row); });
                 any = any || cell[c];
+                every = every && cell[c];
             }
-            if (whole || std::all_of(cell.begin(), cell.end(), [](bool b) { return b; })) {
+            const bool whole =
+                every || (was.value(0).isValid()
+                              ? (RowBackground ? QVariant(RowBackground(row)) : QVariant(QColor())) != was[0]
+                              : byCell);
+            if (whole) {
                 changed[r] = true;
                 cell.clear();
                 shown_[r] = {};
