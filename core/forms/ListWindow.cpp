@@ -253,7 +253,9 @@ void TListWindow::SelectRow(int row) {
     const QModelIndex i = Model->index(row, column);
     DBG->selectionModel()->setCurrentIndex(
         i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    DBG->scrollTo(i);
+    // A cell in full view is not scrolled to: the grid would repaint it (a reload standing on
+    // the same row, every key of a search that keeps it) and move nothing.
+    if (!DBG->viewport()->rect().contains(DBG->visualRect(i))) DBG->scrollTo(i);
 }
 
 bool TListWindow::SelectId(const QString& id, int fetchUpTo) {

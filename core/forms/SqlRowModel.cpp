@@ -943,20 +943,19 @@ void ReadRow(const TDataSet& ds, int fields, QVector<QVariant>& values) {
     for (int i = 0; i < fields; ++i) values.append(ds.Field(i));
 }
 
-// Two rows read with the same values: both read, each value of the same type, null or not
-// alike (a null number holds 0), and equal.
+// Two values read alike: of the same type, null or not alike (a null number holds 0), and equal.
+bool SameValue(const QVariant& x, const QVariant& y) {
+    if (x.metaType() != y.metaType() || x.isNull() != y.isNull()) return false;
+    // Texts (most of what a query answers) compared directly, the rest as variants.
+    return x.typeId() == QMetaType::QString ? *static_cast<const QString*>(x.constData()) ==
+                                                  *static_cast<const QString*>(y.constData())
+                                            : x == y;
+}
+// Two rows read with the same values: both read, each value alike.
 bool SameValues(const QVector<QVariant>& a, const QVector<QVariant>& b) {
     if (a.isEmpty() || a.size() != b.size()) return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        const QVariant &x = a[i], &y = b[i];
-        if (x.metaType() != y.metaType() || x.isNull() != y.isNull()) return false;
-        // Texts (most of what a query answers) compared directly, the rest as variants.
-        const bool same = x.typeId() == QMetaType::QString
-                              ? *static_cast<const QString*>(x.constData()) ==
-                                    *static_cast<const QString*>(y.constData())
-                              : x == y;
-        if (!same) return false;
-    }
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (!SameValue(a[i], b[i])) return false;
     return true;
 }
 
@@ -1271,11 +1270,30 @@ bool TSqlRowModel::SetRows(const QString& select, const QVariantList& params) {
                 --unread_;
             }
     }
+    // Of each row kept, whether it changed, and for a row shown with this model's answers kept
+    // whose values differ, which of its cells: one whose value, or whose answer as shown, differs
+    // (a cell not shown, or a row whose background differs, taken as changed). Its other cells
+    // show what they showed, and are not repainted.
+    const bool byCells = compare && typeid(*this) == typeid(TSqlRowModel);
     std::vector<bool> changed(kept, true);
+    std::vector<std::vector<bool>> cells(kept);  // empty: every cell as the row
+    QList<int> plainFields;  // by column: the field a column without callbacks shows, or -1
+    for (const TColumn& c : columns_)
+        plainFields << (c.text || c.format || c.field.isEmpty() ? -1 : shape_->IndexOf(c.field));
     for (int r = 0; r < kept; ++r) {
         const bool unpainted = page[r].isEmpty() && shown[r].state == TShownAnswers::None;
-        changed[r] = !compare || (!unpainted && (!SameValues(old[r], page[r]) ||
-                                                 shown[r].state == TShownAnswers::Unknown));
+        const bool same = SameValues(old[r], page[r]);
+        changed[r] = !compare || (!unpainted && (!same || shown[r].state == TShownAnswers::Unknown));
+        if (byCells && !same && shown[r].state == TShownAnswers::Kept && !old[r].isEmpty() &&
+            old[r].size() == page[r].size()) {
+            std::vector<bool>& cell = cells[r];
+            cell.assign(columns_.size(), false);
+            for (int c = 0; c < columns_.size(); ++c) {
+                const int f = plainFields[c];
+                cell[c] = f >= 0 && f < page[r].size() && !SameValue(old[r][f], page[r][f]);
+            }
+            continue;  // its answers compared below
+        }
         if (changed[r]) shown[r] = {};
     }
     rows_ = std::move(old);
@@ -1288,12 +1306,51 @@ bool TSqlRowModel::SetRows(const QString& select, const QVariantList& params) {
     shown_ = std::move(shown);
     if (compare) {
         answering_ = true;
-        for (int r = 0; r < kept; ++r)
-            if (!changed[r] && shown_[r].state == TShownAnswers::Kept &&
-                AnswersOf(r, shown_[r].answers) != shown_[r].answers) {
-                changed[r] = true;
-                shown_[r] = {};
+        for (int r = 0; r < kept; ++r) {
+            const bool byCell = !cells[r].empty();
+            if ((changed[r] && !byCell) || shown_[r].state != TShownAnswers::Kept) continue;
+            QVariantList& was = shown_[r].answers;
+            if (!byCells) {
+                if (AnswersOf(r, was) != was) {
+                    changed[r] = true;
+                    shown_[r] = {};
+                }
+                continue;
             }
+            std::vector<bool>& cell = cells[r];
+            if (!byCell) cell.assign(columns_.size(), false);
+            // Each cell's answers as shown, asked only while some cell of the row is left the same;
+            // then the row's background, which is the whole row's.
+            const TSqlRow row = Row(r);
+            const auto differs = [&](int slot, const std::function<QVariant()>& answer) {
+                if (slot <= 0 || slot >= was.size()) return false;
+                return was[slot].isValid() ? answer() != was[slot] : byCell;
+            };
+            bool any = false, every = true;
+            for (int c = 0; c < columns_.size(); ++c) {
+                if (!cell[c])
+                    cell[c] = differs(answerSlots_.value(c, -1), [&] { return QVariant(Text(row, c)); }) ||
+                              differs(lookSlots_.value(c, -1), [&] { return columns_[c].look(row); });
+                any = any || cell[c];
+                every = every && cell[c];
+            }
+            const bool whole =
+                every || (was.value(0).isValid()
+                              ? (RowBackground ? QVariant(RowBackground(row)) : QVariant(QColor())) != was[0]
+                              : byCell);
+            if (whole) {
+                changed[r] = true;
+                cell.clear();
+                shown_[r] = {};
+                continue;
+            }
+            changed[r] = any;
+            // The answers of the cells to be repainted are kept anew as they are shown.
+            for (int c = 0; c < columns_.size(); ++c)
+                if (cell[c])
+                    for (const int slot : {answerSlots_.value(c, -1), lookSlots_.value(c, -1)})
+                        if (slot > 0 && slot < was.size()) was[slot] = QVariant();
+        }
         answering_ = false;
     }
     if (now > before) {
@@ -1301,17 +1358,34 @@ bool TSqlRowModel::SetRows(const QString& select, const QVariantList& params) {
         for (int r = before; r < now; ++r) rows_.append(std::move(page[r]));
         endInsertRows();
     }
-    if (!columns_.isEmpty())
+    if (!columns_.isEmpty()) {
+        const int last = int(columns_.size()) - 1;
         for (int r = 0; r < kept;) {
             if (!changed[r]) {
                 ++r;
                 continue;
             }
+            if (!cells[r].empty()) {
+                // The runs of the row's changed cells.
+                for (int c = 0; c <= last;) {
+                    if (!cells[r][c]) {
+                        ++c;
+                        continue;
+                    }
+                    int end = c + 1;
+                    while (end <= last && cells[r][end]) ++end;
+                    emit dataChanged(index(r, c), index(r, end - 1));
+                    c = end;
+                }
+                ++r;
+                continue;
+            }
             int end = r + 1;
-            while (end < kept && changed[end]) ++end;
-            emit dataChanged(index(r, 0), index(end - 1, int(columns_.size()) - 1));
+            while (end < kept && changed[end] && cells[end].empty()) ++end;
+            emit dataChanged(index(r, 0), index(end - 1, last));
             r = end;
         }
+    }
     return active_;
 }
 

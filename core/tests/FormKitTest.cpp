@@ -2177,6 +2177,80 @@ TEST_P(FormKitEngineTest, AListReadBackRepaintsOnlyTheRowsThatChanged) {
     }, steps);
 }
 
+// The cells of a list's rows the model reports changed, each report as row, first and last column.
+class TReportedCells {
+public:
+    explicit TReportedCells(QAbstractItemModel* model) {
+        QObject::connect(model, &QAbstractItemModel::dataChanged, &context_,
+                         [this](const QModelIndex& from, const QModelIndex& to) {
+                             for (int r = from.row(); r <= to.row(); ++r)
+                                 ranges << QList<int>{r, from.column(), to.column()};
+                         });
+    }
+    QList<QList<int>> ranges;
+
+private:
+    QObject context_;
+};
+
+// A row another station changed, read back in place, repaints the cells whose texts changed and
+// leaves the row's other cells as they are painted: a name, an amount (its due-day text the same),
+// both side by side. Every pixel that of the list made afresh.
+TEST_P(FormKitEngineTest, AListReadBackRepaintsOnlyTheCellsThatChanged) {
+    MarkedIds.clear();
+    DueDay = 0;
+    TMarkedList kept;
+    TReportedCells reported(kept.Model);
+    const auto change = [](const char* id, const QString& set, const QVariantList& values) {
+        return [=] {
+            QVariantList params = values;
+            params << QString(id);
+            ASSERT_EQ(1, ExecSql("UPDATE " + Tab("probe") + " SET " + set + " WHERE ID = ?", params));
+        };
+    };
+    const auto refreshReporting = [&reported](const QList<QList<int>>& cells) {
+        return [&reported, cells](TMarkedList& w) {
+            reported.ranges.clear();
+            w.Refresh();
+            EXPECT_EQ(reported.ranges, cells);
+        };
+    };
+    test::ExpectRepaintsOfChangedRows<TMarkedList>(kept, [](TMarkedList&) {}, {
+        {"the name", change("R00003", "Nazw = ?", {"Zmieniony"}),
+         refreshReporting({{2, 1, 1}}), QList<int>{2}},
+        {"the amount, its due-day text the same", change("R00004", "Il = ?", {2.25}),
+         refreshReporting({{3, 2, 2}}), QList<int>{3}},
+        {"the name and the amount", change("R00006", "Nazw = ?, Il = ?", {"Inny", 1.0}),
+         refreshReporting({{5, 1, 2}}), QList<int>{5}},
+        {"read back with the same rows", {}, refreshReporting({}), QList<int>{}},
+    });
+}
+
+// A list read back in place with the same rows, standing on a row in full view, repaints nothing
+// of its grid.
+TEST_P(FormKitEngineTest, AListReadBackWithTheSameRowsRepaintsNothingOfItsGrid) {
+    TMarkedList w;
+    w.show();
+    ASSERT_TRUE(test::WaitFor([&w] { return w.isActiveWindow(); }));
+    w.SelectRow(4);
+    QApplication::processEvents();
+    struct TPaints : QObject {
+        int n = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++n;
+            return false;
+        }
+    } paints;
+    w.DBG->viewport()->installEventFilter(&paints);
+    for (int i = 0; i < 2; ++i) {
+        w.Refresh();
+        QApplication::processEvents();
+    }
+    w.DBG->viewport()->removeEventFilter(&paints);
+    EXPECT_EQ(paints.n, 0);
+    EXPECT_EQ(w.CurrentRow(), 4);
+}
+
 // A list read back in place standing below the first screenful of its first page (whose rest a
 // reload reads when shown), or on its second page (which a reload reads again to find its row),
 // repaints only the rows that changed there: none with the same rows, the one another station

@@ -23,6 +23,7 @@
 #include "core/Ui.h"
 #include "core/UiHelpers.h"
 #include "core/Values.h"
+#include "core/forms/CellPainting.h"
 #include "core/forms/EntryDialog.h"
 #include "core/forms/LinkLabel.h"
 #include "printing/builders/TransportPrints.h"
@@ -40,10 +41,11 @@ namespace {
 QString E(const QString& s) { return s.toHtmlEscaped(); }
 const char kNoOrder[] = "Nie wybrano zlecenia";
 
-// The cell colours of the state column and of the "Auto, Kierowca" column: the columns' looks.
-class TCellColours : public QStyledItemDelegate {
+// The cell colours of the state column and of the "Auto, Kierowca" column: the columns' looks,
+// painted as the grid's other cells are (their texts laid out once).
+class TCellColours : public TPlainTextDelegate {
   public:
-    TCellColours(TSqlRowModel* model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+    TCellColours(TSqlRowModel* model, QObject* parent) : TPlainTextDelegate(parent), model_(model) {}
 
   protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {

@@ -677,7 +677,18 @@ TTransportListQuery TransportListQuery(int stateTab, int searchPage, const QStri
 
 QString TransportListDate(const QString& stored) {
     if (stored.size() != 8) return {};
-    const QDate d = FromStored(stored);
+    // Two cells of every row painted: the digits read as they stand, where the date parser
+    // costs some microseconds a cell; any other text as the parser reads it.
+    int digits[8] = {};
+    bool plain = true;
+    for (int i = 0; i < 8 && plain; ++i) {
+        const char16_t c = stored.at(i).unicode();
+        plain = c >= u'0' && c <= u'9';
+        digits[i] = c - u'0';
+    }
+    const QDate d = plain ? QDate(digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3],
+                                  digits[4] * 10 + digits[5], digits[6] * 10 + digits[7])
+                          : FromStored(stored);
     if (!d.isValid()) return {};
     return stored.mid(6, 2) + " " + MonthAbbrev(d.month());
 }

@@ -436,9 +436,14 @@ TEST_P(TransportOrderTest, TheListFiltersByStateAndSearchesEachPage) {
             EXPECT_EQ(ids(TransportListQuery(c.tab, c.page, c.text)), ids(plain));
         }
     }
-    EXPECT_EQ(S(TransportListDate("20240305")), "05 mar");
-    EXPECT_EQ(S(TransportListDate("2024030")), "");
-    EXPECT_EQ(S(TransportListDate("")), "");
+    // The day and the month of a stored date; nothing for any text that is not one.
+    const std::pair<const char*, const char*> dates[] = {
+        {"20240305", "05 mar"}, {"20241231", "31 gru"}, {"20240229", "29 lut"}, {"00010101", "01 sty"},
+        {"20230229", ""},       {"20241301", ""},       {"20240100", ""},       {"00000101", ""},
+        {"2024030", ""},        {"", ""},               {"2024-3-5", ""},       {"+0240305", ""},
+        {" 2240305", ""},       {"202403 5", ""}};
+    for (const auto& [stored, shown] : dates)
+        EXPECT_EQ(S(TransportListDate(QString::fromUtf8(stored))), shown) << stored;
 }
 
 // The number search reads a few matches by the number's search form and many down the list's

@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 
 #include "core/Globals.h"
 #include "core/Kontrol.h"
@@ -173,6 +174,62 @@ TEST_P(TransportScreens, TheListReadBackRepaintsOnlyTheOrdersThatChanged) {
         {"read back on the second page with the same orders", {}, refresh, QList<int>{}},
         {"keyed there, the same orders", {}, key("ZLR/"), QList<int>{}},
     });
+}
+
+// The state and payment colours of the order list are painted as the style paints a cell of
+// that ground: every pixel of the grid that of the list painting those two columns through the
+// style's own item drawing, over orders of every state, paid, due, overdue and overpaid.
+TEST_P(TransportScreens, TheListsColouredCellsPaintAsTheStyleDoes) {
+    {
+        Transaction tx;
+        for (int n = 0; n < 12; ++n)
+            ASSERT_EQ(InsertRow("dok", {{"ID", QString("Z%1").arg(n, 3, 10, QChar('0'))},
+                                        {"Typ", QString("ZLT")},
+                                        {"NrR", QString("ZLR/%1/2026").arg(n, 3, 10, QChar('0'))},
+                                        {"status", QString::number(n % 5)},
+                                        {"RejBOK", n % 2 ? QString("KR %1").arg(n) : QString()},
+                                        {"RejOF", QString("Kierowca %1").arg(n)},
+                                        {"Wart", 1000.0}, {"Zap", n % 3 == 0 ? 1500.0 : n % 3 == 1 ? 0.0 : 1000.0},
+                                        {"Wal", QString("EUR")},
+                                        {"Drozl", QString(n % 4 == 1 ? "20261101" : "20261201")},
+                                        {"Anul", QString("N")}, {"Wers", 0}}),
+                      1);
+        ASSERT_TRUE(tx.Commit());
+    }
+    TFzlecT w;
+    w.Today = [] { return QDate(2026, 11, 10); };
+    w.TabC->setCurrentIndex(4);
+    w.show();
+    ASSERT_TRUE(test::WaitFor([&w] { return w.isActiveWindow(); }));
+    w.SelectRow(2);
+    QApplication::processEvents();
+    const auto grid = [&w] {
+        w.DBG->viewport()->repaint();
+        return w.DBG->viewport()->grab().toImage();
+    };
+    const QImage painted = grid();
+    // The style's own drawing of a cell over the column's look.
+    class TStyleColours : public QStyledItemDelegate {
+      public:
+        TStyleColours(TSqlRowModel* model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+
+      protected:
+        void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+            QStyledItemDelegate::initStyleOption(option, index);
+            const QColor c = model_->Look(index.row(), index.column()).value<QColor>();
+            if (c.isValid()) {
+                option->backgroundBrush = c;
+                option->palette.setColor(QPalette::Text, Qt::black);
+            }
+        }
+
+      private:
+        TSqlRowModel* model_;
+    };
+    ASSERT_EQ(w.Model->Columns()[0].caption, "S");
+    ASSERT_EQ(w.Model->Columns()[11].caption, "Auto, Kierowca");
+    for (int column : {0, 11}) w.DBG->setItemDelegateForColumn(column, new TStyleColours(w.Model, &w));
+    EXPECT_TRUE(grid() == painted);
 }
 
 TEST_P(TransportScreens, TheEditorSavesANewOrderOnceWithItsCargoRouteAndSummary) {
