@@ -24,6 +24,10 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #if __has_include(<valgrind/callgrind.h>)
@@ -475,6 +479,22 @@ const TExportCase kExports[] = {
      [](TFzak* w) { ClickButton(w, "ExpSum"); }},
 };
 
+// The process's resident memory now and its peak since the peak was last reset, in megabytes.
+double StatusMb(const char* field) {
+    QFile f("/proc/self/status");
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(std::strlen(field))).trimmed().split(' ').value(0).toDouble() / 1024;
+    return -1;
+}
+
+// The peak resident memory made the current resident memory (Linux's clear_refs).
+void ResetPeakMemory() {
+    QFile f("/proc/self/clear_refs");
+    if (f.open(QIODevice::WriteOnly)) f.write("5");
+}
+
 void BM_ClickPurchaseRegisterExport(benchmark::State& st) {
     TFzak* w = MonthRegister();
     const TExportCase& c = kExports[st.range(0)];
@@ -496,6 +516,33 @@ void BM_ClickPurchaseRegisterExport(benchmark::State& st) {
     st.SetLabel(QString("%1, %2 kB").arg(c.label).arg(QFileInfo(path).size() / 1024).toStdString());
 }
 BENCHMARK(BM_ClickPurchaseRegisterExport)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The most memory an export's click adds to what the process held before it, in megabytes
+// (click_peak_mb): before each click the heap's free pages are handed back and the peak is reset,
+// outside the timer; the peak is read after it.
+void BM_PeakMemoryPurchaseRegisterExport(benchmark::State& st) {
+    TFzak* w = MonthRegister();
+    const TExportCase& c = kExports[st.range(0)];
+    double peak = 0;
+    for (auto _ : st) {
+        st.PauseTiming();
+        malloc_trim(0);
+        ResetPeakMemory();
+        const double before = StatusMb("VmRSS:");
+        st.ResumeTiming();
+        c.click(w);
+        st.PauseTiming();
+        peak = std::max(peak, StatusMb("VmHWM:") - before);
+        st.ResumeTiming();
+    }
+    st.counters["click_peak_mb"] = peak;
+    st.SetLabel(c.label);
+}
+BENCHMARK(BM_PeakMemoryPurchaseRegisterExport)
+    ->DenseRange(0, 4)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_BarePurchaseRegisterExport(benchmark::State& st) {
     TFzak* w = MonthRegister();

@@ -33,7 +33,7 @@ struct GridPlan {
 
 // Whether the text holds a '<' (a short cell is looked through at once, without the search's
 // set-up for long texts).
-bool HoldsTagMark(const QString& s) {
+bool HoldsTagMark(QStringView s) {
     for (const QChar c : s)
         if (c == u'<') return true;
     return false;
@@ -200,15 +200,69 @@ bool WriteGridToSpreadsheet(QAbstractItemModel* grid, const QString& path, bool 
 
 TExportRows::TExportRows(const QList<QStringList>& rows) { *this = rows; }
 
+TExportRows::TExportRows(const TExportRows& other) { CopyFrom(other); }
+
+TExportRows& TExportRows::operator=(const TExportRows& other) {
+    if (this != &other) CopyFrom(other);
+    return *this;
+}
+
+TExportRows::~TExportRows() = default;
+
+void TExportRows::CopyFrom(const TExportRows& other) {
+    chunks_.clear();
+    chunks_.reserve(other.chunks_.size());
+    for (const auto& chunk : other.chunks_)
+        chunks_.push_back(std::make_unique<CellChunk>(*chunk));
+    count_ = other.count_;
+    ends_ = other.ends_;
+    blocks_.clear();
+    blocks_.reserve(other.blocks_.size());
+    for (const TextBlock& b : other.blocks_) {
+        TextBlock copy{std::make_unique_for_overwrite<char16_t[]>(b.size), b.used, b.size};
+        std::copy(b.chars.get(), b.chars.get() + b.used, copy.chars.get());
+        blocks_.push_back(std::move(copy));
+    }
+    lastTexts_ = other.lastTexts_;
+}
+
 TExportRows& TExportRows::operator=(const QList<QStringList>& rows) {
     chunks_.clear();
     count_ = 0;
     ends_.clear();
+    blocks_.clear();
+    lastTexts_.clear();
     qsizetype cells = 0;
     for (const QStringList& r : rows) cells += r.size();
     Reserve(rows.size(), cells);
     for (const QStringList& r : rows) *this << r;
     return *this;
+}
+
+void TExportRows::AddText(QStringView first, QStringView second) {
+    const std::size_t column = count_ - (ends_.empty() ? 0 : ends_.back());
+    const std::size_t n = std::size_t(first.size() + second.size());
+    if (column < lastTexts_.size() && lastTexts_[column] != kNoText) {
+        const QStringView last = TextAt(lastTexts_[column]);
+        if (std::size_t(last.size()) == n && last.left(first.size()) == first &&
+            last.mid(first.size()) == second)
+            return Push(kText, lastTexts_[column]);
+    }
+    if (blocks_.empty() || blocks_.back().size - blocks_.back().used < n + 2) {
+        const std::size_t size = std::max(kBlockChars, n + 2);
+        blocks_.push_back({std::make_unique_for_overwrite<char16_t[]>(size), 0, size});
+    }
+    TextBlock& block = blocks_.back();
+    char16_t* at = block.chars.get() + block.used;
+    at[0] = char16_t(n & 0xFFFF);
+    at[1] = char16_t(n >> 16);
+    std::copy(first.utf16(), first.utf16() + first.size(), at + 2);
+    std::copy(second.utf16(), second.utf16() + second.size(), at + 2 + first.size());
+    const quint64 place = (quint64(blocks_.size() - 1) << 32) | quint64(block.used);
+    block.used += n + 2;
+    if (column >= lastTexts_.size()) lastTexts_.resize(column + 1, kNoText);
+    lastTexts_[column] = place;
+    Push(kText, place);
 }
 
 TExportRows& TExportRows::operator<<(const QStringList& row) {
@@ -227,8 +281,10 @@ QStringList TExportRows::operator[](qsizetype row) const {
     QStringList texts;
     texts.reserve(n);
     for (qsizetype c = 0; c < n; ++c) {
-        const Cell& cell = CellAt(row, c);
-        texts << (cell.isNumber ? VariantToCommaNumber(cell.number) : cell.text);
+        const Cell cell = CellAt(row, c);
+        texts << (cell.isNumber      ? VariantToCommaNumber(cell.number)
+                  : cell.text.isNull() ? QString()
+                                       : cell.text.toString());
     }
     return texts;
 }
@@ -253,21 +309,26 @@ bool WriteTextTableToSpreadsheet(const QStringList& firstRow, const TExportRows&
     const int width = int(firstRow.size());
     for (int c = 0; c < width; ++c) w.WriteValue(0, c, PlainText(firstRow[c]));
     // Each column's last text and its plain text: a document's cells repeat the same text down
-    // its lines, which is looked through once.
-    std::vector<QString> lastText(std::size_t(std::max(0, width))), lastPlain(lastText.size());
+    // its lines (kept once by the rows), which is looked through once. The writer is handed the
+    // rows' own characters, which stay until it is closed, without a copy.
+    std::vector<QStringView> lastText(std::size_t(std::max(0, width)));
+    std::vector<QString> lastPlain(lastText.size());
     for (qsizetype r = 0; r < rows.size(); ++r) {
         const int cells = int(std::min<qsizetype>(rows.CellCount(r), width));
         for (int c = 0; c < cells; ++c) {
-            const TExportRows::Cell& cell = rows.CellAt(r, c);
+            const TExportRows::Cell cell = rows.CellAt(r, c);
             if (cell.isNumber) {
                 w.WriteCommaNumber(int(r) + 1, c, cell.number);
                 continue;
             }
-            QString& last = lastText[std::size_t(c)];
+            QStringView& last = lastText[std::size_t(c)];
             QString& plain = lastPlain[std::size_t(c)];
-            if (cell.text.constData() != last.constData() || cell.text.size() != last.size()) {
+            if (cell.text.data() != last.data() || cell.text.size() != last.size()) {
                 last = cell.text;
-                plain = PlainText(cell.text);
+                plain = HoldsTagMark(cell.text)
+                            ? PlainText(cell.text.toString())
+                            : QString::fromRawData(reinterpret_cast<const QChar*>(cell.text.data()),
+                                                   cell.text.size());
             }
             w.WriteValue(int(r) + 1, c, plain);
         }

@@ -4,8 +4,11 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 class QAbstractItemModel;
@@ -33,11 +36,15 @@ bool WriteGridToSpreadsheet(QAbstractItemModel* grid, const QString& path, bool 
 // The rows of an exported table, cell after cell: texts, and numbers that stand for the texts
 // VariantToCommaNumber makes of them ("1234,5", "0,001"). A long export hands its statement's
 // values on as they come, a number kept as a number and no list made per row; read as texts (a
-// row, the rows one after another), a number gives its text.
+// row, the rows one after another), a number gives its text. A cell is eight bytes and a kind; a
+// text's characters are kept in large blocks of the rows' own, once for a column's run of the
+// same text (a document's number down its lines), so that a long list holds no object per cell.
 class TExportRows {
   public:
+    // A cell as it is read: a text (null for a cell without one) or a number. The text's
+    // characters belong to the rows.
     struct Cell {
-        QString text;
+        QStringView text;
         double number = 0;
         bool isNumber = false;
     };
@@ -47,16 +54,26 @@ class TExportRows {
     TExportRows(const QList<QStringList>& rows);  // NOLINT(google-explicit-constructor)
     TExportRows(std::initializer_list<QStringList> rows) : TExportRows(QList<QStringList>(rows)) {}
     TExportRows& operator=(const QList<QStringList>& rows);
+    TExportRows(const TExportRows&);
+    TExportRows& operator=(const TExportRows&);
+    TExportRows(TExportRows&&) noexcept = default;
+    TExportRows& operator=(TExportRows&&) noexcept = default;
+    ~TExportRows();
 
     // The next cell of the row being made; EndRow ends it (a row without cells is an empty row).
-    void AddText(const QString& text) { Push().text = text; }
+    void AddText(const QString& text) {
+        if (text.isNull()) return AddEmpty();
+        AddText(QStringView(text), {});
+    }
+    // A text made of two parts (a space before a code), without the whole made first.
+    void AddText(QStringView first, QStringView second);
     void AddNumber(double value) {
-        Cell& cell = Push();
-        cell.number = value;
-        cell.isNumber = true;
+        quint64 bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        Push(kNumber, bits);
     }
     void AddEmpty(int cells = 1) {
-        for (int i = 0; i < cells; ++i) Push();
+        for (int i = 0; i < cells; ++i) Push(kEmpty, 0);
     }
     void EndRow() { ends_.push_back(count_); }
     // A row of texts.
@@ -68,9 +85,21 @@ class TExportRows {
     qsizetype CellCount(qsizetype row) const {
         return qsizetype(ends_[std::size_t(row)] - (row == 0 ? 0 : ends_[std::size_t(row) - 1]));
     }
-    const Cell& CellAt(qsizetype row, qsizetype column) const {
+    Cell CellAt(qsizetype row, qsizetype column) const {
         const std::size_t at = (row == 0 ? 0 : ends_[std::size_t(row) - 1]) + std::size_t(column);
-        return chunks_[at >> kChunkBits][at & (kChunkSize - 1)];
+        const CellChunk& chunk = *chunks_[at >> kChunkBits];
+        const std::size_t in = at & (kChunkSize - 1);
+        const quint64 value = chunk.values[in];
+        Cell cell;
+        switch (chunk.kinds[in]) {
+            case kNumber:
+                std::memcpy(&cell.number, &value, sizeof value);
+                cell.isNumber = true;
+                break;
+            case kText: cell.text = TextAt(value); break;
+            default: break;
+        }
+        return cell;
     }
     // A row as texts; value: an empty row beyond the rows.
     QStringList operator[](qsizetype row) const;
@@ -105,20 +134,45 @@ class TExportRows {
     const_iterator end() const { return {this, size()}; }
 
   private:
-    // The cells in chunks of a fixed size: a long export's cells are never moved to grow.
-    static constexpr std::size_t kChunkBits = 11;
+    enum : quint8 { kEmpty, kText, kNumber };
+    // The cells in chunks of a fixed size: a long export's cells are never moved to grow. A
+    // number's value is its bits, a text's the place of its characters.
+    static constexpr std::size_t kChunkBits = 13;
     static constexpr std::size_t kChunkSize = std::size_t(1) << kChunkBits;
-    Cell& Push() {
-        if (chunks_.empty() || chunks_.back().size() == kChunkSize) {
-            chunks_.emplace_back();
-            chunks_.back().reserve(kChunkSize);
-        }
-        ++count_;
-        return chunks_.back().emplace_back();
+    struct CellChunk {
+        quint64 values[kChunkSize];
+        quint8 kinds[kChunkSize];
+    };
+    // The texts' characters in blocks, each text after its length (two characters); a text's
+    // place is its block (the high half) and where its length stands in it (the low half).
+    static constexpr std::size_t kBlockChars = std::size_t(1) << 19;
+    struct TextBlock {
+        std::unique_ptr<char16_t[]> chars;
+        std::size_t used = 0, size = 0;
+    };
+    QStringView TextAt(quint64 place) const {
+        const char16_t* at = blocks_[std::size_t(place >> 32)].chars.get() + (place & 0xFFFFFFFFu);
+        const qsizetype n = qsizetype(at[0]) | (qsizetype(at[1]) << 16);
+        return QStringView(at + 2, n);
     }
-    std::vector<std::vector<Cell>> chunks_;
+    void Push(quint8 kind, quint64 value) {
+        const std::size_t in = count_ & (kChunkSize - 1);
+        if (in == 0) chunks_.push_back(std::make_unique_for_overwrite<CellChunk>());
+        CellChunk& chunk = *chunks_.back();
+        chunk.values[in] = value;
+        chunk.kinds[in] = kind;
+        ++count_;
+    }
+    void CopyFrom(const TExportRows& other);
+
+    std::vector<std::unique_ptr<CellChunk>> chunks_;
     std::size_t count_ = 0;          // the cells in all chunks
     std::vector<std::size_t> ends_;  // each row's end among the cells
+    std::vector<TextBlock> blocks_;
+    // Each column's last text's place (kNoText: none yet), where a text of the same characters is
+    // found again.
+    static constexpr quint64 kNoText = ~quint64(0);
+    std::vector<quint64> lastTexts_;
 };
 
 // A table (the first row of texts, then the rows, each cut to the first row's width) written to

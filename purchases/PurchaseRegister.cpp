@@ -405,9 +405,9 @@ bool ExportLineSpecification(const TRegisterFilter& f, const QString& catalogueC
         rows.AddText(fak);
         rows.AddText(dwy);
         rows.AddText(nrR);
-        rows.AddText(Spaced(row.Str(fKod)));
+        rows.AddText(u" ", row.Str(fKod));
         rows.AddText(row.Str(fNazw));
-        rows.AddText(Spaced(row.Str(fKat)));
+        rows.AddText(u" ", row.Str(fKat));
         rows.AddNumber(q);
         rows.AddText(row.Str(fJM));
         rows.AddNumber(cn);

@@ -12,6 +12,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <malloc.h>
+
 #include <cmath>
 #include <cstring>
 
@@ -934,6 +936,117 @@ TEST_F(SpreadsheetTest, ATableOfTextsIsWrittenAsTheModelOfItsTextsIs) {
     QFile b(again.filePath("Liczby.xlsx"));
     ASSERT_TRUE(b.open(QIODevice::ReadOnly));
     EXPECT_EQ(stamped(b.readAll()), stamped(a.readAll()));
+}
+
+// The rows give back every cell as it was added, whatever came before it in its column: the
+// same text again (the same string or the same characters of another), one that differs only in
+// its last character or its length, an empty text beside a cell without one, a text made of two
+// parts, a text longer than the rows' blocks of characters; also in a copy made before the rows
+// were emptied and in rows moved elsewhere. Their file is the one a model of their texts makes.
+TEST_F(SpreadsheetTest, TheRowsGiveBackEveryCellAsAddedAndWriteTheFileOfTheirTexts) {
+    const QString huge = QString("Towar nr 12 <").repeated(50000);  // 650,000 characters
+    const QString code = "000123";
+    TExportRows rows;
+    QList<QStringList> expected;
+    const auto row = [&](const QList<QVariant>& cells) {
+        QStringList texts;
+        for (const QVariant& v : cells) {
+            if (!v.isValid()) {
+                rows.AddEmpty();
+                texts << QString();
+            } else if (v.typeId() == QMetaType::Double) {
+                rows.AddNumber(v.toDouble());
+                texts << VariantToCommaNumber(v.toDouble());
+            } else if (v.typeId() == QMetaType::QStringList) {
+                const QStringList parts = v.toStringList();
+                rows.AddText(parts[0], parts[1]);
+                texts << parts[0] + parts[1];
+            } else {
+                rows.AddText(v.toString());
+                texts << v.toString();
+            }
+        }
+        rows.EndRow();
+        expected << texts;
+    };
+    row({"FV 1", QStringList{" ", code}, "Towar 1", 2.5, "szt"});
+    row({"FV 1", QStringList{" ", code}, QString("Towar 1"), 2.5, QString("szt")});
+    row({"FV 1", QStringList{" ", "000124"}, "Towar 2", 3.0, "szt."});
+    row({"FV 12", QStringList{"", " 000124"}, "Towar", 3.0, "sz"});
+    row({QVariant(), QStringList{" ", ""}, QString(""), QVariant(), "sz"});
+    row({QString(""), QStringList{"", ""}, huge, -0.01, "Szt"});
+    row({});
+    row({"FV 2", QStringList{" ", code}, huge, 1e15, "Szt"});
+    row({"FV 2", QStringList{huge, "!"}, huge + "?", 7.0});
+    row({"FV 2", QStringList{" ", code}, "Towar 1", 2.5, "szt", "poza tabelą"});
+
+    const auto check = [&expected](const TExportRows& got, const char* which) {
+        ASSERT_EQ(got.size(), expected.size()) << which;
+        for (int r = 0; r < expected.size(); ++r) {
+            EXPECT_EQ(got.CellCount(r), expected[r].size()) << which << " " << r;
+            for (int c = 0; c < expected[r].size(); ++c) {
+                const QString cell = got[r].value(c);
+                EXPECT_EQ(cell.size(), expected[r][c].size()) << which << " " << r << ":" << c;
+                EXPECT_TRUE(cell == expected[r][c]) << which << " " << r << ":" << c;
+                EXPECT_EQ(cell.isNull(), expected[r][c].isNull()) << which << " " << r << ":" << c;
+            }
+        }
+    };
+    check(rows, "added");
+    TExportRows copy = rows;
+    TExportRows moved = std::move(rows);
+    rows = TExportRows();
+    rows.AddText("FV 1");
+    rows.EndRow();
+    check(copy, "copied");
+    check(moved, "moved");
+    copy = moved;
+    check(copy, "assigned");
+
+    const QStringList captions{"Dokument", "Kod", "Towar", "Ilość", "JM"};
+    QStandardItemModel model(int(expected.size()) + 1, int(captions.size()));
+    for (int c = 0; c < captions.size(); ++c) model.setItem(0, c, new QStandardItem(captions[c]));
+    for (int r = 0; r < expected.size(); ++r)
+        for (int c = 0; c < expected[r].size() && c < captions.size(); ++c)
+            model.setItem(r + 1, c, new QStandardItem(expected[r][c]));
+    QString error;
+    ASSERT_TRUE(WriteGridToSpreadsheet(&model, Path("Wiersze.xlsx"), true, 0, 0, &error))
+        << error.toStdString();
+    QTemporaryDir other;
+    ASSERT_TRUE(
+        WriteTextTableToSpreadsheet(captions, copy, other.filePath("Wiersze.xlsx"), true, &error))
+        << error.toStdString();
+    EXPECT_EQ(test::PartsBesideTheTime(other.filePath("Wiersze.xlsx")),
+              test::PartsBesideTheTime(Path("Wiersze.xlsx")));
+}
+
+// A long list's rows hold no object per cell: a million cells of a lines list (a document's
+// number and date over its lines, each line's own code and name, its numbers) take a few bytes
+// each beside their texts' characters.
+TEST(SpreadsheetRows, ALongListsRowsTakeAFewBytesACell) {
+    const auto heap = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return qint64(m.uordblks + m.hblkhd);
+    };
+    const qint64 before = heap();
+    {
+        TExportRows rows;
+        for (int r = 0; r < 100000; ++r) {
+            const QString document = QString("FV %1/2026").arg(r / 15);
+            rows.AddText(document);
+            rows.AddText("21 sty 2026");
+            rows.AddText(" " + QString("%1").arg(r % 50000, 6, 10, QChar('0')));
+            rows.AddText(QString("Towar %1").arg(r % 50000));
+            rows.AddText("szt");
+            for (int n = 0; n < 5; ++n) rows.AddNumber(r * 0.01 + n);
+            rows.EndRow();
+        }
+        const qint64 held = heap() - before;
+        // 1,000,000 cells: about 9 bytes each, and some 60 bytes of characters a row.
+        EXPECT_LT(held, 18 * 1024 * 1024) << held;
+        EXPECT_EQ(rows[99999].value(2), " 049999");
+        EXPECT_EQ(rows[99999].value(9), "1003,99");
+    }
 }
 
 // A table's rich texts go to the sheet as the plain texts they show, wherever their tag stands
