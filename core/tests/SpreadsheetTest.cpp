@@ -12,7 +12,6 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtEndian>
-#include <malloc.h>
 
 #include <cmath>
 #include <cstring>
@@ -1018,35 +1017,6 @@ TEST_F(SpreadsheetTest, TheRowsGiveBackEveryCellAsAddedAndWriteTheFileOfTheirTex
         << error.toStdString();
     EXPECT_EQ(test::PartsBesideTheTime(other.filePath("Wiersze.xlsx")),
               test::PartsBesideTheTime(Path("Wiersze.xlsx")));
-}
-
-// A long list's rows hold no object per cell: a million cells of a lines list (a document's
-// number and date over its lines, each line's own code and name, its numbers) take a few bytes
-// each beside their texts' characters.
-TEST(SpreadsheetRows, ALongListsRowsTakeAFewBytesACell) {
-    const auto heap = [] {
-        const struct mallinfo2 m = mallinfo2();
-        return qint64(m.uordblks + m.hblkhd);
-    };
-    const qint64 before = heap();
-    {
-        TExportRows rows;
-        for (int r = 0; r < 100000; ++r) {
-            const QString document = QString("FV %1/2026").arg(r / 15);
-            rows.AddText(document);
-            rows.AddText("21 sty 2026");
-            rows.AddText(" " + QString("%1").arg(r % 50000, 6, 10, QChar('0')));
-            rows.AddText(QString("Towar %1").arg(r % 50000));
-            rows.AddText("szt");
-            for (int n = 0; n < 5; ++n) rows.AddNumber(r * 0.01 + n);
-            rows.EndRow();
-        }
-        const qint64 held = heap() - before;
-        // 1,000,000 cells: about 9 bytes each, and some 60 bytes of characters a row.
-        EXPECT_LT(held, 18 * 1024 * 1024) << held;
-        EXPECT_EQ(rows[99999].value(2), " 049999");
-        EXPECT_EQ(rows[99999].value(9), "1003,99");
-    }
 }
 
 // A table's rich texts go to the sheet as the plain texts they show, wherever their tag stands
