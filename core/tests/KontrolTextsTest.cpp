@@ -53,6 +53,23 @@ class TextsTest : public KontrolDbTest {
                   1)
             << S(LastExecError);
     }
+    // A code field in a shown window, focused, its list holding the codes 000001 to 000040 and
+    // loaded for the firm: the field's list.
+    QAbstractItemView* CodeFieldOf40Codes(QWidget& window, QLineEdit*& code) {
+        code = new QLineEdit(&window);
+        code->setGeometry(10, 10, 160, code->sizeHint().height());
+        window.resize(200, 60);
+        AttachAutoComplete(code, &TFkontrol::SLkod);
+        window.show();
+        window.activateWindow();
+        code->setFocus();
+        QApplication::processEvents();
+        for (int i = 1; i <= 40; ++i)
+            K().AddGoodsToLists(QString("%1").arg(i, 6, 10, QChar('0')), "T", "");
+        QFocusEvent in(QEvent::FocusIn);
+        QApplication::sendEvent(code, &in);
+        return code->completer()->popup();
+    }
     qint64 DefsCount(const QString& pole) {
         return Count("SELECT COUNT(*) FROM " + Tab("defs") + " WHERE Pole = ?", {pole});
     }
@@ -452,19 +469,9 @@ TEST_P(TextsTest, TheListUnderAnEditShowsEveryMatchOneUnderAnother) {
 // scrolled a page, under the mouse, closed by Escape and opened again.
 TEST_P(TextsTest, TheListUnderAnEditShowsWhatPaintingItAnewShows) {
     QWidget window;
-    auto* code = new QLineEdit(&window);
-    code->setGeometry(10, 10, 160, code->sizeHint().height());
-    window.resize(200, 60);
-    AttachAutoComplete(code, &TFkontrol::SLkod);
-    window.show();
-    window.activateWindow();
-    code->setFocus();
-    QApplication::processEvents();
+    QLineEdit* code = nullptr;
+    QAbstractItemView* list = CodeFieldOf40Codes(window, code);
     ASSERT_TRUE(code->hasFocus());
-    for (int i = 1; i <= 40; ++i) K().AddGoodsToLists(QString("%1").arg(i, 6, 10, QChar('0')), "T", "");
-    QFocusEvent in(QEvent::FocusIn);
-    QApplication::sendEvent(code, &in);
-    QAbstractItemView* list = code->completer()->popup();
     auto settle = [] {
         for (int i = 0; i < 4; ++i) QApplication::processEvents();
     };
@@ -634,19 +641,9 @@ TEST_P(TextsTest, TheListUnderAnEditPaintsItsRowsAsQtsOwnList) {
 // row walked to, and the list opened again after Escape are painted.
 TEST_P(TextsTest, TheListUnderAnEditIsPaintedAgainWhereItsRowsChange) {
     QWidget window;
-    auto* code = new QLineEdit(&window);
-    code->setGeometry(10, 10, 160, code->sizeHint().height());
-    window.resize(200, 60);
-    AttachAutoComplete(code, &TFkontrol::SLkod);
-    window.show();
-    window.activateWindow();
-    code->setFocus();
-    QApplication::processEvents();
+    QLineEdit* code = nullptr;
+    QAbstractItemView* list = CodeFieldOf40Codes(window, code);
     ASSERT_TRUE(code->hasFocus());
-    for (int i = 1; i <= 40; ++i) K().AddGoodsToLists(QString("%1").arg(i, 6, 10, QChar('0')), "T", "");
-    QFocusEvent in(QEvent::FocusIn);
-    QApplication::sendEvent(code, &in);
-    QAbstractItemView* list = code->completer()->popup();
     struct Paints : QObject {
         int n = 0;
         bool eventFilter(QObject*, QEvent* e) override {
