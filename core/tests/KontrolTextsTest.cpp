@@ -39,6 +39,16 @@ void ShowFocused(QLineEdit& code) {
     QApplication::processEvents();
 }
 
+// Qt's own completer set as a code field's list is: case-insensitive, sorted so, a popup of
+// the codes beginning with what is typed, fifteen rows at most.
+void SetAsTheFieldsList(QCompleter& completer) {
+    completer.setCaseSensitivity(Qt::CaseInsensitive);
+    completer.setModelSorting(QCompleter::CaseInsensitivelySortedModel);
+    completer.setCompletionMode(QCompleter::PopupCompletion);
+    completer.setFilterMode(Qt::MatchStartsWith);
+    completer.setMaxVisibleItems(15);
+}
+
 class TextsTest : public KontrolDbTest {
   protected:
     void AddDefs(const QString& id, const QString& pole, const QString& nazw,
@@ -617,11 +627,7 @@ TEST_P(TextsTest, TheListUnderAnEditPaintsItsRowsAsQtsOwnList) {
     QLineEdit plain;
     QStringListModel same(qobject_cast<QStringListModel*>(code.completer()->model())->stringList());
     QCompleter completer(&same);
-    completer.setCaseSensitivity(Qt::CaseInsensitive);
-    completer.setModelSorting(QCompleter::CaseInsensitivelySortedModel);
-    completer.setCompletionMode(QCompleter::PopupCompletion);
-    completer.setFilterMode(Qt::MatchStartsWith);
-    completer.setMaxVisibleItems(15);
+    SetAsTheFieldsList(completer);
     plain.setCompleter(&completer);
     const QList<QImage> qts = walk(&plain);
     ASSERT_EQ(own.size(), qts.size());
@@ -782,11 +788,7 @@ TEST_P(TextsTest, TheListUnderAnEditFollowsTheKeysAsAPlainCompleterDoes) {
     QLineEdit plain;
     QStringListModel same(codes->stringList());
     QCompleter completer(&same);
-    completer.setCaseSensitivity(Qt::CaseInsensitive);
-    completer.setModelSorting(QCompleter::CaseInsensitivelySortedModel);
-    completer.setCompletionMode(QCompleter::PopupCompletion);
-    completer.setFilterMode(Qt::MatchStartsWith);
-    completer.setMaxVisibleItems(15);
+    SetAsTheFieldsList(completer);
     plain.setCompleter(&completer);
     struct Key {
         int key;
