@@ -224,10 +224,11 @@ TEST_P(DesktopQueriesTest, BackgroundCountsOutliveAConnectionTheServerClosed) {
     EXPECT_EQ(OverduePayments(background), 0);
     const QString t = Ymd(today);
     Invoice("f1", {"VAT", t, t, t, 100.0, 0.0, 1.0, "", "N"});
+    // Only idle connections: a busy one is not the kept connection.
     TDataSet others;
     ASSERT_TRUE(OpenQuery(others,
                           "SELECT ID FROM information_schema.PROCESSLIST WHERE ID <> CONNECTION_ID() "
-                          "AND DB = DATABASE()"))
+                          "AND DB = DATABASE() AND COMMAND = 'Sleep'"))
         << S(LastExecError);
     int killed = 0;
     for (; !others.Eof(); others.Next())

@@ -488,8 +488,9 @@ TEST_P(AnalysisScreensTest, EveryClickShowsTheRowsOfThePlainStatementsAtThatMome
     // The server ends the window's connection while the window stands idle.
     if (DM1->Dialect() == SqlDialect::MySql) {
         QSqlQuery q(DM1->Db());
+        // Only idle connections: a busy one of this database is not the window's.
         ASSERT_TRUE(q.exec("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = DATABASE() AND "
-                           "ID <> CONNECTION_ID()"));
+                           "ID <> CONNECTION_ID() AND COMMAND = 'Sleep'"));
         int ended = 0;
         while (q.next()) {
             QSqlQuery kill(DM1->Db());
