@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -185,6 +186,20 @@ class TRowStock {
     QSet<QString> marked_;  // the cards this write has changed (and marked changed)
 };
 
+// Whether a pair identifier sorts after another in every engine's order of the column: both of
+// letters, digits and points alone (no engine's order passes over those), later both with case
+// and without it.
+bool SortsAfter(const QString& id, const QString& before) {
+    const auto plain = [](const QString& s) {
+        return !s.isEmpty() && std::all_of(s.begin(), s.end(), [](QChar c) {
+            return c == '.' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+                   (c >= 'a' && c <= 'z');
+        });
+    };
+    return plain(id) && plain(before) && id.compare(before, Qt::CaseSensitive) > 0 &&
+           id.compare(before, Qt::CaseInsensitive) > 0;
+}
+
 }  // namespace
 
 // Rewrites the header's sums from the correction's live rows (inside the caller's transaction),
@@ -320,32 +335,43 @@ QList<TSalesLine> MakePairLines(const TSalesHeader& h, const TCorrectionPairInpu
 
 TPairResult AddSalesCorrectionPair(const TSalesHeader& h, const TCorrectionPairInput& in,
                                    const QString& priceMode, int tag,
-                                   const TCorrectionHeaderWritten* stored) {
-    return AddSalesCorrectionPairs(h, {in}, priceMode, tag, stored);
+                                   const TCorrectionHeaderWritten* stored,
+                                   const TStoredPairRows* rows) {
+    return AddSalesCorrectionPairs(h, {in}, priceMode, tag, stored, rows);
 }
 
 TPairResult AddSalesCorrectionPairs(const TSalesHeader& h, const QList<TCorrectionPairInput>& inputs,
                                     const QString& priceMode, int tag,
-                                    const TCorrectionHeaderWritten* stored) {
+                                    const TCorrectionHeaderWritten* stored,
+                                    const TStoredPairRows* rows) {
     TPairResult r;
     // the header as the caller wrote it last, while nothing may have taken that write back
     if (stored && (stored->id != h.ID || stored->rollbacks != RollbacksSoFar())) stored = nullptr;
+    // the rows as the caller last had them, likewise
+    if (rows && (rows->id != h.ID || rows->rollbacks != RollbacksSoFar() || inputs.size() != 1))
+        rows = nullptr;
     // The pairs are drafts ("$") until the correction's save: a draft's commit.
     DraftTransaction tx(tag);
     if (!tx.Started()) {
         r.message = LastExecError;
         return r;
     }
-    TDataSet ds(tag);
-    if (!OpenQuery(ds,
-                   "SELECT COUNT(*) AS N FROM " + Tab("spec") +
-                       " WHERE IDf = ? AND Typ = 'KSP' AND Anul <> 'T'",
-                   {h.ID})) {
-        r.message = LastExecError;
-        return r;
+    // the pairs so far: the "was" rows of those the caller has, else counted
+    int position = 0;
+    if (rows) {
+        position = int(std::count_if(rows->lines.begin(), rows->lines.end(),
+                                     [](const TSalesLine& l) { return l.Typ == "KSP"; }));
+    } else {
+        TDataSet ds(tag);
+        if (!OpenQuery(ds,
+                       "SELECT COUNT(*) AS N FROM " + Tab("spec") +
+                           " WHERE IDf = ? AND Typ = 'KSP' AND Anul <> 'T'",
+                       {h.ID})) {
+            r.message = LastExecError;
+            return r;
+        }
+        position = int(ds.Int("N"));
     }
-    int position = int(ds.Int("N"));
-    ds.Close();
     QString pairId, insert;
     TRowStock stock(tag);
     QList<TSalesLine> added;
@@ -367,8 +393,16 @@ TPairResult AddSalesCorrectionPairs(const TSalesHeader& h, const QList<TCorrecti
         }
         ++position;
     }
-    // The correction's rows read once: for the check, the sums and the editor.
-    if (!LoadSalesCorrectionLines(h.ID, r.lines, tag)) {
+    // The correction's rows read once: for the check, the sums and the editor; after those the
+    // caller has, the pair's own.
+    bool read = true, whole = true;
+    if (rows && (rows->lines.isEmpty() || SortsAfter(pairId, rows->lines.last().IDwz))) {
+        r.lines = rows->lines;
+        read = ReadSpecLines("IDf = ? AND IDwz = ? AND Anul <> 'T'", {h.ID, pairId}, "Typ DESC",
+                             r.lines, tag);
+        whole = read && r.lines.size() != rows->lines.size() + 2;
+    }
+    if (!read || (whole && !LoadSalesCorrectionLines(h.ID, r.lines, tag))) {
         r.lines.clear();
         r.message = LastExecError;
         return r;

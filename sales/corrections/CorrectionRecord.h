@@ -83,21 +83,35 @@ struct TPairResult {
     QList<TSalesLine> lines;
 };
 
+// A correction's live rows as the caller last had them from a write of its pairs or a read of
+// them (a TPairResult's lines, LoadSalesCorrectionLines), and RollbacksSoFar() just after.
+struct TStoredPairRows {
+    QString id;
+    QList<TSalesLine> lines;
+    quint64 rollbacks = 0;
+};
+
 // Writes both rows of a new pair (provisional: Akt "$") and moves their stock, in one
 // transaction; the position is the number of the correction's live pairs so far. Adding and
 // deleting a pair also rewrite the sums of the stored header (N0..N4, V1, V2, V4, Wart, Koszt)
 // from its pairs, in the same transaction. stored, when given, is what the caller last wrote of
 // the header (WriteCorrectionHeader): while it is the header's and no rollback since may have
-// taken it back, its price basis and link are not read again.
+// taken it back, its price basis and link are not read again. rows, when given, are the
+// correction's rows as the caller last had them: while they are the header's and no rollback
+// since may have taken a write back, they are not counted for the position, and a pair added
+// after the last of them (by its identifier, in any of the engines' orders) reads back only its
+// own two rows and hands them on after those; else every row is read.
 TPairResult AddSalesCorrectionPair(const TSalesHeader& header, const TCorrectionPairInput& input,
                                    const QString& priceMode, int tag = 0,
-                                   const TCorrectionHeaderWritten* stored = nullptr);
+                                   const TCorrectionHeaderWritten* stored = nullptr,
+                                   const TStoredPairRows* rows = nullptr);
 // Several pairs at once (a return of every line), in their order, in one transaction with one
 // rewrite of the sums; pairId is the last pair's.
 TPairResult AddSalesCorrectionPairs(const TSalesHeader& header,
                                     const QList<TCorrectionPairInput>& inputs,
                                     const QString& priceMode, int tag = 0,
-                                    const TCorrectionHeaderWritten* stored = nullptr);
+                                    const TCorrectionHeaderWritten* stored = nullptr,
+                                    const TStoredPairRows* rows = nullptr);
 
 inline const QString PartnerNotFoundText = QStringLiteral("Nie znaleziono pozycji KSM");
 // Deletes the pair (both rows found first: without its "should be" row nothing changes and the

@@ -992,6 +992,7 @@ void TFfaktAddK::FormShow() {
     for (QLabel* l : {STwaf, STnza, STzal, STn, STb}) l->setText("0,00");
     corrected_.clear();
     pairs_.clear();
+    pairsStored_ = {};
     payments_.clear();
     for (QLineEdit* e : {Ealias, Enipx, ENIP, Ekp, Emi, Eul, Ereg, Ealo, En1o, Ekpo, Emio, Eulo,
                          Enipo, Efv, Etyt, Ewfv, Ezapfv})
@@ -1085,6 +1086,7 @@ void TFfaktAddK::FormShow() {
     }
     if (OpenMode == "N") {
         DocID = NewRecordId("K");
+        pairsStored_ = {DocID, {}, RollbacksSoFar()};
         Enr->setValue(ProposeNextNumber());
         TSalesHeader c;
         if (!CorrectedID.isEmpty() && LoadSalesHeader("faktury", CorrectedID, c)) {
@@ -1546,7 +1548,8 @@ void TFfaktAddK::CreateCorrectionPair(const QString& mode, int row, double perce
         if (in.Mag.isEmpty()) in.Mag = "1";
     }
     const TPairResult r =
-        AddSalesCorrectionPair(h, in, PriceMode, 0, OpenMode == "N" ? &headerStored_ : nullptr);
+        AddSalesCorrectionPair(h, in, PriceMode, 0, OpenMode == "N" ? &headerStored_ : nullptr,
+                               OpenMode == "N" ? &pairsStored_ : nullptr);
     if (!r.ok) ShowErrorBox("Błąd", r.message);
     PairsChanged(r);
 }
@@ -1584,12 +1587,16 @@ void TFfaktAddK::DeletePair(int row) {
 void TFfaktAddK::PairsChanged(const TPairResult& r) {
     if (!r.ok || DocID.isEmpty()) return RefreshTotals();
     pairs_ = r.lines;
+    pairsStored_ = {DocID, pairs_, RollbacksSoFar()};
     ShowPairs();
 }
 
 void TFfaktAddK::RefreshTotals() {
+    pairsStored_ = {};
     if (!DocID.isEmpty() && !LoadSalesCorrectionLines(DocID, pairs_))
         ShowErrorBox("Błąd", LastExecError);
+    else if (!DocID.isEmpty())
+        pairsStored_ = {DocID, pairs_, RollbacksSoFar()};
     if (DocID.isEmpty()) pairs_.clear();
     ShowPairs();
 }

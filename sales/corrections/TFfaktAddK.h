@@ -154,6 +154,9 @@ class TFfaktAddK : public QDialog {
     void NotYet(const QString& what);
 
     QList<TSalesLine> corrected_, pairs_;
+    // pairs_ as the last write of the pairs left them stored or as read (no id when a write or
+    // read failed): the next pair added takes them as they stand.
+    TStoredPairRows pairsStored_;
     // The pair's row each row of the pairs' grid shows, as ShowPairs last set them.
     QList<TSalesLine> shownPairs_;
     QList<TDocPayment> payments_;

@@ -406,6 +406,94 @@ TEST_P(CorrectionDbTest, PairRowsReadBackWholeAndInOrder) {
               5);
 }
 
+// A pair added after the rows its caller has of the correction hands on every row as a read of
+// them gives it, whole and in order, and writes the sums of them all, whether it takes the rows
+// given as they stand or reads them: none yet, the rows the last write left, rows whose last pair
+// sorts after the new one, rows a rollback since may have taken back, another correction's rows,
+// two pairs at once. Broken at every statement, with the rows as stored given, it leaves the
+// tables as they were and, once through, hands on the rows as stored.
+TEST_P(CorrectionDbTest, PairAddedAfterTheRowsItsCallerHasHandsOnEveryRowAsStored) {
+    const auto read = [&] {
+        QList<TSalesLine> lines;
+        EXPECT_TRUE(LoadSalesCorrectionLines(header_.ID, lines)) << S(LastExecError);
+        return lines;
+    };
+    const auto expectStored = [&](const QList<TSalesLine>& handed) {
+        const QList<TSalesLine> stored = read();
+        ASSERT_EQ(handed.size(), stored.size());
+        for (int i = 0; i < stored.size(); ++i) {
+            const Row a = SalesLineRow(handed[i]), b = SalesLineRow(stored[i]);
+            for (int c = 0; c < a.size(); ++c)
+                EXPECT_EQ(S(a[c].second.toString()), S(b[c].second.toString()))
+                    << i << " " << S(a[c].first);
+        }
+        TSalesHeader sums;
+        ApplySalesCorrectionTotals(ComputeSalesCorrectionTotals(stored, "N"), sums);
+        EXPECT_NEAR(Wart(), sums.Wart, 1e-9);
+    };
+    const auto pair = [](const char* kod, double il) {
+        return PairInputFromLine(Corrected(kod, il, 10, "23%", 23, 2), "N", "zw");
+    };
+    QList<TSalesLine> last;  // the rows the last write handed on
+    // the rows stored but for their last pair (of PARA.ZZ, once written), which a pair made now
+    // sorts after
+    const auto stale = [&] { return read().mid(0, read().size() - 2); };
+    struct Case {
+        const char* what;
+        std::function<TStoredPairRows()> rows;
+        QList<TCorrectionPairInput> inputs;
+    };
+    const QList<Case> cases{
+        {"none yet", [&] { return TStoredPairRows{header_.ID, {}, RollbacksSoFar()}; },
+         {pair("A", 1)}},
+        {"the rows the last write left",
+         [&] { return TStoredPairRows{header_.ID, last, RollbacksSoFar()}; }, {pair("B", 2)}},
+        {"the last pair sorting after the new one",
+         [&] {
+             // a pair of an identifier later than any made now, written beside them
+             for (const TSalesLine& l : MakePairLines(header_, pair("B", 1), "N", "PARA.ZZ", 2))
+                 EXPECT_EQ(InsertRow("spec", SalesLineRow(l)), 1) << S(LastExecError);
+             return TStoredPairRows{header_.ID, read(), RollbacksSoFar()};
+         },
+         {pair("A", 2)}},
+        {"rows a rollback since may have taken back",
+         [&] {
+             TStoredPairRows rows{header_.ID, stale(), RollbacksSoFar()};
+             Transaction tx;
+             tx.Rollback();
+             return rows;
+         },
+         {pair("B", 1)}},
+        {"another correction's rows",
+         [&] { return TStoredPairRows{"K.2", stale(), RollbacksSoFar()}; }, {pair("A", 1)}},
+        {"two pairs at once",
+         [&] { return TStoredPairRows{header_.ID, stale(), RollbacksSoFar()}; },
+         {pair("A", 1), pair("B", 1)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TStoredPairRows rows = c.rows();
+        const TPairResult r = AddSalesCorrectionPairs(header_, c.inputs, "N", 0, nullptr, &rows);
+        ASSERT_TRUE(r.ok) << S(r.message);
+        expectStored(r.lines);
+        last = r.lines;
+    }
+    TStoredPairRows rows;
+    TPairResult r;
+    test::ExpectAtomicAtEveryStatement(
+        [&] {
+            rows = {header_.ID, read(), RollbacksSoFar()};
+            test::ArmFaultsHere();
+            r = AddSalesCorrectionPair(header_, pair("A", 1), "N", 0, nullptr, &rows);
+            test::DisarmFaultsHere();
+            return test::SaveOutcome{r.ok, r.message};
+        },
+        {"spec", "towary", "faktury"}, true);
+    ASSERT_TRUE(r.ok) << S(r.message);
+    EXPECT_EQ(r.lines.size(), rows.lines.size() + 2);
+    expectStored(r.lines);
+}
+
 // Several pairs of the same goods in one write move each card by every row, as pairs written one
 // by one do: the counters, the last issue's date (a price-only pair's rows date it too), a service
 // and a code without a card left as they are, the pair of the latter written all the same; a card
