@@ -142,6 +142,19 @@ bool WriteCorrectionHeader(const TSalesHeader& h0, const TCorrectedRef& ref, boo
         for (int i = 0; i < draft.values.size() && i < now.size(); ++i)
             if (draft.values[i].first == now[i].first && IsSumColumn(now[i].first))
                 draft.values[i].second = now[i].second;
+        // Nothing to write (the draft's columns as stored, its link and its sums known): no
+        // transaction begun and committed for it.
+        const bool draftKnown = draft.id == h.ID && draft.rollbacks == RollbacksSoFar() &&
+                                draft.header && draft.withNumber == withNumber && !draft.withPaid;
+        if (refKnown && sumsKnown && draftKnown && now.size() == draft.values.size() &&
+            std::equal(now.begin(), now.end(), draft.values.begin(), [](const auto& a, const auto& b) {
+                return a.first == b.first && SameStoredValue(b.second, a.second);
+            })) {
+            draft.header = h;
+            draft.user = CurrentUserAlias;
+            *written = {h.ID, stored, h.NB, RollbacksSoFar(), draft};
+            return true;
+        }
     }
     if (written) *written = {};
     auto write = [&] {

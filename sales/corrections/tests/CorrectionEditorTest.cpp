@@ -530,8 +530,9 @@ TEST_P(CorrectionEditorTest, ReturnOfAllLinesIsOneStep) {
 // the editor's fields over it: whatever happened since (nothing, the street typed, a pair
 // deleted, the corrected number changed, the price basis changed, a rollback), the stored header
 // ends with the fields
-// and link columns given and the sums of its stored pairs; a row gone is written whole again
-// with its link.
+// and link columns given and the sums of its stored pairs, and a write that changes nothing
+// (nothing happened, or a pair deleted, which rewrote the sums) runs no statement, not even a
+// commit; a row gone is written whole again with its link.
 TEST_P(CorrectionEditorTest, HeaderWrittenAgainKeepsItsLinkAndTheSumsOfItsPairs) {
     AddDocument("V1", "VAT", "N", {{"A", 5, 10, "23%", 23, 2}, {"B", 3, 10, "8%", 8, 1}});
     const auto spoilSums = [](const QString& id) {
@@ -542,9 +543,11 @@ TEST_P(CorrectionEditorTest, HeaderWrittenAgainKeepsItsLinkAndTheSumsOfItsPairs)
         std::function<void(const QString&, TSalesHeader&, TCorrectedRef&)> since;
         const char* nrK;
         double wart = -93.90;  // -61.50 at 23 % and -32.40 at 8 %
+        bool writes = true;    // else the write runs no statement, not even a commit
     };
     const Case cases[] = {
-        {"nothing", [](const QString&, TSalesHeader&, TCorrectedRef&) {}, "VAT/1/2024"},
+        {"nothing", [](const QString&, TSalesHeader&, TCorrectedRef&) {}, "VAT/1/2024", -93.90,
+         false},
         {"street", [](const QString&, TSalesHeader& h, TCorrectedRef&) { h.Ulic = "Leśna 2"; },
          "VAT/1/2024"},
         {"pair deleted",
@@ -556,7 +559,7 @@ TEST_P(CorrectionEditorTest, HeaderWrittenAgainKeepsItsLinkAndTheSumsOfItsPairs)
              const TPairResult r = DeleteSalesCorrectionPair(id, pair);
              ASSERT_TRUE(r.ok) << S(r.message);
          },
-         "VAT/1/2024", -32.40},
+         "VAT/1/2024", -32.40, false},
         {"corrected number",
          [](const QString&, TSalesHeader&, TCorrectedRef& ref) { ref.NrK = "FV/9/2024"; },
          "FV/9/2024"},
@@ -574,16 +577,22 @@ TEST_P(CorrectionEditorTest, HeaderWrittenAgainKeepsItsLinkAndTheSumsOfItsPairs)
          },
          "VAT/1/2024"},
     };
-    // The editor's write: the stored row read, the editor's fields over it.
+    // The editor's write: the stored row read, the editor's fields over it; statements, when
+    // given, gets the count of the write's own statements (the read apart).
     const auto writeAgain = [](const QString& id, TCorrectionHeaderWritten& written,
-                               const TCorrectedRef& ref, const TSalesHeader& changes) {
+                               const TCorrectedRef& ref, const TSalesHeader& changes,
+                               int* statements = nullptr) {
         TSalesHeader h;
         const bool stored = LoadSalesHeader("faktury", id, h);
         h.ID = id;
         h.Typ = "KOR";
         if (!changes.NB.isEmpty()) h.NB = changes.NB;
         if (!changes.Ulic.isEmpty()) h.Ulic = changes.Ulic;
-        return WriteCorrectionHeader(h, ref, true, 0, &written, stored);
+        bool ok = false;
+        const int n = test::StatementsOf(
+            [&] { ok = WriteCorrectionHeader(h, ref, true, 0, &written, stored); });
+        if (statements) *statements = n;
+        return ok;
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -595,7 +604,9 @@ TEST_P(CorrectionEditorTest, HeaderWrittenAgainKeepsItsLinkAndTheSumsOfItsPairs)
         ASSERT_TRUE(writeAgain(id, written, ref, {})) << S(LastExecError);
         TSalesHeader changes;
         c.since(id, changes, ref);
-        ASSERT_TRUE(writeAgain(id, written, ref, changes)) << S(LastExecError);
+        int statements = -1;
+        ASSERT_TRUE(writeAgain(id, written, ref, changes, &statements)) << S(LastExecError);
+        EXPECT_EQ(statements > 0, c.writes) << statements;
         EXPECT_EQ(S(Col("faktury", "Ulic", id).toString()),
                   changes.Ulic.isEmpty() ? "Polna 1" : S(changes.Ulic));
         EXPECT_EQ(S(Col("faktury", "NrK", id).toString()), c.nrK);
