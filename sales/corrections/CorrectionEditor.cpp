@@ -82,6 +82,19 @@ bool IsSumColumn(const QString& column) {
     return sums.contains(column);
 }
 
+// A column of the row by its place, as the data set's Str and Float read it by its name.
+QString TextAt(const TDataSet& ds, int i) {
+    const QVariant v = ds.Field(i);
+    return v.isNull() ? QString() : v.toString();
+}
+double NumberAt(const TDataSet& ds, int i) {
+    const QVariant v = ds.Field(i);
+    if (v.isNull()) return 0;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? d : 0;
+}
+
 }  // namespace
 
 // ---- opening -----------------------------------------------------------------------------------
@@ -253,7 +266,7 @@ bool CheckCorrectionQuantities(const QString& correctionId, const QList<TSalesLi
                        p))
             return false;
         for (; !ds.Eof(); ds.Next())
-            out << Held{ds.Str("ID"), ds.Str("Kod"), ds.Str("Nazw"), ds.Float("il")};
+            out << Held{TextAt(ds, 0), TextAt(ds, 1), TextAt(ds, 2), NumberAt(ds, 3)};
         ds.Close();
         return true;
     };
@@ -276,7 +289,7 @@ bool CheckCorrectionQuantities(const QString& correctionId, const QList<TSalesLi
                        "s.Typ IN ('KSP', 'KSM')",
                    {nrK, nrK, dwyK, correctionId}))
         return false;
-    for (; !ds.Eof(); ds.Next()) q.Hold(ds.Str("Kod"), ds.Str("Nazw"), VariantRound3(ds.Field("il")));
+    for (; !ds.Eof(); ds.Next()) q.Hold(TextAt(ds, 0), TextAt(ds, 1), VariantRound3(ds.Field(2)));
     ds.Close();
     QList<TSalesLine> read;
     if (!own) {
