@@ -537,6 +537,16 @@ bool LoadSalesCorrectionLines(const QString& correctionId, QList<TSalesLine>& li
 // ---- totals ------------------------------------------------------------------------------------
 
 TSalesTotals ComputeSalesCorrectionTotals(const QList<TSalesLine>& lines, const QString& priceMode) {
+    // the rows summed as they are unless the old-rate rule changes one (a copy of them all else)
+    const bool ruled = std::any_of(lines.begin(), lines.end(), [](const TSalesLine& l) {
+        double rate = l.Vat;
+        int cls = l.stVAT;
+        ApplyOldRateRule(l.NVat, rate, cls);
+        return rate != l.Vat || cls != l.stVAT;
+    });
+    if (!ruled)
+        return ComputeSalesTotals(lines, priceMode == "B" ? QStringLiteral("B") : QStringLiteral("N"),
+                                  QStringLiteral("KOR"));
     QList<TSalesLine> counted = lines;
     for (TSalesLine& l : counted) {
         int cls = l.stVAT;
