@@ -185,6 +185,12 @@ class CompletionList final : public QAbstractItemView {
         QAbstractItemView::updateGeometries();
     }
     void scrollContentsBy(int, int) override { viewport()->update(); }
+    // A list closed shows nothing: opened again it is painted whole, and its rows as they are
+    // then are laid out without being compared with those it showed before.
+    void hideEvent(QHideEvent* event) override {
+        painted_.reset();
+        QAbstractItemView::hideEvent(event);
+    }
     void changeEvent(QEvent* event) override {
         QAbstractItemView::changeEvent(event);
         if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
