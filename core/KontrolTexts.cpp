@@ -185,6 +185,12 @@ class CompletionList final : public QAbstractItemView {
         QAbstractItemView::updateGeometries();
     }
     void scrollContentsBy(int, int) override { viewport()->update(); }
+    // A list closed shows nothing: opened again it is painted whole, and its rows as they are
+    // then are laid out without being compared with those it showed before.
+    void hideEvent(QHideEvent* event) override {
+        painted_.reset();
+        QAbstractItemView::hideEvent(event);
+    }
     void changeEvent(QEvent* event) override {
         QAbstractItemView::changeEvent(event);
         if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
@@ -279,6 +285,7 @@ class AutoCompleteFeeder : public QObject {
         rows->setItemDelegate(new CompletionRows(rows));
         delete given;
         edit->setCompleter(completer);
+        completer_ = completer;
         edit->installEventFilter(this);
         // After the completer's own filter of its list: this one sees the list's keys first.
         popup_ = completer->popup();
@@ -292,6 +299,8 @@ class AutoCompleteFeeder : public QObject {
             filtersKnown_ = false;
         if (watched == edit_ && event->type() == QEvent::ShortcutOverride)
             return TakeForEdit(static_cast<QKeyEvent*>(event));
+        if (watched == edit_ && event->type() == QEvent::KeyPress)
+            return TypeFirstKey(static_cast<QKeyEvent*>(event));
         if (watched == popup_ && event->type() == QEvent::KeyPress)
             return TypeIntoEdit(static_cast<QKeyEvent*>(event));
         return false;
@@ -340,6 +349,43 @@ class AutoCompleteFeeder : public QObject {
         key->accept();
         return true;
     }
+    // A character typed into the edit while its list is closed, where the new text begins one of
+    // the codes (the list opens at it), goes into the edit as the edit's own key handling puts it
+    // there, and the list opens once. The edit's handling would try the key against each editing
+    // shortcut, open the list, then filter the codes again for the same text and place the list
+    // again; the cursor it shows anew is hidden by the list opening. A key whose text would begin
+    // no code (the list stays closed, the cursor shown at once), one over a selection, an edit
+    // with a validator, a mask or key filters, and any other key go the usual way.
+    bool TypeFirstKey(QKeyEvent* key) {
+        if (popup_->isVisible() || !PlainCharacter(key) || !edit_->hasFocus() ||
+            !edit_->isEnabled() || edit_->isReadOnly() || edit_->echoMode() != QLineEdit::Normal ||
+            !edit_->inputMask().isEmpty() || edit_->validator() || edit_->hasSelectedText() ||
+            !KeyFilters().isEmpty() || edit_->completer() != completer_ ||
+            completer_->completionMode() != QCompleter::PopupCompletion)
+            return false;
+        QString next = edit_->text();
+        if (next.size() + key->text().size() > edit_->maxLength()) return false;
+        next.insert(edit_->cursorPosition(), key->text());
+        if (!BeginsACode(next)) return false;
+        edit_->insert(key->text());
+        key->accept();
+        return true;
+    }
+    // Whether the completer's list holds an entry beginning with the text, as it finds one: the
+    // first entry not before the text in the list's order without regard to case.
+    bool BeginsACode(const QString& text) const {
+        if (completer_->model() != model_ || completer_->filterMode() != Qt::MatchStartsWith ||
+            completer_->caseSensitivity() != Qt::CaseInsensitive ||
+            completer_->modelSorting() != QCompleter::CaseInsensitivelySortedModel ||
+            completer_->completionColumn() != 0 || completer_->completionRole() != Qt::EditRole)
+            return false;
+        const QStringList& rows = model_->stringList();
+        const auto at = std::lower_bound(rows.begin(), rows.end(), text,
+                                         [](const QString& row, const QString& t) {
+                                             return QString::compare(row, t, Qt::CaseInsensitive) < 0;
+                                         });
+        return at != rows.end() && at->startsWith(text, Qt::CaseInsensitive);
+    }
     // The edit's key filters (its children of that kind), looked for once and again only after
     // its children changed, not among all its children at every key.
     const QList<const TKeyFilter*>& KeyFilters() {
@@ -360,7 +406,8 @@ class AutoCompleteFeeder : public QObject {
     QLineEdit* edit_;
     QStringList TFkontrol::*list_;
     QStringListModel* model_;
-    QObject* popup_ = nullptr;
+    QCompleter* completer_ = nullptr;
+    QWidget* popup_ = nullptr;
     QList<const TKeyFilter*> filters_;
     bool filtersKnown_ = false;
 };

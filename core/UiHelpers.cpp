@@ -13,7 +13,9 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPicture>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QSet>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
@@ -21,9 +23,11 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTextLayout>
 #include <QThreadPool>
 #include <QTreeWidget>
 #include <cmath>
+#include <memory>
 
 #include "core/Globals.h"
 #include "core/Texts.h"
@@ -416,6 +420,106 @@ bool IsFigureText(const QString& text) {
     return !text.isEmpty();
 }
 
+// A figure's text laid out once in its label's font, as the label's paint lays it out to draw it
+// (the style's item text: one line from the left, not wrapped, its trailing blanks kept), to
+// measure it and then to draw it from that layout, where the label laid it out again at its
+// paint. The label draws it itself where its make lays the text out otherwise or draws more (a
+// frame, an indent, another horizontal alignment, a selectable text, a pixmap, a style sheet,
+// another style than Fusion, disabled) or shows another text than the one laid out.
+class TFigureText final : public QObject {
+  public:
+    explicit TFigureText(QLabel* label) : QObject(label), label_(label) {
+        label->installEventFilter(this);
+    }
+    static TFigureText* Of(QLabel* label) {
+        for (QObject* child : label->children())
+            if (auto* kept = dynamic_cast<TFigureText*>(child)) return kept;
+        return new TFigureText(label);
+    }
+    // Lays the text out in the label's font; answers its width.
+    qreal LayOut(const QString& text) {
+        text_ = text;
+        font_ = label_->font();
+        dpi_ = label_->logicalDpiY();
+        layout_ = std::make_unique<QTextLayout>(text, font_, label_);
+        QTextOption option;
+        option.setTextDirection(Qt::LeftToRight);
+        option.setAlignment(Qt::AlignLeft);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        layout_->setTextOption(option);
+        layout_->setCacheEnabled(true);
+        layout_->beginLayout();
+        QTextLine line = layout_->createLine();
+        line.setLineWidth(0x01000000);
+        line.setPosition(QPointF(0, 0));
+        height_ = line.ascent() + line.descent();
+        width_ = line.naturalTextWidth();
+        layout_->endLayout();
+        return line.horizontalAdvance();
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != label_ || event->type() != QEvent::Paint || !Draws()) return false;
+        Paint();
+        return true;
+    }
+
+  private:
+    bool Draws() const {
+        const QLabel* l = label_;
+        if (!layout_ || l->metaObject() != &QLabel::staticMetaObject || l->text() != text_ ||
+            l->font() != font_ || l->logicalDpiY() != dpi_ || !l->isEnabled() || l->wordWrap() ||
+            l->frameShape() != QFrame::NoFrame || l->indent() > 0 || l->movie() ||
+            l->textFormat() == Qt::RichText || l->textFormat() == Qt::MarkdownText ||
+            (l->textInteractionFlags() &
+             (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable)) ||
+            l->testAttribute(Qt::WA_StyleSheet) || !l->pixmap().isNull() ||
+            !l->picture().isNull())
+            return false;
+        const Qt::Alignment horizontal = l->alignment() & Qt::AlignHorizontal_Mask;
+        const Qt::Alignment vertical = l->alignment() & Qt::AlignVertical_Mask;
+        if ((horizontal != Qt::AlignLeft && horizontal != Qt::AlignLeading && horizontal != 0) ||
+            (vertical != Qt::AlignTop && vertical != Qt::AlignVCenter &&
+             vertical != Qt::AlignBottom && vertical != 0))
+            return false;
+        const QStyle* style = l->style();
+        while (const auto* proxy = qobject_cast<const QProxyStyle*>(style))
+            style = proxy->baseStyle();
+        return style && style->name().compare("fusion", Qt::CaseInsensitive) == 0;
+    }
+    // As the style draws a label's text: in the label's pen, placed in its contents less the
+    // margin by the alignment, held to them where it reaches past them.
+    void Paint() {
+        QPainter painter(label_);
+        const int m = label_->margin();
+        const QRectF r = QRectF(label_->contentsRect().adjusted(m, m, -m, -m));
+        const QPen saved = painter.pen();
+        painter.setPen(QPen(label_->palette().brush(label_->foregroundRole()), saved.widthF()));
+        qreal top = 0;
+        const Qt::Alignment vertical = label_->alignment() & Qt::AlignVertical_Mask;
+        if (vertical == Qt::AlignBottom)
+            top = r.height() - height_;
+        else if (vertical == Qt::AlignVCenter)
+            top = (r.height() - height_) / 2;
+        const bool clip = !r.contains(QRectF(r.x(), r.y() + top, width_, height_));
+        if (clip) {
+            painter.save();
+            painter.setClipRect(r, Qt::IntersectClip);
+        }
+        layout_->lineAt(0).draw(&painter, QPointF(r.x(), r.y() + top));
+        if (clip) painter.restore();
+        painter.setPen(saved);
+    }
+
+    QLabel* label_;
+    QString text_;
+    QFont font_;
+    int dpi_ = 0;
+    std::unique_ptr<QTextLayout> layout_;
+    qreal height_ = 0, width_ = 0;
+};
+
 // The sizes of the figures last measured, by the label's make and the text's length and width in
 // its font: a figure as long and as wide as one measured (another amount in a font whose digits
 // are equally wide) lays out to the same size, so it is not laid out again in the measuring label.
@@ -426,11 +530,11 @@ struct KeptFigure {
     QSize size;
 };
 
-QSize FigureSize(const QLabel* like, const QString& text) {
+QSize FigureSize(QLabel* like, const QString& text) {
     if (!IsFigureText(text)) return FreshLabelSize(like, text);
     static QList<KeptFigure> kept;
     const LabelMake make = MakeOf(like);
-    const qreal advance = QFontMetricsF(make.font).horizontalAdvance(text);
+    const qreal advance = TFigureText::Of(like)->LayOut(text);
     for (const KeptFigure& k : kept)
         if (k.length == text.size() && k.advance == advance && k.make == make) return k.size;
     const QSize size = FreshLabelSize(like, text);

@@ -12,6 +12,7 @@
 #include <QShortcut>
 #include <QStringListModel>
 #include <QTreeWidget>
+#include <tuple>
 
 #include "core/Ini.h"
 #include "core/Texts.h"
@@ -864,6 +865,90 @@ TEST_P(TextsTest, TheListUnderAnEditFollowsTheKeysAsAPlainCompleterDoes) {
     EXPECT_TRUE(typed.first().contains("list 1")) << S(typed.first());  // open from the first key
     EXPECT_EQ(S(typed.value(typed.size() - 2)), "shortcut 0");
     EXPECT_TRUE(typed.last().endsWith("shortcut 1")) << S(typed.last());
+}
+
+// The key that opens the list (typed into the field while the list is closed) filters the codes
+// once, and the field, its list and its undo end as a plain completer's do; the keys that open no
+// list (a text that begins no code, one typed over a selection or past the field's length) as well.
+TEST_P(TextsTest, TheKeyThatOpensTheListFiltersTheCodesOnce) {
+    QWidget ownWindow;
+    QLineEdit* code = nullptr;
+    CodeFieldOf40Codes(ownWindow, code);
+    QWidget plainWindow;
+    auto* plain = new QLineEdit(&plainWindow);
+    plain->setGeometry(code->geometry());
+    plainWindow.resize(ownWindow.size());
+    QStringListModel same(qobject_cast<QStringListModel*>(code->completer()->model())->stringList());
+    QCompleter completer(&same);
+    SetAsTheFieldsList(completer);
+    plain->setCompleter(&completer);
+    plainWindow.show();
+    // The field's text, cursor and length before the key; whether the list opens at the key, and
+    // once filtered (else as the usual key handling opens it, if at all).
+    struct Case {
+        const char* text;
+        int cursor;
+        bool selected;
+        int maxLength;
+        const char* key;
+        bool opens, once;
+    };
+    const Case cases[] = {
+        {"", 0, false, 32767, "0", true, true},        {"", 0, false, 32767, "9", false, false},
+        {"00", 1, false, 32767, "0", true, true},      {"0000", 4, false, 32767, "4", true, true},
+        {"0000", 4, false, 32767, "5", false, false},  {"0400", 2, true, 32767, "0", true, false},
+        {"00003", 5, false, 5, "1", true, false},      {"00003", 5, false, 6, "9", true, true},
+        {"00003", 0, false, 32767, "1", false, false},
+    };
+    auto state = [](QWidget& window, QLineEdit* edit, const Case& c, int* filters) {
+        edit->setText(QString::fromUtf8(c.text));
+        edit->setMaxLength(c.maxLength);
+        if (c.selected)
+            edit->setSelection(0, c.cursor);
+        else
+            edit->setCursorPosition(c.cursor);
+        window.activateWindow();
+        edit->setFocus();
+        QApplication::processEvents();
+        QCompleter* list = edit->completer();
+        int reset = 0;
+        const QMetaObject::Connection counted = QObject::connect(
+            list->completionModel(), &QAbstractItemModel::modelReset, [&reset] { ++reset; });
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8(c.key));
+        QApplication::sendEvent(edit, &press);
+        QObject::disconnect(counted);
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+        *filters = reset;
+        QStringList rows;
+        for (int r = 0; r < list->completionModel()->rowCount(); ++r)
+            rows << list->completionModel()->index(r, 0).data().toString();
+        const QString seen = QString("|%1| @%2 [%3] undo %4 list %5 %6")
+                                 .arg(edit->text())
+                                 .arg(edit->cursorPosition())
+                                 .arg(edit->selectedText())
+                                 .arg(edit->isUndoAvailable())
+                                 .arg(list->popup()->isVisible())
+                                 .arg(list->popup()->isVisible() ? rows.join(",") : QString());
+        const QImage field = edit->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage shown = list->popup()->isVisible()
+                                 ? list->popup()->grab().toImage().convertToFormat(QImage::Format_RGB32)
+                                 : QImage();
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, "\x1b");
+        if (list->popup()->isVisible()) QApplication::sendEvent(list->popup(), &esc);
+        QApplication::processEvents();
+        return std::tuple(seen, field, shown);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1 @%2 + %3").arg(QString::fromUtf8(c.text)).arg(c.cursor).arg(c.key).toStdString());
+        int ownFilters = 0, plainFilters = 0;
+        const auto [ownSeen, ownField, ownList] = state(ownWindow, code, c, &ownFilters);
+        const auto [plainSeen, plainField, plainList] = state(plainWindow, plain, c, &plainFilters);
+        EXPECT_EQ(S(ownSeen), S(plainSeen));
+        EXPECT_TRUE(ownSeen.contains(c.opens ? "list 1" : "list 0")) << S(ownSeen);
+        EXPECT_TRUE(ownField == plainField);
+        EXPECT_TRUE(ownList == plainList);
+        if (c.once) EXPECT_EQ(ownFilters, 1);
+    }
 }
 
 TEST(KontrolComponents, FileDialogsRightsAndTheDesktop) {

@@ -420,5 +420,99 @@ TEST(Figures, ATotalTakesTheSizeOfItsText) {
     }
 }
 
+// A total shown in a label paints what a plain label of the same make and size paints for the
+// text, in every make and through figures growing and shrinking in width; a total the plain make
+// paints (left in the label's font, no frame) is drawn from its layout made to measure it, the
+// label's own painting not reached (a filter put on the label before the total sees no paint).
+TEST(Figures, ATotalPaintsWhatAPlainLabelPaints) {
+    struct Make {
+        const char* name;
+        bool drawnFromItsLayout;
+        std::function<void(QLabel&)> apply;
+    };
+    const Make makes[] = {
+        {"plain", true, [](QLabel&) {}},
+        {"bold and large",
+         true,
+         [](QLabel& l) {
+             QFont f = l.font();
+             f.setBold(true);
+             f.setPointSize(f.pointSize() + 6);
+             l.setFont(f);
+         }},
+        {"italic, at the top, with margins",
+         true,
+         [](QLabel& l) {
+             QFont f = l.font();
+             f.setItalic(true);
+             l.setFont(f);
+             l.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+             l.setMargin(2);
+             l.setContentsMargins(3, 1, 0, 4);
+         }},
+        {"at the bottom, in red",
+         true,
+         [](QLabel& l) {
+             l.setAlignment(Qt::AlignBottom);
+             QPalette p = l.palette();
+             p.setColor(QPalette::WindowText, Qt::red);
+             l.setPalette(p);
+         }},
+        {"framed, indented, to the right",
+         false,
+         [](QLabel& l) {
+             l.setFrameStyle(QFrame::Panel | QFrame::Sunken);
+             l.setLineWidth(2);
+             l.setIndent(5);
+             l.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+         }},
+        {"centred", false, [](QLabel& l) { l.setAlignment(Qt::AlignCenter); }},
+        {"disabled", false, [](QLabel& l) { l.setEnabled(false); }},
+        {"selectable", false,
+         [](QLabel& l) { l.setTextInteractionFlags(Qt::TextSelectableByMouse); }},
+        {"style sheet", false, [](QLabel& l) { l.setStyleSheet("color: #204080;"); }},
+    };
+    struct Painted : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    };
+    for (const Make& make : makes) {
+        SCOPED_TRACE(make.name);
+        QWidget window, plainWindow;
+        auto* total = new QLabel("0,00", &window);
+        auto* plain = new QLabel("0,00", &plainWindow);
+        make.apply(*total);
+        make.apply(*plain);
+        Painted painted;
+        total->installEventFilter(&painted);
+        window.resize(260, 60);
+        plainWindow.resize(260, 60);
+        total->move(7, 9);
+        plain->move(7, 9);
+        window.show();
+        plainWindow.show();
+        for (const QString& text :
+             {QString("12,00"), QString("1 234 567,89"), QString("-7,50"), QString("98 765,43"),
+              QString("0,00"), QString("11 111 111 111,11"), QString("3,14")}) {
+            SCOPED_TRACE(text.toStdString());
+            ShowFigure(total, text);
+            plain->setText(text);
+            plain->setFixedSize(total->size());
+            painted.paints = 0;
+            QApplication::processEvents();
+            total->repaint();
+            plain->repaint();
+            const QImage shown = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage expected =
+                plainWindow.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            EXPECT_TRUE(shown == expected);
+            EXPECT_EQ(painted.paints == 0, make.drawnFromItsLayout) << painted.paints;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace trovela
