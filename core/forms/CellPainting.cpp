@@ -540,6 +540,208 @@ bool CutFromGlyphs(const QTextLine& line, const QString& own, bool ellipsis, con
     return true;
 }
 
+// The characters of a number as the grids show it (an amount, a quantity, a price, a date):
+// digits, a sign, separators and blanks, the thousands' one unbreakable; -1 for any other.
+// (In the order of the alphabet a font's glyphs of them are kept in.)
+int NumberCharacter(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9') return u - u'0';
+    switch (u) {
+        case u'-': return 10;
+        case u',': return 11;
+        case u'.': return 12;
+        case u' ': return 13;
+        case 0x00A0: return 14;
+        default: return -1;
+    }
+}
+constexpr int kNumberCharacters = 15;
+
+// A font's glyphs of a number's characters, where shaping any two of them side by side leaves
+// each where the one before it ends (nothing substituted or joined, the pairs the font kerns
+// told): a number of no kerned pair then has its glyphs at their own advances from its start, as
+// laying the number out places them. Asked once per font by laying every pair of them out; not
+// placed (drawn as before) where any glyph is missing, of another font, moved up or down or
+// joined, or the font spaces or decorates its letters.
+struct TNumberGlyphs {
+    QFont font;
+    bool placed = false;
+    QRawFont raw;
+    quint32 glyph[kNumberCharacters] = {};
+    qint64 advance[kNumberCharacters] = {};  // in 64ths of a pixel, as the layout adds them
+    quint32 kerned[kNumberCharacters] = {};  // by each character, those the font kerns after it
+    qint64 overhang = 0;  // the most any glyph reaches past its advance (in 64ths)
+    qreal ascent = 0;     // a line's, from its top to its baseline
+    qreal height = 0;     // a line's, as a laid-out text's box takes it
+    // A line's as a fitting cell text is laid out alone (its baseline at the ascent, its box
+    // taking the leading below), where a text of one glyph so laid out is as high and as wide as
+    // that tells (else no such text is drawn from its glyphs).
+    bool alone = false;
+    qreal aloneBase = 0, aloneHeight = 0;
+};
+
+const TNumberGlyphs* NumberGlyphsOf(const QFont& font) {
+    static std::vector<std::unique_ptr<TNumberGlyphs>> asked;
+    for (const auto& a : asked)
+        if (a->font == font) return a.get();
+    if (asked.size() >= 32) asked.clear();
+    auto made = std::make_unique<TNumberGlyphs>();
+    TNumberGlyphs& g = *made;
+    g.font = font;
+    asked.push_back(std::move(made));
+    if (font.underline() || font.overline() || font.strikeOut() || font.letterSpacing() != 0 ||
+        font.wordSpacing() != 0 || font.capitalization() != QFont::MixedCase)
+        return &g;
+    g.raw = QRawFont::fromFont(font);
+    if (!g.raw.isValid()) return &g;
+    const QString alphabet = QStringLiteral("0123456789-,. ") + QChar(0x00A0);
+    for (int i = 0; i < kNumberCharacters; ++i) {
+        const QList<quint32> one = g.raw.glyphIndexesForString(QString(alphabet[i]));
+        if (one.size() != 1 || one[0] == 0 || !g.raw.supportsCharacter(alphabet[i])) return &g;
+        g.glyph[i] = one[0];
+        const qreal advance = g.raw.advancesForGlyphIndexes(one).value(0).x() * 64;
+        if (advance != std::floor(advance) || advance <= 0) return &g;
+        g.advance[i] = qint64(advance);
+        const qreal reach = g.raw.boundingRect(one[0]).right() * 64 - advance;
+        g.overhang = std::max(g.overhang, qint64(std::ceil(std::max<qreal>(reach, 0))));
+    }
+    // Every ordered pair of the characters, side by side, laid out as a cell's text is.
+    QString pairs;
+    for (const QChar a : alphabet)
+        for (const QChar b : alphabet) pairs += QString(a) + b;
+    QTextLayout layout(pairs, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::ManualWrap);
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    TCellShapings::Shaped(pairs);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) {
+        layout.endLayout();
+        return &g;
+    }
+    line.setLineWidth(1 << 20);
+    line.setPosition(QPointF(0, 0));
+    const bool oneLine = !layout.createLine().isValid();
+    layout.endLayout();
+    if (!oneLine || line.textLength() != pairs.size()) return &g;
+    // Each glyph where the one before it ends, but for a pair the font kerns (a text holding it
+    // is laid out as any other).
+    qint64 x = -1;
+    qreal y = 0;
+    int at = 0, before = -1;
+    for (const QGlyphRun& run : line.glyphRuns()) {
+        if (run.rawFont() != g.raw || run.isRightToLeft() || run.overline() || run.underline() ||
+            run.strikeOut())
+            return &g;
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        if (glyphs.size() != positions.size()) return &g;
+        for (qsizetype j = 0; j < glyphs.size(); ++j, ++at) {
+            if (at >= pairs.size()) return &g;
+            const int c = NumberCharacter(pairs[at]);
+            const qreal px = positions[j].x() * 64;
+            if (px != std::floor(px) || glyphs[j] != g.glyph[c]) return &g;
+            if (before < 0)
+                y = positions[j].y();
+            else if (qint64(px) != x)
+                g.kerned[before] |= 1u << c;
+            if (positions[j].y() != y) return &g;
+            x = qint64(px) + g.advance[c];
+            before = c;
+        }
+    }
+    if (at != pairs.size() || y != line.ascent() || layout.boundingRect().top() != 0) return &g;
+    g.ascent = line.ascent();
+    g.height = layout.boundingRect().height();
+    g.placed = g.height > 0 && g.height == std::ceil(g.height);
+    if (!g.placed) return &g;
+    g.aloneBase = line.ascent();
+    g.aloneHeight = std::ceil(line.ascent() + line.descent() + std::max<qreal>(line.leading(), 0));
+    QStaticText zero(QStringLiteral("0"));
+    zero.setTextFormat(Qt::PlainText);
+    TCellShapings::Shaped(zero.text());
+    zero.prepare(QTransform(), font);
+    g.alone = zero.size() == QSizeF(qreal(g.advance[0]) / 64, g.aloneHeight);
+    return &g;
+}
+
+// A number (digits, a sign, separators, blanks within it) in a font whose shaping places its
+// glyphs at their own advances from its start (none of its pairs kerned): its characters and
+// width, and its glyphs placed from where it starts.
+struct TNumber {
+    int characters[64];
+    qsizetype size = 0;
+    const TNumberGlyphs* glyphs = nullptr;
+    qint64 width = 0;  // in 64ths of a pixel
+    // False for another text or font (or, laid out alone, a font whose line is not known so), or
+    // on another thread.
+    bool Read(const QString& text, const QFont& font, bool alone) {
+        if (text.isEmpty() || text.size() > 64 || !qApp ||
+            QThread::currentThread() != qApp->thread())
+            return false;
+        size = text.size();
+        for (qsizetype i = 0; i < size; ++i)
+            if ((characters[i] = NumberCharacter(text[i])) < 0) return false;
+        if (characters[0] >= 13 || characters[size - 1] >= 13) return false;  // blanks
+        glyphs = NumberGlyphsOf(font);
+        if (!glyphs->placed || (alone && !glyphs->alone)) return false;
+        width = 0;
+        for (qsizetype i = 0; i < size; ++i) {
+            if (i > 0 && (glyphs->kerned[characters[i - 1]] & (1u << characters[i]))) return false;
+            width += glyphs->advance[characters[i]];
+        }
+        return true;
+    }
+    // Its glyphs from x (in 64ths) on the baseline given.
+    QGlyphRun Run(qint64 x, qreal base) const {
+        QList<quint32> indexes(size);
+        QList<QPointF> positions(size);
+        for (qsizetype i = 0; i < size; ++i) {
+            indexes[i] = glyphs->glyph[characters[i]];
+            positions[i] = QPointF(qreal(x) / 64, base);
+            x += glyphs->advance[characters[i]];
+        }
+        QGlyphRun run;
+        run.setRawFont(glyphs->raw);
+        run.setGlyphIndexes(indexes);
+        run.setPositions(positions);
+        return run;
+    }
+};
+
+// A number's one line in a cell, placed as laying it out places it, from its glyphs at their own
+// advances: its glyph run from the room's top left corner and its place, as LinesOut answers
+// them. False where it may be laid out otherwise: another character, a pair the font kerns,
+// blanks at either end, a line wider than the room (or where it wraps, near enough to it for its
+// last glyph's reach to break it), another direction or a justified line, a room too low to show
+// it, another thread.
+bool NumberLine(const QStyleOptionViewItem& opt, const QSize& room, bool wrap, QGlyphRun* run,
+                QPointF* at) {
+    if (opt.direction != Qt::LeftToRight || (opt.displayAlignment & Qt::AlignJustify)) return false;
+    TNumber number;
+    if (!number.Read(opt.text, opt.font, false)) return false;
+    const TNumberGlyphs& g = *number.glyphs;
+    const qint64 roomWidth = qint64(room.width()) * 64;
+    if (number.width > roomWidth || (wrap && number.width + g.overhang + 64 > roomWidth))
+        return false;
+    const QRect box = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment,
+                                          QSize(room.width(), int(g.height)),
+                                          QRect(QPoint(0, 0), room));
+    if (g.height + box.top() <= 0) return false;
+    const Qt::Alignment across =
+        QStyle::visualAlignment(opt.direction, opt.displayAlignment) & Qt::AlignHorizontal_Mask;
+    qint64 x = 0;
+    if (across & Qt::AlignRight)
+        x = roomWidth - number.width;
+    else if (across & Qt::AlignHCenter)
+        x = (roomWidth - number.width) / 2;
+    *run = number.Run(x, g.ascent);
+    *at = QPointF(0, box.top());
+    return true;
+}
+
 // Whether the cell's lines, laid out again with the last one cut as shown (the text the style
 // lays out to draw them), break where the text laid out whole breaks them: the lines before the
 // cut one (each fitting, none cut) end where the text shown may break, and may break there only
@@ -635,14 +837,11 @@ void TPlainTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         FusionUnder(style)) {
         DrawCellPanel(painter, opt);
         if (!laid) return;
-        const QRect at = QStyle::alignedRect(opt.direction, opt.displayAlignment,
-                                             laid->text.size().toSize(), r);
+        const QRect at = QStyle::alignedRect(opt.direction, opt.displayAlignment, laid->size, r);
         TPictured key{laid->text.text(), opt.font, {}, at.topLeft() - opt.rect.topLeft(),
                       0, 0, 0, 0};
         if (DrawKeptText(painter, opt, std::move(key), ink, laid->shown, false,
-                         [laid](QPainter* p, const QPoint& to) {
-                             p->drawStaticText(to, laid->text);
-                         }))
+                         [laid](QPainter* p, const QPoint& to) { laid->Draw(p, to); }))
             return;
         // A grid's cells mostly share the painter's pen and font: what the painter holds already
         // is neither set nor given back (each setting makes the painter resolve it anew).
@@ -661,7 +860,7 @@ void TPlainTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
             font = painter->font();
             painter->setFont(opt.font);
         }
-        painter->drawStaticText(at.topLeft(), laid->text);
+        laid->Draw(painter, at.topLeft());
         if (pen) painter->setPen(*pen);
         if (font) painter->setFont(*font);
         return;
@@ -672,12 +871,18 @@ void TPlainTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     if (laid) {
         painter->setPen(ink);
         painter->setFont(opt.font);
-        const QRect at = QStyle::alignedRect(opt.direction, opt.displayAlignment,
-                                             laid->text.size().toSize(), r);
-        painter->drawStaticText(at.topLeft(), laid->text);
+        const QRect at = QStyle::alignedRect(opt.direction, opt.displayAlignment, laid->size, r);
+        laid->Draw(painter, at.topLeft());
     }
     DrawCellFocus(painter, opt);
     painter->restore();
+}
+
+void TPlainTextDelegate::Laid::Draw(QPainter* painter, const QPoint& at) const {
+    if (number)
+        painter->drawGlyphRun(at, *number);
+    else
+        painter->drawStaticText(at, text);
 }
 
 void TPlainTextDelegate::Lines::Draw(QPainter* painter, const QPointF& to) const {
@@ -698,10 +903,10 @@ void TPlainTextDelegate::DrawLines(QPainter* painter, const QStyleOptionViewItem
     const QPoint whole = at.toPoint();
     if (qreal(whole.x()) == at.x() && qreal(whole.y()) == at.y() &&
         !(opt.state & QStyle::State_HasFocus)) {
-        const QTextOption& o = lines.layout->textOption();
+        // (As the lines are laid out.)
         TPictured key{lines.text, opt.font, {}, whole, 0, 0, 0, 0,
-                      r.width(), uint(o.alignment()), int(o.textDirection()),
-                      o.wrapMode() != QTextOption::ManualWrap};
+                      r.width(), uint(QStyle::visualAlignment(opt.direction, opt.displayAlignment)),
+                      int(opt.direction), bool(opt.features & QStyleOptionViewItem::WrapText)};
         if (DrawKeptText(painter, opt, std::move(key), ink, lines.shown, true,
                          [&lines](QPainter* p, const QPoint& to) { lines.Draw(p, to); }))
             return;  // the picture holds the cell's ground
@@ -729,6 +934,18 @@ const TPlainTextDelegate::Lines& TPlainTextDelegate::LinesOut(const QStyleOption
                  int(opt.textElideMode), int(opt.direction), wrap};
     if (const auto it = lines_.constFind(key); it != lines_.cend()) return *it;
     if (lines_.size() >= kLinesKept) lines_.clear();
+    // A number of one line that fits (an amount aligned to the right) is drawn from its font's
+    // glyphs at their own advances, where laying it out would place them so: neither shaped nor
+    // laid out.
+    if (!opt.text.contains(QChar::LineSeparator)) {
+        Lines number;
+        QGlyphRun run;
+        if (NumberLine(opt, room, wrap, &run, &number.at)) {
+            number.cut = std::move(run);
+            number.text = opt.text;
+            return *lines_.insert(std::move(key), std::move(number));
+        }
+    }
     QTextOption option;
     option.setWrapMode(wrap ? QTextOption::WordWrap : QTextOption::ManualWrap);
     option.setTextDirection(opt.direction);
@@ -893,6 +1110,16 @@ const TPlainTextDelegate::Laid& TPlainTextDelegate::LaidOut(const QString& text,
         laid.cut = true;
         return *laid_.insert(std::move(key), std::move(laid));
     }
+    // A number that fits is drawn from its glyphs at their own advances, as laying it out alone
+    // places them (where its font is known to place them so): neither shaped nor laid out.
+    if (TNumber number; opt.direction == Qt::LeftToRight &&
+                        !(opt.displayAlignment & Qt::AlignJustify) &&
+                        number.Read(text, opt.font, true) && number.width <= qint64(width) * 64) {
+        laid.text = QStaticText(text);
+        laid.number = number.Run(0, number.glyphs->aloneBase);
+        laid.size = QSizeF(qreal(number.width) / 64, number.glyphs->aloneHeight).toSize();
+        return *laid_.insert(std::move(key), std::move(laid));
+    }
     const auto prepared = [&opt](const QString& shown) {
         QStaticText prepared(shown);
         prepared.setTextFormat(Qt::PlainText);
@@ -909,12 +1136,14 @@ const TPlainTextDelegate::Laid& TPlainTextDelegate::LaidOut(const QString& text,
         const QString shown = opt.fontMetrics.elidedText(text, opt.textElideMode, width);
         laid.cut = shown != text;
         laid.text = prepared(shown);
+        laid.size = laid.text.size().toSize();
         return *laid_.insert(std::move(key), std::move(laid));
     }
     // The text laid out whole tells its width: a text that fits is not cut, and is not laid out
     // a second time to be measured (a text ending in blanks, or with a tab, is measured as the
     // style measures it to cut it).
     laid.text = prepared(text);
+    laid.size = laid.text.size().toSize();
     if (!text.back().isSpace() && !text.contains('\t') && laid.text.size().width() <= width)
         return *laid_.insert(std::move(key), std::move(laid));
     // A text that may wrap is laid out in lines as the style lays it out, cut or not.
@@ -927,7 +1156,10 @@ const TPlainTextDelegate::Laid& TPlainTextDelegate::LaidOut(const QString& text,
     if (opt.textElideMode == Qt::ElideNone) TCellShapings::Shaped(text);
     laid.cut = shown != text || (opt.textElideMode == Qt::ElideNone &&
                                  opt.fontMetrics.horizontalAdvance(text) > width);
-    if (shown != text) laid.text = prepared(shown);
+    if (shown != text) {
+        laid.text = prepared(shown);
+        laid.size = laid.text.size().toSize();
+    }
     return *laid_.insert(std::move(key), std::move(laid));
 }
 

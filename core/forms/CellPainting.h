@@ -78,7 +78,10 @@ class TCellShapings {
 // (a document's number with its client in a narrow column), after lines shown whole, is drawn
 // from the glyphs it was laid out in, its cut neither shaped to be measured nor laid out again,
 // where its glyphs stand at their own advances (nothing kerned) and laying out the cut text again
-// would break its lines where they break. A text shown again, where the ground the
+// would break its lines where they break. A number that fits its cell (an amount, a price, a
+// quantity: digits, a sign, separators, blanks within it) is drawn from its font's glyphs at
+// their own advances, neither shaped nor laid out, where the font is asked once to place those
+// characters so beside one another. A text shown again, where the ground the
 // grid leaves under the cell is one known colour, is drawn into a picture of its cell over that
 // ground and copied. A check box, an icon and a cell being edited are drawn by the style itself;
 // an alternate row's cells are drawn as any other's (the view paints the row's ground under them).
@@ -118,9 +121,13 @@ class TPlainTextDelegate : public QStyledItemDelegate {
         }
     };
     struct Laid {
-        QStaticText text;
+        QStaticText text;  // the text shown, laid out (a number's only named)
+        // A number's glyphs, neither shaped nor laid out, placed as laying it out places them.
+        std::optional<QGlyphRun> number;
+        QSize size;          // the box of the text shown, as laying it out measures it
         bool cut = false;    // the text is wider than the cell (where it wraps, may be)
         mutable int shown = 0;  // paints of the text, its picture made from the second on
+        void Draw(QPainter* painter, const QPoint& at) const;  // the box's top left corner
     };
     const Laid& LaidOut(const QString& text, const QStyleOptionViewItem& opt, int width) const;
     static constexpr int kKept = 2000;
@@ -149,7 +156,8 @@ class TPlainTextDelegate : public QStyledItemDelegate {
         mutable int shown = 0;                // paints of the text, as for a fitting one
         QString text;                         // the text they show
         // Else the lines shown of the text laid out whole, from the first to the one before the
-        // cut one, and the cut one from their glyphs (placed from the first one's top).
+        // cut one, and the cut one from their glyphs (placed from the first one's top); or, with
+        // no layout, a number's one line from its font's glyphs, neither shaped nor laid out.
         std::optional<QGlyphRun> cut;
         int firstLine = 0, cutLine = 0;
         qreal top = 0;

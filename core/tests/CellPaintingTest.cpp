@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QFont>
+#include <QFontDatabase>
 #include <QHeaderView>
 #include <QStandardItemModel>
 #include <QImage>
@@ -895,6 +896,124 @@ TEST(CellPaintingTest, AWrappedTextCutToOneLineIsEveryPixelTheStylesAndShapedOnc
     EXPECT_EQ(shapings.Total(), total) << "painted again from what was kept";
     EXPECT_TRUE(history.viewport()->grab().toImage() == styles) << "painted again";
     }
+}
+
+// Numbers (every digit, a sign, separators, blanks within, long ones) in columns from narrower
+// than them to wide, aligned left, right and centred, up, down and in the middle, wrapped and
+// not, in plain, alternate and selected rows and with the current cell's frame, plain and bold,
+// in two fonts whose shaping leaves those characters at their own advances and in one that kerns
+// "11", at one and two device pixels a pixel: every pixel as the style's own delegate paints
+// them, first, again and a third time. A number that fits is neither shaped nor laid out, but
+// for one holding a pair its font kerns, shaped as any text.
+TEST(CellPaintingTest, NumbersAreEveryPixelTheStylesAndThoseThatFitAreNotShaped) {
+    const QChar nbsp(0x00A0);
+    const QStringList texts = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "-", ",", ".",
+                               "-1" + QString(nbsp) + "234" + nbsp + "567,89", "1 234,56", "111 111,11",
+                               "18.12.2026", "-0,5", "12345678901234567890"};
+    ASSERT_TRUE(QFontDatabase::hasFamily("DejaVu Serif"));
+    ASSERT_TRUE(QFontDatabase::hasFamily("Liberation Sans"));
+    QFont serif("DejaVu Serif");
+    serif.setPointSizeF(11);
+    QFont kerning("Liberation Sans");
+    kerning.setPointSizeF(9);
+    ASSERT_NE(QFontMetricsF(kerning).horizontalAdvance("11"),
+              2 * QFontMetricsF(kerning).horizontalAdvance("1"))
+        << "the font kerns 11";
+    const struct {
+        const char* what;
+        std::optional<QFont> font;  // else the grid's
+        bool bold, kerned;
+    } fonts[] = {{"the grid's font", {}, false, false},
+                 {"bold", {}, true, false},
+                 {"a serif font", serif, false, false},
+                 {"a font kerning 11", kerning, false, true}};
+    const Qt::Alignment alignments[] = {Qt::AlignRight | Qt::AlignVCenter,
+                                        Qt::AlignHCenter | Qt::AlignVCenter,
+                                        Qt::AlignLeft | Qt::AlignTop,
+                                        Qt::AlignRight | Qt::AlignBottom};
+    const int widths[] = {8, 20, 44, 76, 200};
+    constexpr int kColumns = int(std::size(widths));
+    const int rows = int(texts.size());
+    // The viewport painted by the delegate it has at the device pixels asked.
+    const auto painted = [](QTableWidget& grid, qreal ratio) {
+        if (ratio == 1) return grid.viewport()->grab().toImage();
+        QImage image(grid.viewport()->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::white);
+        grid.viewport()->render(&image);
+        return image;
+    };
+    for (const auto& f : fonts)
+        for (const Qt::Alignment alignment : alignments)
+            for (const bool wrap : {false, true})
+                for (const bool current : {false, true})
+                    for (const qreal ratio : {1.0, 2.0}) {
+                        SCOPED_TRACE(QString("%1, aligned %2, %3, %4, %5 device pixels a pixel")
+                                         .arg(f.what)
+                                         .arg(int(alignment), 0, 16)
+                                         .arg(wrap ? "wrapped" : "not wrapped",
+                                              current ? "the current cell" : "no current cell")
+                                         .arg(ratio)
+                                         .toStdString());
+                        QFont font = f.font.value_or(QTableWidget().font());
+                        font.setBold(f.bold);
+                        // A grid of the numbers in columns of the widths.
+                        const auto fill = [&](QTableWidget& grid, std::vector<int> columns) {
+                            grid.setRowCount(rows);
+                            grid.setColumnCount(int(columns.size()));
+                            grid.verticalHeader()->hide();
+                            grid.horizontalHeader()->hide();
+                            grid.setWordWrap(wrap);
+                            grid.setAlternatingRowColors(true);
+                            grid.verticalHeader()->setDefaultSectionSize(24);
+                            int across = 0;
+                            for (int column = 0; column < int(columns.size()); ++column) {
+                                grid.setColumnWidth(column, columns[column]);
+                                across += columns[column];
+                                for (int row = 0; row < rows; ++row) {
+                                    auto* item = new QTableWidgetItem(texts[row]);
+                                    item->setTextAlignment(alignment);
+                                    item->setFont(font);
+                                    grid.setItem(row, column, item);
+                                }
+                            }
+                            grid.resize(across + 8, rows * 24 + 8);
+                        };
+                        QTableWidget grid;
+                        fill(grid, {std::begin(widths), std::end(widths)});
+                        ShownSelected(grid, current, 5, 3);
+                        const QImage styles = painted(grid, ratio);
+                        grid.setItemDelegate(new TPlainTextDelegate(&grid));
+                        for (const char* paint : {"first", "again", "a third time"}) {
+                            SCOPED_TRACE(paint);
+                            const QImage own = painted(grid, ratio);
+                            ASSERT_EQ(own.size(), styles.size());
+                            for (int row = 0; row < rows; ++row)
+                                for (int column = 0; column < kColumns; ++column) {
+                                    const QRect cell =
+                                        grid.visualRect(grid.model()->index(row, column));
+                                    const QRect pixels(cell.topLeft() * ratio, cell.size() * ratio);
+                                    EXPECT_TRUE(own.copy(pixels) == styles.copy(pixels))
+                                        << texts[row].toStdString() << ", " << widths[column]
+                                        << " pixels wide";
+                                }
+                        }
+                        // Each number in the widest column, painted anew alone, where it
+                        // fits: not shaped, where the font leaves its glyphs at their advances.
+                        if (ratio != 1) continue;
+                        QTableWidget widest;
+                        fill(widest, {widths[kColumns - 1]});
+                        widest.show();
+                        QApplication::processEvents();
+                        TCellShapings shapings;
+                        widest.setItemDelegate(new TPlainTextDelegate(&widest));
+                        widest.viewport()->repaint();
+                        for (const QString& text : texts)
+                            if (f.kerned && text.contains("11"))
+                                EXPECT_EQ(shapings.Of(text), 1) << text.toStdString();
+                            else
+                                EXPECT_EQ(shapings.Of(text), 0) << text.toStdString();
+                    }
 }
 
 }  // namespace
