@@ -620,10 +620,11 @@ TEST_P(TextsTest, TheListUnderAnEditPaintsItsRowsAsQtsOwnList) {
     QList<QImage> own;
     {
         // A code shown at every key from the first to the fourth, widened to again and walked
-        // (always beside the scroll bar) is laid out once.
+        // (always beside the scroll bar) is laid out once at most (a number that fits is drawn
+        // from its glyphs, not laid out).
         const TCellShapings shapings;
         own = walk(&code);
-        EXPECT_EQ(shapings.Of("000001"), 1);
+        EXPECT_LE(shapings.Of("000001"), 1);
     }
     QLineEdit plain;
     QStringListModel same(qobject_cast<QStringListModel*>(code.completer()->model())->stringList());
