@@ -826,6 +826,9 @@ TEST(LinkLabelTest, KeptSizeLabelsPaintWhatAFreshLabelPaints) {
         {"a table", "<table width=\"100%\"><tr><td>Netto</td><td align=\"right\">100,00</td></tr></table>"},
         {"a rule", "Góra<hr>Dół"},
         {"a ground", "<p style=\"background-color:#FFE0A0\">Zaległe</p>"},
+        {"pictures in its lines", "<b>Nadawca 7</b><br><IMG src=\"idx:4\"> <a href=\"mailto:a@b.pl\">a@b.pl</a>"
+                                  "<br><IMG src=\"idx:50\"> Kraków <img src=\"idx:10\" align=\"middle\"> 12"},
+        {"a picture floating right", "Stan <img src=\"idx:4\" style=\"float:right\"> w realizacji"},
     };
     for (const Qt::Alignment align : {Qt::AlignLeft | Qt::AlignTop, Qt::AlignLeft | Qt::AlignVCenter,
                                       Qt::AlignHCenter | Qt::AlignVCenter, Qt::AlignRight | Qt::AlignBottom}) {
@@ -851,6 +854,42 @@ TEST(LinkLabelTest, KeptSizeLabelsPaintWhatAFreshLabelPaints) {
             for (int paint = 1; paint <= 2; ++paint)
                 EXPECT_TRUE(kept.grab().toImage() == expected) << at << ", paint " << paint;
         }
+    }
+}
+
+// A kept-size label's unwrapped rich text is laid out once for its sizes and its paints, pictures in
+// its lines and all; one whose lines a width moves (a picture floating to the right, a table) is
+// laid out again at the width it is painted at. Every pixel that of a plain label.
+TEST(LinkLabelTest, AnUnwrappedTextIsLaidOutOnceWithThePicturesInItsLines) {
+    struct Case {
+        const char* what;
+        QString text;
+        int atWidth;
+    };
+    const Case cases[] = {
+        {"pictures in its lines",
+         "<b>Odbiorca 3</b><br><IMG src=\"idx:4\"> <a href=\"mailto:o@b.pl\">o@b.pl</a><br><IMG src=\"idx:50\"> Gdańsk",
+         0},
+        {"a picture aligned in its line", "Zlecenie <img src=\"idx:56\" align=\"middle\"> własne", 0},
+        {"a picture floating right", "Zlecenie <img src=\"idx:67\" style=\"float:right\"> obce", 1},
+        {"a table", "<table width=\"100%\"><tr><td>Brutto</td><td align=\"right\">7,00</td></tr></table>", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TKeptSizeLabel kept;
+        QLabel plain;
+        for (QLabel* l : {static_cast<QLabel*>(&kept), &plain}) {
+            l->setTextFormat(Qt::RichText);
+            l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            l->resize(260, 120);
+        }
+        TLabelLayouts layouts;
+        for (QLabel* l : {static_cast<QLabel*>(&kept), &plain}) l->setText(c.text);
+        EXPECT_EQ(kept.sizeHint(), plain.sizeHint());
+        const QImage expected = plain.grab().toImage();
+        for (int paint = 1; paint <= 3; ++paint) EXPECT_TRUE(kept.grab().toImage() == expected) << "paint " << paint;
+        EXPECT_EQ(layouts.AtNoWidth(), 1);
+        EXPECT_EQ(layouts.AtWidth(), c.atWidth);
     }
 }
 
