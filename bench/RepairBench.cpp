@@ -153,6 +153,12 @@ void BM_BareServiceListPage(benchmark::State& st) {
 }
 BENCHMARK(BM_BareServiceListPage)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A keystroke benchmark runs TROVELA_BENCH_KEYS keys when that is set (as under callgrind, so that
+// two builds count the same keys), else as long as its minimum time asks.
+void KeysOfTheRun(benchmark::internal::Benchmark* b) {
+    if (const int keys = qEnvironmentVariableIntValue("TROVELA_BENCH_KEYS"); keys > 0) b->Iterations(keys);
+}
+
 const char* const kSearches[] = {"number", "client"};
 QString Typed(int kind, int n) {
     return kind == 0 ? QString("Z/%1").arg(n % 900 + 100) : QString("Klient %1").arg(n % 900 + 100, 5, 10, QChar('0'));
@@ -173,7 +179,7 @@ void BM_ClickServiceListKeystroke(benchmark::State& st) {
     }
     st.SetLabel(kSearches[kind]);
 }
-BENCHMARK(BM_ClickServiceListKeystroke)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ClickServiceListKeystroke)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(KeysOfTheRun);
 
 // The statements of keystrokes as the click's, recorded from eight of them on the window.
 void BM_BareServiceListKeystroke(benchmark::State& st) {

@@ -6,6 +6,11 @@
 // item; each beside the statements the click ran, recorded from it and prepared once on the same
 // connection.
 #include <benchmark/benchmark.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 #include <QApplication>
 #include <QDate>
@@ -98,6 +103,12 @@ ServiceFirm& Firm() {
 
 void Paint(QWidget* w) { bench::ProcessAndPaint(w); }
 
+// A keystroke benchmark runs TROVELA_BENCH_KEYS keys when that is set (as under callgrind, so that
+// two builds count the same keys), else as long as its minimum time asks.
+void KeysOfTheRun(benchmark::internal::Benchmark* b) {
+    if (const int keys = qEnvironmentVariableIntValue("TROVELA_BENCH_KEYS"); keys > 0) b->Iterations(keys);
+}
+
 // ---- The transport order list
 
 TFzlecT* TransportList() {
@@ -162,16 +173,18 @@ void BM_ClickTransportKeystroke(benchmark::State& st) {
     const QList<std::function<void()>> keys = TransportKeys(w, int(st.range(0)));
     int at = 0;
     for (auto _ : st) {
+        CALLGRIND_TOGGLE_COLLECT;  // under callgrind --collect-atstart=no: the keystroke alone
         keys[at]();
-        at = (at + 1) % int(keys.size());
         Paint(w);
+        CALLGRIND_TOGGLE_COLLECT;
+        at = (at + 1) % int(keys.size());
         benchmark::DoNotOptimize(w->Model->rowCount());
     }
     w->Esz->clear();
     w->PageSz->setCurrentIndex(0);
     st.SetLabel(kPages[st.range(0)]);
 }
-BENCHMARK(BM_ClickTransportKeystroke)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ClickTransportKeystroke)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(KeysOfTheRun);
 
 void BM_BareTransportKeystroke(benchmark::State& st) {
     TFzlecT* w = TransportList();
@@ -233,16 +246,18 @@ void BM_ClickDepositKeystroke(benchmark::State& st) {
     const QList<std::function<void()>> keys = DepositKeys(w, int(st.range(0)));
     int at = 0;
     for (auto _ : st) {
+        CALLGRIND_TOGGLE_COLLECT;  // under callgrind --collect-atstart=no: the keystroke alone
         keys[at]();
-        at = (at + 1) % int(keys.size());
         Paint(w);
+        CALLGRIND_TOGGLE_COLLECT;
+        at = (at + 1) % int(keys.size());
         benchmark::DoNotOptimize(w->Model->rowCount());
     }
     w->Esz->clear();
     w->TabSZ->setCurrentIndex(4);
     st.SetLabel(kDepositCases[st.range(0)]);
 }
-BENCHMARK(BM_ClickDepositKeystroke)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ClickDepositKeystroke)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(KeysOfTheRun);
 
 void BM_BareDepositKeystroke(benchmark::State& st) {
     TFdep* w = DepositRegister();

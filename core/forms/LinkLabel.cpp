@@ -18,6 +18,8 @@
 #include <QTextFrame>
 #include <QTextLayout>
 #include <QTextOption>
+#include <QTextTable>
+#include <QThread>
 #include <QMovie>
 #include <QPicture>
 #include <algorithm>
@@ -425,6 +427,26 @@ struct TKeptSizeLabel::Sizes {
 };
 
 // The document the label's text is laid out in, and what it was laid out from.
+namespace {
+TLabelLayouts*& CountedLayouts() {
+    static TLabelLayouts* counting = nullptr;
+    return counting;
+}
+bool OnProgramThread() { return qApp && QThread::currentThread() == qApp->thread(); }
+}  // namespace
+
+TLabelLayouts::TLabelLayouts() : was_(CountedLayouts()) {
+    if (OnProgramThread()) CountedLayouts() = this;
+}
+TLabelLayouts::~TLabelLayouts() {
+    if (OnProgramThread() && CountedLayouts() == this) CountedLayouts() = was_;
+}
+void TLabelLayouts::Counted(bool atWidth) {
+    TLabelLayouts* c = CountedLayouts();
+    if (!c || !OnProgramThread()) return;
+    ++(atWidth ? c->atWidth_ : c->atNoWidth_);
+}
+
 struct TKeptSizeLabel::Kept {
     QTextDocument doc;
     QString text;
@@ -540,6 +562,7 @@ QTextDocument* TKeptSizeLabel::LaidOut() const {
         doc.defaultTextOption().wrapMode() != option.wrapMode())
         doc.setDefaultTextOption(option);
     doc.setHtml(text());
+    TLabelLayouts::Counted(false);
     kept->text = text();
     kept->font = font();
     kept->alignment = align;
@@ -552,7 +575,10 @@ bool TKeptSizeLabel::MeasureUnwrapped(Sizes& sizes) const {
     // asked for: laid out once, as the label lays it out (no document margin, no wrapping).
     QTextDocument* doc = LaidOut();
     if (!doc) return false;
-    if (doc->textWidth() >= 0) doc->setTextWidth(-1);  // laid out again at a painted width
+    if (doc->textWidth() >= 0) {  // laid out again at a painted width
+        doc->setTextWidth(-1);
+        TLabelLayouts::Counted(false);
+    }
     const QSizeF laid = doc->size();
     const QMargins m = contentsMargins();
     const QSize size(int(std::ceil(laid.width())) + 2 * margin() + m.left() + m.right(),
@@ -572,12 +598,23 @@ QSize TKeptSizeLabel::minimumSizeHint() const {
 }
 
 namespace {
+// Whether a frame of the document is a picture's place in a line (the document keeps one for each
+// picture, holding nothing, in the line's flow): not a table, no float, no border, ground or size.
+bool PictureInLine(const QTextFrame* frame) {
+    const QTextFrameFormat f = frame->frameFormat();
+    return !qobject_cast<const QTextTable*>(frame) && frame->firstPosition() > frame->lastPosition() &&
+           f.position() == QTextFrameFormat::InFlow && f.border() == 0 &&
+           f.background().style() == Qt::NoBrush && f.width().type() == QTextLength::VariableLength &&
+           f.height().type() == QTextLength::VariableLength;
+}
+
 // Whether a document laid out at no width shows what it shows laid out at a width: each line where
 // it is (every block left to right and aligned left, as the label is), nothing that spans the
-// width (a table, a rule, a block's or the page's ground).
+// width (a table, a rule, a block's or the page's ground); a picture in a line stays where it is.
 bool LinesStayAtAnyWidth(const QTextDocument& doc, Qt::Alignment labelAlignment) {
     if ((labelAlignment & Qt::AlignHorizontal_Mask) != Qt::AlignLeft) return false;
-    if (!doc.rootFrame()->childFrames().isEmpty()) return false;
+    for (const QTextFrame* frame : doc.rootFrame()->childFrames())
+        if (!PictureInLine(frame)) return false;
     if (doc.rootFrame()->frameFormat().background().style() != Qt::NoBrush) return false;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
         const QTextBlockFormat f = b.blockFormat();
@@ -605,8 +642,10 @@ void TKeptSizeLabel::paintEvent(QPaintEvent* event) {
         QRect cr = contentsRect();
         cr.adjust(margin(), margin(), -margin(), -margin());
         const int width = cr.width();
-        if (!LinesStayAtAnyWidth(*doc, alignment()) && doc->textWidth() != width)
+        if (!LinesStayAtAnyWidth(*doc, alignment()) && doc->textWidth() != width) {
             doc->setTextWidth(width);
+            TLabelLayouts::Counted(true);
+        }
         const qreal rh = doc->documentLayout()->documentSize().height();
         qreal yo = 0;
         if (alignment() & Qt::AlignVCenter)

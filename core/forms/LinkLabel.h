@@ -82,6 +82,25 @@ private:
     std::unique_ptr<Kept> kept_;
 };
 
+// The layouts of the kept-size labels' unwrapped rich texts (at no width, as a label is measured
+// and painted, and again at a painted width where that width moves a line), counted while one of
+// these lives on the program's thread: what a test reads to see a text laid out once.
+class TLabelLayouts {
+public:
+    TLabelLayouts();
+    ~TLabelLayouts();
+    TLabelLayouts(const TLabelLayouts&) = delete;
+    TLabelLayouts& operator=(const TLabelLayouts&) = delete;
+    int AtNoWidth() const { return atNoWidth_; }
+    int AtWidth() const { return atWidth_; }
+    // Counts a layout where one of these lives.
+    static void Counted(bool atWidth);
+
+private:
+    int atNoWidth_ = 0, atWidth_ = 0;
+    TLabelLayouts* was_;
+};
+
 class TLinkLabel : public TKeptSizeLabel {
     Q_OBJECT
 public:

@@ -7,10 +7,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
+#include <tuple>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -59,6 +62,105 @@ void PaintAsTheListsGrids(QTableView* grid, const QTableView* list) {
         if (grid != list) model->KeepRowsInPlaceIn(grid);
     }
 }
+// The list's grid. A change of its row count (a reload in place with more or fewer rows, a page
+// read on) has the view lay its items out again, which repaints its whole viewport, and leaves the
+// cells the model reports changed meanwhile to that repaint. Where that layout moves nothing else
+// (the same scroll, viewport, header offsets and columns), this grid repaints the rows from the
+// first one added or removed down to the bottom of the viewport, and those cells, and keeps the
+// other rows as painted. A layout asked for by anything else (a reset, a new model, rows or columns
+// moved, columns added or removed) repaints the whole viewport as the view does.
+class TListGrid final : public QTableView {
+public:
+    using QTableView::QTableView;
+
+    void setModel(QAbstractItemModel* model) override {
+        for (const QMetaObject::Connection& c : followed_) disconnect(c);
+        followed_.clear();
+        QTableView::setModel(model);
+        whole_ = true;
+        if (!model) return;
+        const auto whole = [this] { whole_ = true; };
+        followed_ << connect(model, &QAbstractItemModel::layoutChanged, this, whole)
+                  << connect(model, &QAbstractItemModel::modelReset, this, whole)
+                  << connect(model, &QAbstractItemModel::rowsMoved, this, whole)
+                  << connect(model, &QAbstractItemModel::columnsInserted, this, whole)
+                  << connect(model, &QAbstractItemModel::columnsRemoved, this, whole)
+                  << connect(model, &QAbstractItemModel::columnsMoved, this, whole);
+    }
+    void setRootIndex(const QModelIndex& index) override {
+        whole_ = true;
+        QTableView::setRootIndex(index);
+    }
+
+    void doItemsLayout() override {
+        const int first = std::exchange(firstMoved_, -1);
+        const bool whole = std::exchange(whole_, false);
+        const QList<std::array<int, 3>> cells = std::exchange(changedMeanwhile_, {});
+        QWidget* port = viewport();
+        if (first < 0 || whole || !model() || !port->isVisible() || !port->updatesEnabled()) {
+            QTableView::doItemsLayout();
+            return;
+        }
+        const auto laidOut = [this, port] {
+            QList<int> columns;
+            for (int c = 0; c < horizontalHeader()->count(); ++c)
+                columns << (isColumnHidden(c) ? -1 : columnViewportPosition(c)) << columnWidth(c);
+            return std::tuple(horizontalScrollBar()->value(), verticalScrollBar()->value(),
+                              horizontalHeader()->offset(), verticalHeader()->offset(), port->size(),
+                              std::move(columns));
+        };
+        const auto before = laidOut();
+        // The view's own repaint of everything held while it lays the items out.
+        port->setAttribute(Qt::WA_UpdatesDisabled, true);
+        QTableView::doItemsLayout();
+        port->setAttribute(Qt::WA_UpdatesDisabled, false);
+        if (laidOut() != before) {
+            port->update();
+            return;
+        }
+        const int rows = model()->rowCount(rootIndex());
+        int top = 0;
+        if (first < rows)
+            top = rowViewportPosition(first);
+        else if (rows > 0)
+            top = rowViewportPosition(rows - 1) + rowHeight(rows - 1);
+        QRegion changed;
+        for (const auto& [row, from, to] : cells)
+            if (row < rows)
+                changed += (visualRect(model()->index(row, from, rootIndex())) |
+                           visualRect(model()->index(row, to, rootIndex()))) &
+                          port->rect();
+        if (top < port->height()) changed += QRect(0, std::max(top, 0), port->width(), port->height());
+        if (!changed.isEmpty()) port->update(changed);
+    }
+
+protected:
+    void rowsInserted(const QModelIndex& parent, int start, int end) override {
+        if (parent == rootIndex()) NoteMoved(start);
+        QTableView::rowsInserted(parent, start, end);
+    }
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override {
+        if (parent == rootIndex()) NoteMoved(start);
+        QTableView::rowsAboutToBeRemoved(parent, start, end);
+    }
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles) override {
+        // The view leaves them to its repaint of everything while a layout is to come.
+        if (firstMoved_ >= 0 && topLeft.isValid() && bottomRight.isValid() && topLeft.parent() == rootIndex())
+            for (int r = topLeft.row(); r <= bottomRight.row() && r < firstMoved_; ++r)
+                changedMeanwhile_.append({r, topLeft.column(), bottomRight.column()});
+        QTableView::dataChanged(topLeft, bottomRight, roles);
+    }
+
+private:
+    void NoteMoved(int row) { firstMoved_ = firstMoved_ < 0 ? row : std::min(firstMoved_, row); }
+
+    int firstMoved_ = -1;  // the first row added or removed since the last layout, or -1
+    bool whole_ = false;   // a layout of everything asked for since the last layout
+    QList<std::array<int, 3>> changedMeanwhile_;  // row, first and last column, above firstMoved_
+    QList<QMetaObject::Connection> followed_;
+};
+
 // The list grid's column header. It marks no section of the selected rows (its sections are not
 // highlighted), so a move of the cursor, which selects another row across every column, leaves it
 // as it is painted instead of repainting it whole.
@@ -121,7 +223,7 @@ TListWindow::TListWindow(QWidget* parent) : QDialog(parent) {
     Body->addLayout(FilterBar);
 
     auto* middle = new QHBoxLayout;
-    DBG = new QTableView(this);
+    DBG = new TListGrid(this);
     DBG->setObjectName("DBG");
     auto* header = new TListHeader(Qt::Horizontal, DBG);
     header->setSectionsClickable(true);  // as the grid's own

@@ -826,6 +826,9 @@ TEST(LinkLabelTest, KeptSizeLabelsPaintWhatAFreshLabelPaints) {
         {"a table", "<table width=\"100%\"><tr><td>Netto</td><td align=\"right\">100,00</td></tr></table>"},
         {"a rule", "Góra<hr>Dół"},
         {"a ground", "<p style=\"background-color:#FFE0A0\">Zaległe</p>"},
+        {"pictures in its lines", "<b>Nadawca 7</b><br><IMG src=\"idx:4\"> <a href=\"mailto:a@b.pl\">a@b.pl</a>"
+                                  "<br><IMG src=\"idx:50\"> Kraków <img src=\"idx:10\" align=\"middle\"> 12"},
+        {"a picture floating right", "Stan <img src=\"idx:4\" style=\"float:right\"> w realizacji"},
     };
     for (const Qt::Alignment align : {Qt::AlignLeft | Qt::AlignTop, Qt::AlignLeft | Qt::AlignVCenter,
                                       Qt::AlignHCenter | Qt::AlignVCenter, Qt::AlignRight | Qt::AlignBottom}) {
@@ -851,6 +854,42 @@ TEST(LinkLabelTest, KeptSizeLabelsPaintWhatAFreshLabelPaints) {
             for (int paint = 1; paint <= 2; ++paint)
                 EXPECT_TRUE(kept.grab().toImage() == expected) << at << ", paint " << paint;
         }
+    }
+}
+
+// A kept-size label's unwrapped rich text is laid out once for its sizes and its paints, pictures in
+// its lines and all; one whose lines a width moves (a picture floating to the right, a table) is
+// laid out again at the width it is painted at. Every pixel that of a plain label.
+TEST(LinkLabelTest, AnUnwrappedTextIsLaidOutOnceWithThePicturesInItsLines) {
+    struct Case {
+        const char* what;
+        QString text;
+        int atWidth;
+    };
+    const Case cases[] = {
+        {"pictures in its lines",
+         "<b>Odbiorca 3</b><br><IMG src=\"idx:4\"> <a href=\"mailto:o@b.pl\">o@b.pl</a><br><IMG src=\"idx:50\"> Gdańsk",
+         0},
+        {"a picture aligned in its line", "Zlecenie <img src=\"idx:56\" align=\"middle\"> własne", 0},
+        {"a picture floating right", "Zlecenie <img src=\"idx:67\" style=\"float:right\"> obce", 1},
+        {"a table", "<table width=\"100%\"><tr><td>Brutto</td><td align=\"right\">7,00</td></tr></table>", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TKeptSizeLabel kept;
+        QLabel plain;
+        for (QLabel* l : {static_cast<QLabel*>(&kept), &plain}) {
+            l->setTextFormat(Qt::RichText);
+            l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            l->resize(260, 120);
+        }
+        TLabelLayouts layouts;
+        for (QLabel* l : {static_cast<QLabel*>(&kept), &plain}) l->setText(c.text);
+        EXPECT_EQ(kept.sizeHint(), plain.sizeHint());
+        const QImage expected = plain.grab().toImage();
+        for (int paint = 1; paint <= 3; ++paint) EXPECT_TRUE(kept.grab().toImage() == expected) << "paint " << paint;
+        EXPECT_EQ(layouts.AtNoWidth(), 1);
+        EXPECT_EQ(layouts.AtWidth(), c.atWidth);
     }
 }
 
@@ -2285,6 +2324,90 @@ TEST_P(FormKitEngineTest, AListReadBackBelowItsFirstScreenfulRepaintsOnlyTheRows
          },
          refresh, QList<int>{151}},
     });
+}
+
+// The regions a widget paints, joined, while one of these watches it.
+class TPaintedRegion final : public QObject {
+public:
+    explicit TPaintedRegion(QWidget* w) { w->installEventFilter(this); }
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+};
+
+// A list read back in place with fewer or more rows repaints the rows that went or came (its grid
+// from the first of them down) and the cells that changed, and leaves its other rows as they are
+// painted: the last row removed by another station, a row added at the end, a row changed and the
+// last two removed. Every pixel that of the list made afresh, there and with rows added past the
+// screen and removed again (its scroll bar shown and hidden: the grid resized, painted whole).
+TEST_P(FormKitEngineTest, AListReadBackWithFewerOrMoreRowsRepaintsOnlyWhatChanged) {
+    MarkedIds.clear();
+    DueDay = 0;
+    TMarkedList kept;
+    kept.resize(700, 640);  // the list's ten rows in view, no scroll bar
+    kept.Esz->setText("Towar 123");
+    TPaintedRegion painted(kept.DBG->viewport());
+    // The rows above the first one that went or came painted only where they changed, the grid
+    // from there down painted whole.
+    const auto readBack = [&painted](int firstMoved, const QList<int>& changed) {
+        return [&painted, firstMoved, changed](TMarkedList& w) {
+            painted.region = {};
+            const int width = w.DBG->viewport()->width();  // before its scroll bar comes or goes
+            w.Refresh();
+            QApplication::processEvents();
+            const QRect port = w.DBG->viewport()->rect();
+            for (int r = 0; r < firstMoved; ++r)
+                EXPECT_EQ(painted.region.intersects(
+                              QRect(0, w.DBG->rowViewportPosition(r), width, w.DBG->rowHeight(r))),
+                          changed.contains(r))
+                    << "row " << r;
+            const int rows = w.Model->rowCount();
+            const int below = firstMoved < rows ? w.DBG->rowViewportPosition(firstMoved)
+                                                : w.DBG->rowViewportPosition(rows - 1) + w.DBG->rowHeight(rows - 1);
+            EXPECT_TRUE((QRegion(port.adjusted(0, below, 0, 0)) - painted.region).isEmpty());
+        };
+    };
+    const auto refresh = [](TMarkedList& w) { w.Refresh(); };
+    const auto remove = [](const QStringList& ids) {
+        return [ids] {
+            for (const QString& id : ids) ASSERT_EQ(1, ExecSql("DELETE FROM " + Tab("probe") + " WHERE ID = ?", {id}));
+        };
+    };
+    test::ExpectRepaintsOfChangedRows<TMarkedList>(kept, [](TMarkedList& fresh) {
+        fresh.resize(700, 640);
+        fresh.Esz->setText("Towar 123");
+    }, {
+        {"the last row removed by another station", remove({"R01239"}), readBack(9, {}), QList<int>{}},
+        {"a row added at the end",
+         [] { ASSERT_EQ(1, InsertRow("probe", {{"ID", "R09999"}, {"Nazw", "Towar 123 nowy"}, {"Il", 4.5}})); },
+         readBack(9, {}), QList<int>{}},
+        {"a row changed and the last two removed",
+         [&remove] {
+             ASSERT_EQ(1, ExecSql("UPDATE " + Tab("probe") + " SET Nazw = ? WHERE ID = ?",
+                                  {"Towar 123 zmieniony", "R00123"}));
+             remove({"R09999", "R01238"})();
+         },
+         readBack(8, {0}), QList<int>{0}},
+        {"forty rows added past the screen, the scroll bar shown",
+         [] {
+             for (int i = 0; i < 40; ++i)
+                 ASSERT_EQ(1, InsertRow("probe", {{"ID", QString("R099%1").arg(i, 2, 10, QChar('0'))},
+                                                  {"Nazw", QString("Towar 123 x%1").arg(i)}, {"Il", 1.0}}));
+         },
+         refresh, QList<int>{}},
+        {"the forty removed again, the scroll bar hidden",
+         [&kept] {
+             EXPECT_TRUE(kept.DBG->verticalScrollBar()->isVisible());
+             ASSERT_EQ(1, ExecSql("DELETE FROM " + Tab("probe") + " WHERE ID >= ?", {QString("R09900")}));
+             EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("probe") + " WHERE ID >= ?", {QString("R09900")}).toInt(), 0);
+         },
+         refresh, QList<int>{}},
+    });
+    EXPECT_FALSE(kept.DBG->verticalScrollBar()->isVisible());
 }
 
 // The colours of a list's rows asked while its window is being shown, counted.

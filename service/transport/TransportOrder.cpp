@@ -635,15 +635,15 @@ TTransportListQuery TransportListQuery(int stateTab, int searchPage, const QStri
     }
     QString from = SearchedTable("dok", where);
     // On the embedded database the number page takes one of two ways, by how many orders begin
-    // with the text (counted up to `few` in the number's search form index, which is the caption's
-    // count as well): a few are read by that index and sorted, many are read down the list's own
-    // order index, where a page comes without every match sorted.
+    // with the text (counted up to the caption's cap in the number's search form index, the
+    // caption's count as well): a few are read by that index and sorted, more are read down the
+    // list's own order index, where a page comes without every match sorted.
     if (searchPage == 0 && !text.isEmpty() && DialectOfTag(0) == SqlDialect::SQLite) {
         const QString upperIndex = LiveIndexName("dok", {"UPPER(NrR)"});
         const QString orderIndex = LiveIndexName("dok", {"Typ", "NrR", "ID", "Anul"});
         if (!upperIndex.isEmpty() && !orderIndex.isEmpty()) {
             QVariantList p = q.params;
-            p << few + 1;
+            p << std::max(few, CaptionCountCap) + 1;
             const QVariant n = QueryValue("SELECT COUNT(*) FROM (SELECT 1 FROM " + from + " INDEXED BY " +
                                               upperIndex + where + " LIMIT ?) c",
                                           p);

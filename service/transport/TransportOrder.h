@@ -161,17 +161,21 @@ std::optional<double> InvertedRate(double rate);
 struct TTransportListQuery {
     QString sql;
     QVariantList params;
-    // The rows counted while the statement was chosen, up to the `few` it was chosen by (above
-    // them: few + 1); -1 when not counted.
+    // The rows counted while the statement was chosen, up to the caption's cap (above it: the
+    // cap + 1), which is the caption's count; -1 when not counted.
     qint64 counted = -1;
 };
+// The matches of a number search that the list reads all of and sorts: about a screenful (the
+// rows its model reads of a first page at once). More are read down the list's order, a screenful
+// of them, however many there are.
+inline constexpr qint64 TransportFewMatches = 50;
 // The orders of the state tab (0 "W realizacji", 1 "Zrealizowane", 2 "Odrzucone",
 // 3 "Niezapłacone", 4 "WSZYSTKIE"), searched on the page (0 number, 1 client's order, 2 client,
 // 3 cargo anywhere, 4 sender) and ordered by the page's column. A number search on the embedded
 // database reads up to `few` matches by the number's search form and sorts them, and more down
 // the list's order: the same rows in the same order either way.
 TTransportListQuery TransportListQuery(int stateTab, int searchPage, const QString& text,
-                                       qint64 few = CaptionCountCap);
+                                       qint64 few = TransportFewMatches);
 // The search column of a page ("NrR", "RejPAR", "Odb", "RejPRO", "Alias").
 QString TransportSearchColumn(int page);
 // A stored date "yyyyMMdd" as "dd" + " " + month abbreviation; "" for anything else.

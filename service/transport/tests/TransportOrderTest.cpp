@@ -483,13 +483,14 @@ TEST_P(TransportOrderTest, TheNumberSearchReadsTheRowsOfThePlainStatementInItsOr
                 params << LikePattern(typed, LikeMode::StartsWith);
             }
             const QStringList want = rows(plain + " ORDER BY NrR DESC, ID DESC", params);
-            for (const qint64 few : {qint64(0), qint64(2), CaptionCountCap}) {
+            for (const qint64 few : {qint64(0), qint64(2), TransportFewMatches, CaptionCountCap}) {
                 SCOPED_TRACE(std::to_string(tab) + " '" + typed + "' few " + std::to_string(few));
                 const TTransportListQuery q = TransportListQuery(tab, 0, typed, few);
                 EXPECT_EQ(rows(q.sql, q.params), want) << S(q.sql);
                 // The embedded database counts a typed number's matches in choosing the way.
                 EXPECT_EQ(q.counted >= 0, *typed && DialectOfTag(0) == SqlDialect::SQLite);
-                if (q.counted >= 0) EXPECT_EQ(q.counted, std::min<qint64>(want.size(), few + 1));
+                // The caption's count, whichever way the rows are read.
+                if (q.counted >= 0) EXPECT_EQ(q.counted, std::min<qint64>(want.size(), CaptionCountCap + 1));
             }
         }
     }
