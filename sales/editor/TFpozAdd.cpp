@@ -541,7 +541,7 @@ TSalesLine TFpozAdd::LineAsEntered() const {
 
 void TFpozAdd::ClearLine() {
     adjusting_ = true;
-    SideRows = {};
+    ClearLineState();
     Ekod->clear();
     Mn->clear();
     Epkw->clear();
@@ -550,18 +550,12 @@ void TFpozAdd::ClearLine() {
     // With one warehouse the list is hidden and a new line is warehouse "1"'s, whichever line the
     // dialog showed before; with several the user's last choice stays.
     if (MultiWarehouse != "T") CBm->setCurrentIndex(CBm->findText("1"));
-    OpeningPrice = 0;
     Ei->setText(FormatQuantity(1));
     Ec->setText(FormatSalePrice(0));
     Ec0->setText(FormatSalePrice(0));
     Ecz->setText(FormatPurchasePrice(0));
     Ez->setText(FormatAmount(0));
     Ezn->setText(FormatAmount(0));
-    // The price history and the stock stay as they are until the showing reads the new line's
-    // (FormShow), so that the grid keeps its rows and scroll bar in place of emptying and filling
-    // them again, and the stock's label, set to the same stock as for the line before, does not
-    // lay the dialog out again.
-    PreviousQuantity = 0;
     Ewaga->setText(FormatQuantity(0));
     EwagaB->setText(FormatQuantity(0));
     Elokm->clear();
@@ -572,6 +566,33 @@ void TFpozAdd::ClearLine() {
     Eidarm->clear();
     EilArm->setText("1");
     adjusting_ = false;
+}
+
+void TFpozAdd::NewLine(const TSalesLine& line) {
+    // The fields the line fills are set once, to the line's texts: each text set is laid out
+    // again (and a field set twice for every line showed its new text only after the second).
+    adjusting_ = true;
+    ClearLineState();
+    if (MultiWarehouse != "T") CBm->setCurrentIndex(CBm->findText("1"));
+    Elokm->clear();
+    // The serial numbers listed go, as a cleared line's (of no code) do.
+    {
+        const QSignalBlocker b(Serials);
+        Serials->setRowCount(0);
+    }
+    DTdw->setDate(QDate::currentDate());
+    adjusting_ = false;
+    LoadLine(line);
+}
+
+void TFpozAdd::ClearLineState() {
+    SideRows = {};
+    OpeningPrice = 0;
+    // The price history and the stock stay as they are until the showing reads the new line's
+    // (FormShow), so that the grid keeps its rows and scroll bar in place of emptying and filling
+    // them again, and the stock's label, set to the same stock as for the line before, does not
+    // lay the dialog out again.
+    PreviousQuantity = 0;
 }
 
 void TFpozAdd::showEvent(QShowEvent* event) {

@@ -1459,6 +1459,96 @@ TEST_P(WarehouseScreens, TheLineDialogKeepsItsWindowFromLineToLine) {
 }
 
 
+// A line of a goods issue fills the line dialog's fields once each, from the last line's texts to
+// the goods' (a field whose text stays the same does not change), and the user then works them as
+// a dialog filled afresh: nothing to undo (Ctrl+Z keeps the goods' price), a quantity typed over
+// the selected one replaces it, F12 writes the line as shown.
+TEST_P(WarehouseScreens, ALineFillsTheLineDialogsFieldsOnceEach) {
+    if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the dialog once is enough";
+    ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.D1.1")}, {"Kod", QString("D1")}, {"Mag", QString("1")},
+                                   {"Nazw", QString("Towar D1")}, {"TU", QString("T")}, {"JM", QString("kg")},
+                                   {"NVat", QString("8%")}, {"Vat", 8.0}, {"STAN", 10.0}, {"BO", 10.0},
+                                   {"PZ", 0.0}, {"RO", 0.0}, {"Cz", 6.0}, {"CN1", 20.0}, {"CB1", 21.6},
+                                   {"Kat", QString("K-D1")}, {"Pkw", QString("10.11")}, {"Waga", 2.5},
+                                   {"Akt", QString("N")}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    TFdWZAdd f;
+    f.OpenMode = "N";
+    f.show();
+    AddLine(f, "C1", "3");
+    ASSERT_EQ(f.Lines.size(), 1);
+    auto* ed = qobject_cast<TFpozAdd*>(ExistingForm("TFpozAdd"));
+    ASSERT_TRUE(ed);
+    // The texts each field takes from here on.
+    QMap<QString, QStringList> taken;
+    for (QLineEdit* e : ed->findChildren<QLineEdit*>())
+        QObject::connect(e, &QLineEdit::textChanged, ed,
+                         [&taken, e](const QString& t) { taken[e->objectName()] << t; });
+    QObject::connect(ed->Mn, &QPlainTextEdit::textChanged, ed,
+                     [&taken, ed] { taken["Mn"] << ed->Mn->toPlainText(); });
+    struct Line {
+        const char* kod;
+        QMap<QString, QStringList> taken;
+        QString price, undone, typed;
+    };
+    const QList<Line> lines{
+        {"D1",
+         {{"Ekod", {"D1"}}, {"Mn", {"Towar D1"}}, {"Ei", {"1"}}, {"Ec", {"20,00"}}, {"Ec0", {"20,00"}},
+          {"Ecz", {"6,00"}}, {"Ez", {"6,00"}}, {"Ezn", {"6,00"}}, {"Ekat", {"K-D1"}},
+          {"Epkw", {"10.11"}}, {"Ewaga", {"2,5"}}, {"Elokm", {}}},
+         "20,00", "20,00", "4"},
+        // Back to C1: the fields D1 filled take C1's texts, the others keep theirs.
+        {"C1",
+         {{"Ekod", {"C1"}}, {"Mn", {"Towar C1"}}, {"Ei", {"1"}}, {"Ec", {"10,00"}}, {"Ec0", {"10,00"}},
+          {"Ecz", {"4,00"}}, {"Ez", {"4,00"}}, {"Ezn", {"4,00"}}, {"Ekat", {""}}, {"Epkw", {""}},
+          {"Ewaga", {"0"}}},
+         "10,00", "10,00", "2"},
+    };
+    for (const Line& l : lines) {
+        SCOPED_TRACE(l.kod);
+        taken.clear();
+        QMap<QString, QStringList> filled;
+        QString undone;
+        TestUi().modalHandlers["TFpozAdd"] = [&](QDialog* d) {
+            filled = taken;
+            d->show();
+            QApplication::processEvents();
+            for (QLineEdit* e : {ed->Ei, ed->Ec, ed->Ec0, ed->Ez, ed->Ekod})
+                EXPECT_FALSE(e->isUndoAvailable()) << S(e->objectName());
+            EXPECT_FALSE(ed->Mn->document()->isUndoAvailable());
+            ed->Ec->setFocus();
+            QKeyEvent undo(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+            QApplication::sendEvent(ed->Ec, &undo);
+            undone = ed->Ec->text();
+            ed->Ei->setFocus();
+            ed->Ei->selectAll();
+            QKeyEvent typed(QEvent::KeyPress, Qt::Key_0 + l.typed.toInt(), Qt::NoModifier, l.typed);
+            QApplication::sendEvent(ed->Ei, &typed);
+            QKeyEvent f12(QEvent::KeyPress, Qt::Key_F12, Qt::NoModifier);
+            QApplication::sendEvent(ed, &f12);
+            return d->result();
+        };
+        f.Picker->Esz->setText(l.kod);
+        f.Picker->ApplySearch();
+        f.OpenLineFromGoods();
+        for (auto it = filled.cbegin(); it != filled.cend(); ++it)
+            EXPECT_LE(it->size(), 1) << S(it.key()) << ": " << S(it->join(" | "));
+        for (auto it = l.taken.cbegin(); it != l.taken.cend(); ++it)
+            EXPECT_EQ(S(filled.value(it.key()).join(" | ")), S(it->join(" | "))) << S(it.key());
+        EXPECT_EQ(S(undone), S(l.undone));
+        EXPECT_EQ(S(ed->Ei->text()), S(l.typed));
+    }
+    ASSERT_EQ(f.Lines.size(), 3);
+    EXPECT_EQ(S(f.Lines[1].Kod + " " + FormatQuantity(f.Lines[1].il) + " " + FormatAmount(f.Lines[1].CN)),
+              "D1 4 20,00");
+    EXPECT_EQ(S(f.Lines[2].Kod + " " + FormatQuantity(f.Lines[2].il) + " " + FormatAmount(f.Lines[2].CN)),
+              "C1 2 10,00");
+    EXPECT_DOUBLE_EQ(Stan("D1", "1"), 6);
+    EXPECT_DOUBLE_EQ(Stan("C1", "1"), 5);
+    TestUi().Answer({mrYes});
+    f.BkonClick();
+}
+
 // A total laid out through its size's holder stands where a plain label of the same text stands
 // and looks as it does, through texts of several widths, narrower and wider, the first set while
 // the window is hidden.
