@@ -211,6 +211,7 @@ bool TKeptLooks::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TKeptLooks::Prepare(const QRegion& painted, const QColor& ground, bool all) {
+    const TPass pass(*this);
     QVarLengthArray<std::pair<int, QWidget*>, 64> order;
     for (auto it = kept_.cbegin(); it != kept_.cend(); ++it) {
         int depth = 0;
@@ -322,8 +323,10 @@ void TKeptLooks::DrawAwaited(QWidget* w) {
 }
 
 TKeptLooks::TLook TKeptLooks::Look(const QWidget* w, const QColor& ground) const {
-    if (w->devicePixelRatioF() != 1.0 || w->hasFocus() || w->underMouse() || w->graphicsEffect() ||
-        w->testAttribute(Qt::WA_StyleSheetTarget))
+    // The window's state is each of its widgets': taken once for all the widgets of a pass.
+    const bool active = pass_.taken ? pass_.active : w->isActiveWindow();
+    if ((pass_.taken ? pass_.scaled : w->devicePixelRatioF() != 1.0) || w->hasFocus() ||
+        w->underMouse() || w->graphicsEffect() || w->testAttribute(Qt::WA_StyleSheetTarget))
         return {};
     // What the widget is painted over: the window's ground, or the widget it stands on in its
     // look now.
@@ -345,7 +348,7 @@ TKeptLooks::TLook TKeptLooks::Look(const QWidget* w, const QColor& ground) const
     look.style = w->style();
     look.under = under;
     const QMargins m = w->contentsMargins();
-    look.values << w->isEnabled() << w->isActiveWindow() << int(w->layoutDirection()) << at.x()
+    look.values << w->isEnabled() << active << int(w->layoutDirection()) << at.x()
                 << at.y() << m.left() << m.top() << m.right() << m.bottom()
                 << int(w->foregroundRole()) << int(w->backgroundRole());
     if (!Of(w, look)) look.kind = nullptr;

@@ -109,6 +109,27 @@ class TKeptLooks final : public QObject {
     bool showing_ = false;   // shown, the showing's paint still to come
     bool covering_ = false;  // within the paint under the cover
 
+    // The window's state its widgets' looks hold, taken once while a pass over them lasts.
+    struct TPassState {
+        bool taken = false, active = false, scaled = false;
+    };
+    class TPass {
+      public:
+        explicit TPass(TKeptLooks& looks) : looks_(looks), was_(looks.pass_) {
+            const Qt::WindowType type = looks.window_->windowType();
+            // A tool window or a pop-up is active as its widgets see it, each asked alone.
+            if (was_.taken || type == Qt::Tool || type == Qt::Popup) return;
+            looks.pass_ = {true, looks.window_->isActiveWindow(),
+                           looks.window_->devicePixelRatioF() != 1.0};
+        }
+        ~TPass() { looks_.pass_ = was_; }
+
+      private:
+        TKeptLooks& looks_;
+        const TPassState was_;
+    };
+    TPassState pass_;
+
     QWidget* window_;
     QHash<QWidget*, TKept> kept_;
     bool drawing_ = false;
