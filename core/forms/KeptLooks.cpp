@@ -1,6 +1,7 @@
 #include "core/forms/KeptLooks.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -413,6 +415,16 @@ bool TKeptLooks::Of(const QWidget* w, TLook& look) {
         const auto* a = static_cast<const QAbstractScrollArea*>(w);
         v << a->frameStyle() << a->lineWidth() << a->midLineWidth()
           << a->horizontalScrollBar()->isVisible() << a->verticalScrollBar()->isVisible();
+    } else if (kind == &QScrollBar::staticMetaObject) {
+        // Its arrows and slider as its range and value place them; one being pressed (a button
+        // down anywhere) or shown only while scrolled paints itself.
+        const auto* b = static_cast<const QScrollBar*>(w);
+        if (b->isSliderDown() || QApplication::mouseButtons() != Qt::NoButton ||
+            b->style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, b))
+            return false;
+        v << int(b->orientation()) << b->minimum() << b->maximum() << b->value()
+          << b->sliderPosition() << b->pageStep() << b->invertedAppearance()
+          << b->invertedControls();
     } else if (kind == &QGroupBox::staticMetaObject) {
         // Its frame and title; the widgets standing on it paint over them.
         const auto* g = static_cast<const QGroupBox*>(w);

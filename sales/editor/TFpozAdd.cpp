@@ -16,6 +16,7 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
@@ -83,10 +84,15 @@ TFpozAdd::TFpozAdd(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Pozycja");
     BuildLayout();
     // The widgets painted from kept pictures while they look as they did: the dialog's own, its
-    // tabs and the widgets of its tab pages; at each line's showing all those in one go.
+    // tabs, the history's scroll bars and the widgets of its tab pages; at each line's showing
+    // all those in one go.
     auto* looks = new TKeptLooks(this);
     looks->WatchChildren(this);
     looks->Watch(PageCen->tabBar());
+    // The price history's scroll bars, standing on its frame: copied while the goods' history
+    // fills the grid as the last one did.
+    looks->Watch(SG->verticalScrollBar());
+    looks->Watch(SG->horizontalScrollBar());
     for (int i = 0; i < PageCen->count(); ++i) looks->WatchChildren(PageCen->widget(i));
     looks->WatchWindow();
     looks->CoverShowings();
@@ -798,7 +804,8 @@ void TFpozAdd::CBzClick() {
 void TFpozAdd::ShowHistory(const QList<QStringList>& rows) {
     // Rows are added or removed only when their count changes; the rest have their texts
     // rewritten, so a refill of as many rows does not lay the grid out again.
-    if (History->rowCount() != rows.size()) History->setRowCount(int(rows.size()));
+    const bool counted = History->rowCount() != rows.size();
+    if (counted) History->setRowCount(int(rows.size()));
     for (int r = 0; r < rows.size(); ++r)
         for (int c = 0; c < History->columnCount(); ++c) {
             const QString text = rows[r].value(c);
@@ -808,6 +815,10 @@ void TFpozAdd::ShowHistory(const QList<QStringList>& rows) {
             else if (it->text() != text)
                 it->setText(text);
         }
+    // Rows of another count are laid out now, their scroll bar shown, hidden or set to their
+    // range: the showing's paint shows the grid as it is, where the grid laid them out after it
+    // and painted itself, its frame and scroll bar again.
+    if (counted) SG->doItemsLayout();
 }
 
 void TFpozAdd::CBhcClick() {

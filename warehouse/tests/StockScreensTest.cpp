@@ -1301,6 +1301,93 @@ TEST_P(WarehouseScreens, TheLineDialogShownAgainPaintsItsUnchangedWidgetsInOneGo
     f.BkonClick();
 }
 
+// The line dialog shown for goods whose price history overflows its grid shows what a dialog made
+// anew shows for them, and from the third showing on the history's scroll bar is copied with the
+// widgets that look as they did (it does not paint itself) while the goods stay the same, again
+// from the second showing after goods without a history hid it (the grid laid out for their rows
+// before the showing's paint); the other goods' showings as a dialog's made anew.
+TEST_P(WarehouseScreens, TheLineDialogCopiesTheScrollBarOfALongPriceHistory) {
+    if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
+    ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.E1.1")}, {"Kod", QString("E1")}, {"Mag", QString("1")},
+                                   {"Nazw", QString("Towar E1")}, {"TU", QString("T")}, {"JM", QString("szt")},
+                                   {"NVat", QString("23%")}, {"Vat", 23.0}, {"STAN", 10.0}, {"BO", 10.0},
+                                   {"PZ", 0.0}, {"RO", 0.0}, {"Cz", 4.0}, {"CN1", 10.0}, {"CB1", 12.3},
+                                   {"Akt", QString("N")}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    for (int n = 1; n <= 10; ++n)
+        ASSERT_EQ(InsertRow("spec", {{"ID", QString("E%1").arg(n)}, {"Kod", QString("E1")}, {"Typ", QString("VAT")},
+                                     {"NrR", QString("FV/%1").arg(n)}, {"Alias", QString("K%1").arg(n)},
+                                     {"Data", QDate(2024, 2, 1).addDays(n).toString("yyyyMMdd")},
+                                     {"CN", 10.0 + n}, {"CB", (10.0 + n) * 1.23}, {"Akt", QString("T")},
+                                     {"Anul", QString("N")}, {"Wers", 0}}),
+                  1);
+    TFdWZAdd f;
+    f.OpenMode = "N";
+    f.show();
+    // The paints reaching the dialog's widgets (but the widget laid over it for a showing).
+    struct Reached : QObject {
+        QSet<QObject*> painted;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Paint) painted.insert(o);
+            return false;
+        }
+    } reached;
+    TFpozAdd* watchedDialog = nullptr;
+    bool scrolls = false;
+    // What the screen shows of the dialog for the goods, and whether its scroll bar painted
+    // itself; the line is left by Esc.
+    auto shown = [&](const QString& kod, bool* barPainted) {
+        QImage screen;
+        TestUi().modalHandlers["TFpozAdd"] = [&](QDialog* d) {
+            auto* ed = static_cast<TFpozAdd*>(d);
+            if (barPainted && watchedDialog != ed) {
+                for (QWidget* w : ed->findChildren<QWidget*>())
+                    if (!w->testAttribute(Qt::WA_TransparentForMouseEvents))
+                        w->installEventFilter(&reached);
+                watchedDialog = ed;
+            }
+            reached.painted.clear();
+            d->show();
+            f.activateWindow();
+            for (int i = 0; i < 4; ++i) QApplication::processEvents();
+            screen = d->screen()->grabWindow(d->winId()).toImage().convertToFormat(
+                QImage::Format_RGB32);
+            if (QWidget* focus = d->focusWidget())
+                QPainter(&screen).fillRect(QRect(focus->mapTo(d, QPoint()), focus->size()),
+                                           Qt::black);
+            scrolls = ed->SG->verticalScrollBar()->isVisible();
+            if (barPainted) *barPainted = reached.painted.contains(ed->SG->verticalScrollBar());
+            ed->BkonClick();
+            return d->result();
+        };
+        f.Picker->Esz->setText(kod);
+        f.Picker->ApplySearch();
+        f.OpenLineFromGoods();
+        return screen;
+    };
+    const QStringList showings{"E1", "E1", "E1", "E1", "C1", "E1", "E1"};
+    QList<QImage> screens;
+    QList<bool> barPainted, scrolled;
+    for (const QString& kod : showings) {
+        barPainted << false;
+        screens << shown(kod, &barPainted.last());
+        scrolled << scrolls;
+    }
+    QHash<QString, QImage> anew;
+    for (const char* kod : {"E1", "C1"}) {
+        DestroyForms();
+        anew[kod] = shown(kod, nullptr);
+        ASSERT_FALSE(anew[kod].isNull());
+    }
+    for (int i = 0; i < showings.size(); ++i) {
+        SCOPED_TRACE(QString("showing %1 of %2").arg(i + 1).arg(showings[i]).toStdString());
+        EXPECT_EQ(S(DifferingBox(screens[i], anew[showings[i]])), "");
+        EXPECT_EQ(scrolled[i], showings[i] == "E1");
+        if (i >= 2 && showings[i] == "E1" && showings[i - 1] == "E1") EXPECT_FALSE(barPainted[i]);
+    }
+    f.BkonClick();
+}
+
 // The goods list's cards (the code over the name) and the price history's cells (a long number
 // and buyer wrapped and cut in its cell), each laid out once and kept, are every pixel the style's
 // own paint of them: the list after each search (its first row selected), the history of goods
