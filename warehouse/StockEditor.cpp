@@ -724,7 +724,7 @@ void TStockEditor::EditLineInLineEditor(const QString& goodsId, const QString& w
     TFpozAdd* ed = EnsureForm<TFpozAdd>();
     if (!ed) return ShowNotice(NotAvailableText("TFpozAdd"));
     GatherHeader();
-    ed->ClearLine();
+    // A new line, its fields set once from the goods (or those of a line by hand) below.
     ed->OpenMode = "N";
     ed->ItemRef.clear();
     ed->ItemID = goodsId;
@@ -777,7 +777,7 @@ void TStockEditor::EditLineInLineEditor(const QString& goodsId, const QString& w
         }
         ed->ItemKind = goodsKind;
         ed->ProductKind = ds.Str("WG");
-        ed->LoadLine(t);
+        ed->NewLine(t);
         ed->Elokm->setText(ds.Str("lokm"));
         ed->CBceny->clear();
         for (int i = 0; i < 4 && i < ed->CBrc->count(); ++i) {
@@ -792,7 +792,7 @@ void TStockEditor::EditLineInLineEditor(const QString& goodsId, const QString& w
         t.NVat = VatLabelBasic;
         t.Vat = VatRateBasic;
         t.JM = "szt";
-        ed->LoadLine(t);
+        ed->NewLine(t);
         ed->ItemKind = "U";
         ed->Elokm->clear();
         ed->StockLevel = -1;

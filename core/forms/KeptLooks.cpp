@@ -1,6 +1,7 @@
 #include "core/forms/KeptLooks.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -211,6 +213,7 @@ bool TKeptLooks::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TKeptLooks::Prepare(const QRegion& painted, const QColor& ground, bool all) {
+    const TPass pass(*this);
     QVarLengthArray<std::pair<int, QWidget*>, 64> order;
     for (auto it = kept_.cbegin(); it != kept_.cend(); ++it) {
         int depth = 0;
@@ -322,8 +325,10 @@ void TKeptLooks::DrawAwaited(QWidget* w) {
 }
 
 TKeptLooks::TLook TKeptLooks::Look(const QWidget* w, const QColor& ground) const {
-    if (w->devicePixelRatioF() != 1.0 || w->hasFocus() || w->underMouse() || w->graphicsEffect() ||
-        w->testAttribute(Qt::WA_StyleSheetTarget))
+    // The window's state is each of its widgets': taken once for all the widgets of a pass.
+    const bool active = pass_.taken ? pass_.active : w->isActiveWindow();
+    if ((pass_.taken ? pass_.scaled : w->devicePixelRatioF() != 1.0) || w->hasFocus() ||
+        w->underMouse() || w->graphicsEffect() || w->testAttribute(Qt::WA_StyleSheetTarget))
         return {};
     // What the widget is painted over: the window's ground, or the widget it stands on in its
     // look now.
@@ -345,7 +350,7 @@ TKeptLooks::TLook TKeptLooks::Look(const QWidget* w, const QColor& ground) const
     look.style = w->style();
     look.under = under;
     const QMargins m = w->contentsMargins();
-    look.values << w->isEnabled() << w->isActiveWindow() << int(w->layoutDirection()) << at.x()
+    look.values << w->isEnabled() << active << int(w->layoutDirection()) << at.x()
                 << at.y() << m.left() << m.top() << m.right() << m.bottom()
                 << int(w->foregroundRole()) << int(w->backgroundRole());
     if (!Of(w, look)) look.kind = nullptr;
@@ -410,6 +415,16 @@ bool TKeptLooks::Of(const QWidget* w, TLook& look) {
         const auto* a = static_cast<const QAbstractScrollArea*>(w);
         v << a->frameStyle() << a->lineWidth() << a->midLineWidth()
           << a->horizontalScrollBar()->isVisible() << a->verticalScrollBar()->isVisible();
+    } else if (kind == &QScrollBar::staticMetaObject) {
+        // Its arrows and slider as its range and value place them; one being pressed (a button
+        // down anywhere) or shown only while scrolled paints itself.
+        const auto* b = static_cast<const QScrollBar*>(w);
+        if (b->isSliderDown() || QApplication::mouseButtons() != Qt::NoButton ||
+            b->style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, b))
+            return false;
+        v << int(b->orientation()) << b->minimum() << b->maximum() << b->value()
+          << b->sliderPosition() << b->pageStep() << b->invertedAppearance()
+          << b->invertedControls();
     } else if (kind == &QGroupBox::staticMetaObject) {
         // Its frame and title; the widgets standing on it paint over them.
         const auto* g = static_cast<const QGroupBox*>(w);

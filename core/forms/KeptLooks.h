@@ -4,11 +4,11 @@
 // before: its titles, switches, buttons, lists, group boxes, tabs, the frames of its grids and the
 // fields not typed in. Each widget watched, standing on the window's ground or on a watched widget
 // of a known look (the widgets of a tab's page on the tabs' frame, those of a group box on its
-// frame and title), that is painted again with a look it was painted with before is drawn once
-// more into a picture over what it stands on (when the window under it is painted, the widgets
-// it stands on drawn first, or once its paint is over for a widget that fills its ground and is
-// painted alone), the picture kept with the look, and copied at each paint while the widget looks
-// so. What a widget stands on is part of its look: the look of the widget under it, so that a
+// frame and title, a grid's scroll bars on its frame), that is painted again with a look it was
+// painted with before is drawn once more into a picture over what it stands on (when the window
+// under it is painted, the widgets it stands on drawn first, or once its paint is over for a
+// widget that fills its ground and is painted alone), the picture kept with the look, and copied
+// at each paint while the widget looks so. What a widget stands on is part of its look: the look of the widget under it, so that a
 // group box on a tab's page, on another group box, keeps its look while those under it keep
 // theirs, though their pictures are drawn at a later showing than its first. Two looks are kept a
 // widget, its last and the one before, so that a widget going back and forth between two (its
@@ -108,6 +108,27 @@ class TKeptLooks final : public QObject {
     QWidget* cover_ = nullptr;
     bool showing_ = false;   // shown, the showing's paint still to come
     bool covering_ = false;  // within the paint under the cover
+
+    // The window's state its widgets' looks hold, taken once while a pass over them lasts.
+    struct TPassState {
+        bool taken = false, active = false, scaled = false;
+    };
+    class TPass {
+      public:
+        explicit TPass(TKeptLooks& looks) : looks_(looks), was_(looks.pass_) {
+            const Qt::WindowType type = looks.window_->windowType();
+            // A tool window or a pop-up is active as its widgets see it, each asked alone.
+            if (was_.taken || type == Qt::Tool || type == Qt::Popup) return;
+            looks.pass_ = {true, looks.window_->isActiveWindow(),
+                           looks.window_->devicePixelRatioF() != 1.0};
+        }
+        ~TPass() { looks_.pass_ = was_; }
+
+      private:
+        TKeptLooks& looks_;
+        const TPassState was_;
+    };
+    TPassState pass_;
 
     QWidget* window_;
     QHash<QWidget*, TKept> kept_;

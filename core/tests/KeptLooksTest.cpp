@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScreen>
 #include <QStyleFactory>
 #include <QStyleOptionComplex>
@@ -250,6 +251,83 @@ TEST(KeptLooksTest, AWindowShownAgainAfterEachChangeShowsWhatAWindowMadeAnewShow
                 EXPECT_EQ(Text(Differing(kept.Shown(), expected)), "none")
                     << changes[i].first << ", showing " << showing;
         }
+    }
+}
+
+// A box of text longer than it shows, in a window whose showings are covered, its scroll bar
+// watched: shown again as it was, the scroll bar is copied (from the fourth showing it receives no
+// paint: the window is shown active, then not, and the pictures of both looks are drawn by the
+// third); shown after its text is scrolled, to its end, shortened and back, the window shows what a
+// window made anew with the same text and scroll shows, at the showing after the change and at
+// the one after it.
+TEST(KeptLooksTest, AScrollBarShownAgainIsCopiedAndShowsEachScroll) {
+    struct Box {
+        QWidget window;
+        QPlainTextEdit* text;
+        explicit Box(bool kept) {
+            auto* column = new QVBoxLayout(&window);
+            column->addWidget(new QLabel("Historia", &window));
+            text = new QPlainTextEdit(&window);
+            QStringList lines;
+            for (int i = 1; i <= 40; ++i) lines << QString("FV/%1/2024  12,%2").arg(i).arg(i % 100, 2, 10, QChar('0'));
+            text->setPlainText(lines.join('\n'));
+            // Read, not typed in: no cursor blinks in it.
+            text->setFocusPolicy(Qt::NoFocus);
+            column->addWidget(text);
+            window.resize(300, 240);
+            if (!kept) return;
+            auto* looks = new TKeptLooks(&window);
+            looks->WatchChildren(&window);
+            looks->Watch(text->verticalScrollBar());
+            looks->WatchWindow();
+            looks->CoverShowings();
+        }
+        QImage Shown() {
+            window.show();
+            for (int i = 0; i < 6; ++i) QApplication::processEvents();
+            const QImage shown = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(
+                QImage::Format_RGB32);
+            window.hide();
+            QApplication::processEvents();
+            return shown;
+        }
+    };
+    struct Paints : QObject {
+        int n = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++n;
+            return false;
+        }
+    } paints;
+    Box kept(true);
+    kept.text->verticalScrollBar()->installEventFilter(&paints);
+    const QImage made = Box(false).Shown();
+    for (int showing = 1; showing <= 5; ++showing) {
+        paints.n = 0;
+        EXPECT_EQ(Text(Differing(kept.Shown(), made)), "none") << "showing " << showing;
+        if (showing >= 4) EXPECT_EQ(paints.n, 0) << "showing " << showing;
+    }
+    const QList<std::pair<const char*, std::function<void(Box&)>>> changes = {
+        {"scrolled", [](Box& b) { b.text->verticalScrollBar()->setValue(10); }},
+        {"to its end", [](Box& b) {
+             b.text->verticalScrollBar()->setValue(b.text->verticalScrollBar()->maximum());
+         }},
+        {"shortened", [](Box& b) {
+             QStringList lines;
+             for (int i = 1; i <= 14; ++i) lines << QString("FV/%1/2024").arg(i);
+             b.text->setPlainText(lines.join('\n'));
+         }},
+        {"back to the top", [](Box& b) { b.text->verticalScrollBar()->setValue(0); }},
+    };
+    for (int i = 0; i < changes.size(); ++i) {
+        Box fresh(false);
+        for (int j = 0; j <= i; ++j) changes[j].second(fresh);
+        changes[i].second(kept);
+        ASSERT_TRUE(fresh.text->verticalScrollBar()->maximum() > 0) << changes[i].first;
+        const QImage expected = fresh.Shown();
+        for (int showing = 1; showing <= 2; ++showing)
+            EXPECT_EQ(Text(Differing(kept.Shown(), expected)), "none")
+                << changes[i].first << ", showing " << showing;
     }
 }
 

@@ -16,6 +16,7 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
@@ -83,10 +84,15 @@ TFpozAdd::TFpozAdd(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Pozycja");
     BuildLayout();
     // The widgets painted from kept pictures while they look as they did: the dialog's own, its
-    // tabs and the widgets of its tab pages; at each line's showing all those in one go.
+    // tabs, the history's scroll bars and the widgets of its tab pages; at each line's showing
+    // all those in one go.
     auto* looks = new TKeptLooks(this);
     looks->WatchChildren(this);
     looks->Watch(PageCen->tabBar());
+    // The price history's scroll bars, standing on its frame: copied while the goods' history
+    // fills the grid as the last one did.
+    looks->Watch(SG->verticalScrollBar());
+    looks->Watch(SG->horizontalScrollBar());
     for (int i = 0; i < PageCen->count(); ++i) looks->WatchChildren(PageCen->widget(i));
     looks->WatchWindow();
     looks->CoverShowings();
@@ -541,7 +547,7 @@ TSalesLine TFpozAdd::LineAsEntered() const {
 
 void TFpozAdd::ClearLine() {
     adjusting_ = true;
-    SideRows = {};
+    ClearLineState();
     Ekod->clear();
     Mn->clear();
     Epkw->clear();
@@ -550,18 +556,12 @@ void TFpozAdd::ClearLine() {
     // With one warehouse the list is hidden and a new line is warehouse "1"'s, whichever line the
     // dialog showed before; with several the user's last choice stays.
     if (MultiWarehouse != "T") CBm->setCurrentIndex(CBm->findText("1"));
-    OpeningPrice = 0;
     Ei->setText(FormatQuantity(1));
     Ec->setText(FormatSalePrice(0));
     Ec0->setText(FormatSalePrice(0));
     Ecz->setText(FormatPurchasePrice(0));
     Ez->setText(FormatAmount(0));
     Ezn->setText(FormatAmount(0));
-    // The price history and the stock stay as they are until the showing reads the new line's
-    // (FormShow), so that the grid keeps its rows and scroll bar in place of emptying and filling
-    // them again, and the stock's label, set to the same stock as for the line before, does not
-    // lay the dialog out again.
-    PreviousQuantity = 0;
     Ewaga->setText(FormatQuantity(0));
     EwagaB->setText(FormatQuantity(0));
     Elokm->clear();
@@ -572,6 +572,33 @@ void TFpozAdd::ClearLine() {
     Eidarm->clear();
     EilArm->setText("1");
     adjusting_ = false;
+}
+
+void TFpozAdd::NewLine(const TSalesLine& line) {
+    // The fields the line fills are set once, to the line's texts: each text set is laid out
+    // again (and a field set twice for every line showed its new text only after the second).
+    adjusting_ = true;
+    ClearLineState();
+    if (MultiWarehouse != "T") CBm->setCurrentIndex(CBm->findText("1"));
+    Elokm->clear();
+    // The serial numbers listed go, as a cleared line's (of no code) do.
+    {
+        const QSignalBlocker b(Serials);
+        Serials->setRowCount(0);
+    }
+    DTdw->setDate(QDate::currentDate());
+    adjusting_ = false;
+    LoadLine(line);
+}
+
+void TFpozAdd::ClearLineState() {
+    SideRows = {};
+    OpeningPrice = 0;
+    // The price history and the stock stay as they are until the showing reads the new line's
+    // (FormShow), so that the grid keeps its rows and scroll bar in place of emptying and filling
+    // them again, and the stock's label, set to the same stock as for the line before, does not
+    // lay the dialog out again.
+    PreviousQuantity = 0;
 }
 
 void TFpozAdd::showEvent(QShowEvent* event) {
@@ -777,7 +804,8 @@ void TFpozAdd::CBzClick() {
 void TFpozAdd::ShowHistory(const QList<QStringList>& rows) {
     // Rows are added or removed only when their count changes; the rest have their texts
     // rewritten, so a refill of as many rows does not lay the grid out again.
-    if (History->rowCount() != rows.size()) History->setRowCount(int(rows.size()));
+    const bool counted = History->rowCount() != rows.size();
+    if (counted) History->setRowCount(int(rows.size()));
     for (int r = 0; r < rows.size(); ++r)
         for (int c = 0; c < History->columnCount(); ++c) {
             const QString text = rows[r].value(c);
@@ -787,6 +815,10 @@ void TFpozAdd::ShowHistory(const QList<QStringList>& rows) {
             else if (it->text() != text)
                 it->setText(text);
         }
+    // Rows of another count are laid out now, their scroll bar shown, hidden or set to their
+    // range: the showing's paint shows the grid as it is, where the grid laid them out after it
+    // and painted itself, its frame and scroll bar again.
+    if (counted) SG->doItemsLayout();
 }
 
 void TFpozAdd::CBhcClick() {

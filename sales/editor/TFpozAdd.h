@@ -104,6 +104,8 @@ class TFpozAdd : public QDialog {
 
     // ---- operations
     void ClearLine();
+    // A new line of the given fields: as ClearLine, then LoadLine, each field set once.
+    void NewLine(const TSalesLine& line);
     void FormShow();
     void ApplyServiceInvoiceMode();
     void DiscountFromPrices();
@@ -136,6 +138,8 @@ class TFpozAdd : public QDialog {
 
   private:
     void BuildLayout();
+    // What ClearLine and NewLine start a line with besides its fields.
+    void ClearLineState();
     void ShowHistory(const QList<QStringList>& rows);
     TLinePrices GatherPrices() const;
     void ShowPrices(const TLinePrices& p);

@@ -1301,6 +1301,93 @@ TEST_P(WarehouseScreens, TheLineDialogShownAgainPaintsItsUnchangedWidgetsInOneGo
     f.BkonClick();
 }
 
+// The line dialog shown for goods whose price history overflows its grid shows what a dialog made
+// anew shows for them, and from the third showing on the history's scroll bar is copied with the
+// widgets that look as they did (it does not paint itself) while the goods stay the same, again
+// from the second showing after goods without a history hid it (the grid laid out for their rows
+// before the showing's paint); the other goods' showings as a dialog's made anew.
+TEST_P(WarehouseScreens, TheLineDialogCopiesTheScrollBarOfALongPriceHistory) {
+    if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
+    ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.E1.1")}, {"Kod", QString("E1")}, {"Mag", QString("1")},
+                                   {"Nazw", QString("Towar E1")}, {"TU", QString("T")}, {"JM", QString("szt")},
+                                   {"NVat", QString("23%")}, {"Vat", 23.0}, {"STAN", 10.0}, {"BO", 10.0},
+                                   {"PZ", 0.0}, {"RO", 0.0}, {"Cz", 4.0}, {"CN1", 10.0}, {"CB1", 12.3},
+                                   {"Akt", QString("N")}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    for (int n = 1; n <= 10; ++n)
+        ASSERT_EQ(InsertRow("spec", {{"ID", QString("E%1").arg(n)}, {"Kod", QString("E1")}, {"Typ", QString("VAT")},
+                                     {"NrR", QString("FV/%1").arg(n)}, {"Alias", QString("K%1").arg(n)},
+                                     {"Data", QDate(2024, 2, 1).addDays(n).toString("yyyyMMdd")},
+                                     {"CN", 10.0 + n}, {"CB", (10.0 + n) * 1.23}, {"Akt", QString("T")},
+                                     {"Anul", QString("N")}, {"Wers", 0}}),
+                  1);
+    TFdWZAdd f;
+    f.OpenMode = "N";
+    f.show();
+    // The paints reaching the dialog's widgets (but the widget laid over it for a showing).
+    struct Reached : QObject {
+        QSet<QObject*> painted;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Paint) painted.insert(o);
+            return false;
+        }
+    } reached;
+    TFpozAdd* watchedDialog = nullptr;
+    bool scrolls = false;
+    // What the screen shows of the dialog for the goods, and whether its scroll bar painted
+    // itself; the line is left by Esc.
+    auto shown = [&](const QString& kod, bool* barPainted) {
+        QImage screen;
+        TestUi().modalHandlers["TFpozAdd"] = [&](QDialog* d) {
+            auto* ed = static_cast<TFpozAdd*>(d);
+            if (barPainted && watchedDialog != ed) {
+                for (QWidget* w : ed->findChildren<QWidget*>())
+                    if (!w->testAttribute(Qt::WA_TransparentForMouseEvents))
+                        w->installEventFilter(&reached);
+                watchedDialog = ed;
+            }
+            reached.painted.clear();
+            d->show();
+            f.activateWindow();
+            for (int i = 0; i < 4; ++i) QApplication::processEvents();
+            screen = d->screen()->grabWindow(d->winId()).toImage().convertToFormat(
+                QImage::Format_RGB32);
+            if (QWidget* focus = d->focusWidget())
+                QPainter(&screen).fillRect(QRect(focus->mapTo(d, QPoint()), focus->size()),
+                                           Qt::black);
+            scrolls = ed->SG->verticalScrollBar()->isVisible();
+            if (barPainted) *barPainted = reached.painted.contains(ed->SG->verticalScrollBar());
+            ed->BkonClick();
+            return d->result();
+        };
+        f.Picker->Esz->setText(kod);
+        f.Picker->ApplySearch();
+        f.OpenLineFromGoods();
+        return screen;
+    };
+    const QStringList showings{"E1", "E1", "E1", "E1", "C1", "E1", "E1"};
+    QList<QImage> screens;
+    QList<bool> barPainted, scrolled;
+    for (const QString& kod : showings) {
+        barPainted << false;
+        screens << shown(kod, &barPainted.last());
+        scrolled << scrolls;
+    }
+    QHash<QString, QImage> anew;
+    for (const char* kod : {"E1", "C1"}) {
+        DestroyForms();
+        anew[kod] = shown(kod, nullptr);
+        ASSERT_FALSE(anew[kod].isNull());
+    }
+    for (int i = 0; i < showings.size(); ++i) {
+        SCOPED_TRACE(QString("showing %1 of %2").arg(i + 1).arg(showings[i]).toStdString());
+        EXPECT_EQ(S(DifferingBox(screens[i], anew[showings[i]])), "");
+        EXPECT_EQ(scrolled[i], showings[i] == "E1");
+        if (i >= 2 && showings[i] == "E1" && showings[i - 1] == "E1") EXPECT_FALSE(barPainted[i]);
+    }
+    f.BkonClick();
+}
+
 // The goods list's cards (the code over the name) and the price history's cells (a long number
 // and buyer wrapped and cut in its cell), each laid out once and kept, are every pixel the style's
 // own paint of them: the list after each search (its first row selected), the history of goods
@@ -1458,6 +1545,96 @@ TEST_P(WarehouseScreens, TheLineDialogKeepsItsWindowFromLineToLine) {
     f.BkonClick();
 }
 
+
+// A line of a goods issue fills the line dialog's fields once each, from the last line's texts to
+// the goods' (a field whose text stays the same does not change), and the user then works them as
+// a dialog filled afresh: nothing to undo (Ctrl+Z keeps the goods' price), a quantity typed over
+// the selected one replaces it, F12 writes the line as shown.
+TEST_P(WarehouseScreens, ALineFillsTheLineDialogsFieldsOnceEach) {
+    if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the dialog once is enough";
+    ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.D1.1")}, {"Kod", QString("D1")}, {"Mag", QString("1")},
+                                   {"Nazw", QString("Towar D1")}, {"TU", QString("T")}, {"JM", QString("kg")},
+                                   {"NVat", QString("8%")}, {"Vat", 8.0}, {"STAN", 10.0}, {"BO", 10.0},
+                                   {"PZ", 0.0}, {"RO", 0.0}, {"Cz", 6.0}, {"CN1", 20.0}, {"CB1", 21.6},
+                                   {"Kat", QString("K-D1")}, {"Pkw", QString("10.11")}, {"Waga", 2.5},
+                                   {"Akt", QString("N")}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    TFdWZAdd f;
+    f.OpenMode = "N";
+    f.show();
+    AddLine(f, "C1", "3");
+    ASSERT_EQ(f.Lines.size(), 1);
+    auto* ed = qobject_cast<TFpozAdd*>(ExistingForm("TFpozAdd"));
+    ASSERT_TRUE(ed);
+    // The texts each field takes from here on.
+    QMap<QString, QStringList> taken;
+    for (QLineEdit* e : ed->findChildren<QLineEdit*>())
+        QObject::connect(e, &QLineEdit::textChanged, ed,
+                         [&taken, e](const QString& t) { taken[e->objectName()] << t; });
+    QObject::connect(ed->Mn, &QPlainTextEdit::textChanged, ed,
+                     [&taken, ed] { taken["Mn"] << ed->Mn->toPlainText(); });
+    struct Line {
+        const char* kod;
+        QMap<QString, QStringList> taken;
+        QString price, undone, typed;
+    };
+    const QList<Line> lines{
+        {"D1",
+         {{"Ekod", {"D1"}}, {"Mn", {"Towar D1"}}, {"Ei", {"1"}}, {"Ec", {"20,00"}}, {"Ec0", {"20,00"}},
+          {"Ecz", {"6,00"}}, {"Ez", {"6,00"}}, {"Ezn", {"6,00"}}, {"Ekat", {"K-D1"}},
+          {"Epkw", {"10.11"}}, {"Ewaga", {"2,5"}}, {"Elokm", {}}},
+         "20,00", "20,00", "4"},
+        // Back to C1: the fields D1 filled take C1's texts, the others keep theirs.
+        {"C1",
+         {{"Ekod", {"C1"}}, {"Mn", {"Towar C1"}}, {"Ei", {"1"}}, {"Ec", {"10,00"}}, {"Ec0", {"10,00"}},
+          {"Ecz", {"4,00"}}, {"Ez", {"4,00"}}, {"Ezn", {"4,00"}}, {"Ekat", {""}}, {"Epkw", {""}},
+          {"Ewaga", {"0"}}},
+         "10,00", "10,00", "2"},
+    };
+    for (const Line& l : lines) {
+        SCOPED_TRACE(l.kod);
+        taken.clear();
+        QMap<QString, QStringList> filled;
+        QString undone;
+        TestUi().modalHandlers["TFpozAdd"] = [&](QDialog* d) {
+            filled = taken;
+            d->show();
+            QApplication::processEvents();
+            for (QLineEdit* e : {ed->Ei, ed->Ec, ed->Ec0, ed->Ez, ed->Ekod})
+                EXPECT_FALSE(e->isUndoAvailable()) << S(e->objectName());
+            EXPECT_FALSE(ed->Mn->document()->isUndoAvailable());
+            ed->Ec->setFocus();
+            QKeyEvent undo(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+            QApplication::sendEvent(ed->Ec, &undo);
+            undone = ed->Ec->text();
+            ed->Ei->setFocus();
+            ed->Ei->selectAll();
+            QKeyEvent typed(QEvent::KeyPress, Qt::Key_0 + l.typed.toInt(), Qt::NoModifier, l.typed);
+            QApplication::sendEvent(ed->Ei, &typed);
+            QKeyEvent f12(QEvent::KeyPress, Qt::Key_F12, Qt::NoModifier);
+            QApplication::sendEvent(ed, &f12);
+            return d->result();
+        };
+        f.Picker->Esz->setText(l.kod);
+        f.Picker->ApplySearch();
+        f.OpenLineFromGoods();
+        for (auto it = filled.cbegin(); it != filled.cend(); ++it)
+            EXPECT_LE(it->size(), 1) << S(it.key()) << ": " << S(it->join(" | "));
+        for (auto it = l.taken.cbegin(); it != l.taken.cend(); ++it)
+            EXPECT_EQ(S(filled.value(it.key()).join(" | ")), S(it->join(" | "))) << S(it.key());
+        EXPECT_EQ(S(undone), S(l.undone));
+        EXPECT_EQ(S(ed->Ei->text()), S(l.typed));
+    }
+    ASSERT_EQ(f.Lines.size(), 3);
+    EXPECT_EQ(S(f.Lines[1].Kod + " " + FormatQuantity(f.Lines[1].il) + " " + FormatAmount(f.Lines[1].CN)),
+              "D1 4 20,00");
+    EXPECT_EQ(S(f.Lines[2].Kod + " " + FormatQuantity(f.Lines[2].il) + " " + FormatAmount(f.Lines[2].CN)),
+              "C1 2 10,00");
+    EXPECT_DOUBLE_EQ(Stan("D1", "1"), 6);
+    EXPECT_DOUBLE_EQ(Stan("C1", "1"), 5);
+    TestUi().Answer({mrYes});
+    f.BkonClick();
+}
 
 // A total laid out through its size's holder stands where a plain label of the same text stands
 // and looks as it does, through texts of several widths, narrower and wider, the first set while
