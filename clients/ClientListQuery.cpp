@@ -17,6 +17,7 @@
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/SqlRowModel.h"
+#include "database/Schema.h"
 #include "database/SearchIndex.h"
 #include "shell/FormFactory.h"
 #include "shell/TFOS.h"
@@ -73,7 +74,7 @@ QString TClientQuery::OrderBy() const { return " ORDER BY " + orderColumn + ", I
 QString TClientQuery::Select() const { return Select(ClientListColumns()); }
 
 QString TClientQuery::Select(const QString& columns) const {
-    return "SELECT " + columns + " FROM " + Tab("klienci") + where + OrderBy();
+    return "SELECT " + columns + " FROM " + Tab("klienci") + indexedBy + where + OrderBy();
 }
 
 TSqlCondition ClientSearchCondition(const QString& column, const QString& text, int mode) {
@@ -110,6 +111,32 @@ namespace {
 void AddEquals(TClientQuery& q, const QString& column, const QString& value) {
     if (!value.isEmpty()) q.Add(column + " = ?", {value});
 }
+
+// On the embedded database a list searched from the start of its order column alone (no other
+// filter), when more than
+// kFewMatches clients begin with the text (counted in the column's upper-case index alone), is
+// read in its order down the column's own index from the least text that can match, so that its
+// first page comes without every match sorted; fewer are left to the engine's choice (read by
+// the upper-case index and sorted).
+void SeekOrderIndexForMany(TClientQuery& q, const QString& text) {
+    if (text.isEmpty() || DialectOfTag(0) != SqlDialect::SQLite) return;
+    constexpr int kFewMatches = 1000;
+    const QString& column = q.orderColumn;
+    const QString upperIndex = LiveIndexName("klienci", {"UPPER(" + column + ")"});
+    const QString plainIndex = LiveIndexName("klienci", {column, "ID"});
+    const QString lead = LeastCaseVariant(text);
+    if (upperIndex.isEmpty() || plainIndex.isEmpty() || lead.isEmpty()) return;
+    QVariantList p;
+    const QString range = PrefixRangeSql("UPPER(" + column + ")", text.toUpper(), p);
+    p << kFewMatches + 1;
+    const QVariant n = QueryValue("SELECT COUNT(*) FROM (SELECT 1 FROM " + Tab("klienci") +
+                                      " INDEXED BY " + upperIndex + " WHERE " + range +
+                                      " LIMIT ?) c",
+                                  p);
+    if (!n.isValid() || n.toInt() <= kFewMatches) return;
+    q.Add(column + " >= ?", {lead});
+    q.indexedBy = " INDEXED BY " + plainIndex;
+}
 }  // namespace
 
 TClientQuery ClientListQuery(const TClientListFilter& f) {
@@ -125,7 +152,9 @@ TClientQuery ClientListQuery(const TClientListFilter& f) {
         q.Add(keywords);
     }
     AddEquals(q, "Mias", f.town);
+    const bool searchAlone = q.params.isEmpty();
     q.Add(ClientSearchCondition(q.orderColumn, f.text, f.mode));
+    if (f.mode == 2 && searchAlone) SeekOrderIndexForMany(q, f.text);
     return q;
 }
 

@@ -53,6 +53,8 @@ struct TClientQuery {
     QString where = " WHERE Anul<>'T' ";
     QVariantList params;
     QString orderColumn = "Alias";
+    // The index the engine is told to read the clients by (" INDEXED BY ..."), or empty.
+    QString indexedBy;
 
     // " AND (" + condition + ")" with its values.
     void Add(const QString& condition, const QVariantList& values = {});

@@ -28,6 +28,8 @@
 #include "core/forms/DropDownCombo.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/LinkTable.h"
+#include "core/forms/SqlRowModel.h"
+#include "database/Schema.h"
 #include "printing/preview/DocumentPrints.h"
 #include "printing/preview/PrintState.h"
 #include "printing/preview/TFPreview.h"
@@ -576,11 +578,21 @@ int TLetterList::LocateSearch(const QString& text) {
     const int at = sql.lastIndexOf(" ORDER BY ");
     // The engines compare with or without case: the rows matching without it are read in the
     // list's order until one begins with the text as typed. A pattern longer than the column is
-    // refused by some engines: a text as long as the column is sought whole.
+    // refused by some engines: a text as long as the column is sought whole. SQLite compares
+    // texts by their bytes: in the client order the range of the aliases that begin with the
+    // typed text holds exactly the matches, its first read down the client index in the list's
+    // order instead of every letter of the period read and sorted.
     QVariantList firstParams = p;
-    QString match;
+    QString match, limit;
+    QString first = sql.left(at);
     const QString pattern = LikePattern(text, LikeMode::StartsWith);
-    if (pattern.size() <= widths[order]) {
+    if (order == 2 && DialectOfTag(Model->Tag) == SqlDialect::SQLite) {
+        match = " AND " + PrefixRangeSql(field, text, firstParams);
+        const QString table = Tab("wind");
+        first.insert(first.indexOf(table) + table.size(),
+                     IndexedBy("wind", {"Alias", "DoID", "Data"}, Model->Tag));
+        limit = " LIMIT 1";
+    } else if (pattern.size() <= widths[order]) {
         match = " AND " + LikeCI(field);
         firstParams << pattern;
     } else if (text.size() == widths[order]) {
@@ -588,7 +600,7 @@ int TLetterList::LocateSearch(const QString& text) {
         firstParams << text.toUpper();
     }
     TDataSet ds;
-    if (!OpenQuery(ds, sql.left(at) + match + sql.mid(at), firstParams)) return -1;
+    if (!OpenQuery(ds, first + match + sql.mid(at) + limit, firstParams)) return -1;
     while (!ds.Eof() && !ds.Str(field).startsWith(text, Qt::CaseSensitive)) ds.Next();
     if (ds.Eof()) return -1;
     TRowShape shape;

@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -29,6 +31,7 @@
 #include "core/Globals.h"
 #include "core/Settings.h"
 #include "core/Texts.h"
+#include "core/forms/SqlRowModel.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "database/Ddl.h"
@@ -286,6 +289,58 @@ TEST_P(ClientListTest, TheSearchTabsFollowTheSettingSZ) {
         EXPECT_EQ(list->CurrentField("Alias"), c.current) << S(c.sz) << " " << S(c.text);
     }
     EXPECT_FALSE(list->Model->Sql().contains("Hasl", Qt::CaseInsensitive));
+}
+
+// The full list searched by name from its start, when more than a thousand clients begin with
+// the text (and others in other letter cases or with other names sit between them in the name
+// order): the rows of the plain statement of that search, in its order, on every engine; on the
+// embedded database read down the name index from the least text that can match, not every
+// match read and sorted.
+TEST_P(ClientListTest, ANameSearchThatManyClientsMatchListsThemInTheNameOrder) {
+    {
+        Transaction tx;
+        for (int i = 0; i < 1400; ++i) {
+            const QString n = QString::number(i);
+            const QString nazw = i % 50 == 1   ? "FIRMA HANDLOWA " + n
+                                 : i % 50 == 2 ? "firma handlowa " + n
+                                 : i % 10 == 3 ? "Firma Usługowa " + n
+                                 : i % 10 == 4 ? "Fabryka " + n
+                                               : "Firma Handlowa " + n;
+            AddClient("K." + n, "A" + n, {{"Nazw", nazw}});
+            if (HasFatalFailure()) return;
+        }
+        ASSERT_TRUE(tx.Commit()) << S(LastExecError);
+    }
+    TClientListFilter f;
+    f.field = ClientSearchField::Name;
+    f.mode = 2;
+    f.text = "firma h";
+    const TClientQuery q = ClientListQuery(f);
+    TSqlRowModel model;
+    model.SetQuery(q.Select(), q.params);
+    while (model.canFetchMore({})) model.fetchMore({});
+    QStringList listed;
+    for (int r = 0; r < model.rowCount(); ++r) listed << model.Row(r).Id();
+    QStringList plain;
+    TDataSet ds;
+    ASSERT_TRUE(OpenQuery(ds,
+                          "SELECT ID FROM " + Tab("klienci") + " WHERE Anul<>'T' AND " +
+                              LikeCI("Nazw") + " ORDER BY Nazw, ID",
+                          {LikePattern("firma h", LikeMode::StartsWith)}))
+        << S(LastExecError);
+    for (; !ds.Eof(); ds.Next()) plain << ds.Str("ID");
+    ASSERT_EQ(plain.size(), 1400 - 140 - 140);
+    EXPECT_EQ(listed, plain);
+    if (engine() != test::Engine::SQLite) return;
+    QSqlQuery plan(DM1->Db());
+    ASSERT_TRUE(plan.prepare("EXPLAIN QUERY PLAN " + q.Select())) << S(plan.lastError().text());
+    for (const QVariant& v : q.params) plan.addBindValue(v);
+    ASSERT_TRUE(plan.exec()) << S(plan.lastError().text());
+    QStringList steps;
+    while (plan.next()) steps << plan.value(3).toString();
+    const QString read = steps.join(" | ");
+    EXPECT_TRUE(read.contains("(Nazw>?)")) << S(read);
+    EXPECT_FALSE(read.contains("TEMP B-TREE")) << S(read);
 }
 
 TEST_P(ClientListTest, WithEnterTypingWaitsForTheEnterKey) {

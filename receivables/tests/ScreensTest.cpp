@@ -3,6 +3,8 @@
 // and the interest total, and the schedule of dues taking its week at every opening.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,11 +14,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStringListModel>
 #include <QTableView>
 #include <QTableWidget>
 
 #include "core/Dates.h"
+#include "core/StatementLog.h"
 #include "core/Texts.h"
 #include "core/forms/ListWindow.h"
 #include "core/forms/LinkLabel.h"
@@ -438,6 +443,48 @@ TEST_P(LetterListSearch, ClientCombosHoldTheInvoicesClientsOnceTheUserComesToThe
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LetterListSearch, test::AllEngines(), test::EngineNamer());
+
+// The search of the notes' list in the client order on the embedded database: the first note of
+// a client whose alias begins with the text is read down the client index within the aliases that
+// begin with it, not found among every note of the period read and sorted.
+class LetterListSearchPlan : public LetterListSearch {};
+
+TEST_P(LetterListSearchPlan, TheClientOrdersSearchReadsTheAliasesOfTheTypedTextDownTheirIndex) {
+    AddLetters({L{"N1", "n", "20240101", "N/1", "abc", "N"}, L{"N2", "n", "20240102", "N/2", "ABD", "N"},
+                L{"N3", "n", "20240103", "N/3", "Abx", "N"}, L{"N6", "n", "20240105", nullptr, "Abq", "N"},
+                L{"X1", "w", "20240103", "W/1", "Abw", "N"}});
+    if (HasFatalFailure()) return;
+    TFno f;
+    f.Model->PageSize = 2;
+    f.CBok->setCurrentIndex(5);
+    f.ApplyPeriod(5);
+    f.CBidx->setCurrentIndex(2);
+    f.show();
+    QApplication::processEvents();
+    f.Refresh();
+    RecordStatements(true);
+    f.Esz->setText("Ab");
+    RecordStatements(false);
+    ASSERT_EQ(S(f.CurrentId()), "N6");
+    // The search's first statement: the letters read in the client order to the first match.
+    const QList<TRecordedStatement> runs = RecordedStatements();
+    const auto found = std::find_if(runs.begin(), runs.end(), [](const TRecordedStatement& r) {
+        return r.sql.contains(" ORDER BY Alias, ID");
+    });
+    ASSERT_NE(found, runs.end());
+    QSqlQuery q(DM1->Db());
+    ASSERT_TRUE(q.prepare("EXPLAIN QUERY PLAN " + found->sql)) << S(q.lastError().text());
+    for (const QVariant& v : found->params) q.addBindValue(v);
+    ASSERT_TRUE(q.exec()) << S(q.lastError().text());
+    QStringList steps;
+    while (q.next()) steps << q.value(3).toString();
+    const QString plan = steps.join(" | ");
+    EXPECT_TRUE(plan.contains("(Alias>? AND Alias<?)")) << S(plan);
+    EXPECT_FALSE(plan.contains("TEMP B-TREE FOR ORDER BY")) << S(plan);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, LetterListSearchPlan, ::testing::Values(test::Engine::SQLite),
+                         test::EngineNamer());
 
 // The calendar's list of documents on every engine: each period's rows as the plain statement of
 // the period reads them, in its order, each cell as the list shows it, the sums of the week grid
