@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
@@ -593,8 +594,59 @@ QString SearchIndexQuery(const QStringList& columns, const QString& upperText) {
     return "{" + columns.join(" ") + "} : " + Quoted(upperText);
 }
 
+namespace {
+
+// MySQL: the kinds' index by the column of a list read in that column's order (its columns the
+// kind's, the column's and more), when the firm's table has it; "" otherwise. What the database
+// holds is asked once per connection as it stands.
+QString MySqlKindsIndex(const SearchIndexDef& def, const QString& column, int tag) {
+    const TableDef* t = FindTable(def.table);
+    if (!t || def.kindColumn.isEmpty()) return {};
+    const IndexDef* found = nullptr;
+    for (const IndexDef& i : t->indexes)
+        if (i.columns.size() >= 2 && i.columns[0].compare(def.kindColumn, Qt::CaseInsensitive) == 0 &&
+            i.columns[1].compare(column, Qt::CaseInsensitive) == 0 && !found)
+            found = &i;
+    if (!found) return {};
+    const QString name = IndexName(*t, *found, SessionFirmPrefix);
+    static quint64 generation = 0;
+    static QHash<QString, bool> live;
+    const quint64 now = ConnectionGeneration(tag);
+    if (now != generation) {
+        generation = now;
+        live.clear();
+    }
+    const QString key = QString::number(tag) + ":" + Tab(def.table).toLower() + ":" + name.toLower();
+    auto it = live.find(key);
+    if (it == live.end()) {
+        const QVariant n = QueryValue("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = "
+                                      "DATABASE() AND LOWER(TABLE_NAME) = ? AND LOWER(INDEX_NAME) = ?",
+                                      {Tab(def.table).toLower(), name.toLower()}, tag);
+        if (!n.isValid()) return {};
+        it = live.insert(key, n.toInt() > 0);
+    }
+    return *it ? name : QString();
+}
+
+}  // namespace
+
 QString SearchedTable(const QString& table, const QString& condition) {
-    const bool narrowed = DialectOfTag(0) == SqlDialect::SQLite && NarrowedByIndex(condition);
+    const SqlDialect d = DialectOfTag(0);
+    if (d == SqlDialect::MySql) {
+        // A list read in the searched column's order from the first value holding the text: read
+        // by the kinds' index from that value (a range of the kind and the column). MariaDB's
+        // plan for the page otherwise looks the kind up in the same index and tests the bound on
+        // every entry of the kind before it.
+        for (const SearchIndexDef& def : SearchIndexes()) {
+            if (!def.ordered || def.table.compare(table, Qt::CaseInsensitive) != 0) continue;
+            for (const QString& c : def.columns)
+                if (condition.contains("(" + c + " LIKE ? ESCAPE '!' AND " + c + " >= ?)"))
+                    if (const QString index = MySqlKindsIndex(def, c, 0); !index.isEmpty())
+                        return Tab(table) + " FORCE INDEX (" + index + ")";
+        }
+        return Tab(table);
+    }
+    const bool narrowed = d == SqlDialect::SQLite && NarrowedByIndex(condition);
     return Tab(table) + (narrowed ? " NOT INDEXED" : "");
 }
 

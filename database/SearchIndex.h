@@ -176,7 +176,11 @@ QString ContainsInOrderCI(const QString& table, const QString& column, const QSt
 // The table Tab(table) of a statement whose condition holds a ContainsCI over it: on SQLite, where
 // the condition narrows through the trigram index, kept from the table's other indexes, so that
 // its rows are read by the rowids the index found whatever the statistics tell (without them an
-// equality on the kind's index looks the cheaper way, and every row of the kind is read).
+// equality on the kind's index looks the cheaper way, and every row of the kind is read). On
+// MySQL, where the condition of a list read in the searched column's order reads it from the first
+// value holding the text (ContainsInOrderCI), read by the kinds' index by the column whatever the
+// plan would choose: MariaDB looks the kind up in that index for a page in its order and tests the
+// bound on each of the kind's entries before the first value instead of reading from it.
 QString SearchedTable(const QString& table, const QString& condition);
 
 // The text as the trigram index's query of the columns: one phrase with its quotes doubled.
