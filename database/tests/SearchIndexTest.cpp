@@ -186,6 +186,23 @@ TEST_P(SearchIndexTest, ATextFewCardsHoldSpreadOverTheTableFindsThePlainLikesRow
     };
     compare("before");
     EXPECT_EQ(Contains({"Nazw"}, QString::fromUtf8("żółć 123")), (QStringList{"X1", "T0107", "T1107", "T0607"}));
+    if (engine() != test::Engine::SQLite) {
+        // A text every card holds is read by the LIKE alone, its trigrams not counted (on Firebird
+        // no further than a hundred and one rows each: the engine would take the IDs of every
+        // card, some hundred microseconds each); a rare one through the trigrams.
+        const bool firebird = engine() == test::Engine::Firebird;
+        RecordStatementRuns(true);
+        QVariantList p;
+        const QString common = ContainsCI("towary", "Nazw", QString::fromUtf8("żółć"), p);
+        const QList<TRecordedStatement> runs = RecordedStatementRuns();
+        RecordStatementRuns(false);
+        EXPECT_EQ(S(common), firebird ? S(LikeCI("Nazw")) : "Nazw LIKE ? ESCAPE '!'");
+        for (const TRecordedStatement& r : runs)
+            if (r.sql.contains(SearchIndexTable("towary", "firma")))
+                EXPECT_TRUE(firebird && r.sql.count("FIRST ") == r.sql.count("FIRST 101 ")) << S(r.sql);
+        p.clear();
+        EXPECT_TRUE(ContainsCI("towary", "Nazw", QString::fromUtf8("żółć 123"), p).contains(firebird ? "ID IN (" : "RID"));
+    }
 
     // Another station's writes, then the same searches.
     QString error;
