@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
@@ -593,8 +594,59 @@ QString SearchIndexQuery(const QStringList& columns, const QString& upperText) {
     return "{" + columns.join(" ") + "} : " + Quoted(upperText);
 }
 
+namespace {
+
+// MySQL: the kinds' index by the column of a list read in that column's order (its columns the
+// kind's, the column's and more), when the firm's table has it; "" otherwise. What the database
+// holds is asked once per connection as it stands.
+QString MySqlKindsIndex(const SearchIndexDef& def, const QString& column, int tag) {
+    const TableDef* t = FindTable(def.table);
+    if (!t || def.kindColumn.isEmpty()) return {};
+    const IndexDef* found = nullptr;
+    for (const IndexDef& i : t->indexes)
+        if (i.columns.size() >= 2 && i.columns[0].compare(def.kindColumn, Qt::CaseInsensitive) == 0 &&
+            i.columns[1].compare(column, Qt::CaseInsensitive) == 0 && !found)
+            found = &i;
+    if (!found) return {};
+    const QString name = IndexName(*t, *found, SessionFirmPrefix);
+    static quint64 generation = 0;
+    static QHash<QString, bool> live;
+    const quint64 now = ConnectionGeneration(tag);
+    if (now != generation) {
+        generation = now;
+        live.clear();
+    }
+    const QString key = QString::number(tag) + ":" + Tab(def.table).toLower() + ":" + name.toLower();
+    auto it = live.find(key);
+    if (it == live.end()) {
+        const QVariant n = QueryValue("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = "
+                                      "DATABASE() AND LOWER(TABLE_NAME) = ? AND LOWER(INDEX_NAME) = ?",
+                                      {Tab(def.table).toLower(), name.toLower()}, tag);
+        if (!n.isValid()) return {};
+        it = live.insert(key, n.toInt() > 0);
+    }
+    return *it ? name : QString();
+}
+
+}  // namespace
+
 QString SearchedTable(const QString& table, const QString& condition) {
-    const bool narrowed = DialectOfTag(0) == SqlDialect::SQLite && NarrowedByIndex(condition);
+    const SqlDialect d = DialectOfTag(0);
+    if (d == SqlDialect::MySql) {
+        // A list read in the searched column's order from the first value holding the text: read
+        // by the kinds' index from that value (a range of the kind and the column). MariaDB's
+        // plan for the page otherwise looks the kind up in the same index and tests the bound on
+        // every entry of the kind before it.
+        for (const SearchIndexDef& def : SearchIndexes()) {
+            if (!def.ordered || def.table.compare(table, Qt::CaseInsensitive) != 0) continue;
+            for (const QString& c : def.columns)
+                if (condition.contains("(" + c + " LIKE ? ESCAPE '!' AND " + c + " >= ?)"))
+                    if (const QString index = MySqlKindsIndex(def, c, 0); !index.isEmpty())
+                        return Tab(table) + " FORCE INDEX (" + index + ")";
+        }
+        return Tab(table);
+    }
+    const bool narrowed = d == SqlDialect::SQLite && NarrowedByIndex(condition);
     return Tab(table) + (narrowed ? " NOT INDEXED" : "");
 }
 
@@ -711,8 +763,10 @@ QList<QPair<qint64, QString>> CountedTrigrams(const QString& index, const QStrin
     QStringList counts;
     QVariantList values;
     for (const QString& tg : trigrams) {
+        // Firebird in the key's order: a bitmap of the key's entries would be made of every row
+        // holding the trigram before the first is counted
         counts << (firebird ? "(SELECT COUNT(*) FROM (SELECT FIRST " + upTo + " RID FROM " + index +
-                                  " WHERE TG = ?) c)"
+                                  " WHERE TG = ? ORDER BY TG, RID) c)"
                             : "(SELECT COUNT(*) FROM (SELECT RID FROM " + index +
                                   " WHERE TG = ? LIMIT " + upTo + ") c)");
         values << tg;
@@ -746,11 +800,11 @@ constexpr int FirebirdRareRows = 3000;
 constexpr int FirebirdIdsPerList = 1000;  // the engine takes at most 1,500 values in one IN list
 
 // The trigrams sought go to `used` when asked for (the rarest first).
-bool FirebirdCandidates(const QString& index, const QStringList& trigrams, int tag,
+// `counted` the text's trigrams with their rows (CountedTrigrams), counted up to FirebirdRareRows at
+// least where the rarest is held by more.
+bool FirebirdCandidates(const QString& index, const QList<QPair<qint64, QString>>& counted, int tag,
                         QStringList& ids, QStringList* used = nullptr) {
     const QString cap = QString::number(FirebirdRareRows + 1);
-    const QList<QPair<qint64, QString>> counted =
-        CountedTrigrams(index, trigrams, FirebirdRareRows, tag);
     if (counted.isEmpty() || counted.first().first > FirebirdRareRows) return false;
     QString sql = "SELECT FIRST " + cap + " a.RID FROM " + index + " a WHERE a.TG = ?";
     QVariantList params{counted.first().second};
@@ -796,6 +850,58 @@ QString FirebirdIdsCondition(const SearchIndexDef& def, const QStringList& ids, 
     }
     params << likeParams;
     return "((" + parts.join(" OR ") + ") AND " + like + ")";
+}
+
+// The servers: the first rows of a list's table (of the index's kinds) in the table's own order,
+// and how many of them hold the text, to tell what the LIKE alone would read: it reads the rows in
+// the list's order until its page and the caption's count (CaptionCountCap + 1 rows) are full, a
+// few microseconds a row. On Firebird the IDs of the rows holding a rare trigram cost the engine
+// some hundred microseconds each (a lookup of the key and the list of values tested).
+constexpr int SampleRows = 1000;
+// The IDs cost about as much as this many rows read by the LIKE, each.
+constexpr qint64 RowsPerId = 30;
+
+struct TSample {
+    qint64 rows = -1, holding = 0;
+
+    // Most of the table holds the text (a tenth of its first rows at least): the LIKE fills the
+    // page and the count within some thousand rows, sooner than the trigrams are counted.
+    bool Common() const { return rows >= SampleRows && holding * 10 >= rows; }
+    // The rows the LIKE reads for the page and the caption's count: every one of a table shorter
+    // than the sample, else as many as the first rows tell; none known when no row was read.
+    qint64 LikeRows() const {
+        if (rows < 0) return -1;
+        if (rows < SampleRows) return rows;
+        return holding > 0 ? (InOrderCountRows * rows + holding - 1) / holding : -1;
+    }
+    // Whether the LIKE reads its rows sooner than the engine takes that many IDs.
+    bool LikeSooner(qsizetype ids) const {
+        const qint64 read = LikeRows();
+        return ids > FewIds && read >= 0 && read <= RowsPerId * qint64(ids);
+    }
+
+    static constexpr qint64 InOrderCountRows = 1001;
+    static constexpr qsizetype FewIds = 100;
+};
+
+TSample ServerSample(const SearchIndexDef& def, const QStringList& columns, const QString& like,
+                     const QVariantList& likeParams, int tag) {
+    const bool firebird = DialectOfTag(tag) == SqlDialect::Firebird;
+    const QString kind = KindOf(def, "");
+    const QString rows = QString::number(SampleRows);
+    TDataSet ds(tag);
+    if (!OpenQuery(ds,
+                   "SELECT COUNT(*), SUM(CASE WHEN " + like + " THEN 1 ELSE 0 END) FROM (SELECT " +
+                       (firebird ? "FIRST " + rows + " " : QString()) + columns.join(", ") + " FROM " +
+                       TableOf(def, SessionFirmPrefix) + (kind.isEmpty() ? QString() : " WHERE " + kind) +
+                       // down the key's index (or the kind's), as no statement of the lists
+                       // reads a table whole
+                       (kind.isEmpty() ? " ORDER BY " + KeyOf(def) : QString()) +
+                       (firebird ? QString() : " LIMIT " + rows) + ") s",
+                   likeParams) ||
+        ds.Eof())
+        return {};
+    return {ds.Field(0).toLongLong(), ds.Field(1).toLongLong()};
 }
 
 bool HasSearchIndex(const QString& table, int tag) {
@@ -844,7 +950,12 @@ QString Contains(const QString& table, const QStringList& columns, const QString
         }
         if (indexed && def->serverTable && !trigrams.isEmpty() && HasSearchIndex(table, tag)) {
             // the trigram table narrows by the rarest trigrams, the LIKE keeps the rows exact;
-            // a text whose every trigram is common reads the list's order with the LIKE alone
+            // a text whose every trigram is common reads the list's order with the LIKE alone, and
+            // so does one a tenth of the table's first rows hold (its trigrams not counted)
+            if (def->ownList && ServerSample(*def, columns, like, likeParams, tag).Common()) {
+                params << likeParams;
+                return like;
+            }
             const QString index = SearchIndexTable(table, SessionFirmPrefix);
             const QList<QPair<qint64, QString>> counted =
                 CountedTrigrams(index, trigrams, serverRare, tag);
@@ -873,10 +984,24 @@ QString Contains(const QString& table, const QStringList& columns, const QString
             indexed = indexed && def->columns.contains(c, Qt::CaseInsensitive);
         const QStringList trigrams = ServerTrigrams(text.toUpper());
         QStringList ids;
-        if (indexed && def->serverTable && !trigrams.isEmpty() && HasSearchIndex(table, tag) &&
-            FirebirdCandidates(SearchIndexTable(table, SessionFirmPrefix), trigrams, tag, ids,
-                               firebirdTrigrams)) {
-            return FirebirdIdsCondition(*def, ids, like, likeParams, params);
+        if (indexed && def->serverTable && !trigrams.isEmpty() && HasSearchIndex(table, tag)) {
+            // The trigrams counted up to a hundred first: a text one of them that rare is sought by
+            // the IDs at once; for any other the first rows of the table tell whether most of it
+            // holds the text (the LIKE alone then, the trigrams not counted on) and, where the
+            // rows of its rarest trigram are many, whether the LIKE reads sooner than their IDs.
+            const QString index = SearchIndexTable(table, SessionFirmPrefix);
+            QList<QPair<qint64, QString>> counted = CountedTrigrams(index, trigrams, TSample::FewIds, tag);
+            TSample sample;
+            if (!counted.isEmpty() && counted.first().first > TSample::FewIds) {
+                if (def->ownList) sample = ServerSample(*def, columns, like, likeParams, tag);
+                if (sample.Common()) {
+                    params << likeParams;
+                    return like;
+                }
+                counted = CountedTrigrams(index, trigrams, FirebirdRareRows, tag);
+            }
+            if (FirebirdCandidates(index, counted, tag, ids, firebirdTrigrams) && !sample.LikeSooner(ids.size()))
+                return FirebirdIdsCondition(*def, ids, like, likeParams, params);
         }
     }
     if (d == SqlDialect::SQLite) {

@@ -19,7 +19,8 @@
 // of four spread over the text counted first, up to a few thousand) and checks them with the LIKE
 // on the bare column: the trigrams are compared in the columns' case-insensitive Polish collation,
 // as that LIKE compares (for a list of some kinds read in the searched column's order, while the
-// rarest is held by up to ten thousand rows). A trigram no row holds gives no row at once; when
+// rarest is held by up to ten thousand rows); a text a tenth of the table's first thousand rows
+// hold is read by the LIKE alone, its trigrams not counted. A trigram no row holds gives no row at once; when
 // every trigram is common the LIKE alone reads the list's order (a page fills, and the caption's
 // count ends, sooner than the rows of a common trigram are sorted), and a list of some kinds read
 // in the searched column's order reads it from the first value of the kinds holding the text,
@@ -30,8 +31,14 @@
 // rows are sought by their IDs: the rows holding the three rarest trigrams of the text (sought
 // from the rarest, if at most 3,000 rows hold it; with the rows of values too long to index) go
 // into the condition as values, and the LIKE on UPPER(column) keeps the rows exact; where no row
-// holds them the condition is false by the key's index. When every trigram is common the LIKE
-// alone. An index of a list read in the searched column's order (ordered) keeps a second table of
+// holds them the condition is false by the key's index. The trigrams are counted up to a hundred
+// and one rows first; where none is that rare, the table's first thousand rows (of the index's
+// kinds, in its own order) tell what the LIKE alone would read: where a tenth of them hold the
+// text it is read by the LIKE at once (every trigram not counted on), and where more than a
+// hundred IDs cost more than the rows the LIKE would read (the engine takes some hundred
+// microseconds an ID, the LIKE a few a row) by the LIKE too; so the choice depends on the share
+// of the table holding the text, not on how many rows that is. When every trigram is common the
+// LIKE alone. An index of a list read in the searched column's order (ordered) keeps a second table of
 // its trigrams with the searched column's number and value (TG, C, V, RID, keyed in that order):
 // the list's condition is made from the entries of the text's trigrams read in the column's order
 // (see ContainsInOrderCI), the engine fetching every row it reads through an index, so that a walk
@@ -176,7 +183,11 @@ QString ContainsInOrderCI(const QString& table, const QString& column, const QSt
 // The table Tab(table) of a statement whose condition holds a ContainsCI over it: on SQLite, where
 // the condition narrows through the trigram index, kept from the table's other indexes, so that
 // its rows are read by the rowids the index found whatever the statistics tell (without them an
-// equality on the kind's index looks the cheaper way, and every row of the kind is read).
+// equality on the kind's index looks the cheaper way, and every row of the kind is read). On
+// MySQL, where the condition of a list read in the searched column's order reads it from the first
+// value holding the text (ContainsInOrderCI), read by the kinds' index by the column whatever the
+// plan would choose: MariaDB looks the kind up in that index for a page in its order and tests the
+// bound on each of the kind's entries before the first value instead of reading from it.
 QString SearchedTable(const QString& table, const QString& condition);
 
 // The text as the trigram index's query of the columns: one phrase with its quotes doubled.

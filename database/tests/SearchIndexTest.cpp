@@ -186,6 +186,23 @@ TEST_P(SearchIndexTest, ATextFewCardsHoldSpreadOverTheTableFindsThePlainLikesRow
     };
     compare("before");
     EXPECT_EQ(Contains({"Nazw"}, QString::fromUtf8("żółć 123")), (QStringList{"X1", "T0107", "T1107", "T0607"}));
+    if (engine() != test::Engine::SQLite) {
+        // A text every card holds is read by the LIKE alone, its trigrams not counted (on Firebird
+        // no further than a hundred and one rows each: the engine would take the IDs of every
+        // card, some hundred microseconds each); a rare one through the trigrams.
+        const bool firebird = engine() == test::Engine::Firebird;
+        RecordStatementRuns(true);
+        QVariantList p;
+        const QString common = ContainsCI("towary", "Nazw", QString::fromUtf8("żółć"), p);
+        const QList<TRecordedStatement> runs = RecordedStatementRuns();
+        RecordStatementRuns(false);
+        EXPECT_EQ(S(common), firebird ? S(LikeCI("Nazw")) : "Nazw LIKE ? ESCAPE '!'");
+        for (const TRecordedStatement& r : runs)
+            if (r.sql.contains(SearchIndexTable("towary", "firma")))
+                EXPECT_TRUE(firebird && r.sql.count("FIRST ") == r.sql.count("FIRST 101 ")) << S(r.sql);
+        p.clear();
+        EXPECT_TRUE(ContainsCI("towary", "Nazw", QString::fromUtf8("żółć 123"), p).contains(firebird ? "ID IN (" : "RID"));
+    }
 
     // Another station's writes, then the same searches.
     QString error;
@@ -818,6 +835,47 @@ TEST_P(KindsIndexTest, AFirstMatchFarIntoTheColumnsOrderFindsThePlainLikesRows) 
               (QStringList{"D1", "D2"}));
     EXPECT_EQ(FoundInOrder("ewid_dep", "ewid", "IDe", "Ro = 'dep'", "Nr", "zimowe"),
               (QStringList{"D1", "D3"}));
+}
+
+// A transport orders' page read in the cargo's order for a text too short for a trigram whose first
+// value lies thousands of orders into it: the plain LIKE's rows; on MariaDB the page reads the
+// kinds' index from that value, not the entries of the kind before it.
+TEST_P(KindsIndexTest, APageInTheColumnsOrderReadsFromTheFirstValueHoldingTheText) {
+    {
+        Transaction tx;
+        for (int n = 1; n <= 3000; ++n)
+            AddDocument(QString("B%1").arg(n, 4, 10, QChar('0')), "ZLT",
+                        QString("Beczki %1").arg(n, 4, 10, QChar('0')), "");
+        for (int n = 1; n <= 3000; ++n)
+            AddDocument(QString("P%1").arg(n, 4, 10, QChar('0')), "ZLT",
+                        QString("Palety %1").arg(n, 4, 10, QChar('0')), "");
+        ASSERT_TRUE(tx.Commit()) << S(LastExecError);
+    }
+    if (engine() == test::Engine::MySql) ASSERT_EQ(ExecSql("ANALYZE TABLE " + Tab("dok")), 1) << S(LastExecError);
+    const QString where = " WHERE Typ = 'ZLT' AND Anul <> 'T' AND ";
+    QVariantList p;
+    const QString condition = ContainsInOrderCI("dok_zt", "RejPRO", "al", p);
+    const QString select =
+        "SELECT * FROM " + SearchedTable("dok", where + condition) + where + condition + " ORDER BY RejPRO, ID";
+    const auto read = [&](const QString& sql) {
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, sql, p)) << S(sql) << ": " << S(LastExecError);
+        QStringList out;
+        for (; !ds.Eof(); ds.Next()) out << ds.Str("ID");
+        return out;
+    };
+    EXPECT_EQ(S(read(select).join(",")),
+              S(Found("dok_zt", "dok", "ID", "Typ = 'ZLT' AND Anul <> 'T'", {"RejPRO"}, "al", true).join(",")));
+    if (engine() != test::Engine::MySql) return;
+    // the index's entries the page read (those a condition pushed to the index tested, and the
+    // ones read on)
+    ASSERT_EQ(ExecSql("FLUSH STATUS"), 1) << S(LastExecError);
+    EXPECT_EQ(read(select + " LIMIT 20").size(), 20);
+    qint64 entries = 0;
+    TDataSet ds;
+    ASSERT_TRUE(OpenQuery(ds, "SHOW SESSION STATUS WHERE Variable_name IN ('Handler_icp_attempts', 'Handler_read_next')"));
+    for (; !ds.Eof(); ds.Next()) entries += ds.Field(1).toLongLong();
+    EXPECT_LT(entries, 200);
 }
 
 // A firm of the version before: the upgrade makes the kinds' indexes from the rows there are,
