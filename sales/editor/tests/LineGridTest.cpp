@@ -360,5 +360,39 @@ TEST(LineGridTest, EditorsGridRepaintsOnlyWhatChanged) {
     ExpectOnlyWhatChangedRepainted<TLineGrid>();
 }
 
+
+// A line changed, or one removed, in the same turn as a line added at the end, before the grid
+// has laid the new row out: the grid shows the change (the line above the new one, the new one
+// itself, a removed line's rows moved up) as it shows painted whole.
+TEST(LineGridTest, ALineChangedAsALineIsAddedIsShown) {
+    struct Case {
+        const char* what;
+        std::function<void(TSalesLineModel&)> step;
+    };
+    auto change = [](TSalesLineModel& model, int row) {
+        TSalesLine changed = model.Lines().at(row);
+        changed.Nazw = "Towar zmieniony";
+        changed.il = 7;
+        model.ReplaceLine(changed);
+    };
+    const Case cases[] = {
+        {"a line above the new one changed", [&](TSalesLineModel& m) { change(m, 1); }},
+        {"the new line changed", [&](TSalesLineModel& m) { change(m, 3); }},
+        {"a line above the new one removed",
+         [](TSalesLineModel& m) { m.RemoveLine(m.Lines().at(0).ID); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSalesLineModel model;
+        const std::unique_ptr<TLineGrid> grid = EditorsGrid(model);
+        grid->show();
+        for (int n = 1; n <= 3; ++n) model.AppendLine(Line(n));
+        OnScreen(grid.get());
+        model.AppendLine(Line(4));
+        c.step(model);
+        ExpectSameAsPaintedAnew(grid.get(), c.what);
+    }
+}
+
 }  // namespace
 }  // namespace trovela
