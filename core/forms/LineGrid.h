@@ -85,6 +85,15 @@ class TLineGridOf : public View {
             Whole();
     }
 
+    // The view paints no change of the rows while its layout is due (it counts on the layout's
+    // whole repaint): a row above those added at the end, changed before the layout, is painted
+    // by it again.
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override {
+        View::dataChanged(topLeft, bottomRight, roles);
+        if (!whole_ && from_ >= 0 && (!topLeft.isValid() || topLeft.row() < from_)) Whole();
+    }
+
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override {
         Whole();
         View::rowsAboutToBeRemoved(parent, start, end);

@@ -2,12 +2,14 @@
 // shows after each line, a line removed in the middle and more lines added, is what the grid shows
 // painted anew from scratch, for the sales grid over its line model and for the purchase grid over
 // its items; and so after the grid is made narrower or wider. An alternate row's cells show what
-// the style paints for them.
+// the style paints for them. The editor's grid repaints only what a step changed.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QPixmap>
 #include <QScreen>
 #include <QScrollBar>
@@ -278,6 +280,117 @@ TEST(LineGridTest, RowsFillingTheGridToThePixelShowWhatTheViewsOwnGridShows) {
             EXPECT_TRUE(afresh == viewsOwn) << "made afresh";
             EXPECT_TRUE(stepwise == viewsOwn) << "filled line by line";
         }
+    }
+}
+
+// What a grid's viewport paints, gathered from its paint events.
+class PaintedRegion : public QObject {
+  public:
+    explicit PaintedRegion(QAbstractItemView* grid) : port_(grid->viewport()) {
+        port_->installEventFilter(this);
+    }
+    ~PaintedRegion() override { port_->removeEventFilter(this); }
+    // What the viewport paints for the step, the window brought up to date after it.
+    QRegion Of(const std::function<void()>& step) {
+        painted_ = {};
+        step();
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        return painted_;
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted_ += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+
+  private:
+    QWidget* port_;
+    QRegion painted_;
+};
+
+// The editor's grid repaints what a step changed and nothing else: a line added, its own row
+// (nothing where it lies below the window's edge); the line at which the scroll bar appears, the
+// name's column it narrows, the strip the bar leaves and the new row; a line changed in place, its
+// row; scrolled to its end, the rows it brings into sight. (The view's own grid, which repaints
+// itself whole at each line, fails it.)
+template <class Grid>
+void ExpectOnlyWhatChangedRepainted() {
+    TSalesLineModel model;
+    const std::unique_ptr<Grid> grid = EditorsGrid<Grid>(model);
+    grid->show();
+    OnScreen(grid.get());
+    PaintedRegion painted(grid.get());
+    QWidget* port = grid->viewport();
+    auto rowArea = [&](int row) {
+        return QRegion(QRect(0, grid->rowViewportPosition(row), port->width(),
+                             grid->rowHeight(row)) & port->rect());
+    };
+    bool barSeen = false;
+    for (int n = 1; n <= 12; ++n) {
+        SCOPED_TRACE(QString("line %1").arg(n).toStdString());
+        const bool bar = grid->verticalScrollBar()->isVisible();
+        const QRegion region = painted.Of([&] { model.AppendLine(Line(n)); });
+        const QRegion added = rowArea(n - 1);
+        if (bar == grid->verticalScrollBar()->isVisible()) {
+            EXPECT_EQ(region, added);
+            continue;
+        }
+        barSeen = true;
+        const QRect name(grid->columnViewportPosition(TSalesLineModel::ColName), 0,
+                         grid->columnWidth(TSalesLineModel::ColName), port->height());
+        const int barWidth = grid->verticalScrollBar()->width();
+        const QRect strip(port->width() - barWidth, 0, barWidth, port->height());
+        EXPECT_TRUE((region - added - name - strip).isEmpty());
+        EXPECT_TRUE(region.contains(added.boundingRect()));
+    }
+    EXPECT_TRUE(barSeen) << "the lines reach past the grid";
+    TSalesLine changed = model.Lines().at(2);
+    changed.il = 7;
+    // (The view repaints the pixel line below the row as well.)
+    const QRegion edited = painted.Of([&] { model.ReplaceLine(changed); });
+    EXPECT_TRUE(edited.contains(rowArea(2).boundingRect()));
+    EXPECT_TRUE((edited - rowArea(2).boundingRect().adjusted(0, 0, 0, 1)).isEmpty());
+    const int top = grid->rowViewportPosition(0);
+    const QRegion scrolled = painted.Of([&] { grid->scrollToBottom(); });
+    const int by = grid->rowViewportPosition(0) - top;  // the rows moved up by
+    ASSERT_LT(by, 0);
+    EXPECT_EQ(scrolled, QRegion(QRect(0, port->height() + by, port->width(), -by)));
+}
+
+TEST(LineGridTest, EditorsGridRepaintsOnlyWhatChanged) {
+    ExpectOnlyWhatChangedRepainted<TLineGrid>();
+}
+
+
+// A line changed, or one removed, in the same turn as a line added at the end, before the grid
+// has laid the new row out: the grid shows the change (the line above the new one, the new one
+// itself, a removed line's rows moved up) as it shows painted whole.
+TEST(LineGridTest, ALineChangedAsALineIsAddedIsShown) {
+    struct Case {
+        const char* what;
+        std::function<void(TSalesLineModel&)> step;
+    };
+    auto change = [](TSalesLineModel& model, int row) {
+        TSalesLine changed = model.Lines().at(row);
+        changed.Nazw = "Towar zmieniony";
+        changed.il = 7;
+        model.ReplaceLine(changed);
+    };
+    const Case cases[] = {
+        {"a line above the new one changed", [&](TSalesLineModel& m) { change(m, 1); }},
+        {"the new line changed", [&](TSalesLineModel& m) { change(m, 3); }},
+        {"a line above the new one removed",
+         [](TSalesLineModel& m) { m.RemoveLine(m.Lines().at(0).ID); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSalesLineModel model;
+        const std::unique_ptr<TLineGrid> grid = EditorsGrid(model);
+        grid->show();
+        for (int n = 1; n <= 3; ++n) model.AppendLine(Line(n));
+        OnScreen(grid.get());
+        model.AppendLine(Line(4));
+        c.step(model);
+        ExpectSameAsPaintedAnew(grid.get(), c.what);
     }
 }
 

@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScopeGuard>
@@ -28,6 +30,8 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
+
+#include <utility>
 
 #include "core/Dates.h"
 #include "core/Globals.h"
@@ -1404,6 +1408,75 @@ TEST_P(SalesOpeningTest, QuickLinesShowWhatTheDraftAndAWholePaintShow) {
 // Typing a code opens the list of codes under the field, which takes the keys for a while: the
 // field is not left then, so what is typed so far is not looked up (a barcode beginning with it
 // would put another card's code and name in the field), and Enter adds the typed code's line.
+// What a widget paints, gathered from its paint events.
+class TPaintedRegion final : public QObject {
+  public:
+    explicit TPaintedRegion(QWidget* w) : w_(w) { w->installEventFilter(this); }
+    ~TPaintedRegion() override { w_->removeEventFilter(this); }
+    QRegion Take() { return std::exchange(painted_, QRegion()); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted_ += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+
+  private:
+    QWidget* w_;
+    QRegion painted_;
+};
+
+// A line typed by its code with Enter repaints its own row of the grid, not the rows above it
+// nor the empty grid below (nothing where it lies below the grid's edge, and at the line that
+// brings the scroll bar only the name's column it narrows, the strip the bar leaves and the new
+// row), and the window shows what painting it anew shows.
+TEST_P(SalesOpeningTest, ALineTypedByCodeRepaintsItsOwnRowOfTheGrid) {
+    TFfaktAddL* ed = Editor();
+    ASSERT_TRUE(ed);
+    ASSERT_EQ(AddCard("T.A", "A", SoldAt100("Towar A", "T") << Row{{"STAN", 100.0}}), 1);
+    OnNewInvoiceLines(ed, [&] {
+        ed->Ekod->setFocus();
+        QTableView* grid = ed->SG;
+        QWidget* port = grid->viewport();
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+        TPaintedRegion painted(port);
+        const int rowsSeen = port->height() / grid->verticalHeader()->defaultSectionSize();
+        bool barSeen = false;
+        for (int n = 1; n <= rowsSeen + 3; ++n) {
+            SCOPED_TRACE(n);
+            const bool bar = grid->verticalScrollBar()->isVisible();
+            painted.Take();
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, "A");
+            QApplication::sendEvent(ed->Ekod, &press);
+            PressEnter(ed->Ekod);
+            for (int i = 0; i < 4; ++i) QApplication::processEvents();
+            const QRegion region = painted.Take();
+            EXPECT_EQ(ed->Lines->rowCount(), n);
+            if (ed->Lines->rowCount() != n) break;
+            const QRegion added(QRect(0, grid->rowViewportPosition(n - 1), port->width(),
+                                      grid->rowHeight(n - 1)) & port->rect());
+            if (bar == grid->verticalScrollBar()->isVisible()) {
+                EXPECT_EQ(region, added) << "painted " << S(QString("%1,%2 %3x%4")
+                    .arg(region.boundingRect().x()).arg(region.boundingRect().y())
+                    .arg(region.boundingRect().width()).arg(region.boundingRect().height()));
+            } else {
+                barSeen = true;
+                const QRect name(grid->columnViewportPosition(TSalesLineModel::ColName), 0,
+                                 grid->columnWidth(TSalesLineModel::ColName), port->height());
+                const int barWidth = grid->verticalScrollBar()->width();
+                const QRect strip(port->width() - barWidth, 0, barWidth, port->height());
+                EXPECT_TRUE((region - added - name - strip).isEmpty());
+                EXPECT_TRUE(region.contains(added.boundingRect()));
+            }
+            const QImage shown = ed->screen()->grabWindow(ed->winId()).toImage().convertToFormat(
+                QImage::Format_RGB32);
+            const QImage anew = ed->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            EXPECT_FALSE(shown.isNull());
+            EXPECT_TRUE(shown == anew) << "the window does not show what painting it anew shows";
+        }
+        EXPECT_TRUE(barSeen) << "the lines reach past the grid";
+        return CloseAnsweringYes(ed);
+    });
+}
+
 TEST_P(SalesOpeningTest, TheCodeListOpenedWhileTypingKeepsTheTypedCode) {
     TFfaktAddL* ed = Editor();
     ASSERT_TRUE(ed);
