@@ -26,6 +26,17 @@
 namespace trovela {
 namespace {
 
+// What the screen shows of a window shown; it is hidden again after.
+QImage ShownAndHidden(QWidget& window) {
+    window.show();
+    for (int i = 0; i < 6; ++i) QApplication::processEvents();
+    const QImage shown = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(
+        QImage::Format_RGB32);
+    window.hide();
+    QApplication::processEvents();
+    return shown;
+}
+
 // A window shown again for every document, as the editors are: a heading and a button on its
 // ground, tabs whose first page holds a group box of fields and one of a client holding tabs of
 // their own, whose page holds a group box of a note.
@@ -103,15 +114,7 @@ struct Dialog {
     }
 
     // What the screen shows of the window shown (it is hidden again after).
-    QImage Shown() {
-        window.show();
-        for (int i = 0; i < 6; ++i) QApplication::processEvents();
-        const QImage shown = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(
-            QImage::Format_RGB32);
-        window.hide();
-        QApplication::processEvents();
-        return shown;
-    }
+    QImage Shown() { return ShownAndHidden(window); }
 };
 
 // The smallest rectangle holding every pixel that differs between two pictures of a size.
@@ -282,15 +285,7 @@ TEST(KeptLooksTest, AScrollBarShownAgainIsCopiedAndShowsEachScroll) {
             looks->WatchWindow();
             looks->CoverShowings();
         }
-        QImage Shown() {
-            window.show();
-            for (int i = 0; i < 6; ++i) QApplication::processEvents();
-            const QImage shown = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(
-                QImage::Format_RGB32);
-            window.hide();
-            QApplication::processEvents();
-            return shown;
-        }
+        QImage Shown() { return ShownAndHidden(window); }
     };
     struct Paints : QObject {
         int n = 0;

@@ -35,6 +35,7 @@
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
+#include <functional>
 #include <type_traits>
 #include "warehouse/StockDocs.h"
 #include "core/forms/SteadyLabel.h"
@@ -1193,6 +1194,56 @@ TEST_P(WarehouseScreens, TheLineDialogShownInTurnActiveAndInactiveIsCopiedInBoth
     f.BkonClick();
 }
 
+// The line dialog of an issue window shown for goods and left by Esc: what the screen shows of it
+// (the field with the focus blacked out: it paints itself at every showing, its text selected or
+// not as the showing left it) and the widgets that received a paint of their own at the showing
+// (any of them, at any depth, but the widget laid over the dialog for a showing's paint), watched
+// when asked. What `with` does runs once the showing is painted, before the Esc.
+class TShownLineDialog final : public QObject {
+public:
+    explicit TShownLineDialog(TFdWZAdd& window) : window_(window) {}
+    QImage Show(const QString& kod, bool watch, const std::function<void(TFpozAdd*)>& with = {}) {
+        QImage screen;
+        TestUi().modalHandlers["TFpozAdd"] = [&](QDialog* d) {
+            auto* ed = static_cast<TFpozAdd*>(d);
+            if (watch && watched_ != ed) {
+                for (QWidget* w : ed->findChildren<QWidget*>())
+                    if (!w->testAttribute(Qt::WA_TransparentForMouseEvents)) w->installEventFilter(this);
+                watched_ = ed;
+            }
+            painted.clear();
+            d->show();
+            // The issue's window is the active one (the offscreen screens leave a window shown
+            // again inactive, a window shown the first time active).
+            window_.activateWindow();
+            for (int i = 0; i < 4; ++i) QApplication::processEvents();
+            screen = d->screen()->grabWindow(d->winId()).toImage().convertToFormat(
+                QImage::Format_RGB32);
+            if (QWidget* focus = d->focusWidget())
+                QPainter(&screen).fillRect(QRect(focus->mapTo(d, QPoint()), focus->size()),
+                                           Qt::black);
+            if (with) with(ed);
+            ed->BkonClick();
+            return d->result();
+        };
+        window_.Picker->Esz->setText(kod);
+        window_.Picker->ApplySearch();
+        window_.OpenLineFromGoods();
+        return screen;
+    }
+    QSet<QObject*> painted;  // at the last showing watched
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint) painted.insert(o);
+        return false;
+    }
+
+private:
+    TFdWZAdd& window_;
+    TFpozAdd* watched_ = nullptr;
+};
+
 // The line dialog shown again for each line shows what a dialog made anew shows for the line (a
 // goods with a long price history, one with none, after a quantity typed and left by Esc), and
 // from the third showing on none of its widgets receives a paint of its own but the one with the
@@ -1206,44 +1257,14 @@ TEST_P(WarehouseScreens, TheLineDialogShownAgainPaintsItsUnchangedWidgetsInOneGo
     TFdWZAdd f;
     f.OpenMode = "N";
     f.show();
-    // The paints reaching the dialog's widgets (any of them, at any depth, but the widget laid
-    // over it for a showing's paint).
-    struct Reached : QObject {
-        QSet<QObject*> painted;
-        bool eventFilter(QObject* o, QEvent* e) override {
-            if (e->type() == QEvent::Paint) painted.insert(o);
-            return false;
-        }
-    } reached;
-    TFpozAdd* watchedDialog = nullptr;
+    TShownLineDialog dialog(f);
     // What the screen shows of the dialog for the goods (the quantity typed in it before Esc
     // when given) and the widgets painted but the one with the focus and those in it.
     auto shown = [&](const QString& kod, const QString& typed, QStringList* painted) {
-        QImage screen;
-        TestUi().modalHandlers["TFpozAdd"] = [&](QDialog* d) {
-            auto* ed = static_cast<TFpozAdd*>(d);
-            if (painted && watchedDialog != ed) {
-                for (QWidget* w : ed->findChildren<QWidget*>())
-                    if (!w->testAttribute(Qt::WA_TransparentForMouseEvents))
-                        w->installEventFilter(&reached);
-                watchedDialog = ed;
-            }
-            reached.painted.clear();
-            d->show();
-            // The issue's window is the active one (the offscreen screens leave a window shown
-            // again inactive, a window shown the first time active).
-            f.activateWindow();
-            for (int i = 0; i < 4; ++i) QApplication::processEvents();
-            screen = d->screen()->grabWindow(d->winId()).toImage().convertToFormat(
-                QImage::Format_RGB32);
-            // The field with the focus paints itself at every showing, its text selected or not
-            // as the showing left it: it is left out of the comparison.
-            QWidget* focus = d->focusWidget();
-            if (focus)
-                QPainter(&screen).fillRect(QRect(focus->mapTo(d, QPoint()), focus->size()),
-                                           Qt::black);
+        return dialog.Show(kod, painted, [&](TFpozAdd* ed) {
+            QWidget* focus = ed->focusWidget();
             if (painted)
-                for (QObject* o : reached.painted) {
+                for (QObject* o : dialog.painted) {
                     auto* w = static_cast<QWidget*>(o);
                     if (!focus || (w != focus && !focus->isAncestorOf(w)))
                         *painted << w->objectName() + ":" + w->metaObject()->className();
@@ -1259,13 +1280,7 @@ TEST_P(WarehouseScreens, TheLineDialogShownAgainPaintsItsUnchangedWidgetsInOneGo
                 QApplication::processEvents();
                 EXPECT_EQ(S(ed->Ei->text()), S(typed));
             }
-            ed->BkonClick();
-            return d->result();
-        };
-        f.Picker->Esz->setText(kod);
-        f.Picker->ApplySearch();
-        f.OpenLineFromGoods();
-        return screen;
+        });
     };
     struct Showing {
         const char* kod;
@@ -1324,46 +1339,15 @@ TEST_P(WarehouseScreens, TheLineDialogCopiesTheScrollBarOfALongPriceHistory) {
     TFdWZAdd f;
     f.OpenMode = "N";
     f.show();
-    // The paints reaching the dialog's widgets (but the widget laid over it for a showing).
-    struct Reached : QObject {
-        QSet<QObject*> painted;
-        bool eventFilter(QObject* o, QEvent* e) override {
-            if (e->type() == QEvent::Paint) painted.insert(o);
-            return false;
-        }
-    } reached;
-    TFpozAdd* watchedDialog = nullptr;
+    TShownLineDialog dialog(f);
     bool scrolls = false;
     // What the screen shows of the dialog for the goods, and whether its scroll bar painted
-    // itself; the line is left by Esc.
+    // itself.
     auto shown = [&](const QString& kod, bool* barPainted) {
-        QImage screen;
-        TestUi().modalHandlers["TFpozAdd"] = [&](QDialog* d) {
-            auto* ed = static_cast<TFpozAdd*>(d);
-            if (barPainted && watchedDialog != ed) {
-                for (QWidget* w : ed->findChildren<QWidget*>())
-                    if (!w->testAttribute(Qt::WA_TransparentForMouseEvents))
-                        w->installEventFilter(&reached);
-                watchedDialog = ed;
-            }
-            reached.painted.clear();
-            d->show();
-            f.activateWindow();
-            for (int i = 0; i < 4; ++i) QApplication::processEvents();
-            screen = d->screen()->grabWindow(d->winId()).toImage().convertToFormat(
-                QImage::Format_RGB32);
-            if (QWidget* focus = d->focusWidget())
-                QPainter(&screen).fillRect(QRect(focus->mapTo(d, QPoint()), focus->size()),
-                                           Qt::black);
+        return dialog.Show(kod, barPainted, [&](TFpozAdd* ed) {
             scrolls = ed->SG->verticalScrollBar()->isVisible();
-            if (barPainted) *barPainted = reached.painted.contains(ed->SG->verticalScrollBar());
-            ed->BkonClick();
-            return d->result();
-        };
-        f.Picker->Esz->setText(kod);
-        f.Picker->ApplySearch();
-        f.OpenLineFromGoods();
-        return screen;
+            if (barPainted) *barPainted = dialog.painted.contains(ed->SG->verticalScrollBar());
+        });
     };
     const QStringList showings{"E1", "E1", "E1", "E1", "C1", "E1", "E1"};
     QList<QImage> screens;
