@@ -1841,16 +1841,15 @@ bool TSqlRowModel::ReadSelect(const QString& select, const QVariantList& params,
 void TSqlRowModel::fetchMore(const QModelIndex& parent) {
     if (!canFetchMore(parent)) return;
     QList<QVector<QVariant>> page;
-    // After a far row the next rows are sought after the last one read, not counted off.
-    bool ok;
+    // After a far row the next rows are sought after the last one read, not counted off; where
+    // no seek can be made after it (an empty answer: its order value is null) they are counted off.
+    QString select;
+    QVariantList params;
     if (RowsAfter && unread_ > 0 && !rows_.isEmpty() && !rows_.last().isEmpty() &&
-        SupportsPageClause(DialectOfTag(Tag))) {
-        QVariantList params;
-        const QString select = RowsAfter(Row(int(rows_.size()) - 1), params);
-        ok = ReadSelect(select, params, PageSize, page);
-    } else {
-        ok = ReadPage(rows_.size(), PageSize, page);
-    }
+        SupportsPageClause(DialectOfTag(Tag)))
+        select = RowsAfter(Row(int(rows_.size()) - 1), params);
+    const bool ok = select.isEmpty() ? ReadPage(rows_.size(), PageSize, page)
+                                     : ReadSelect(select, params, PageSize, page);
     if (!ok) {
         atEnd_ = true;
         return;

@@ -1341,6 +1341,17 @@ TEST_P(FormKitEngineTest, FarRowIsReadWithItsPageAndTheRowsBetweenWhenShown) {
     ASSERT_EQ(s.rowCount(), kRows);
     for (int r = far - 200; r < kRows; ++r) ASSERT_EQ(s.Id(r), RowId(r + 1)) << r;
     EXPECT_EQ(m.CountUpTo(kRows), kRows);
+
+    // Where no seek can be made after the last row read (the list answers none: its order value
+    // is null), the rows after it are counted off, not taken for the end of the list.
+    TSqlRowModel c;
+    c.PageSize = 100;
+    ASSERT_TRUE(c.SetQuery("SELECT ID, Nazw FROM " + Tab("probe") + " ORDER BY ID"));
+    ASSERT_EQ(c.ShowPosition(far, from, {RowId(far + 1)}), far);
+    c.RowsAfter = [](const TSqlRow&, QVariantList&) { return QString(); };
+    while (c.canFetchMore({})) c.fetchMore({});
+    ASSERT_EQ(c.rowCount(), kRows);
+    for (int r = far - 200; r < kRows; ++r) ASSERT_EQ(c.Id(r), RowId(r + 1)) << r;
     EXPECT_EQ(TSqlRowModel::CountText(-1), "ponad 1000");
 }
 
