@@ -363,6 +363,13 @@ TEST(PaymentStations, DISABLED_Station) {
     c.channel = "k";
     c.now = amount;
     c.paidBefore = QueryValue("SELECT Zap FROM " + Tab("faktury") + " WHERE ID = ?", {"R1"}).toDouble();
+    // A station that reads the invoice after the moment (its process started late on a busy
+    // machine) may have read another station's payment, which its dialog would have shown: it
+    // pays nothing, and the test runs again.
+    if (QDateTime::currentMSecsSinceEpoch() >= start) {
+        std::cout << "[ station ] late" << std::endl;
+        std::exit(4);
+    }
     while (QDateTime::currentMSecsSinceEpoch() < start) QThread::msleep(1);
     const RecordedPayment r = RecordConfirmedPayment(c);
     Fkontrol = nullptr;
@@ -381,44 +388,54 @@ TEST_P(PaymentStationsTest, StationsPayingOneInvoiceAtOnceNeverOverpayIt) {
         int paid;
     } cases[] = {{49.20, 1}, {12.30, 4}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.amount);
-        ASSERT_EQ(ExecSql("DELETE FROM " + Tab("faktury")), 1);
-        AddInvoice("R1", "FV/R1", 49.20);
-        const double allocatedBefore =
-            QueryValue("SELECT COALESCE(SUM(Wart), 0) FROM " + Tab("platny")).toDouble();
-        const qint64 start = QDateTime::currentMSecsSinceEpoch() + 3000;
-        std::vector<std::unique_ptr<QProcess>> stations;
-        for (int i = 0; i < 4; ++i) {
-            auto p = std::make_unique<QProcess>();
-            QProcessEnvironment env = test::StationEnvironment(db_->Settings());
-            env.insert("TROVELA_WORKER_START", QString::number(start));
-            env.insert("TROVELA_WORKER_AMOUNT", QString::number(c.amount));
-            p->setProcessEnvironment(env);
-            p->setProcessChannelMode(QProcess::MergedChannels);
-            p->start(QCoreApplication::applicationFilePath(),
-                     {"--gtest_also_run_disabled_tests",
-                      "--gtest_filter=PaymentStations.DISABLED_Station"});
-            stations.push_back(std::move(p));
-        }
-        int paid = 0;
-        for (auto& p : stations) {
-            ASSERT_TRUE(p->waitForFinished(120000));
-            const QByteArray out = p->readAll();
-            EXPECT_TRUE(p->exitCode() == 0 || p->exitCode() == 3) << out.right(2000).constData();
-            // On a server the loser waits for the row and is told why; an SQLite file may refuse
-            // it the write itself (a busy database) before it reads the row.
-            if (p->exitCode() == 0) {
-                ++paid;
-            } else if (GetParam() == test::Engine::MySql) {
-                EXPECT_TRUE(out.contains("opłacony na innym stanowisku")) << out.right(2000).constData();
+        // Run again (three times at most) when a station came late to the moment.
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            SCOPED_TRACE(testing::Message() << c.amount << ", attempt " << attempt);
+            ASSERT_EQ(ExecSql("DELETE FROM " + Tab("faktury")), 1);
+            AddInvoice("R1", "FV/R1", 49.20);
+            const double allocatedBefore =
+                QueryValue("SELECT COALESCE(SUM(Wart), 0) FROM " + Tab("platny")).toDouble();
+            const qint64 start = QDateTime::currentMSecsSinceEpoch() + 3000;
+            std::vector<std::unique_ptr<QProcess>> stations;
+            for (int i = 0; i < 4; ++i) {
+                auto p = std::make_unique<QProcess>();
+                QProcessEnvironment env = test::StationEnvironment(db_->Settings());
+                env.insert("TROVELA_WORKER_START", QString::number(start));
+                env.insert("TROVELA_WORKER_AMOUNT", QString::number(c.amount));
+                p->setProcessEnvironment(env);
+                p->setProcessChannelMode(QProcess::MergedChannels);
+                p->start(QCoreApplication::applicationFilePath(),
+                         {"--gtest_also_run_disabled_tests",
+                          "--gtest_filter=PaymentStations.DISABLED_Station"});
+                stations.push_back(std::move(p));
             }
+            int paid = 0;
+            bool late = false;
+            for (auto& p : stations) {
+                ASSERT_TRUE(p->waitForFinished(120000));
+                const QByteArray out = p->readAll();
+                if (p->exitCode() == 4 && attempt < 3) {
+                    late = true;
+                    continue;
+                }
+                EXPECT_TRUE(p->exitCode() == 0 || p->exitCode() == 3) << out.right(2000).constData();
+                // On a server the loser waits for the row and is told why; an SQLite file may refuse
+                // it the write itself (a busy database) before it reads the row.
+                if (p->exitCode() == 0) {
+                    ++paid;
+                } else if (GetParam() == test::Engine::MySql) {
+                    EXPECT_TRUE(out.contains("opłacony na innym stanowisku")) << out.right(2000).constData();
+                }
+            }
+            if (late) continue;
+            EXPECT_EQ(paid, c.paid);
+            const double zap = Num("faktury", "Zap", "R1");
+            EXPECT_NEAR(zap, 49.20, 0.001);
+            EXPECT_NEAR(QueryValue("SELECT COALESCE(SUM(Wart), 0) FROM " + Tab("platny")).toDouble() -
+                            allocatedBefore,
+                        zap, 0.001);
+            break;
         }
-        EXPECT_EQ(paid, c.paid);
-        const double zap = Num("faktury", "Zap", "R1");
-        EXPECT_NEAR(zap, 49.20, 0.001);
-        EXPECT_NEAR(QueryValue("SELECT COALESCE(SUM(Wart), 0) FROM " + Tab("platny")).toDouble() -
-                        allocatedBefore,
-                    zap, 0.001);
     }
 }
 
