@@ -113,11 +113,10 @@ void AddEquals(TClientQuery& q, const QString& column, const QString& value) {
 }
 
 // On the embedded database a list searched from the start of its order column alone (no other
-// filter), when more than
-// kFewMatches clients begin with the text (counted in the column's upper-case index alone), is
-// read in its order down the column's own index from the least text that can match, so that its
-// first page comes without every match sorted; fewer are left to the engine's choice (read by
-// the upper-case index and sorted).
+// filter), when more than kFewMatches clients begin with the text (counted in the column's
+// upper-case index alone), is read in its order down the column's own index from the least text
+// that can match, so that its first page comes without every match sorted; fewer are left to the
+// engine's choice (read by the upper-case index and sorted).
 void SeekOrderIndexForMany(TClientQuery& q, const QString& text) {
     if (text.isEmpty() || DialectOfTag(0) != SqlDialect::SQLite) return;
     constexpr int kFewMatches = 1000;
