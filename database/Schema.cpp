@@ -242,6 +242,34 @@ QString IndexName(const TableDef& table, const IndexDef& index, const QString& p
     return head + "_" + Code4(table.name) + Code4(index.columns.join(','));
 }
 
+bool IndexIsLive(const QString& table, const QString& name, int tag) {
+    const SqlDialect d = DialectOfTag(tag);
+    if (d != SqlDialect::SQLite && d != SqlDialect::MySql) return false;
+    // The answers for the connection as it stands: an upgrade or another database starts anew.
+    static quint64 generation = 0;
+    static QHash<QString, bool> live;
+    const quint64 now = ConnectionGeneration(tag);
+    if (now != generation) {
+        generation = now;
+        live.clear();
+    }
+    const QString key = QString::number(tag) + ":" + Tab(table).toLower() + ":" + name.toLower();
+    auto it = live.find(key);
+    if (it == live.end()) {
+        const QVariant n =
+            d == SqlDialect::SQLite
+                ? QueryValue("SELECT COUNT(*) FROM sqlite_master WHERE type = ? AND LOWER(name) = ?",
+                             {QString("index"), name.toLower()}, tag)
+                : QueryValue("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE "
+                             "TABLE_SCHEMA = DATABASE() AND LOWER(TABLE_NAME) = ? AND "
+                             "LOWER(INDEX_NAME) = ?",
+                             {Tab(table).toLower(), name.toLower()}, tag);
+        if (!n.isValid()) return false;
+        it = live.insert(key, n.toInt() > 0);
+    }
+    return *it;
+}
+
 QString LiveIndexName(const QString& table, const QStringList& columns, int tag) {
     if (DialectOfTag(tag) != SqlDialect::SQLite) return {};
     const TableDef* def = FindTable(table);
@@ -251,24 +279,7 @@ QString LiveIndexName(const QString& table, const QStringList& columns, int tag)
         if (i.columns.join(',').compare(columns.join(','), Qt::CaseInsensitive) == 0) declared = &i;
     if (!declared) return {};
     const QString name = IndexName(*def, *declared, SessionFirmPrefix);
-    // The answers for the connection as it stands: an upgrade or another database starts anew.
-    static quint64 generation = 0;
-    static QHash<QString, bool> live;
-    const quint64 now = ConnectionGeneration(tag);
-    if (now != generation) {
-        generation = now;
-        live.clear();
-    }
-    const QString key = QString::number(tag) + ":" + name.toLower();
-    auto it = live.find(key);
-    if (it == live.end()) {
-        const QVariant n = QueryValue(
-            "SELECT COUNT(*) FROM sqlite_master WHERE type = ? AND LOWER(name) = ?",
-            {QString("index"), name.toLower()}, tag);
-        if (!n.isValid()) return {};
-        it = live.insert(key, n.toInt() > 0);
-    }
-    return *it ? name : QString();
+    return IndexIsLive(table, name, tag) ? name : QString();
 }
 
 QString IndexedBy(const QString& table, const QStringList& columns, int tag) {

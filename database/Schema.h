@@ -91,6 +91,9 @@ QString PhysicalTableName(const TableDef& table, const QString& prefix);
 // database, and at most 29 characters for the longest prefix.
 QString IndexName(const TableDef& table, const IndexDef& index, const QString& prefix);
 
+// Whether the firm's database holds the index of that name on the table (SQLite and MariaDB; false
+// on other engines), asked once per connection as it stands.
+bool IndexIsLive(const QString& table, const QString& name, int tag = 0);
 // The name of the table's index over exactly these columns (as the list above names them) when
 // the open SQLite database of the connection has it, empty otherwise (another engine, an index
 // the list does not declare or the database lacks). What a firm's database holds is asked once

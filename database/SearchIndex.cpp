@@ -609,23 +609,7 @@ QString MySqlKindsIndex(const SearchIndexDef& def, const QString& column, int ta
             found = &i;
     if (!found) return {};
     const QString name = IndexName(*t, *found, SessionFirmPrefix);
-    static quint64 generation = 0;
-    static QHash<QString, bool> live;
-    const quint64 now = ConnectionGeneration(tag);
-    if (now != generation) {
-        generation = now;
-        live.clear();
-    }
-    const QString key = QString::number(tag) + ":" + Tab(def.table).toLower() + ":" + name.toLower();
-    auto it = live.find(key);
-    if (it == live.end()) {
-        const QVariant n = QueryValue("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = "
-                                      "DATABASE() AND LOWER(TABLE_NAME) = ? AND LOWER(INDEX_NAME) = ?",
-                                      {Tab(def.table).toLower(), name.toLower()}, tag);
-        if (!n.isValid()) return {};
-        it = live.insert(key, n.toInt() > 0);
-    }
-    return *it ? name : QString();
+    return IndexIsLive(def.table, name, tag) ? name : QString();
 }
 
 }  // namespace
