@@ -244,9 +244,10 @@ void BM_ClickClientWindowFirstOpen(benchmark::State& st) {
 }
 BENCHMARK(BM_ClickClientWindowFirstOpen)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-// The first opening of the session, or the first after a write to the clients: the positions of
-// the list's order, which its caption is counted from (and the far locates of its search box),
-// are read as well (each pass forgets them, untimed).
+// The first opening of the session, or the first after a write to the clients: the caption's
+// count of the list is read as well (one count, kept with the positions of the list's order,
+// which the far locates of its search box read as far as they need; each pass forgets them,
+// untimed).
 void BM_ClickClientWindowFirstOpenOfSession(benchmark::State& st) {
     if (!bench::OpenBenchFirmOrSkip(st)) return;
     bench::RunTimedFirstOpens(st, NewClientWindow, CaptionFault, [] { ForgetOrderedPositions(); });

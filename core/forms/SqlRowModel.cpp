@@ -369,6 +369,17 @@ struct OrderPositions {
     // The database's state at which the positions were found older than another connection's
     // commit (they may be off); "" while they are true.
     QString staleAt;
+    // The rows of the whole list, -1 while not counted. It outlives the positions' being off
+    // after a commit that changed the order column alone (which moves rows, but neither adds nor
+    // removes any): the changes of the rows and of the other columns the list reads are then as
+    // they were (members).
+    qint64 total = -1;
+    qint64 members = -1;
+    QString orderOnly;  // the order column (upper case) when no condition of the list reads it
+    // Positions of the list read before such a commit (off by the rows it moved, so never counted
+    // from): where a row lies about, to tell from which end of the list its count is shorter.
+    std::vector<QByteArray> hintKeys;
+    std::vector<qint64> hintBefore;
 };
 
 std::list<OrderPositions>& KeptPositions() {
@@ -430,8 +441,10 @@ QStringList CountedTables(const QSet<QString>& words, int tag) {
 }
 
 // The changes of the rows of the positions' tables and of the columns their list reads, counted
-// so far (-1 when they cannot be read).
-qint64 ChangesOf(const OrderPositions& p, int tag) {
+// so far (-1 when they cannot be read); with members, also those of the rows and the columns
+// other than an order column read by no condition (p.orderOnly).
+qint64 ChangesOf(const OrderPositions& p, int tag, qint64* members = nullptr) {
+    if (members) *members = -1;
     if (p.counted.isEmpty()) return -1;
     QStringList marks;
     QVariantList params;
@@ -444,11 +457,15 @@ qint64 ChangesOf(const OrderPositions& p, int tag) {
                            marks.join(", ") + ")",
                    params))
         return -1;
-    qint64 n = 0;
+    qint64 n = 0, m = 0;
     for (; !ds.Eof(); ds.Next()) {
         const QString column = ds.Str("KOLUMNA");
-        if (column == "*" || p.words.contains(column)) n += ds.Field("N").toLongLong();
+        if (column != "*" && !p.words.contains(column)) continue;
+        const qint64 changes = ds.Field("N").toLongLong();
+        n += changes;
+        if (column != p.orderOnly) m += changes;
     }
+    if (members) *members = m;
     return n;
 }
 
@@ -469,32 +486,67 @@ bool StillTrue(OrderPositions& p, int tag) {
     return true;
 }
 
+// What a list's positions, dropped when found off, leave to those read next: the rows of the
+// list while the changes of its members stay as counted, and where its rows lay.
+struct CarriedTotal {
+    QString list;
+    qint64 total = -1;
+    qint64 members = -1;
+    std::vector<QByteArray> keys;
+    std::vector<qint64> before;
+};
+CarriedTotal& Carried() {
+    static CarriedTotal carried;
+    return carried;
+}
+
+void DropPositions(std::list<OrderPositions>::iterator it) {
+    CarriedTotal& c = Carried();
+    c = {};
+    if (it->total >= 0 && it->members >= 0) {
+        c.list = it->list;
+        c.total = it->total;
+        c.members = it->members;
+        c.keys = it->keys.empty() ? it->hintKeys : it->keys;
+        c.before = it->keys.empty() ? it->hintBefore : it->before;
+    }
+    KeptPositions().erase(it);
+}
+
 // The list's positions while they are true. After another connection's commit they are read
 // again, at once when reread is set; otherwise not before a later call finds the database as this
 // one left it (while other stations keep committing, a reading of every position would be undone
 // before the next locate, and costs more than counting the rows before one row), and countDirect
-// tells the caller to count this time.
+// tells the caller to count this time (stale then points to the positions found off, whose total
+// holds while it is not -1).
 OrderPositions* FindPositions(const QString& text, const QString& stamp, int tag,
-                              bool reread = true, bool* countDirect = nullptr) {
+                              bool reread = true, bool* countDirect = nullptr,
+                              const OrderPositions** stale = nullptr) {
     auto& kept = KeptPositions();
     for (auto it = kept.begin(); it != kept.end(); ++it) {
         if (it->list != text) continue;
         // Only a commit of another connection to the same database (the connection kept) waits.
         const bool sameConnection =
             it->stamp.section(':', 0, 0) == stamp.section(':', 0, 0);
-        // Another connection's commits that changed nothing the list reads leave it as it was.
-        if (it->stamp != stamp && sameConnection && it->changes >= 0 &&
-            ChangesOf(*it, tag) == it->changes) {
-            it->stamp = stamp;
-            it->staleAt.clear();
+        // Another connection's commits that changed nothing the list reads leave it as it was;
+        // those that changed the order column alone leave its total.
+        if (it->stamp != stamp && sameConnection && it->changes >= 0) {
+            qint64 members = -1;
+            if (ChangesOf(*it, tag, &members) == it->changes) {
+                it->stamp = stamp;
+                it->staleAt.clear();
+            } else if (members < 0 || members != it->members) {
+                it->total = -1;
+            }
         }
         if (it->stamp != stamp && sameConnection && !reread && it->staleAt != stamp) {
             it->staleAt = stamp;
             if (countDirect) *countDirect = true;
+            if (stale) *stale = &*it;
             return nullptr;
         }
         if (it->stamp != stamp || !StillTrue(*it, tag)) {
-            kept.erase(it);
+            DropPositions(it);
             return nullptr;
         }
         kept.splice(kept.begin(), kept, it);
@@ -608,9 +660,21 @@ OrderPositions* StartPositions(const TOrderedList& list, int tag, const QString&
     p.stamp = stamp;
     p.ownWrites = OwnWriteCount(tag);
     p.words = WordsOf(list.from + ' ' + list.orderField + ' ' + list.idField);
+    const QString order = list.orderField.toUpper();
+    if (WordsOf(list.orderField) == QSet<QString>{order} && order != list.idField.toUpper() &&
+        !WordsOf(list.from).contains(order))
+        p.orderOnly = order;
     // The changes are read before the positions: a commit between the two is seen as a change.
     p.counted = CountedTables(p.words, tag);
-    p.changes = ChangesOf(p, tag);
+    p.changes = ChangesOf(p, tag, &p.members);
+    // The total of the list's positions dropped last holds while its members' changes do.
+    CarriedTotal& carried = Carried();
+    if (carried.list == text && p.members >= 0 && carried.members == p.members) {
+        p.total = carried.total;
+        p.hintKeys = std::move(carried.keys);
+        p.hintBefore = std::move(carried.before);
+    }
+    carried = {};
     const QVariant nulls = QueryValue(
         "SELECT COUNT(*) " + list.from + " AND " + list.orderField + " IS NULL", list.params, tag);
     if (!nulls.isValid()) return nullptr;
@@ -627,6 +691,7 @@ OrderPositions* PositionsToEnd(OrderPositions* p, const TOrderedList& list, int 
                                int steps = -1, bool* more = nullptr) {
     if (!p || !p->usable) return p;
     if (!ReadPositionsOn(*p, list, tag, steps, more)) {
+        p->total = -1;
         KeptPositions().remove_if([p](const OrderPositions& k) { return &k == p; });
         return nullptr;
     }
@@ -642,7 +707,10 @@ QString ListChangeTriggerName(const QString& table, const QString& column) {
     return t + "_zlk_" + column.toLower();
 }
 
-void ForgetOrderedPositions() { KeptPositions().clear(); }
+void ForgetOrderedPositions() {
+    KeptPositions().clear();
+    Carried() = {};
+}
 
 namespace {
 OrderPositions* PreparedPositions(const TOrderedList& list, int tag, int steps, bool* more) {
@@ -666,42 +734,86 @@ bool PrepareOrderedPositionsPart(const TOrderedList& list, int steps, int tag) {
     return p && p->usable && more;
 }
 
+namespace {
+// The rows before the nearest of the positions at or before the value, -1 when none is.
+qint64 NearestBefore(const std::vector<QByteArray>& keys, const std::vector<qint64>& before,
+                     const QByteArray& k) {
+    const auto it = std::upper_bound(keys.begin(), keys.end(), k);
+    return it == keys.begin() ? -1 : before[size_t(it - keys.begin()) - 1];
+}
+// Where the row of the value lies about, by the positions and those read before them.
+qint64 RoughlyBefore(const OrderPositions& p, const QByteArray& k) {
+    return std::max(NearestBefore(p.keys, p.before, k), NearestBefore(p.hintKeys, p.hintBefore, k));
+}
+// The rows before the value counted from the end of the list of so many rows: those of the value
+// and after it taken from them. -1 when the count failed.
+qint64 RowsBeforeValueFromEnd(const TOrderedList& list, const QVariant& key, qint64 total,
+                              int tag) {
+    RangeCounter rest(list, tag);
+    if (!rest.Add(list.orderField + ">=?", {key})) return -1;
+    return total - rest.Count();
+}
+}  // namespace
+
 qint64 OrderedRowsBefore(const TOrderedList& list, const QVariant& key, const QString& id,
                          int tag) {
     const QString& order = list.orderField;
     RangeCounter count(list, tag);
     if (key.isNull() || !key.isValid())
         return count.Add(order + " IS NULL AND " + list.idField + "<?", {id}) ? count.Count() : -1;
+    // The rows before the row among those of its value, added to the rows before the value.
+    const auto ties = [&](qint64 valueBefore) {
+        RangeCounter same(list, tag);
+        if (valueBefore < 0 || !same.Add(order + "=? AND " + list.idField + "<?", {key, id}))
+            return qint64(-1);
+        return valueBefore + same.Count();
+    };
     // From the nearest known position at or before the value, when the positions are at hand.
     const QString stamp = key.typeId() == QMetaType::QString ? DatabaseStamp(tag) : QString();
     if (!stamp.isEmpty()) {
         const QString text = ListText(list, tag);
         bool countDirect = false;
+        const OrderPositions* stale = nullptr;
         const QByteArray k = key.toString().toUtf8();
-        OrderPositions* p = FindPositions(text, stamp, tag, false, &countDirect);
+        OrderPositions* p = FindPositions(text, stamp, tag, false, &countDirect, &stale);
         if (!p && !countDirect) p = StartPositions(list, tag, text, stamp);
         if (p && p->usable) ReadFirstPosition(*p, list, tag);
         if (p && p->usable && !p->keys.empty()) {
             const auto it = std::upper_bound(p->keys.begin(), p->keys.end(), k);
             if (it != p->keys.begin()) {
-                // Counted from the nearest position before it, one pass of the order's index
-                // however far that is (no position between is read); the value's own position
-                // is kept for the counts after it.
                 const size_t j = size_t(it - p->keys.begin()) - 1;
                 const QString from = p->values[j];
                 const qint64 base = p->before[j];
+                // Counted from the end of the list when its rows are known and the row lies
+                // nearer to it than to the position.
+                const qint64 roughly = std::max(base, RoughlyBefore(*p, k));
+                if (p->total >= 0 && p->total - roughly < roughly - base) {
+                    const qint64 valueBefore = RowsBeforeValueFromEnd(list, key, p->total, tag);
+                    if (valueBefore < 0) return -1;
+                    AddPosition(*p, k, key.toString(), valueBefore);
+                    return ties(valueBefore);
+                }
+                // Counted from the nearest position before it, one pass of the order's index
+                // however far that is (no position between is read); the value's own position
+                // is kept for the counts after it.
                 if (!count.Add(order + ">=? AND " + order + "<?", {from, key})) return -1;
                 const qint64 valueBefore = base + count.Count();
-                if (!count.Add(order + "=? AND " + list.idField + "<?", {key, id})) return -1;
                 AddPosition(*p, k, key.toString(), valueBefore);
-                return base + count.Count();
+                return ties(valueBefore);
             }
         }
+        // Right after another station's commit that moved rows but added or removed none (the
+        // order column changed alone), from the end of the list when the row lies nearer to it
+        // by the positions found off.
+        if (stale && stale->total >= 0) {
+            const qint64 roughly = RoughlyBefore(*stale, k);
+            if (roughly >= 0 && stale->total - roughly < roughly)
+                return ties(RowsBeforeValueFromEnd(list, key, stale->total, tag));
+        }
     }
-    if (!count.Add(order + " IS NULL", {}) || !count.Add(order + "<?", {key}) ||
-        !count.Add(order + "=? AND " + list.idField + "<?", {key, id}))
+    if (!count.Add(order + " IS NULL", {}) || !count.Add(order + "<?", {key}))
         return -1;
-    return count.Count();
+    return ties(count.Count());
 }
 
 qint64 OrderedRowCount(const TOrderedList& list, int tag) {
@@ -709,17 +821,27 @@ qint64 OrderedRowCount(const TOrderedList& list, int tag) {
     if (!stamp.isEmpty()) {
         const QString text = ListText(list, tag);
         bool countDirect = false;
-        OrderPositions* p = FindPositions(text, stamp, tag, false, &countDirect);
+        const OrderPositions* stale = nullptr;
+        OrderPositions* p = FindPositions(text, stamp, tag, false, &countDirect, &stale);
+        // Rows moved by another station's commit, none added or removed: as many as before.
+        if (!p && stale && stale->total >= 0) return stale->total;
         if (!p && !countDirect) p = StartPositions(list, tag, text, stamp);
-        p = PositionsToEnd(p, list, tag);
-        if (p && p->usable) {
-            if (p->keys.empty()) return p->nulls;
+        if (p && p->total >= 0) return p->total;
+        if (p && p->usable && p->complete) {
+            // The rows after the last position (at most a step of rows, or a run of one value).
+            if (p->keys.empty()) return p->total = p->nulls;
             const qint64 base = p->before.back();
             QVariantList params = list.params;
             params << p->values.back();
             const QVariant rest = QueryValue(
                 "SELECT COUNT(*) " + list.from + " AND " + list.orderField + ">=?", params, tag);
-            return rest.isValid() ? base + rest.toLongLong() : -1;
+            return rest.isValid() ? p->total = base + rest.toLongLong() : -1;
+        }
+        if (p) {
+            // Positions not read to the end: one count, kept with them (the positions are read
+            // on by the counts of far rows, or when idle).
+            const QVariant n = QueryValue("SELECT COUNT(*) " + list.from, list.params, tag);
+            return n.isValid() ? p->total = n.toLongLong() : -1;
         }
     }
     const QVariant n = QueryValue("SELECT COUNT(*) " + list.from, list.params, tag);
