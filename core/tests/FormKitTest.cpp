@@ -937,6 +937,31 @@ TEST(LinkLabelTest, ATextShownAgainIsNotLaidOutAgain) {
     }
 }
 
+// A kept-size label showing links paints them in the application's link colour of the moment: a
+// text shown before the colour changed is laid out anew, every pixel that of a fresh label.
+TEST(LinkLabelTest, ATextShownAgainTakesTheLinkColourOfTheMoment) {
+    const QString text = "<b>Odbiorca 3</b><br><a href=\"mailto:o@b.pl\">o@b.pl</a>";
+    const QPalette was = QApplication::palette();
+    TKeptSizeLabel kept;
+    kept.setTextFormat(Qt::RichText);
+    kept.setText(text);
+    kept.resize(240, 80);
+    kept.grab();
+    QPalette other = was;
+    other.setColor(QPalette::Link, QColor(200, 0, 120));
+    QApplication::setPalette(other);
+    kept.setText("Inny");
+    kept.grab();
+    kept.setText(text);
+    QLabel fresh;
+    fresh.setTextFormat(Qt::RichText);
+    fresh.setText(text);
+    fresh.resize(kept.size());
+    const QImage expected = fresh.grab().toImage();
+    EXPECT_TRUE(kept.grab().toImage() == expected);
+    QApplication::setPalette(was);
+}
+
 // A grounded grid's scroll bars paint every pixel the style draws for them, painted first and
 // again from their kept pictures, through a scroll, rows read anew in the same range and in
 // another, the end of the list, wider columns, a narrower window, a bar disabled and another
