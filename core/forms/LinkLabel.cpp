@@ -447,12 +447,19 @@ void TLabelLayouts::Counted(bool atWidth) {
     ++(atWidth ? c->atWidth_ : c->atNoWidth_);
 }
 
+// A text laid out as the label lays it out, and what it was laid out from.
 struct TKeptSizeLabel::Kept {
-    QTextDocument doc;
-    QString text;
-    QFont font;
-    int alignment = 0;
-    bool laid = false;
+    struct Laid {
+        std::unique_ptr<QTextDocument> doc;
+        QString text;
+        QFont font;
+        int alignment = 0;
+        QRgb link = 0;  // the application's link colour the links were parsed in
+    };
+    // The texts the label showed last, the latest first: a text shown again (the details of an
+    // order the cursor was on a key before) is painted from its document, not laid out anew.
+    std::vector<Laid> laid;
+    static constexpr size_t kLaidKept = 32;
 };
 
 TKeptSizeLabel::TKeptSizeLabel(QWidget* parent, Qt::WindowFlags f) : QLabel(parent, f) {}
@@ -546,27 +553,40 @@ QTextDocument* TKeptSizeLabel::LaidOut() const {
     const int align = int(alignment() & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask));
     auto& kept = const_cast<std::unique_ptr<Kept>&>(kept_);
     if (!kept) kept = std::make_unique<Kept>();
-    if (kept->laid && kept->text == text() && kept->font == font() && kept->alignment == align)
-        return &kept->doc;
-    // As the label lays its text out: no document margin, no wrapping, at no width; the text
-    // before emptied first, so that only the new one is laid out, once.
-    QTextDocument& doc = kept->doc;
-    doc.clear();
+    const QString& shown = text();
+    const QFont& f = font();
+    const QRgb link = QGuiApplication::palette().link().color().rgba();
+    std::vector<Kept::Laid>& laid = kept->laid;
+    for (size_t i = 0; i < laid.size(); ++i)
+        if (laid[i].alignment == align && laid[i].link == link && laid[i].text == shown && laid[i].font == f) {
+            std::rotate(laid.begin(), laid.begin() + qsizetype(i), laid.begin() + qsizetype(i) + 1);
+            return laid.front().doc.get();
+        }
+    // A new text: laid out in a document of its own, or in the one of the text shown longest ago
+    // (emptied first, so that only the new text is laid out, once).
+    if (laid.size() < Kept::kLaidKept) {
+        laid.insert(laid.begin(), Kept::Laid{std::make_unique<QTextDocument>()});
+    } else {
+        std::rotate(laid.begin(), laid.end() - 1, laid.end());
+        laid.front().doc->clear();
+    }
+    // As the label lays its text out: no document margin, no wrapping, at no width.
+    QTextDocument& doc = *laid.front().doc;
     doc.setUndoRedoEnabled(false);
     if (doc.textWidth() >= 0) doc.setTextWidth(-1);
-    if (doc.defaultFont() != font()) doc.setDefaultFont(font());
+    if (doc.defaultFont() != f) doc.setDefaultFont(f);
     if (doc.documentMargin() != 0) doc.setDocumentMargin(0);
     QTextOption option(static_cast<Qt::Alignment>(align));
     option.setWrapMode(QTextOption::ManualWrap);
     if (doc.defaultTextOption().alignment() != option.alignment() ||
         doc.defaultTextOption().wrapMode() != option.wrapMode())
         doc.setDefaultTextOption(option);
-    doc.setHtml(text());
+    doc.setHtml(shown);
     TLabelLayouts::Counted(false);
-    kept->text = text();
-    kept->font = font();
-    kept->alignment = align;
-    kept->laid = true;
+    laid.front().text = shown;
+    laid.front().font = f;
+    laid.front().alignment = align;
+    laid.front().link = link;
     return &doc;
 }
 

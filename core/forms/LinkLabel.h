@@ -37,7 +37,9 @@ bool IsAddressLink(const QString& code);
 // the label lays it out three times (for no width, the widest and the narrowest, the same
 // unwrapped), each twice (at no width and again at the width it is painted at): a box whose text
 // changes at every move of a list's cursor. Such a label keeps the document it measured and paints
-// it, where the label would set the text into a document of its own and lay it out again: the same
+// it, where the label would set the text into a document of its own and lay it out again, and keeps
+// the documents of the last texts it showed: a text shown again (the box of an order the cursor
+// stood on before) is neither laid out nor shaped anew. The same
 // pixels from one text laid out once (again at the painted width only where that width moves a
 // line: a block aligned other than left, a table, a rule, a ground of a block or of the page, a
 // label aligned other than left). While the label has the focus or a selection it paints as a
@@ -74,8 +76,9 @@ private:
     bool MeasureUnwrapped(Sizes& sizes) const;
     // Whether the label is an unwrapped rich text measured from its own document.
     bool MeasuresUnwrapped() const;
-    // The label's text laid out as the label lays it out at no width, kept while its text, font
-    // and alignment stay; null for a label that is not measured so.
+    // The label's text laid out as the label lays it out at no width, kept by its text, font,
+    // alignment and the links' colour with the last texts the label showed; null for a label that
+    // is not measured so.
     QTextDocument* LaidOut() const;
 
     struct Kept;

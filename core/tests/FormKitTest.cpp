@@ -893,6 +893,75 @@ TEST(LinkLabelTest, AnUnwrappedTextIsLaidOutOnceWithThePicturesInItsLines) {
     }
 }
 
+// A kept-size label shown a text again (the box of an order the cursor stood on a key before) paints
+// it from the document it laid the text out in then, where it laid the text out anew; a text shown
+// in another font is laid out again. Every pixel that of a plain label made afresh with the text.
+TEST(LinkLabelTest, ATextShownAgainIsNotLaidOutAgain) {
+    const QString sender = "<b>Nadawca 7</b><br><IMG src=\"idx:4\"> <a href=\"mailto:a@b.pl\">a@b.pl</a><br>Kraków";
+    const QString floating = "Zlecenie <img src=\"idx:67\" style=\"float:right\"> obce<br>Berlin";
+    const QString other = "<b>Odbiorca 3</b><br><font color=\"#000066\">Gdańsk</font>";
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    struct Step {
+        QString text;
+        QFont font;
+        int atNoWidth, atWidth;  // the layouts counted so far
+    };
+    const Step steps[] = {
+        {sender, QApplication::font(), 1, 0},   {floating, QApplication::font(), 2, 1},
+        {other, QApplication::font(), 3, 1},    {sender, QApplication::font(), 3, 1},
+        {floating, QApplication::font(), 3, 1}, {other, QApplication::font(), 3, 1},
+        {sender, bold, 4, 1},                   {sender, QApplication::font(), 4, 1},
+    };
+    TKeptSizeLabel kept;
+    kept.setTextFormat(Qt::RichText);
+    kept.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    kept.resize(260, 120);
+    TLabelLayouts layouts;
+    int at = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(at++);
+        QLabel fresh;
+        for (QLabel* l : {static_cast<QLabel*>(&kept), &fresh}) {
+            l->setTextFormat(Qt::RichText);
+            l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            l->setFont(step.font);
+            l->setText(step.text);
+            l->resize(260, 120);
+        }
+        EXPECT_EQ(kept.sizeHint(), fresh.sizeHint());
+        const QImage expected = fresh.grab().toImage();
+        for (int paint = 1; paint <= 2; ++paint) EXPECT_TRUE(kept.grab().toImage() == expected) << "paint " << paint;
+        EXPECT_EQ(layouts.AtNoWidth(), step.atNoWidth);
+        EXPECT_EQ(layouts.AtWidth(), step.atWidth);
+    }
+}
+
+// A kept-size label showing links paints them in the application's link colour of the moment: a
+// text shown before the colour changed is laid out anew, every pixel that of a fresh label.
+TEST(LinkLabelTest, ATextShownAgainTakesTheLinkColourOfTheMoment) {
+    const QString text = "<b>Odbiorca 3</b><br><a href=\"mailto:o@b.pl\">o@b.pl</a>";
+    const QPalette was = QApplication::palette();
+    TKeptSizeLabel kept;
+    kept.setTextFormat(Qt::RichText);
+    kept.setText(text);
+    kept.resize(240, 80);
+    kept.grab();
+    QPalette other = was;
+    other.setColor(QPalette::Link, QColor(200, 0, 120));
+    QApplication::setPalette(other);
+    kept.setText("Inny");
+    kept.grab();
+    kept.setText(text);
+    QLabel fresh;
+    fresh.setTextFormat(Qt::RichText);
+    fresh.setText(text);
+    fresh.resize(kept.size());
+    const QImage expected = fresh.grab().toImage();
+    EXPECT_TRUE(kept.grab().toImage() == expected);
+    QApplication::setPalette(was);
+}
+
 // A grounded grid's scroll bars paint every pixel the style draws for them, painted first and
 // again from their kept pictures, through a scroll, rows read anew in the same range and in
 // another, the end of the list, wider columns, a narrower window, a bar disabled and another

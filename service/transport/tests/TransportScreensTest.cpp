@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -15,6 +16,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
 
@@ -118,6 +120,14 @@ TEST_P(TransportScreens, TheListReadBackRepaintsOnlyTheOrdersThatChanged) {
                                         {"Wart", 1000.0}, {"Zap", n % 4 == 0 ? 1500.0 : 0.0},
                                         {"Wal", QString("EUR")},
                                         {"Drozl", QString(n % 10 == 3 ? "20261115" : "20261201")},
+                                        {"Alias", QString("Nadawca %1").arg(n % 5)},
+                                        {"AlOdb", QString("Odbiorca %1").arg(n % 3)},
+                                        {"WSK", QString(n % 2 ? "o" : "")},
+                                        {"OW", QString("Przewoźnik %1").arg(n % 4)},
+                                        {"Inf", QString("<EO>odb%1@b.pl</EO><MZ>Kraków</MZ><MD>Berlin %1</MD>"
+                                                        "<01>Palety %1</01><21>%2</21>")
+                                                    .arg(n % 9)
+                                                    .arg(100 + n)},
                                         {"Anul", QString("N")}, {"Wers", 0}}),
                       1);
         ASSERT_TRUE(tx.Commit());
@@ -139,6 +149,15 @@ TEST_P(TransportScreens, TheListReadBackRepaintsOnlyTheOrdersThatChanged) {
             w.ApplySearch();
         };
     };
+    // A key, and whether the list's scroll bar shows after it.
+    const auto keyBar = [](const QString& text, bool bar) {
+        return [text, bar](TFzlecT& w) {
+            w.Esz->setText(text);
+            w.ApplySearch();
+            QApplication::processEvents();
+            EXPECT_EQ(w.DBG->verticalScrollBar()->isVisible(), bar) << S(text);
+        };
+    };
     QList<int> fallenDue;
     for (int n = 0; n < kOrders; ++n)
         if (n % 10 == 3 && n % 4 != 0) fallenDue << kOrders - 1 - n;
@@ -155,6 +174,14 @@ TEST_P(TransportScreens, TheListReadBackRepaintsOnlyTheOrdersThatChanged) {
         {"keyed, the same orders", {}, key("ZLR"), QList<int>{}},
         {"another key, the same orders", {}, key("ZLR/"), QList<int>{}},
         {"a key that leaves some orders", {}, key("ZLR/1"), std::nullopt},
+        // Fewer orders than a screenful hide the scroll bar, more show it again; the boxes below
+        // show the first order's details, each text again at the key shown before.
+        {"a key that leaves a few orders", {}, keyBar("ZLR/25", false), std::nullopt},
+        {"a key that leaves one order", {}, keyBar("ZLR/251", false), std::nullopt},
+        {"a key back to a few orders", {}, keyBar("ZLR/25", false), std::nullopt},
+        {"a key back to many orders", {}, keyBar("ZLR/2", true), std::nullopt},
+        {"a few orders again", {}, keyBar("ZLR/25", false), std::nullopt},
+        {"many orders again", {}, keyBar("ZLR/2", true), std::nullopt},
         {"the search cleared", {}, key(""), std::nullopt},
         {"scrolled below the first screenful of the page",
          {},
