@@ -1,5 +1,6 @@
 // Stored texts, dictionary entries, the look-ups of names and the goods-group tree.
 #include <QCompleter>
+#include <QCoreApplication>
 #include <QAbstractItemView>
 #include <QPaintEvent>
 #include <QPainter>
@@ -61,6 +62,17 @@ class CompletionList final : public QAbstractItemView {
         setSelectionBehavior(QAbstractItemView::SelectRows);
         setSelectionMode(QAbstractItemView::SingleSelection);
         setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+        // Qt lays the bars out again through a call queued at every change of a bar's range (the
+        // rows' count changes it, two or three times a code typed, and the calls of keys typed
+        // before the next turn of the event loop come after the list has closed at Enter). One
+        // request of a layout waits instead, however many changes came before its turn (posted
+        // requests are merged).
+        for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) {
+            disconnect(bar, SIGNAL(rangeChanged(int, int)), this, SLOT(_q_showOrHideScrollBars()));
+            connect(bar, &QAbstractSlider::rangeChanged, this, [this] {
+                QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+            });
+        }
     }
 
     // Every row is one line of text in the list's font: one row's height, measured once per
@@ -185,6 +197,31 @@ class CompletionList final : public QAbstractItemView {
         QAbstractItemView::updateGeometries();
     }
     void scrollContentsBy(int, int) override { viewport()->update(); }
+    // A closed list lays its bars out when it is opened again: at the resize its opening brings,
+    // or at its showing where it opens at the size it had.
+    bool event(QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::LayoutRequest:
+                if (!isVisible()) {
+                    layoutOwed_ = true;
+                    return true;
+                }
+                layoutOwed_ = false;
+                break;
+            case QEvent::Resize:  // the bars are laid out for the new size
+                layoutOwed_ = false;
+                break;
+            case QEvent::Show:
+                if (layoutOwed_) {
+                    layoutOwed_ = false;
+                    QEvent layout(QEvent::LayoutRequest);
+                    QAbstractItemView::event(&layout);
+                }
+                break;
+            default: break;
+        }
+        return QAbstractItemView::event(event);
+    }
     // A list closed shows nothing: opened again it is painted whole, and its rows as they are
     // then are laid out without being compared with those it showed before.
     void hideEvent(QHideEvent* event) override {
@@ -245,6 +282,7 @@ class CompletionList final : public QAbstractItemView {
 
     mutable int rowHeight_ = 0;
     std::optional<TShown> painted_;
+    bool layoutOwed_ = false;  // a layout of the bars asked for while the list was closed
 };
 
 // The list's rows drawn as the completer draws them (the chosen row marked across its width, the

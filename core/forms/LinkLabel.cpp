@@ -394,6 +394,21 @@ const PlainCell& PlainCellOf(const QString& html, const QFont& font) {
     return *cells.insert(html, std::move(cell));
 }
 
+// How far from the cell's left edge its text's glyphs may reach: past the end of each line's last
+// run by the widest advance of a glyph of its font (a glyph's ink may reach past its advance); -1
+// where a line ends in an underlined run, whose width is not known without measuring it.
+int InkedWidth(const PlainCell& cell) {
+    qreal right = 0;
+    for (const TextLine& line : cell.lines) {
+        if (line.runs.empty()) continue;
+        const TextRun& run = line.runs.back();
+        if (run.font.underline()) return -1;
+        right = std::max(right, CellMargin + run.x + run.text.size().width() +
+                                    QFontMetricsF(run.font).maxWidth());
+    }
+    return int(std::ceil(right)) + 1;
+}
+
 // Where the cell's text stands: its document's top left corner at the cell's left edge, centred
 // vertically.
 QPointF PlainOrigin(const PlainCell& cell, const QRect& rect) {
@@ -445,6 +460,24 @@ void TLabelLayouts::Counted(bool atWidth) {
     TLabelLayouts* c = CountedLayouts();
     if (!c || !OnProgramThread()) return;
     ++(atWidth ? c->atWidth_ : c->atNoWidth_);
+}
+
+namespace {
+TLinkCellDraws*& CountedDraws() {
+    static TLinkCellDraws* counting = nullptr;
+    return counting;
+}
+}  // namespace
+
+TLinkCellDraws::TLinkCellDraws() : was_(CountedDraws()) {
+    if (OnProgramThread()) CountedDraws() = this;
+}
+TLinkCellDraws::~TLinkCellDraws() {
+    if (OnProgramThread() && CountedDraws() == this) CountedDraws() = was_;
+}
+void TLinkCellDraws::Counted() {
+    TLinkCellDraws* c = CountedDraws();
+    if (c && OnProgramThread()) ++c->drawn_;
 }
 
 // A text laid out as the label lays it out, and what it was laid out from.
@@ -779,14 +812,22 @@ void TLinkDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                 }
         };
         // The same links in every row of a lines grid: a new row's are a copy of the picture of
-        // the cell drawn before.
+        // the cell drawn before. The picture is as wide as the text's glyphs reach, the rest of the
+        // cell its ground: the same picture serves the cell in a narrower or wider column (a lines
+        // grid's columns narrowed where its bar shows, its rows painted again).
+        QStyleOptionViewItem kept = opt;
+        if (const int inked = InkedWidth(plain); inked > 0 && inked < opt.rect.width())
+            kept.rect.setWidth(inked);
+        if (keptFromFirst_ && plain.shown < 1) plain.shown = 1;
         if (!(opt.features &
               (QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration)) &&
-            DrawKeptCellText(painter, opt, html, QGuiApplication::palette().link().color().rgba(),
+            DrawKeptCellText(painter, kept, html, QGuiApplication::palette().link().color().rgba(),
                              text, plain.shown, [&](QPainter* p) {
+                                 TLinkCellDraws::Counted();
                                  drawRuns(p, QRect(QPoint(0, 0), opt.rect.size()));
                              }))
             return;
+        TLinkCellDraws::Counted();
         painter->save();
         painter->setClipRect(opt.rect);
         drawRuns(painter, opt.rect);

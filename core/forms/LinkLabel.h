@@ -119,11 +119,20 @@ signals:
     void LinkClicked(const QString& code);
 };
 
-// Draws an HTML cell (TColumn::html) with its links and reports a click on one of them.
+// Draws an HTML cell (TColumn::html) with its links and reports a click on one of them. A cell of
+// plain text with links is drawn from a picture of its text kept over the cell's ground (as wide
+// as the text, so that the cell in a narrower or wider column is the same picture), from the
+// text's second paint on: most texts of a list read again are not shown again. A grid whose new
+// rows are painted again soon keeps the picture from the first paint.
 class TLinkDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    // For a document's lines grid, whose rows are painted again as lines are added (all of them
+    // when its bar shows past its height, the columns narrowed): a cell's picture kept from its
+    // text's first paint.
+    void SetKeptFromFirstPaint(bool kept) { keptFromFirst_ = kept; }
 
     // The link target at a point of a cell drawn in the rectangle; empty when none.
     static QString AnchorAt(const QString& html, const QFont& font, const QRect& rect,
@@ -137,6 +146,26 @@ public:
 
 signals:
     void LinkClicked(const QString& code, const QModelIndex& index);
+
+private:
+    bool keptFromFirst_ = false;
+};
+
+// The link cells' texts drawn by the delegate (not copied from a kept picture), counted while one
+// of these lives on the program's thread: what a test reads to see a cell shown again copied.
+class TLinkCellDraws {
+public:
+    TLinkCellDraws();
+    ~TLinkCellDraws();
+    TLinkCellDraws(const TLinkCellDraws&) = delete;
+    TLinkCellDraws& operator=(const TLinkCellDraws&) = delete;
+    int Drawn() const { return drawn_; }
+    // Counts a drawing where one of these lives.
+    static void Counted();
+
+private:
+    int drawn_ = 0;
+    TLinkCellDraws* was_;
 };
 
 }  // namespace trovela

@@ -6,6 +6,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QRandomGenerator>
+#include <array>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
@@ -532,6 +534,71 @@ TEST(LinkLabelTest, LinkCellsShownAgainAreEveryPixelTheirDocuments) {
                 }
             }
     });
+}
+
+// A links cell painted again in a narrower and a wider column (a lines grid's columns narrowed where
+// its bar shows, its rows painted again) is every pixel its document's at each width, and a copy of
+// the picture made before: a delegate keeping pictures from the first paint draws the text once,
+// another from its second paint on; a text reaching past the narrower column is cut as the
+// document is, and a cell whose line ends in a link keeps a picture of each width.
+TEST(LinkLabelTest, ALinksCellInANarrowerOrWiderColumnIsACopyOfItsPicture) {
+    QTableView grid;
+    grid.resize(900, 200);
+    QStandardItemModel model(1, 1);
+    grid.setModel(&model);
+    const QString n = QString::number(QRandomGenerator::global()->generate());  // never shown
+    const struct {
+        const char* what;
+        QString html;
+        bool keptFromFirst;
+        std::array<int, 3> widths;
+        int drawn;
+    } cases[] = {
+        {"code over its name", "<FONT COLOR=\"#000099\"><b>KOD" + n + "</b></FONT><BR>Śruba M8 " + n,
+         true, {721, 707, 721}, 1},
+        {"code over its name, from the second paint",
+         "<FONT COLOR=\"#000099\"><b>KOD" + n + "</b></FONT><BR>Śruba M10 " + n, false,
+         {721, 707, 721}, 2},
+        {"italic", "<i>Nakrętka " + n + "</i>", true, {300, 280, 300}, 1},
+        {"cut in the narrower column", "<b>Podkładka sprężysta ocynkowana " + n + "</b>", true,
+         {400, 60, 400}, 2},
+        {"ending in a link", "Towar " + n + " " + HtmlLink("W", "Wybierz"), true, {400, 380, 400},
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TLinkDelegate delegate;
+        delegate.SetKeptFromFirstPaint(c.keptFromFirst);
+        model.setData(model.index(0, 0), c.html);
+        TLinkCellDraws draws;
+        for (const int width : c.widths) {
+            SCOPED_TRACE(width);
+            QStyleOptionViewItem opt;
+            opt.initFrom(grid.viewport());
+            opt.widget = &grid;
+            opt.rect = QRect(QPoint(4, 2), QSize(width, 29));
+            opt.font = grid.font();
+            opt.fontMetrics = QFontMetrics(opt.font);
+            opt.palette = grid.palette();
+            opt.state = QStyle::State_Enabled | QStyle::State_Active;
+            auto paint = [&](bool document) {
+                QImage image(QSize(width + 10, 34), QImage::Format_ARGB32_Premultiplied);
+                image.fill(opt.palette.color(QPalette::Base));
+                QPainter p(&image);
+                if (!document) {
+                    delegate.paint(&p, opt, model.index(0, 0));
+                    return image;
+                }
+                QStyleOptionViewItem empty = opt;
+                empty.features |= QStyleOptionViewItem::HasDisplay;
+                grid.style()->drawControl(QStyle::CE_ItemViewItem, &empty, &p, &grid);
+                CellDocumentOf(c.html, opt.font, opt.rect).Draw(p, opt);
+                return image;
+            };
+            EXPECT_TRUE(paint(false) == paint(true));
+        }
+        EXPECT_EQ(draws.Drawn(), c.drawn);
+    }
 }
 
 // A change made to a label and to its plain twin.

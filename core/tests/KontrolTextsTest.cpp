@@ -6,6 +6,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QScrollBar>
 #include <QLineEdit>
@@ -546,6 +547,58 @@ TEST_P(TextsTest, TheListUnderAnEditShowsWhatPaintingItAnewShows) {
     send(0, "0");
     send(0, "1");
     shownEqualsAnew("opened again", 10, false);
+}
+
+// Keys typed before the event loop's next turn change the list's rows, and its bar's range, more
+// than once; the list closed right after them lays nothing out while it is closed (no measure of
+// its bar asked), and opened again at the size it had it shows its bar as a list painted anew.
+TEST_P(TextsTest, AClosedListLaysOutItsBarWhenOpenedAgain) {
+    struct TMeasures : QProxyStyle {
+        int asked = 0;
+        int pixelMetric(PixelMetric m, const QStyleOption* o, const QWidget* w) const override {
+            ++const_cast<TMeasures*>(this)->asked;
+            return QProxyStyle::pixelMetric(m, o, w);
+        }
+    } measures;
+    QWidget window;
+    QLineEdit* code = nullptr;
+    QAbstractItemView* list = CodeFieldOf40Codes(window, code);
+    list->verticalScrollBar()->setStyle(&measures);
+    auto settle = [] {
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+    };
+    auto rgb = [](const QImage& i) { return i.convertToFormat(QImage::Format_RGB32); };
+    auto send = [&](int key, const QString& text = {}) {
+        QWidget* to = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                        : static_cast<QWidget*>(code);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(to, &press);
+    };
+    send(0, "0");
+    settle();
+    ASSERT_TRUE(list->isVisible());
+    const QSize opened = list->size();
+    send(0, "0");
+    send(0, "0");
+    send(0, "0");
+    send(0, "2");
+    send(Qt::Key_Backspace);
+    send(Qt::Key_Escape, "\x1b");
+    measures.asked = 0;
+    settle();
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(measures.asked, 0) << "measures asked while the list is closed";
+    code->clear();
+    send(0, "0");
+    settle();
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_EQ(S(code->text()), "0");
+    EXPECT_EQ(list->model()->rowCount(), 40);
+    EXPECT_EQ(list->size(), opened);
+    EXPECT_TRUE(list->verticalScrollBar()->isVisible());
+    const QImage shown = rgb(list->screen()->grabWindow(list->winId()).toImage());
+    EXPECT_TRUE(shown == rgb(list->grab().toImage()));
+    list->verticalScrollBar()->setStyle(nullptr);
 }
 
 // The list under an edit paints its rows as Qt's own completer list paints the same codes at every

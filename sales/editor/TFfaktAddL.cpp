@@ -497,6 +497,7 @@ void TFfaktAddL::BuildLayout() {
     Lines->SetHtmlCells(true);
     for (int c : {int(TSalesLineModel::ColName), int(TSalesLineModel::ColActions)}) {
         auto* links = new TLinkDelegate(SG);
+        links->SetKeptFromFirstPaint(true);
         SG->setItemDelegateForColumn(c, links);
         connect(links, &TLinkDelegate::LinkClicked, this,
                 [this](const QString& code, const QModelIndex& i) { SGAnchorClick(i.row(), code); });
