@@ -781,6 +781,11 @@ constexpr qint64 InOrderServerRareRows = 10000;
 // False when even the rarest trigram is common (the LIKE alone reads the rows in the list's order,
 // which fills a page sooner).
 constexpr int FirebirdRareRows = 3000;
+// The counts of the text's trigrams, each up to the next only where none was held by as few rows
+// as the one before (each row counted is an entry of the key's index read with its row): a text one
+// of whose trigrams a thousand rows at most hold is sought from it without reading the first few
+// thousand entries of every other.
+constexpr qint64 FirebirdCountSteps[] = {100, 1000, FirebirdRareRows};
 constexpr int FirebirdIdsPerList = 1000;  // the engine takes at most 1,500 values in one IN list
 
 // The trigrams sought go to `used` when asked for (the rarest first).
@@ -974,6 +979,7 @@ QString Contains(const QString& table, const QStringList& columns, const QString
             // holds the text (the LIKE alone then, the trigrams not counted on) and, where the
             // rows of its rarest trigram are many, whether the LIKE reads sooner than their IDs.
             const QString index = SearchIndexTable(table, SessionFirmPrefix);
+            static_assert(FirebirdCountSteps[0] == TSample::FewIds);
             QList<QPair<qint64, QString>> counted = CountedTrigrams(index, trigrams, TSample::FewIds, tag);
             TSample sample;
             if (!counted.isEmpty() && counted.first().first > TSample::FewIds) {
@@ -982,7 +988,10 @@ QString Contains(const QString& table, const QStringList& columns, const QString
                     params << likeParams;
                     return like;
                 }
-                counted = CountedTrigrams(index, trigrams, FirebirdRareRows, tag);
+                for (qsizetype step = 1; step < std::size(FirebirdCountSteps) && !counted.isEmpty() &&
+                                         counted.first().first > FirebirdCountSteps[step - 1];
+                     ++step)
+                    counted = CountedTrigrams(index, trigrams, FirebirdCountSteps[step], tag);
             }
             if (FirebirdCandidates(index, counted, tag, ids, firebirdTrigrams) && !sample.LikeSooner(ids.size()))
                 return FirebirdIdsCondition(*def, ids, like, likeParams, params);

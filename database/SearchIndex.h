@@ -34,7 +34,8 @@
 // holds them the condition is false by the key's index. The trigrams are counted up to a hundred
 // and one rows first; where none is that rare, the table's first thousand rows (of the index's
 // kinds, in its own order) tell what the LIKE alone would read: where a tenth of them hold the
-// text it is read by the LIKE at once (every trigram not counted on), and where more than a
+// text it is read by the LIKE at once (every trigram not counted on); else they are counted on up
+// to a thousand and one rows, and to 3,001 only where none is held by a thousand at most; where more than a
 // hundred IDs cost more than the rows the LIKE would read (the engine takes some hundred
 // microseconds an ID, the LIKE a few a row) by the LIKE too; so the choice depends on the share
 // of the table holding the text, not on how many rows that is. When every trigram is common the

@@ -202,6 +202,24 @@ TEST_P(SearchIndexTest, ATextFewCardsHoldSpreadOverTheTableFindsThePlainLikesRow
                 EXPECT_TRUE(firebird && r.sql.count("FIRST ") == r.sql.count("FIRST 101 ")) << S(r.sql);
         p.clear();
         EXPECT_TRUE(ContainsCI("towary", "Nazw", QString::fromUtf8("żółć 123"), p).contains(firebird ? "ID IN (" : "RID"));
+        if (firebird) {
+            // A text whose rarest trigram more than a hundred cards hold and fewer than a thousand
+            // (" 11": some hundred and forty) is sought by its IDs, no trigram counted beyond a
+            // thousand and one rows.
+            RecordStatementRuns(true);
+            p.clear();
+            const QString rarer = ContainsCI("towary", "Nazw", "towar 11", p);
+            const QList<TRecordedStatement> counts = RecordedStatementRuns();
+            RecordStatementRuns(false);
+            EXPECT_TRUE(rarer.contains("ID IN (")) << S(rarer);
+            qsizetype counting = 0;
+            for (const TRecordedStatement& r : counts)
+                if (r.sql.contains("ORDER BY TG, RID")) {
+                    ++counting;
+                    EXPECT_FALSE(r.sql.contains("FIRST 3001 ")) << S(r.sql);
+                }
+            EXPECT_GT(counting, 0);
+        }
     }
 
     // Another station's writes, then the same searches.
