@@ -424,13 +424,22 @@ void BM_ClickOrdersListKeyAt(benchmark::State& st) {
 }
 BENCHMARK(BM_ClickOrdersListKeyAt)->Arg(2)->Arg(50)->Arg(98)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-// Its bare side: the statements of the key from the list as it opens. A row among those the list
-// opens with (a small firm's near the top) is found by no statement: nothing to run bare.
+// Its bare side: the statements of the key from the list as it opens, after the same key once
+// (the list's positions then read down to the row, as the click's keys after its first find
+// them). A row among those the list opens with (a small firm's near the top) is found by no
+// statement: nothing to run bare.
 void BM_BareOrdersListKeyAt(benchmark::State& st) {
     TFzams* w = Shown<TFzams>();
     const NumberAtShare n = NumberAt(w, int(st.range(0)));
-    OpenForKey(w);
-    w->Esz->setText(n.typed.chopped(1));
+    for (int round = 0; round < 2; ++round) {
+        OpenForKey(w);
+        w->Esz->setText(n.typed.chopped(1));
+        if (round == 0) {
+            bench::TypeKey(w->Esz, n.typed.right(1));
+            w->LocateSearchText();
+            bench::ProcessAndPaint(w);
+        }
+    }
     const auto recorded = bench::StatementsOfClicks(w, {[w, n] {
         bench::TypeKey(w->Esz, n.typed.right(1));
         w->LocateSearchText();
