@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -369,7 +370,9 @@ void BareKeystroke(benchmark::State& st) {
 // The last key of an order number typed in the customer orders list's box ("W realizacji", the
 // number order), the text before it already there, whose row lies at the given share of the list
 // (per cent): the first row of the number found beyond the rows read, the rows before it counted,
-// its page read and painted. The same key again finds the row anew, as none before it is read.
+// its page read and painted. Before each key the list is opened again in that order (untimed: the
+// benchmark uses manual time), so that every key finds its row from the rows the list opens with,
+// as the user's first key does, and not in the page the key before it read.
 struct NumberAtShare {
     QString typed;
     qint64 row = 0, rows = 0;
@@ -388,34 +391,64 @@ NumberAtShare NumberAt(TFzams* w, int percent) {
     return n;
 }
 
-void TypeLastKey(TFzams* w, const QString& typed) {
-    w->Esz->setText(typed.chopped(1));
-    bench::TypeKey(w->Esz, typed.right(1));
-    w->LocateSearchText();
+// The list as it opens in the number order, the search box empty and focused.
+void OpenForKey(TFzams* w) {
+    SetOrder(w, 0);
+    w->Esz->setFocus();
 }
 
 void BM_ClickOrdersListKeyAt(benchmark::State& st) {
     TFzams* w = Shown<TFzams>();
     const NumberAtShare n = NumberAt(w, int(st.range(0)));
-    w->Esz->setFocus();
+    bench::TStatementCount count;
     for (auto _ : st) {
-        TypeLastKey(w, n.typed);
+        count.Pause();
+        OpenForKey(w);
+        w->Esz->setText(n.typed.chopped(1));
+        count.Resume();
+        QElapsedTimer click;
+        click.start();
+        bench::TypeKey(w->Esz, n.typed.right(1));
+        w->LocateSearchText();
         bench::ProcessAndPaint(w);
-        benchmark::DoNotOptimize(w->CurrentRow());
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        if (w->CurrentRow() != n.row) {
+            st.SkipWithError("the number's row not found at its place");
+            break;
+        }
     }
+    count.Report(st);
     st.counters["row"] = w->CurrentRow();
     st.counters["rows"] = double(n.rows);
-    if (w->CurrentRow() != n.row) st.SkipWithError("the number's row not found at its place");
     SetOrder(w, 0);
 }
-BENCHMARK(BM_ClickOrdersListKeyAt)->Arg(2)->Arg(50)->Arg(98)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ClickOrdersListKeyAt)->Arg(2)->Arg(50)->Arg(98)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+// Its bare side: the statements of the key from the list as it opens, after the same key once
+// (the list's positions then read down to the row, as the click's keys after its first find
+// them). A row among those the list opens with (a small firm's near the top) is found by no
+// statement: nothing to run bare.
 void BM_BareOrdersListKeyAt(benchmark::State& st) {
     TFzams* w = Shown<TFzams>();
     const NumberAtShare n = NumberAt(w, int(st.range(0)));
-    w->Esz->setFocus();
-    const auto recorded = bench::StatementsOfClicks(w, {[w, n] { TypeLastKey(w, n.typed); }});
+    for (int round = 0; round < 2; ++round) {
+        OpenForKey(w);
+        w->Esz->setText(n.typed.chopped(1));
+        if (round == 0) {
+            bench::TypeKey(w->Esz, n.typed.right(1));
+            w->LocateSearchText();
+            bench::ProcessAndPaint(w);
+        }
+    }
+    const auto recorded = bench::StatementsOfClicks(w, {[w, n] {
+        bench::TypeKey(w->Esz, n.typed.right(1));
+        w->LocateSearchText();
+    }});
     SetOrder(w, 0);
+    if (recorded.first().isEmpty()) {
+        st.SkipWithError("the key runs no statement: its row is among those the list opens with");
+        return;
+    }
     bench::RunBareClicks(st, recorded);
 }
 BENCHMARK(BM_BareOrdersListKeyAt)->Arg(2)->Arg(50)->Arg(98)->Unit(benchmark::kMillisecond)->UseRealTime();

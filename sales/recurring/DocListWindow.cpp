@@ -173,7 +173,14 @@ void TDocListWindow::SearchChanged() {
     const QString field = SearchField.value(CBidx->currentIndex());
     if (field.isEmpty()) return;
     int row = Model->Locate(field, text, Model->rowCount());
-    if (row < 0 && !Model->AtEnd()) row = ShowFirstMatch(*Model, order_, field, text);
+    if (row < 0 && !Model->AtEnd()) {
+        // The client order (the alias, the newest document first) is read by its index's ranges.
+        const bool byClient = field == "Alias" && order_.size() == 2 &&
+                              order_[0].column == "Alias" && !order_[0].desc &&
+                              order_[1].column == "ID" && order_[1].desc;
+        row = byClient ? ShowFirstClientMatch(*Model, text)
+                       : ShowFirstMatch(*Model, order_, field, text);
+    }
     if (row >= 0) SelectRow(row);
 }
 

@@ -10,6 +10,7 @@
 #include "core/Kontrol.h"
 #include "core/HomeCurrency.h"
 #include "core/Values.h"
+#include "database/Schema.h"
 #include "sales/editor/SalesDraft.h"
 #include "shell/Tdane.h"
 
@@ -41,17 +42,114 @@ void OrderBy(TDocListQuery& q, const QList<TOrderKey>& keys) {
     q.order = keys;
     q.sql += OrderByOf(keys);
 }
+
+// The client order: the alias, the newest document first.
+const QList<TOrderKey> kByClient = {{"Alias"}, {"ID", true}};
+
+// The index of a sales document kind's client order, named on SQLite, whose planner otherwise
+// reads a typed client's first document by the upper-case alias index (every kind's documents of
+// that beginning, sorted) and passes the rows before a far one by the kind's range.
+QString ClientOrderIndex() { return IndexedBy("faktury", {"Typ", "Alias", "ID DESC", "Anul"}); }
+
+// The documents of the client order from (or after) the row of the alias and ID, as one range of
+// the order's index: the alias at least the row's, then the row's own alias from its ID down.
+QString ClientRowsFrom(const QVariant& alias, const QString& id, bool orEqual, QVariantList& p) {
+    const QString idOp = orEqual ? " <= ?" : " < ?";
+    if (alias.isNull()) {
+        p << id;
+        return "(Alias IS NOT NULL OR ID" + idOp + ")";
+    }
+    p << alias << alias << id;
+    return "(Alias >= ? AND (Alias > ? OR ID" + idOp + "))";
+}
+// Those before the row, nearest first read, as one range (the documents of no alias, first in
+// the order, are left to the model, which counts them off).
+QString ClientRowsBefore(const QVariant& alias, const QString& id, QVariantList& p) {
+    if (alias.isNull()) {
+        p << id;
+        return "(Alias IS NULL AND ID > ?)";
+    }
+    p << alias << alias << id;
+    return "(Alias <= ? AND (Alias < ? OR ID > ?))";
+}
 }  // namespace
+
+int ShowFirstClientMatch(TSqlRowModel& model, const QString& text) {
+    const QString sql = model.Sql();
+    const QVariantList params = model.Params();
+    const qsizetype orderAt = sql.lastIndexOf(" ORDER BY ");
+    const qsizetype fromAt = sql.indexOf(" FROM ");
+    if (text.isEmpty() || orderAt < 0 || fromAt < 0 || !sql.startsWith("SELECT ")) return -1;
+    const QString head = sql.left(orderAt), order = sql.mid(orderAt);
+    const QString from = head.mid(fromAt + 1);
+    // The first client that matches: on SQLite its index read from the least text that can.
+    QVariantList firstParams = params;
+    QString starts;
+    const QString least =
+        DialectOfTag(model.Tag) == SqlDialect::SQLite ? LeastCaseVariant(text) : QString();
+    if (!least.isEmpty()) {
+        starts = "Alias >= ? AND ";
+        firstParams << least;
+    }
+    starts += StartsWithCI("Alias", text, firstParams, model.Tag);
+    TDataSet ds(model.Tag);
+    if (!OpenQuery(ds, "SELECT TOP 1 Alias, ID " + from + " AND " + starts + OrderByOf(kByClient),
+                   firstParams) ||
+        ds.Eof())
+        return -1;
+    const QVariant alias = ds.Field(0);
+    const QString id = ds.Field(1).toString();
+    ds.Close();
+    // The rows before it: those of a lesser alias (from the nearest kept position of the list's
+    // aliases), then those of its alias and a later ID.
+    qint64 before = -1;
+    if (alias.isNull()) {
+        QVariantList p = params;
+        p << id;
+        const QVariant n = QueryValue("SELECT COUNT(*) " + from + " AND Alias IS NULL AND ID > ?",
+                                      p, model.Tag);
+        if (n.isValid()) before = n.toLongLong();
+    } else {
+        TOrderedList list;
+        list.columns = "Alias, ID";
+        list.from = from;
+        list.params = params;
+        list.orderField = "Alias";
+        const qint64 lesser = OrderedRowsBefore(list, alias, QString(), model.Tag);
+        QVariantList p = params;
+        p << alias << id;
+        const QVariant same = QueryValue("SELECT COUNT(*) " + from + " AND Alias = ? AND ID > ?",
+                                         p, model.Tag);
+        if (lesser >= 0 && same.isValid()) before = lesser + same.toLongLong();
+    }
+    if (before < 0) return -1;
+    QVariantList pageParams = params;
+    const QString page = head + " AND " + ClientRowsFrom(alias, id, true, pageParams) + order;
+    const int row = model.ShowPosition(before, page, pageParams);
+    model.RowsAfter = [head, order, params](const TSqlRow& last, QVariantList& p) {
+        p << params;
+        return head + " AND " + ClientRowsFrom(last.Value("Alias"), last.Str("ID"), false, p) +
+               order;
+    };
+    const QString reversed = OrderByOf(kByClient, true);
+    model.RowsBefore = [head, reversed, params](const TSqlRow& first, QVariantList& p) {
+        p << params;
+        return head + " AND " + ClientRowsBefore(first.Value("Alias"), first.Str("ID"), p) +
+               reversed;
+    };
+    return row >= 0 && model.Id(row) == id ? row : model.RowOfId(id, model.rowCount());
+}
 
 TDocListQuery ProformaListSql(const QString& alias, bool withRealised, int order) {
     TDocListQuery q;
-    q.sql = QString("SELECT ") + kListColumns + " FROM " + Tab("faktury") + " WHERE Typ = 'PRO'";
+    q.sql = QString("SELECT ") + kListColumns + " FROM " + Tab("faktury") +
+            (order == 2 ? ClientOrderIndex() : QString()) + " WHERE Typ = 'PRO'";
     if (!withRealised) q.sql += " AND (RejPRO = '' OR RejPRO IS NULL)";
     q.sql += " AND Anul <> 'T'";
     AddAlias(alias, q.sql, q.params);
     switch (order) {
         case 1: OrderBy(q, kByRegister); break;
-        case 2: OrderBy(q, {{"Alias"}, {"ID", true}}); break;
+        case 2: OrderBy(q, kByClient); break;
         case 3: OrderBy(q, {{"RejPRO"}}); break;
         default: OrderBy(q, {{"DWy", true}, {"ID", true}}); break;
     }
@@ -80,14 +178,14 @@ TDocListQuery ExportListSql(const QString& alias, int order) {
     // Each kind is a range of the kind's indexes, read in the list's order: the two ranges are
     // merged instead of every export document sorted (a search or a seek adds its terms to the
     // outer condition, which the engine takes into both).
-    const QString f = Tab("faktury");
+    const QString f = Tab("faktury") + (order == 2 ? ClientOrderIndex() : QString());
     q.sql = QString("SELECT * FROM (SELECT ") + kListColumns + " FROM " + f +
             " WHERE Typ = 'EXP' UNION ALL SELECT " + kListColumns + " FROM " + f +
             " WHERE Typ = 'EXU') x WHERE Anul <> 'T'";
     AddAlias(alias, q.sql, q.params);
     switch (order) {
         case 1: OrderBy(q, kByRegister); break;
-        case 2: OrderBy(q, {{"Alias"}, {"ID", true}}); break;
+        case 2: OrderBy(q, kByClient); break;
         default: OrderBy(q, {{"DWy", true}, {"NrR", true}, {"ID", true}}); break;
     }
     return q;

@@ -27,6 +27,14 @@ TDocListQuery ProformaListSql(const QString& alias, bool withRealised, int order
 TDocListQuery ReservationListSql(const QString& alias, bool inProgress, bool realised, int order);
 // Export invoices (`faktury` Typ "EXP" and "EXU"). Orders: 0 issue date, 1 register, 2 client.
 TDocListQuery ExportListSql(const QString& alias, int order);
+// Shows, in a list read in its client order (the client's alias, then the newest document first:
+// order 2 of the pro-forma and export lists, its SELECT held by the model), the first document
+// whose client begins with the text, ignoring case, found by the database beyond the rows read:
+// the rows before it counted (on SQLite from the kept positions of the list's aliases that earlier
+// keys found), the page from it on, the rows after and before it read by seeks that are each one
+// range of the order's index. Answers the row, or -1 when no document matches.
+int ShowFirstClientMatch(TSqlRowModel& model, const QString& text);
+
 // The grid column each order marks.
 int ProformaOrderColumn(int order);
 int ReservationOrderColumn(int order);

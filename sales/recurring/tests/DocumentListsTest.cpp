@@ -8,12 +8,15 @@
 #include <functional>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <tuple>
 
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
+#include "core/StatementLog.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/SqlRowModel.h"
@@ -529,6 +532,74 @@ TEST_P(DocumentListsTest, SearchFindsTheFirstMatchInTheListsOrderBeyondTheRowsRe
         return "SELECT * FROM " + Tab("faktury") + " WHERE Typ = 'PRO' AND Anul <> 'T'" +
                OrderByOf(ProformaListSql("", true, order).order);
     });
+    DestroyForms();
+}
+
+// A client typed in the client order of the pro-forma and export lists, far beyond the rows read
+// (pages of four): the cursor on its first document, the rows above and after it those of the
+// list's statement, also past the documents of no client (first in the order) and of an empty one;
+// on SQLite every statement of the search that reads the list's documents or counts them is one
+// range of the client order's index (a range on the alias), none sorting its rows (the statements
+// are recorded once each).
+TEST_P(DocumentListsTest, ClientSearchReadsRangesOfTheClientOrdersIndex) {
+    RegisterRecurringScreens();
+    for (int i = 0; i < 60; ++i) {
+        const QVariant alias = i % 20 == 7 ? QVariant() : i % 20 == 8 ? QVariant(QString())
+                                                        : QVariant(QString("K%1").arg(i % 23, 2, 10, QChar('0')));
+        for (const char* typ : {"PRO", "EXP", "EXU"})
+            ASSERT_EQ(InsertRow("faktury",
+                                {{"ID", QString("%1%2").arg(typ).arg(i, 2, 10, QChar('0'))},
+                                 {"Typ", QString(typ)}, {"Rej", QString(typ)}, {"Nr", 1 + i},
+                                 {"Rok", QString("2025")}, {"Mc", QString("03")},
+                                 {"NrR", QString("%1/%2").arg(typ).arg(i)},
+                                 {"DWy", QString("20250310")}, {"Alias", alias},
+                                 {"Wart", 10.0 * i}, {"Akt", QString("T")},
+                                 {"Anul", i % 13 == 4 ? QString("T") : QString("N")}, {"Wers", 0}}),
+                      1)
+                << S(LastExecError);
+    }
+    // Invoices of other kinds whose clients begin alike.
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ(InsertRow("faktury", {{"ID", QString("VAT%1").arg(i, 2, 10, QChar('0'))},
+                                        {"Typ", QString("VAT")}, {"Alias", QString("k%1").arg(i % 23)},
+                                        {"Anul", QString("N")}, {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    auto* pro = EnsureForm<TFfakturyPro>();
+    auto* ex = EnsureForm<TFfakturyEx>();
+    ASSERT_TRUE(pro && ex);
+    const QList<TSearchCase> cases{{2, "Alias", "k1"}, {2, "Alias", "K17"}, {2, "Alias", "K2"},
+                                   {2, "Alias", "k22"}, {2, "Alias", "K3"}};
+    for (const auto& [w, listOf] :
+         {std::pair<TDocListWindow*, std::function<TDocListQuery(int)>>{
+              pro, [](int order) { return ProformaListSql("", true, order); }},
+          {ex, [](int order) { return ExportListSql("", order); }}}) {
+        RecordStatements(true);
+        ExpectSearchFindsFirstMatches(w, listOf, cases);
+        RecordStatements(false);
+        if (engine() != test::Engine::SQLite) continue;
+        int read = 0;
+        for (const TRecordedStatement& r : RecordedStatements()) {
+            if (!r.sql.contains(Tab("faktury")) ||
+                !(r.sql.contains("ORDER BY Alias") || r.sql.startsWith("SELECT COUNT(*)")) ||
+                !r.sql.contains("Alias ") || r.sql.contains(" OFFSET "))
+                continue;
+            QSqlQuery q(DM1->Db());
+            ASSERT_TRUE(q.prepare("EXPLAIN QUERY PLAN " + r.sql)) << S(q.lastError().text());
+            for (const QVariant& v : r.params) q.addBindValue(v);
+            ASSERT_TRUE(q.exec()) << S(q.lastError().text());
+            QStringList steps;
+            while (q.next()) steps << q.value(q.record().count() - 1).toString();
+            const QString plan = steps.join("\n");
+            for (const QString& step : steps) {
+                if (step.contains(Tab("faktury")))
+                    EXPECT_TRUE(step.contains("Alias")) << S(r.sql) << "\n" << S(plan);
+            }
+            EXPECT_FALSE(plan.contains("TEMP B-TREE")) << S(r.sql) << "\n" << S(plan);
+            ++read;
+        }
+        EXPECT_GE(read, 4);
+    }
     DestroyForms();
 }
 
