@@ -145,7 +145,8 @@ TFKorPoz::TFKorPoz(QWidget* parent) : QDialog(parent) {
 
     // The dialog is shown again for every pair: the widgets that look as they did at its last
     // showing, on its ground or on its group boxes (and the units' fields on their lists, the
-    // totals in the holders of their sizes), are copied from kept pictures.
+    // totals in the holders of their sizes), are copied from kept pictures, at each showing all
+    // those in one go.
     auto* looks = new TKeptLooks(this);
     looks->WatchChildren(this);
     for (QGroupBox* box : findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly))
@@ -153,6 +154,7 @@ TFKorPoz::TFKorPoz(QWidget* parent) : QDialog(parent) {
     for (QComboBox* c : {CBjm, CBjm2}) looks->Watch(c->lineEdit());
     for (QLabel* l : {STrn, STrv, STrb}) looks->Watch(l);
     looks->WatchWindow();
+    looks->CoverShowings();
 
     if (dane) {
         for (QComboBox* c : {CBvat, CBvat2}) dane->FillVatRateCombo(c, "SV");

@@ -262,14 +262,10 @@ bool TKeptLooks::Cover(const QColor& ground) {
             const QRect r(at + w->pos(), w->size());
             const QRect shown = r & clip;
             if (shown.isEmpty()) continue;
-            if (const auto it = kept_.constFind(w); it != kept_.cend()) {
-                if (it->copied) {
-                    pieces.append({w, r.topLeft(), shown, it->now.picture,
-                                   it->now.picture.cacheKey()});
-                    self(self, w, r.topLeft(), shown);
-                } else {
-                    part -= shown;
-                }
+            if (const auto it = kept_.constFind(w); it != kept_.cend() && it->copied) {
+                pieces.append({w, r.topLeft(), shown, it->now.picture,
+                               it->now.picture.cacheKey()});
+                self(self, w, r.topLeft(), shown);
             } else if (Bare(w)) {
                 self(self, w, r.topLeft(), shown);
             } else {
@@ -334,9 +330,9 @@ TKeptLooks::TLook TKeptLooks::Look(const QWidget* w, const QColor& ground) const
     // look now.
     qint64 under = ground.rgba();
     QPoint at;
-    if (w->parentWidget() != window_) {
-        QWidget* below = Below(w);
-        if (!below) return {};
+    QWidget* below = Below(w);
+    if (!below) return {};
+    if (below != window_) {
         const auto it = kept_.constFind(below);
         it->carries = true;
         under = -it->now.id;
@@ -454,12 +450,13 @@ bool TKeptLooks::Of(const QWidget* w, TLook& look) {
 }
 
 // The widget a widget stands on within the window when that one is of a known look and the
-// widgets between them paint nothing (a tab's page, the stack of the pages); null when there is
-// none.
+// widgets between them paint nothing (a tab's page, the stack of the pages, a holder of a
+// widget's sizes, watched or not); the window itself when they reach it (the widget stands on its
+// ground); null when there is none.
 QWidget* TKeptLooks::Below(const QWidget* w) const {
-    for (QWidget* p = w->parentWidget(); p && p != window_; p = p->parentWidget()) {
-        if (const auto it = kept_.constFind(p); it != kept_.cend())
-            return it->now.look.kind ? p : nullptr;
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (p == window_) return window_;
+        if (const auto it = kept_.constFind(p); it != kept_.cend() && it->now.look.kind) return p;
         if (!Bare(p)) return nullptr;
     }
     return nullptr;
@@ -469,13 +466,13 @@ QWidget* TKeptLooks::Below(const QWidget* w) const {
 // kept without an alpha channel, in the format of a window's own pixels, which its copies are
 // written into as they are.
 QImage TKeptLooks::Picture(QWidget* w, const QColor& ground) {
+    QWidget* below = Below(w);
+    if (!below) return {};
     QImage picture;
-    if (w->parentWidget() == window_) {
+    if (below == window_) {
         picture = QImage(w->size(), QImage::Format_RGB32);
         picture.fill(ground);
     } else {
-        QWidget* below = Below(w);
-        if (!below) return {};
         const QImage& under = kept_.constFind(below)->now.picture;
         if (under.isNull()) return {};
         picture = under.copy(QRect(w->mapTo(below, QPoint()), w->size()));

@@ -4,7 +4,8 @@
 // before: its titles, switches, buttons, lists, group boxes, tabs, the frames of its grids and the
 // fields not typed in. Each widget watched, standing on the window's ground or on a watched widget
 // of a known look (the widgets of a tab's page on the tabs' frame, those of a group box on its
-// frame and title, a grid's scroll bars on its frame), that is painted again with a look it was
+// frame and title, a grid's scroll bars on its frame), directly or through widgets that paint
+// nothing (a tab's page, a holder of a widget's sizes, watched or not), that is painted again with a look it was
 // painted with before is drawn once more into a picture over what it stands on (when the window
 // under it is painted, the widgets it stands on drawn first, or once its paint is over for a
 // widget that fills its ground and is painted alone), the picture kept with the look, and copied

@@ -257,6 +257,98 @@ TEST(KeptLooksTest, AWindowShownAgainAfterEachChangeShowsWhatAWindowMadeAnewShow
     }
 }
 
+// Widgets standing on the window's ground or on a group box through widgets that paint nothing,
+// watched or not (holders of a widget's sizes, as a dialog's totals and the group box of them
+// stand in theirs): shown again as they were, they are copied (from the fourth showing the style
+// draws none of them, no group box and no text: the window is shown active, then not, and the
+// pictures of both looks are drawn by the third) and the window shows what a window made anew
+// shows, its showings covered or not; a total given a new text paints itself, and is copied again
+// from the fourth showing with it.
+TEST(KeptLooksTest, WidgetsStandingInHoldersThatPaintNothingAreCopied) {
+    // Paints nothing; its one widget fills it, its sizes the widget's.
+    class Holder final : public QWidget {
+      public:
+        explicit Holder(QWidget* parent) : QWidget(parent) {}
+        QWidget* held = nullptr;
+        QSize sizeHint() const override { return held->sizeHint(); }
+        QSize minimumSizeHint() const override { return held->minimumSizeHint(); }
+
+      protected:
+        void resizeEvent(QResizeEvent*) override { held->setGeometry(rect()); }
+    };
+    // Counts the group boxes and the texts it draws.
+    class Draws final : public QProxyStyle {
+      public:
+        Draws() : QProxyStyle(QStyleFactory::create("Fusion")) {}
+        void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                QPainter* painter, const QWidget* widget) const override {
+            if (control == CC_GroupBox) ++n;
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+        }
+        void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& pal,
+                          bool enabled, const QString& text,
+                          QPalette::ColorRole role) const override {
+            ++n;
+            QProxyStyle::drawItemText(painter, rect, flags, pal, enabled, text, role);
+        }
+        mutable int n = 0;
+    };
+    struct Held {
+        QWidget window;
+        QLabel* total;
+        Held(bool kept, bool covered, Draws* draws) {
+            auto* root = new QVBoxLayout(&window);
+            root->addWidget(new QLabel("Pozycja korekty", &window));
+            auto* outer = new Holder(&window);
+            auto* box = new QGroupBox(" Różnica po korekcie ", outer);
+            outer->held = box;
+            root->addWidget(outer);
+            auto* row = new QHBoxLayout(box);
+            row->addWidget(new QLabel("Wartość Netto", box));
+            auto* inner = new Holder(box);
+            total = new QLabel("-12,30", inner);
+            inner->held = total;
+            row->addWidget(inner);
+            root->addWidget(new QPushButton("F12 - Zapisz", &window));
+            root->addStretch();
+            window.resize(360, 200);
+            for (QWidget* w : window.findChildren<QWidget*>()) w->setStyle(draws);
+            if (!kept) return;
+            auto* looks = new TKeptLooks(&window);
+            looks->WatchChildren(&window);
+            looks->WatchChildren(outer);
+            looks->WatchChildren(box);
+            looks->Watch(total);
+            looks->WatchWindow();
+            if (covered) looks->CoverShowings();
+        }
+    };
+    for (const bool covered : {false, true}) {
+        SCOPED_TRACE(covered ? "covered" : "not covered");
+        Draws draws;
+        Held kept(true, covered, &draws);
+        Held made(false, false, &draws);
+        const QImage expectedFirst = ShownAndHidden(made.window);
+        for (int showing = 1; showing <= 5; ++showing) {
+            draws.n = 0;
+            EXPECT_EQ(Text(Differing(ShownAndHidden(kept.window), expectedFirst)), "none")
+                << "showing " << showing;
+            if (showing >= 4) EXPECT_EQ(draws.n, 0) << "showing " << showing;
+        }
+        kept.total->setText("-1 234,56");
+        Held fresh(false, false, &draws);
+        fresh.total->setText("-1 234,56");
+        const QImage expected = ShownAndHidden(fresh.window);
+        for (int showing = 1; showing <= 4; ++showing) {
+            draws.n = 0;
+            EXPECT_EQ(Text(Differing(ShownAndHidden(kept.window), expected)), "none")
+                << "new total, showing " << showing;
+            if (showing == 1) EXPECT_GT(draws.n, 0);
+            if (showing == 4) EXPECT_EQ(draws.n, 0);
+        }
+    }
+}
+
 // A box of text longer than it shows, in a window whose showings are covered, its scroll bar
 // watched: shown again as it was, the scroll bar is copied (from the fourth showing it receives no
 // paint: the window is shown active, then not, and the pictures of both looks are drawn by the

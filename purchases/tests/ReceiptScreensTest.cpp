@@ -12,9 +12,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPaintEvent>
 #include <QSpinBox>
 
 #include <QApplication>
@@ -1188,6 +1190,81 @@ TEST(PairDialog, ShownAgainShowsWhatTheDialogPaintedAfreshShows) {
         EXPECT_TRUE(again == anew);
         fresh.hide();
         dialog.hide();
+    }
+}
+
+// The pair dialog shown again for each pair shows what a dialog made anew shows, and from the
+// third showing of the same pair on nothing of it is painted by its widgets but the field with
+// the focus and what the names' boxes show (the totals in the holders of their sizes too): the
+// others look as they did and are painted from their pictures in one go; another pair's new
+// texts paint themselves.
+TEST(PairDialog, ShownAgainPaintsItsUnchangedWidgetsInOneGo) {
+    using purchasing::TFKorPoz;
+    auto set = [](TFKorPoz* d, const QString& kod, const QString& il2) {
+        for (QComboBox* c : {d->CBvat, d->CBvat2, d->CBjm, d->CBjm2})
+            if (c->count() == 0) c->addItems({"23%", "8%", "szt", "kg"});
+        for (QLineEdit* e : {d->Ekod, d->Ekod2}) e->setText(kod);
+        for (QPlainTextEdit* e : {d->Mnazw, d->Mnazw2}) e->setPlainText("Towar " + kod);
+        d->Eil->setText("5");
+        d->Eil2->setText(il2);
+        for (QLineEdit* e : {d->Ece, d->Ece2}) e->setText("10,00");
+        for (QComboBox* c : {d->CBvat, d->CBvat2}) c->setCurrentIndex(0);
+        for (QComboBox* c : {d->CBjm, d->CBjm2}) c->setCurrentIndex(2);
+    };
+    // What of the dialog its widgets' paints covered at a showing (the widget laid over the
+    // dialog for a showing's paint, which a mouse never reaches, is not one of them).
+    struct Painted : QObject {
+        QRegion region;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Paint) {
+                auto* w = static_cast<QWidget*>(o);
+                region |= static_cast<QPaintEvent*>(e)->region().translated(
+                    w->mapTo(w->window(), QPoint()));
+            }
+            return false;
+        }
+    };
+    const QSize size(640, 440);
+    QWidget* focus = nullptr;
+    auto shown = [&](TFKorPoz* d, Painted* painted) {
+        if (painted) painted->region = {};
+        d->show();
+        d->activateWindow();
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+        QImage screen =
+            d->screen()->grabWindow(d->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        focus = d->focusWidget();
+        d->hide();
+        return screen;
+    };
+    TFKorPoz dialog;
+    dialog.resize(size);
+    Painted painted;
+    for (QWidget* w : dialog.findChildren<QWidget*>())
+        if (!w->testAttribute(Qt::WA_TransparentForMouseEvents)) w->installEventFilter(&painted);
+    const struct {
+        const char *kod, *il2;
+        bool steady;  // shown as the two showings before it
+    } showings[] = {{"A", "4", false}, {"A", "4", false}, {"A", "4", true}, {"A", "4", true},
+                    {"B", "3", false}, {"A", "4", false}, {"A", "4", true}};
+    for (const auto& s : showings) {
+        SCOPED_TRACE(std::string(s.kod) + " " + s.il2);
+        set(&dialog, s.kod, s.il2);
+        const QImage again = shown(&dialog, &painted);
+        if (s.steady) {
+            QRegion own;
+            for (QWidget* w : {focus, dialog.Mnazw->viewport(), dialog.Mnazw2->viewport()})
+                if (w) own |= QRect(w->mapTo(&dialog, QPoint()), w->size());
+            const QRect outside = (painted.region - own).boundingRect();
+            EXPECT_TRUE(outside.isEmpty()) << outside.x() << "," << outside.y() << " "
+                                           << outside.width() << "x" << outside.height();
+        }
+        TFKorPoz fresh;
+        fresh.resize(size);
+        set(&fresh, s.kod, s.il2);
+        const QImage anew = shown(&fresh, nullptr);
+        ASSERT_FALSE(anew.isNull());
+        EXPECT_TRUE(again == anew);
     }
 }
 

@@ -20,6 +20,7 @@
 #include <QStyledItemDelegate>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QScreen>
@@ -1072,6 +1073,67 @@ TEST_P(CorrectionScreenTest, EachLineReturnedPaintsThePairsGridOnce) {
         // the fixture's lines reach both changes of the grid's width
         EXPECT_TRUE(widened);
         EXPECT_TRUE(scrolled);
+        ed->reject();
+        return int(QDialog::Rejected);
+    };
+    ShowModal(ed);
+}
+
+// A line returned whose rows narrow the pairs' grid (the row numbers' header wider at the tenth
+// row, the scroll bar shown) repaints of the rows kept only the stretched column and the strip
+// uncovered at the right, the columns after the stretched one moved over as they are; after
+// each line the screen shows the grid painted afresh.
+TEST_P(CorrectionScreenTest, PairsNarrowingTheGridRepaintOfTheRowsKeptTheStretchedColumnAlone) {
+    for (int n = 3; n <= 9; ++n)
+        ASSERT_NO_FATAL_FAILURE(AddInvoiceLine("V1", "FV/1/2024/05", n, n % 2 ? "A" : "B",
+                                               QString("Towar %1\ndruga linia").arg(n), n, n));
+    // What of the grid its paints covered; its lines' painter hands a paint on once more.
+    struct Painted : QObject {
+        QRegion region;
+        const QEvent* last = nullptr;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint && e != last)
+                region |= static_cast<QPaintEvent*>(e)->region();
+            last = e;
+            return false;
+        }
+    };
+    TFfaktAddK* ed = Editor();
+    ASSERT_TRUE(ed);
+    test::TestUi().modalHandlers["TFfaktAddK"] = [&](QDialog*) {
+        ed->PageC->setCurrentIndex(1);
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+        QWidget* grid = ed->SG->viewport();
+        Painted painted;
+        grid->installEventFilter(&painted);
+        int narrowings = 0;
+        for (int row = 0; row < ed->SGp->rowCount(); ++row) {
+            SCOPED_TRACE(row);
+            const int width = grid->width(), kept = ed->SG->rowCount();
+            painted.region = {};
+            ed->SGp->setCurrentCell(row, 1);
+            ed->APoperacje->Click("Z");
+            for (int i = 0; i < 8; ++i) QApplication::processEvents();
+            const int narrowed = width - grid->width();
+            if (kept > 0 && narrowed > 0) {
+                ++narrowings;
+                const int height = grid->height();
+                const QRect keptRows(0, 0, grid->width(), ed->SG->rowViewportPosition(kept));
+                const QRect stretched(ed->SG->columnViewportPosition(1), 0, ed->SG->columnWidth(1),
+                                      height);
+                const QRect uncovered(grid->width() - narrowed, 0, narrowed, height);
+                EXPECT_TRUE((QRegion(keptRows) & painted.region).subtracted(stretched)
+                                .subtracted(uncovered)
+                                .isEmpty());
+                EXPECT_FALSE((QRegion(keptRows) & painted.region).isEmpty());
+            }
+            const QImage screen = OnScreen(ed, grid);
+            const QImage fresh = grid->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            EXPECT_TRUE(SamePicture(screen, fresh));
+        }
+        grid->removeEventFilter(&painted);
+        // the tenth row's wider numbers and the scroll bar
+        EXPECT_EQ(narrowings, 2);
         ed->reject();
         return int(QDialog::Rejected);
     };
