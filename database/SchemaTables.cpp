@@ -74,6 +74,9 @@ const QList<TableDef>& DeclaredTables() {
                // of the whole code index walked past the other kinds), a group by name, the
                // count of a kind
                Ix({"TU", "Nazw"}), Ix({"TU", "Kod", "ID"}), Ix({"Gr", "Nazw"}), Ix({"TU", "Anul", "NA"}),
+               // the list in the group order, read down it a screenful at a time instead of each
+               // group's cards sorted by their IDs
+               Ix({"Gr", "ID"}),
                // searches as the user types: "begins with" on the search forms; the rows of the
                // list by name before a located one, counted within the index
                Ix({"UPPER(Kod)"}), Ix({"UPPER(Nazw)"}), Ix({"UPPER(Kat)"}),
