@@ -223,8 +223,10 @@ const QList<TableDef>& DeclaredTables() {
              Ix({"Wart"}),
              // the register's own order, newest day and number first: its pages are read in
              // order instead of each day's documents sorted (one way on every engine, so that
-             // Firebird keeps it too); one more entry per document written, none per line
-             Ix({"Dwy DESC", "Nr DESC", "ID DESC"}),
+             // Firebird keeps it too); one more entry per document written, none per line; the
+             // cancelled mark tested in it, so that the opening's counts of the period read the
+             // index alone
+             Ix({"Dwy DESC", "Nr DESC", "ID DESC", "Anul DESC"}),
              // the register's search by the beginning of the invoice number or the supplier,
              // ignoring case: the few purchases that begin with the text, sought without the rest
              Ix({"UPPER(Fak)"}), Ix({"UPPER(Alias)"})}),

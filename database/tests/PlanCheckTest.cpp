@@ -37,6 +37,7 @@
 #include "goods/Register.h"
 #include "goods/TFtowar.h"
 #include "goods/TFtowarN.h"
+#include "purchases/TFzak.h"
 #include "registers/ledger/Ledger.h"
 #include "registers/ledger/LedgerRecording.h"
 #include "registers/ledger/LumpSum.h"
@@ -344,7 +345,9 @@ TEST_P(PlanCheckTest, NoStatementOfTheMainScreensAndSavesReadsAWholeDocumentTabl
 }
 
 // The embedded database's plans of lists that a larger firm made slower: the goods list in the
-// group order reads its page down the group's index (not each group's cards sorted by their IDs).
+// group order reads its page down the group's index (not each group's cards sorted by their IDs),
+// and the purchase register's opening counts the year's purchases up to the caption's cap in its
+// order index alone (not each purchase's row read for its cancelled mark).
 class GrowingListPlans : public PlanCheckTest {};
 
 TEST_P(GrowingListPlans, TheGrowingListsReadTheirPagesAndCountsDownAnIndex) {
@@ -355,6 +358,11 @@ TEST_P(GrowingListPlans, TheGrowingListsReadTheirPagesAndCountsDownAnIndex) {
         goods->CBidx->setCurrentIndex(3);
         emit goods->CBidx->activated(3);
         QApplication::processEvents();
+        auto purchases = std::make_unique<TFzak>();
+        purchases->DTod->setDate(QDate(2020, 1, 1));
+        purchases->DTdo->setDate(QDate(2026, 12, 31));
+        purchases->show();
+        QApplication::processEvents();
     }
     RecordStatements(false);
     const QList<TRecordedStatement> statements = RecordedStatements();
@@ -363,6 +371,8 @@ TEST_P(GrowingListPlans, TheGrowingListsReadTheirPagesAndCountsDownAnIndex) {
     };
     const Case cases[] = {
         {"FROM firmatowary WHERE TU<>? AND Anul<>? ORDER BY Gr, ID LIMIT", "USING INDEX"},
+        {"SELECT 1 AS n FROM firmazakupy WHERE Dwy >= ? AND Dwy <= ? AND Anul <> ? LIMIT",
+         "USING COVERING INDEX"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.part);
