@@ -538,11 +538,9 @@ QString SeekCondition(int order, const TSqlRow& row, Seek seek, QVariantList* pa
     const QVariant key = row.Value(field);
     if (key.isNull() || id.isEmpty()) return {};
     *params << key << key << id;
-    // The rows from it on begin with a range of the order's column, which the engine seeks in the
-    // order's index instead of testing every letter before them.
     return seek == Seek::Before
                ? " AND (" + field + " IS NULL OR " + field + " < ? OR (" + field + " = ? AND ID < ?))"
-               : " AND " + field + " >= ? AND (" + field + " > ? OR ID " + idOp + " ?)";
+               : " AND (" + field + " > ? OR (" + field + " = ? AND ID " + idOp + " ?))";
 }
 
 }  // namespace
@@ -581,21 +579,18 @@ int TLetterList::LocateSearch(const QString& text) {
     // The engines compare with or without case: the rows matching without it are read in the
     // list's order until one begins with the text as typed. A pattern longer than the column is
     // refused by some engines: a text as long as the column is sought whole. SQLite compares
-    // texts by their bytes: in the number and client orders the range of the numbers or aliases
-    // that begin with the typed text holds exactly the matches, its first read down the number's
-    // or the client's index in the list's order instead of every letter of the period read and
-    // sorted.
+    // texts by their bytes: in the client order the range of the aliases that begin with the
+    // typed text holds exactly the matches, its first read down the client index in the list's
+    // order instead of every letter of the period read and sorted.
     QVariantList firstParams = p;
     QString match, limit;
     QString first = sql.left(at);
     const QString pattern = LikePattern(text, LikeMode::StartsWith);
-    if (order != 0 && DialectOfTag(Model->Tag) == SqlDialect::SQLite) {
-        static const QStringList indexes[] = {
-            {}, {"DoID", "NrR", "ID", "Data", "Ro", "Anul"}, {"Alias", "DoID", "Data"}};
+    if (order == 2 && DialectOfTag(Model->Tag) == SqlDialect::SQLite) {
         match = " AND " + PrefixRangeSql(field, text, firstParams);
         const QString table = Tab("wind");
         first.insert(first.indexOf(table) + table.size(),
-                     IndexedBy("wind", indexes[order], Model->Tag));
+                     IndexedBy("wind", {"Alias", "DoID", "Data"}, Model->Tag));
         limit = " LIMIT 1";
     } else if (pattern.size() <= widths[order]) {
         match = " AND " + LikeCI(field);

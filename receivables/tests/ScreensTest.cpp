@@ -444,55 +444,43 @@ TEST_P(LetterListSearch, ClientCombosHoldTheInvoicesClientsOnceTheUserComesToThe
 
 INSTANTIATE_TEST_SUITE_P(Engines, LetterListSearch, test::AllEngines(), test::EngineNamer());
 
-// The search of the notes' list in the number and client orders on the embedded database: the
-// first note whose number or client's alias begins with the text is read down the number's or the
-// client's index within the values that begin with it, not found among every note of the period
-// read and sorted.
+// The search of the notes' list in the client order on the embedded database: the first note of
+// a client whose alias begins with the text is read down the client index within the aliases that
+// begin with it, not found among every note of the period read and sorted.
 class LetterListSearchPlan : public LetterListSearch {};
 
-TEST_P(LetterListSearchPlan, TheNumberAndClientOrdersSearchReadsTheValuesOfTheTypedTextDownTheirIndex) {
+TEST_P(LetterListSearchPlan, TheClientOrdersSearchReadsTheAliasesOfTheTypedTextDownTheirIndex) {
     AddLetters({L{"N1", "n", "20240101", "N/1", "abc", "N"}, L{"N2", "n", "20240102", "N/2", "ABD", "N"},
                 L{"N3", "n", "20240103", "N/3", "Abx", "N"}, L{"N6", "n", "20240105", nullptr, "Abq", "N"},
                 L{"X1", "w", "20240103", "W/1", "Abw", "N"}});
     if (HasFatalFailure()) return;
-    struct Case {
-        int order;
-        const char *text, *id, *orderBy, *range;
-    };
-    const Case cases[] = {
-        {1, "N/2", "N2", " ORDER BY NrR, ID", "NrR>? AND NrR<?"},
-        {2, "Ab", "N6", " ORDER BY Alias, ID", "(Alias>? AND Alias<?)"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        TFno f;
-        f.Model->PageSize = 2;
-        f.CBok->setCurrentIndex(5);
-        f.ApplyPeriod(5);
-        f.CBidx->setCurrentIndex(c.order);
-        f.show();
-        QApplication::processEvents();
-        f.Refresh();
-        RecordStatements(true);
-        f.Esz->setText(c.text);
-        RecordStatements(false);
-        ASSERT_EQ(S(f.CurrentId()), c.id);
-        // The search's first statement: the letters read in the list's order to the first match.
-        const QList<TRecordedStatement> runs = RecordedStatements();
-        const auto found = std::find_if(runs.begin(), runs.end(), [&](const TRecordedStatement& r) {
-            return r.sql.contains(c.orderBy);
-        });
-        ASSERT_NE(found, runs.end());
-        QSqlQuery q(DM1->Db());
-        ASSERT_TRUE(q.prepare("EXPLAIN QUERY PLAN " + found->sql)) << S(q.lastError().text());
-        for (const QVariant& v : found->params) q.addBindValue(v);
-        ASSERT_TRUE(q.exec()) << S(q.lastError().text());
-        QStringList steps;
-        while (q.next()) steps << q.value(3).toString();
-        const QString plan = steps.join(" | ");
-        EXPECT_TRUE(plan.contains(c.range)) << S(plan);
-        EXPECT_FALSE(plan.contains("TEMP B-TREE FOR ORDER BY")) << S(plan);
-    }
+    TFno f;
+    f.Model->PageSize = 2;
+    f.CBok->setCurrentIndex(5);
+    f.ApplyPeriod(5);
+    f.CBidx->setCurrentIndex(2);
+    f.show();
+    QApplication::processEvents();
+    f.Refresh();
+    RecordStatements(true);
+    f.Esz->setText("Ab");
+    RecordStatements(false);
+    ASSERT_EQ(S(f.CurrentId()), "N6");
+    // The search's first statement: the letters read in the client order to the first match.
+    const QList<TRecordedStatement> runs = RecordedStatements();
+    const auto found = std::find_if(runs.begin(), runs.end(), [](const TRecordedStatement& r) {
+        return r.sql.contains(" ORDER BY Alias, ID");
+    });
+    ASSERT_NE(found, runs.end());
+    QSqlQuery q(DM1->Db());
+    ASSERT_TRUE(q.prepare("EXPLAIN QUERY PLAN " + found->sql)) << S(q.lastError().text());
+    for (const QVariant& v : found->params) q.addBindValue(v);
+    ASSERT_TRUE(q.exec()) << S(q.lastError().text());
+    QStringList steps;
+    while (q.next()) steps << q.value(3).toString();
+    const QString plan = steps.join(" | ");
+    EXPECT_TRUE(plan.contains("(Alias>? AND Alias<?)")) << S(plan);
+    EXPECT_FALSE(plan.contains("TEMP B-TREE FOR ORDER BY")) << S(plan);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LetterListSearchPlan, ::testing::Values(test::Engine::SQLite),
