@@ -367,6 +367,11 @@ const QList<DataStep>& DataSteps() {
              SchemaReport report;
              return CompleteSearchIndexes(t.chopped(QString("dok").size()), tag, report);
          }},
+        // The purchase register's order index, which one carrying the cancelled mark replaces.
+        {173, "zakupy", "",
+         [](const QString& t, int tag) {
+             return DropIndexesOn(t, tag, {{"Dwy DESC", "Nr DESC", "ID DESC"}});
+         }},
     };
     return steps;
 }

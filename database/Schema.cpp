@@ -13,7 +13,7 @@
 
 namespace trovela {
 
-const int CurrentSchemaVersion = 172;
+const int CurrentSchemaVersion = 173;
 
 namespace {
 

@@ -74,6 +74,9 @@ const QList<TableDef>& DeclaredTables() {
                // of the whole code index walked past the other kinds), a group by name, the
                // count of a kind
                Ix({"TU", "Nazw"}), Ix({"TU", "Kod", "ID"}), Ix({"Gr", "Nazw"}), Ix({"TU", "Anul", "NA"}),
+               // the list in the group order, read down it a screenful at a time instead of each
+               // group's cards sorted by their IDs
+               Ix({"Gr", "ID"}),
                // searches as the user types: "begins with" on the search forms; the rows of the
                // list by name before a located one, counted within the index
                Ix({"UPPER(Kod)"}), Ix({"UPPER(Nazw)"}), Ix({"UPPER(Kat)"}),
@@ -220,8 +223,10 @@ const QList<TableDef>& DeclaredTables() {
              Ix({"Wart"}),
              // the register's own order, newest day and number first: its pages are read in
              // order instead of each day's documents sorted (one way on every engine, so that
-             // Firebird keeps it too); one more entry per document written, none per line
-             Ix({"Dwy DESC", "Nr DESC", "ID DESC"}),
+             // Firebird keeps it too); one more entry per document written, none per line; the
+             // cancelled mark tested in it, so that the opening's counts of the period read the
+             // index alone
+             Ix({"Dwy DESC", "Nr DESC", "ID DESC", "Anul DESC"}),
              // the register's search by the beginning of the invoice number or the supplier,
              // ignoring case: the few purchases that begin with the text, sought without the rest
              Ix({"UPPER(Fak)"}), Ix({"UPPER(Alias)"})}),

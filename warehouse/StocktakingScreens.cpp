@@ -31,6 +31,7 @@
 #include "core/forms/LinkLabel.h"
 #include "core/forms/LinkTable.h"
 #include "core/forms/NumberField.h"
+#include "core/forms/SqlRowModel.h"
 #include "printing/preview/DocumentPrints.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
@@ -41,6 +42,32 @@ namespace trovela {
 namespace {
 
 const Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
+
+// Shows the first line of the model's lines in the code order whose code begins with the text,
+// ignoring case, found by the database beyond the lines read: the first match sought in the code
+// order (on SQLite from the least code that can match on), the lines before it counted in ranges
+// of the code order's index and the page from it read by a seek there, instead of every line
+// before it tested by the count and by the page's read. Answers the row, or -1 when none matches.
+int ShowFirstCode(TSqlRowModel& model, const QString& text) {
+    const TOrderedList list = OrderedListOf(model.Sql(), model.Params());
+    QVariantList params = list.params;
+    QString match;
+    const QString least =
+        DialectOfTag(model.Tag) == SqlDialect::SQLite ? LeastCaseVariant(text) : QString();
+    if (!least.isEmpty()) {
+        match = " AND Kod >= ?";
+        params << least;
+    }
+    match += " AND " + StartsWithCI("Kod", text, params, model.Tag);
+    TDataSet ds(model.Tag);
+    if (!OpenQuery(ds, "SELECT TOP 1 Kod, ID " + list.from + match + " ORDER BY Kod, ID", params) ||
+        ds.Eof())
+        return -1;
+    const QVariant key = ds.Field(0);
+    const QString id = ds.Field(1).toString();
+    ds.Close();
+    return ShowOrderedRow(model, list, key, id);
+}
 
 QPushButton* Button(const QString& name, const QString& text, QWidget* owner) {
     auto* b = new QPushButton(text, owner);
@@ -543,7 +570,7 @@ TFInw::TFInw(QWidget* parent) : TListWindow(parent) {
         // A code far down the lines: the first in the code order found by the database, the
         // lines before it counted, not read.
         int r = LinesModel->Locate("Kod", t, LinesModel->rowCount());
-        if (r < 0 && !LinesModel->AtEnd()) r = ShowFirstMatch(*LinesModel, {{"Kod"}}, "Kod", t);
+        if (r < 0 && !LinesModel->AtEnd()) r = ShowFirstCode(*LinesModel, t);
         if (r >= 0) DBGp->selectRow(r);
     });
     connect(DBGp, &QTableView::doubleClicked, this, [this] { LineEdit(TCountEdit::SetCounted); });

@@ -377,8 +377,8 @@ TEST_P(FirmSetupTest, UpgradeCompletesAnOlderSchemaWithoutLosingRows) {
 // replace; the letters' list order index, which one carrying the kind and the cancelled mark
 // replaces, where the engine makes an index of mixed directions; the service orders' status page
 // and client order indexes, which ones in the list's orders replace; the document lines' order
-// index, which one carrying the lines' rates, prices and quantity replaces), keeps the rows and makes the
-// new ones, and a
+// index, which one carrying the lines' rates, prices and quantity replaces; the purchases' order
+// index, which one carrying the cancelled mark replaces), keeps the rows and makes the new ones, and a
 // firm made new, which replays every step, has none of them to drop.
 TEST_P(FirmSetupTest, TheUpgradeDropsTheIndexesThatWiderOnesReplace) {
     struct Case {
@@ -408,6 +408,7 @@ TEST_P(FirmSetupTest, TheUpgradeDropsTheIndexesThatWiderOnesReplace) {
         {"spec", 165, {{"IDf", "Poz"}}, {"IDf", "Poz", "Anul", "NVat", "VAT", "CN", "CB", "il"}},
         {"dok", 167, {{"Typ", "RejPRO"}}, {"Typ", "RejPRO", "ID", "Anul", "status"}},
         {"ewid", 167, {{"Ro", "Okaz"}}, {"Ro", "Okaz", "IDe", "Kier", "Anul"}},
+        {"zakupy", 173, {{"Dwy DESC", "Nr DESC", "ID DESC"}}, {"Dwy DESC", "Nr DESC", "ID DESC", "Anul DESC"}},
         {"platn", 149, {{"KB", "RapK"}}, {"KB", "RapK", "Data", "Nr", "ID"}},
         {"inwent", 149, {{"DoID", "Ark", "Poz"}, {"DoID", "Nazw", "ID"}},
          {"DoID", "Ark", "Poz", "ID", "Sp", "Ka", "Wsk", "Gr", "Anul"}},
@@ -596,7 +597,7 @@ TEST_P(FirmSetupTest, TheUpgradeHasTheCalendarsSumsCountedAtTheNextReading) {
     ASSERT_TRUE(UpgradeFirmTables(151, "firma", 0, &r)) << S(LastExecError);
     EXPECT_TRUE(r.failures.isEmpty()) << S(r.failures.join("; "));
     EXPECT_EQ(r.dataSteps, (QList<int>{152, 153, 153, 155, 157, 158, 160, 161, 162, 162, 163, 163,
-                                       164, 165, 167, 167, 172}));
+                                       164, 165, 167, 167, 172, 173}));
     ASSERT_TRUE(UpdateDesktopSums()) << S(LastExecError);
     const auto rows = [](const QString& sql) {
         QStringList out;

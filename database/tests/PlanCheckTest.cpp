@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -35,6 +36,8 @@
 #include "goods/GoodsListQuery.h"
 #include "goods/Register.h"
 #include "goods/TFtowar.h"
+#include "goods/TFtowarN.h"
+#include "purchases/TFzak.h"
 #include "registers/ledger/Ledger.h"
 #include "registers/ledger/LedgerRecording.h"
 #include "registers/ledger/LumpSum.h"
@@ -341,7 +344,56 @@ TEST_P(PlanCheckTest, NoStatementOfTheMainScreensAndSavesReadsAWholeDocumentTabl
                                   << S(report.join("\n\n"));
 }
 
+// The embedded database's plans of lists that a larger firm made slower: the goods list in the
+// group order reads its page down the group's index (not each group's cards sorted by their IDs),
+// and the purchase register's opening counts the year's purchases up to the caption's cap in its
+// order index alone (not each purchase's row read for its cancelled mark).
+class GrowingListPlans : public PlanCheckTest {};
+
+TEST_P(GrowingListPlans, TheGrowingListsReadTheirPagesAndCountsDownAnIndex) {
+    RecordStatements(true);
+    {
+        auto goods = std::make_unique<TFtowarN>();
+        goods->show();
+        goods->CBidx->setCurrentIndex(3);
+        emit goods->CBidx->activated(3);
+        QApplication::processEvents();
+        auto purchases = std::make_unique<TFzak>();
+        purchases->DTod->setDate(QDate(2020, 1, 1));
+        purchases->DTdo->setDate(QDate(2026, 12, 31));
+        purchases->show();
+        QApplication::processEvents();
+    }
+    RecordStatements(false);
+    const QList<TRecordedStatement> statements = RecordedStatements();
+    struct Case {
+        const char *part, *expected;
+    };
+    const Case cases[] = {
+        {"FROM firmatowary WHERE TU<>? AND Anul<>? ORDER BY Gr, ID LIMIT", "USING INDEX"},
+        {"SELECT 1 AS n FROM firmazakupy WHERE Dwy >= ? AND Dwy <= ? AND Anul <> ? LIMIT",
+         "USING COVERING INDEX"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.part);
+        const auto found = std::find_if(statements.begin(), statements.end(),
+                                        [&](const TRecordedStatement& r) { return r.sql.contains(c.part); });
+        ASSERT_NE(found, statements.end());
+        QSqlQuery q(DM1->Db());
+        ASSERT_TRUE(q.prepare("EXPLAIN QUERY PLAN " + found->sql)) << S(q.lastError().text());
+        for (const QVariant& v : found->params) q.addBindValue(v);
+        ASSERT_TRUE(q.exec()) << S(q.lastError().text());
+        QStringList steps;
+        while (q.next()) steps << q.value(3).toString();
+        const QString plan = steps.join(" | ");
+        EXPECT_TRUE(plan.contains(c.expected)) << S(plan);
+        EXPECT_FALSE(plan.contains("TEMP B-TREE")) << S(plan);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, PlanCheckTest, test::AllEngines(), test::EngineNamer());
+INSTANTIATE_TEST_SUITE_P(Engines, GrowingListPlans, ::testing::Values(test::Engine::SQLite),
+                         test::EngineNamer());
 
 }  // namespace
 }  // namespace trovela

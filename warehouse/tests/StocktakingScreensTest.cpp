@@ -10,12 +10,16 @@
 #include <QLabel>
 #include <QTabBar>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTableView>
 
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
+#include "core/StatementLog.h"
 #include "core/tests/KontrolTest.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/Stations.h"
@@ -47,6 +51,14 @@ TEST_P(StocktakingScreens, CodeSearchFindsTheFirstLineOfTheCodeOrderBeyondTheLin
                                        {"Anul", i == 5 ? QString("T") : QString("N")}, {"Wers", 0}}),
                   1)
             << S(LastExecError);
+    }
+    // A line of no code and one of an empty code: first in the code order, before a found line.
+    for (const auto& [id, code] : {std::pair{"LN", QVariant()}, std::pair{"LE", QVariant(QString())}}) {
+        Row r{{"ID", QString(id)}, {"DoID", QString("S")}, {"Ark", 2}, {"Poz", 20}, {"Data", QString("20250105")},
+              {"Mag", QString("1")}, {"Nazw", QString("Bez kodu")}, {"Ka", 1.0}, {"Sp", 1.0},
+              {"Wsk", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}};
+        if (code.isValid()) r << std::pair{QString("Kod"), code};
+        ASSERT_EQ(InsertRow("inwent", r), 1) << S(LastExecError);
     }
     QStringList all;
     QStringList allCodes;
@@ -83,14 +95,69 @@ TEST_P(StocktakingScreens, CodeSearchFindsTheFirstLineOfTheCodeOrderBeyondTheLin
         }
         ASSERT_EQ(row, expected) << typed;
         EXPECT_EQ(S(f.LinesModel->Id(row)), S(all[expected])) << typed;
-        for (int r = row - 1; r >= std::max(0, row - 6); --r)
-            EXPECT_EQ(S(f.LinesModel->Id(r)), S(all[r])) << typed << " " << r;
+        for (int r = row - 1; r >= 0; --r) EXPECT_EQ(S(f.LinesModel->Id(r)), S(all[r])) << typed << " " << r;
         while (f.LinesModel->canFetchMore({})) f.LinesModel->fetchMore({});
         QStringList after;
         for (int r = row; r < f.LinesModel->rowCount(); ++r) after << f.LinesModel->Id(r);
         EXPECT_EQ(after, all.mid(expected)) << typed;
     }
 }
+
+// The embedded database's plans of a code typed in the code order far down the lines: the lines
+// before the found one are counted, and the page from it read, in ranges of the code order's index
+// (a seek to the code), not by a test of every line of the stocktaking before it.
+class StocktakingSearchPlan : public StocktakingScreens {};
+
+TEST_P(StocktakingSearchPlan, TheLinesBeforeAFoundCodeAreCountedAndTheLinesFromItReadInRangesOfTheCode) {
+    ASSERT_EQ(InsertRow("inwent", {{"ID", QString("S")}, {"DoID", QString("S")}, {"Ark", 0}, {"Poz", 0},
+                                   {"Data", QString("20250105")}, {"Mag", QString("1")}, {"Kod", QString("RO")},
+                                   {"Nazw", QString("Spis")}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    for (int i = 0; i < 30; ++i)
+        ASSERT_EQ(InsertRow("inwent", {{"ID", QString("L%1").arg(i, 2, 10, QChar('0'))}, {"DoID", QString("S")},
+                                       {"Ark", 1}, {"Poz", 1 + i}, {"Data", QString("20250105")},
+                                       {"Mag", QString("1")}, {"Kod", QString("K%1").arg(i, 2, 10, QChar('0'))},
+                                       {"Nazw", QString("Towar")}, {"Ka", 1.0}, {"Sp", 1.0}, {"Wsk", QString("T")},
+                                       {"Anul", QString("N")}, {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    TFInw f;
+    f.LinesModel->PageSize = 4;
+    f.LinesModel->FarPageSize = 4;
+    f.show();
+    f.CBidx->setCurrentIndex(1);
+    f.LoadLines();
+    RecordStatements(true);
+    for (const QChar c : QString("K2")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(f.EszL, &press);
+    }
+    RecordStatements(false);
+    ASSERT_EQ(S(f.LinesModel->Id(f.DBGp->currentIndex().row())), "L20");
+    int read = 0;
+    for (const TRecordedStatement& r : RecordedStatements()) {
+        // The statements of the lines before and after the found one (not the search's own, of
+        // the first match, nor the lines' first page).
+        static const QRegularExpression beforeOrAfter("Kod ?[<>]");
+        if (!r.sql.contains(Tab("inwent")) || r.sql.contains("UPPER(Kod)") ||
+            !r.sql.contains(beforeOrAfter))
+            continue;
+        SCOPED_TRACE(S(r.sql));
+        QSqlQuery q(DM1->Db());
+        ASSERT_TRUE(q.prepare("EXPLAIN QUERY PLAN " + r.sql)) << S(q.lastError().text());
+        for (const QVariant& v : r.params) q.addBindValue(v);
+        ASSERT_TRUE(q.exec()) << S(q.lastError().text());
+        QStringList steps;
+        while (q.next()) steps << q.value(3).toString();
+        const QString plan = steps.join(" | ");
+        EXPECT_TRUE(plan.contains(QRegularExpression("DoID=\\? AND Kod[<>=]"))) << S(plan);
+        ++read;
+    }
+    EXPECT_GE(read, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, StocktakingSearchPlan, ::testing::Values(test::Engine::SQLite),
+                         test::EngineNamer());
 
 // The list of stocktakings, its headers looked up by the lines' DoID: the rows and their order
 // those of the plain statement (ID = DoID), whatever lines lie between the headers, a line of no
