@@ -4,6 +4,7 @@
 #include <utility>
 
 #include <QHash>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
@@ -539,7 +540,23 @@ QStringList SearchIndexStatements(const SearchIndexDef& def, const QString& pref
     return out;
 }
 
+namespace {
+// Whether the firm's trigram table of a table is there, as asked for each search: answered from
+// the database once per connection as it stands (another connection, an upgrade or any table made
+// or dropped through the program starts anew) and again after the indexes are completed.
+struct KnownSearchIndexes {
+    quint64 generation = 0;
+    QHash<QString, bool> exists;
+};
+KnownSearchIndexes& Known() {
+    static KnownSearchIndexes known;
+    return known;
+}
+}  // namespace
+
 bool CompleteSearchIndexes(const QString& prefix, int tag, SchemaReport& r) {
+    Known() = {};
+    const auto forget = qScopeGuard([] { Known() = {}; });
     const QString p = prefix.trimmed().toLower();
     bool ok = true;
     if (IsServer(DialectOfTag(tag)) || DialectOfTag(tag) == SqlDialect::Firebird) {
@@ -894,7 +911,17 @@ TSample ServerSample(const SearchIndexDef& def, const QStringList& columns, cons
 }
 
 bool HasSearchIndex(const QString& table, int tag) {
-    return ObjectExists("table", SearchIndexTable(table, SessionFirmPrefix), tag);
+    const QString name = SearchIndexTable(table, SessionFirmPrefix);
+    const quint64 now = ConnectionGeneration(tag);
+    if (now == 0) return ObjectExists("table", name, tag);
+    KnownSearchIndexes& known = Known();
+    if (known.generation != now) known = {now, {}};
+    const QString key = QString::number(tag) + ':' + name;
+    const auto it = known.exists.constFind(key);
+    if (it != known.exists.constEnd()) return *it;
+    const bool exists = ObjectExists("table", name, tag);
+    known.exists.insert(key, exists);
+    return exists;
 }
 
 }  // namespace

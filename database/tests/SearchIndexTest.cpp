@@ -294,6 +294,39 @@ TEST_P(SearchIndexTest, WritesKeepTheIndexCurrent) {
     EXPECT_EQ(Contains({"Nazw"}, "udar"), (QStringList{"G4", "G5"}));
 }
 
+// Whether the trigram table is there is read once, not at every key of a search box; completing
+// the indexes reads it anew.
+TEST_P(SearchIndexTest, SearchesAskForTheIndexOnce) {
+    SchemaReport report;
+    ASSERT_TRUE(CompleteSearchIndexes("firma", 0, report)) << S(report.failures.join("\n"));
+    AddGoods("G1", "Młotek stolarski");
+    AddGoods("G2", "Piła płatnica");
+    if (HasFatalFailure()) return;
+    const auto catalogueReads = [&](const auto& search) {
+        RecordStatementRuns(true);
+        search();
+        const QList<TRecordedStatement> runs = RecordedStatementRuns();
+        RecordStatementRuns(false);
+        int n = 0;
+        for (const TRecordedStatement& r : runs)
+            if (r.sql.contains("sqlite_master", Qt::CaseInsensitive) ||
+                r.sql.contains("information_schema", Qt::CaseInsensitive) ||
+                r.sql.contains("RDB$RELATIONS", Qt::CaseInsensitive))
+                ++n;
+        return n;
+    };
+    EXPECT_EQ(Contains({"Nazw"}, "stolar"), QStringList{"G1"});
+    EXPECT_EQ(catalogueReads([&] {
+                  EXPECT_EQ(Contains({"Nazw"}, "stolar"), QStringList{"G1"});
+                  EXPECT_EQ(Contains({"Nazw"}, "PŁAT"), QStringList{"G2"});
+                  EXPECT_EQ(Contains({"Nazw"}, "młotek s"), QStringList{"G1"});
+              }),
+              0);
+    SchemaReport again;
+    ASSERT_TRUE(CompleteSearchIndexes("firma", 0, again)) << S(again.failures.join("\n"));
+    EXPECT_EQ(Contains({"Nazw"}, "płat"), QStringList{"G2"});
+}
+
 // The firm's tables made by the set-up carry the indexes; completing a firm whose index is gone
 // makes it again from the rows.
 TEST_P(SearchIndexTest, FirmSetUpMakesTheIndexes) {
