@@ -3,7 +3,8 @@
 // row-select table whose HTML columns carry action links, with hidden columns for the row's keys.
 // The lists over whole tables use TListWindow and its paged model instead. A row added at the end
 // repaints its own row only, as the editors' line grids do; any other change of the rows repaints
-// the table whole.
+// the table whole. Its column header keeps the size it measured from its titles while rows are
+// added and cells change.
 //
 //   LVjm->SetColumns({{"Nazwa JM", 250}, {"AKCJA", 260, true}, {"ID", 0}});
 //   LVjm->AddRow({e.Nazw, ActionHtml, e.ID});

@@ -155,9 +155,7 @@ QStringList OuterColumns(const QString& list) {
     return out;
 }
 
-}  // namespace
-
-QString CountedSelect(const QString& select) {
+QString CountedSelectOf(const QString& select) {
     const QString s = WithoutTrailingOrderBy(select);
     const QList<std::pair<QString, int>> words = OuterWords(s);
     if (words.size() < 2 || words[0].first != "SELECT") return s;
@@ -200,6 +198,38 @@ QString CountedSelect(const QString& select) {
     }
     return s.left(start) + " 1 AS n " + s.mid(from);
 }
+
+// A list's statement as it is read again at every search, count and page of the list (the same
+// text with other values bound): its counted form, where that form's "1 AS n" stands (-1 when it
+// reads its columns) and its trailing ORDER BY ("" when none), made once per text while the text
+// is among the last few in use.
+struct TParsedSelect {
+    QString counted;
+    qsizetype countedAt = -1;
+    QString order;
+};
+
+thread_local qint64 parsedSelects = 0;
+
+TParsedSelect ParsedSelect(const QString& select) {
+    thread_local QHash<QString, TParsedSelect> parsed;
+    if (const auto it = parsed.constFind(select); it != parsed.cend()) return *it;
+    TParsedSelect p;
+    p.counted = CountedSelectOf(select);
+    p.countedAt = p.counted.indexOf(" 1 AS n ");
+    const QString s = TrimmedStatement(select);
+    if (const int order = TrailingOrderBy(s); order >= 0) p.order = s.mid(order);
+    ++parsedSelects;
+    if (parsed.size() >= 32) parsed.clear();
+    parsed.insert(select, p);
+    return p;
+}
+
+}  // namespace
+
+QString CountedSelect(const QString& select) { return ParsedSelect(select).counted; }
+
+qint64 ParsedSelectCount() { return parsedSelects; }
 
 // --- Searching as the user types ----------------------------------------------------------------
 
@@ -1551,12 +1581,10 @@ void TSqlRowModel::ReadFirstPage(QList<QVector<QVariant>>& page) {
 }
 
 QString TSqlRowModel::OrderedSelectOf(const QString& column) const {
-    const QString counted = CountedSelect(sql_);
-    const qsizetype at = counted.indexOf(" 1 AS n ");
-    const QString s = TrimmedStatement(sql_);
-    const int order = TrailingOrderBy(s);
-    if (at < 0 || order < 0) return {};
-    return counted.left(at) + " " + column + counted.mid(at + 7) + " " + s.mid(order);
+    const TParsedSelect p = ParsedSelect(sql_);
+    if (p.countedAt < 0 || p.order.isEmpty()) return {};
+    return p.counted.left(p.countedAt) + " " + column + p.counted.mid(p.countedAt + 7) + " " +
+           p.order;
 }
 
 qint64 TSqlRowModel::FirstPageCount() const {

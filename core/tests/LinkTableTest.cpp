@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QPaintEvent>
+#include <QProxyStyle>
 #include <QRegion>
 #include <QScreen>
 #include <functional>
+#include <memory>
+#include <utility>
 
 #include "core/forms/LinkLabel.h"
 #include "core/forms/LinkTable.h"
@@ -118,6 +122,126 @@ TEST(LinkTableTest, ARowAddedAtTheEndIsPaintedInItsOwnRowOnly) {
     for (int above = 0; above < row; ++above)
         EXPECT_FALSE(region.intersects(t.visualRect(t.model()->index(above, 0)).adjusted(0, 0, 0, -2)))
             << "row " << above << " painted again";
+}
+
+// The grid as it would be made afresh from what the table holds now: its titles, widths, hidden
+// columns, font and rows, at its size.
+std::unique_ptr<TLinkTable> Afresh(const TLinkTable& t) {
+    QList<TLinkColumn> columns;
+    for (int c = 0; c < t.columnCount(); ++c)
+        columns << TLinkColumn{t.horizontalHeaderItem(c)->text(),
+                               t.isColumnHidden(c) ? 0 : t.columnWidth(c),
+                               t.itemDelegateForColumn(c) != nullptr};
+    auto fresh = std::make_unique<TLinkTable>();
+    fresh->setFont(t.font());
+    fresh->SetColumns(columns);
+    const QHeaderView* header = t.horizontalHeader();
+    fresh->horizontalHeader()->setSortIndicator(header->sortIndicatorSection(), header->sortIndicatorOrder());
+    fresh->horizontalHeader()->setSortIndicatorShown(header->isSortIndicatorShown());
+    for (int r = 0; r < t.rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < t.columnCount(); ++c) cells << t.Cell(r, c);
+        fresh->AddRow(cells);
+    }
+    fresh->resize(t.size());
+    // Shown beside the table, it takes no focus (which would make a cell current).
+    fresh->setFocusPolicy(Qt::NoFocus);
+    fresh->show();
+    return fresh;
+}
+
+TEST(LinkTableTest, TheHeaderShowsWhatAGridMadeAfreshShowsAfterEachChange) {
+    TLinkTable t;
+    t.SetColumns({{"Kod / Nazwa towaru", 260, true},
+                  {"Ilość", 80},
+                  {"Cena", 80},
+                  {"AKCJA", 140, true},
+                  {"ID", 0}});
+    t.resize(620, 300);
+    t.show();
+    Shown(&t);
+    int n = 0;
+    auto add = [&n](TLinkTable& t) { t.AddRow(Cells(++n)); };
+    const std::pair<const char*, std::function<void(TLinkTable&)>> steps[] = {
+        {"rows added", [&](TLinkTable& t) {
+             for (int i = 0; i < 3; ++i) add(t);
+         }},
+        {"cells changed", [](TLinkTable& t) {
+             t.SetCell(0, 1, "12,000");
+             t.SetCell(2, 2, "1 234,50");
+         }},
+        {"a title of two lines", [](TLinkTable& t) {
+             t.horizontalHeaderItem(2)->setText("Cena\nnetto");
+         }},
+        {"a row added under it", add},
+        {"a larger font", [](TLinkTable& t) {
+             QFont f = t.font();
+             f.setPointSizeF(f.pointSizeF() * 1.5);
+             t.setFont(f);
+         }},
+        {"a row added in it", add},
+        {"a column made wider", [](TLinkTable& t) { t.setColumnWidth(1, 130); }},
+        {"the two-line column hidden, a row added", [&](TLinkTable& t) {
+             t.setColumnHidden(2, true);
+             add(t);
+         }},
+        {"the sort indicator shown, a row added", [&](TLinkTable& t) {
+             t.horizontalHeader()->setSortIndicator(1, Qt::AscendingOrder);
+             t.horizontalHeader()->setSortIndicatorShown(true);
+             add(t);
+         }},
+        {"a title of one line", [](TLinkTable& t) {
+             t.horizontalHeaderItem(1)->setText("Ilość wydana");
+         }},
+        {"rows added after it all", [&](TLinkTable& t) {
+             for (int i = 0; i < 2; ++i) add(t);
+         }},
+    };
+    for (const auto& [what, change] : steps) {
+        SCOPED_TRACE(what);
+        change(t);
+        const QImage shown = Shown(&t);
+        const auto fresh = Afresh(t);
+        const QImage afresh = Shown(fresh.get());
+        ASSERT_FALSE(afresh.isNull());
+        EXPECT_EQ(t.horizontalHeader()->height(), fresh->horizontalHeader()->height());
+        EXPECT_TRUE(shown == afresh);
+    }
+}
+
+// A style that counts the header's sections it measures.
+class TMeasuringStyle : public QProxyStyle {
+  public:
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override {
+        if (type == CT_HeaderSection) ++measured;
+        return QProxyStyle::sizeFromContents(type, option, size, widget);
+    }
+    mutable int measured = 0;
+};
+
+TEST(LinkTableTest, RowsAddedAndCellsChangedMeasureNoTitleAgain) {
+    TMeasuringStyle style;
+    TLinkTable t;
+    t.horizontalHeader()->setStyle(&style);
+    t.SetColumns({{"Kod / Nazwa towaru", 260, true}, {"Ilość", 80}, {"AKCJA", 140, true}, {"ID", 0}});
+    t.resize(520, 400);
+    t.show();
+    t.AddRow(Cells(1));
+    Shown(&t);
+    ASSERT_GT(style.measured, 0);
+    style.measured = 0;
+    for (int n = 2; n <= 6; ++n) {
+        t.AddRow(Cells(n));
+        Shown(&t);
+    }
+    t.SetCell(0, 1, "3,000");
+    Shown(&t);
+    EXPECT_EQ(style.measured, 0);
+    // A title changed is measured again.
+    t.horizontalHeaderItem(1)->setText("Ilość\nwydana");
+    Shown(&t);
+    EXPECT_GT(style.measured, 0);
 }
 
 }  // namespace

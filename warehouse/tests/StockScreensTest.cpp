@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QDateEdit>
 #include <QCheckBox>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/forms/LinkTable.h"
+#include "core/forms/CountedSelect.h"
 #include "core/forms/SqlRowModel.h"
 #include "core/tests/KontrolTest.h"
 #include "core/tests/ScriptedUi.h"
@@ -1796,6 +1798,59 @@ TEST_P(WarehouseScreens, AGoodsIssuesFullGridPaintsOnlyItsScrollBarAtALine) {
     EXPECT_EQ(S(DifferingBox(last, screenOf(&anew, anew.SGt))), "") << "again";
     TestUi().Answer({mrYes});
     anew.BkonClick();
+}
+
+// The goods picker's search at Enter, text after text: the cards listed (those read at once and
+// those counted and read as they are looked through) are the plain statement's, in its order; the
+// statement, the same text with other values bound, is parsed for its count once: not again at a
+// search of another text, and two texts of it (with and without a search) at most.
+TEST_P(WarehouseScreens, ThePickerListsThePlainStatementsCardsAtEverySearch) {
+    {
+        Transaction tx;
+        for (int i = 0; i < 120; ++i) {
+            const QString kod = QString(i % 3 == 0 ? "ab%1" : i % 3 == 1 ? "AC%1" : "B'%1").arg(i, 3, 10, QChar('0'));
+            ASSERT_EQ(InsertRow("towary", {{"ID", "T.P." + kod}, {"Kod", kod}, {"Mag", QString("1")},
+                                           {"Nazw", "Towar " + kod}, {"TU", QString("T")}, {"STAN", 1.0},
+                                           {"Anul", QString("N")}, {"Wers", 0}}),
+                      1);
+        }
+        ASSERT_TRUE(tx.Commit());
+    }
+    TGoodsPicker picker;
+    picker.resize(500, 400);
+    picker.show();
+    QApplication::processEvents();
+    const auto listed = [&] {
+        QStringList ids;
+        for (int r = 0; r < picker.Model->rowCount(); ++r) ids << picker.Model->Row(r).Id();
+        return ids;
+    };
+    const auto plain = [](const QString& text) {
+        const TGoodsQuery q = GoodsPickerQuery(text, 0, "", true);
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, q.sql, q.params)) << S(LastExecError);
+        QStringList ids;
+        for (; !ds.Eof(); ds.Next()) ids << ds.Str("ID");
+        return ids;
+    };
+    const struct {
+        const char* text;
+        bool again;  // its statement's text searched before
+    } searches[] = {{"A", false}, {"ab", true}, {"B'", true}, {"ZZ", true},
+                    {"", false},  {"ac0", true}, {"AC", true}, {"", true}};
+    const qint64 first = ParsedSelectCount();
+    for (const auto& search : searches) {
+        SCOPED_TRACE(search.text);
+        const qint64 before = ParsedSelectCount();
+        picker.Esz->setText(search.text);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(picker.Esz, &enter);
+        QApplication::processEvents();
+        const QStringList ids = listed();
+        if (search.again) EXPECT_EQ(ParsedSelectCount(), before);
+        EXPECT_EQ(ids, plain(search.text));
+    }
+    EXPECT_LE(ParsedSelectCount() - first, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, WarehouseScreens, test::AllEngines(),
