@@ -118,6 +118,16 @@ const QStringList& WatchedTables() {
     return t;
 }
 
+std::optional<QStringList> SqlitePlanSteps(const TRecordedStatement& r) {
+    QSqlQuery q(DM1->Db());
+    if (!q.prepare("EXPLAIN QUERY PLAN " + r.sql)) return std::nullopt;
+    for (const QVariant& v : r.params) q.addBindValue(v);
+    if (!q.exec()) return std::nullopt;
+    QStringList steps;
+    while (q.next()) steps << q.value(3).toString();
+    return steps;
+}
+
 std::optional<QStringList> WholeTableReads(const TRecordedStatement& r) {
     static const QRegularExpression limit("\\b(?:LIMIT|TOP|FIRST|ROWS)\\b", QRegularExpression::CaseInsensitiveOption);
     if (DM1->Dialect() == SqlDialect::Firebird) {

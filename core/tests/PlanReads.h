@@ -19,4 +19,8 @@ const QStringList& WatchedTables();
 // statement's row limit ends it early.
 std::optional<QStringList> WholeTableReads(const TRecordedStatement& r);
 
+// The steps of SQLite's plan of a recorded statement on the current connection, in order (each
+// step's detail); nothing when it could not be explained.
+std::optional<QStringList> SqlitePlanSteps(const TRecordedStatement& r);
+
 }  // namespace trovela::test

@@ -14,8 +14,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QSqlDriver>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -379,13 +377,9 @@ TEST_P(GrowingListPlans, TheGrowingListsReadTheirPagesAndCountsDownAnIndex) {
         const auto found = std::find_if(statements.begin(), statements.end(),
                                         [&](const TRecordedStatement& r) { return r.sql.contains(c.part); });
         ASSERT_NE(found, statements.end());
-        QSqlQuery q(DM1->Db());
-        ASSERT_TRUE(q.prepare("EXPLAIN QUERY PLAN " + found->sql)) << S(q.lastError().text());
-        for (const QVariant& v : found->params) q.addBindValue(v);
-        ASSERT_TRUE(q.exec()) << S(q.lastError().text());
-        QStringList steps;
-        while (q.next()) steps << q.value(3).toString();
-        const QString plan = steps.join(" | ");
+        const std::optional<QStringList> steps = test::SqlitePlanSteps(*found);
+        ASSERT_TRUE(steps);
+        const QString plan = steps->join(" | ");
         EXPECT_TRUE(plan.contains(c.expected)) << S(plan);
         EXPECT_FALSE(plan.contains("TEMP B-TREE")) << S(plan);
     }

@@ -14,8 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStringListModel>
 #include <QTableView>
 #include <QTableWidget>
@@ -25,6 +23,7 @@
 #include "core/Texts.h"
 #include "core/forms/ListWindow.h"
 #include "core/forms/LinkLabel.h"
+#include "core/tests/PlanReads.h"
 #include "core/forms/LinkTable.h"
 #include "payments/Register.h"
 #include "receivables/CompensationScreens.h"
@@ -472,13 +471,9 @@ TEST_P(LetterListSearchPlan, TheClientOrdersSearchReadsTheAliasesOfTheTypedTextD
         return r.sql.contains(" ORDER BY Alias, ID");
     });
     ASSERT_NE(found, runs.end());
-    QSqlQuery q(DM1->Db());
-    ASSERT_TRUE(q.prepare("EXPLAIN QUERY PLAN " + found->sql)) << S(q.lastError().text());
-    for (const QVariant& v : found->params) q.addBindValue(v);
-    ASSERT_TRUE(q.exec()) << S(q.lastError().text());
-    QStringList steps;
-    while (q.next()) steps << q.value(3).toString();
-    const QString plan = steps.join(" | ");
+    const std::optional<QStringList> steps = test::SqlitePlanSteps(*found);
+    ASSERT_TRUE(steps);
+    const QString plan = steps->join(" | ");
     EXPECT_TRUE(plan.contains("(Alias>? AND Alias<?)")) << S(plan);
     EXPECT_FALSE(plan.contains("TEMP B-TREE FOR ORDER BY")) << S(plan);
 }

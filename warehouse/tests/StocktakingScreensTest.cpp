@@ -11,8 +11,6 @@
 #include <QTabBar>
 #include <QLineEdit>
 #include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTableView>
 
 #include "core/Db.h"
@@ -23,6 +21,7 @@
 #include "core/tests/KontrolTest.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/Stations.h"
+#include "core/tests/PlanReads.h"
 #include "core/tests/TestDb.h"
 #include "warehouse/Stocktaking.h"
 #include "warehouse/StocktakingScreens.h"
@@ -143,13 +142,9 @@ TEST_P(StocktakingSearchPlan, TheLinesBeforeAFoundCodeAreCountedAndTheLinesFromI
             !r.sql.contains(beforeOrAfter))
             continue;
         SCOPED_TRACE(S(r.sql));
-        QSqlQuery q(DM1->Db());
-        ASSERT_TRUE(q.prepare("EXPLAIN QUERY PLAN " + r.sql)) << S(q.lastError().text());
-        for (const QVariant& v : r.params) q.addBindValue(v);
-        ASSERT_TRUE(q.exec()) << S(q.lastError().text());
-        QStringList steps;
-        while (q.next()) steps << q.value(3).toString();
-        const QString plan = steps.join(" | ");
+        const std::optional<QStringList> steps = test::SqlitePlanSteps(r);
+        ASSERT_TRUE(steps);
+        const QString plan = steps->join(" | ");
         EXPECT_TRUE(plan.contains(QRegularExpression("DoID=\\? AND Kod[<>=]"))) << S(plan);
         ++read;
     }

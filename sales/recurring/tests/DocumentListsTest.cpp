@@ -8,8 +8,6 @@
 #include <functional>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <tuple>
 
 #include "core/Db.h"
@@ -24,6 +22,7 @@
 #include "core/tests/SaveFaults.h"
 #include "core/tests/Stations.h"
 #include "core/tests/ScriptedUi.h"
+#include "core/tests/PlanReads.h"
 #include "core/tests/TestDb.h"
 #include "sales/recurring/DocumentLists.h"
 #include "sales/recurring/Register.h"
@@ -584,14 +583,10 @@ TEST_P(DocumentListsTest, ClientSearchReadsRangesOfTheClientOrdersIndex) {
                 !(r.sql.contains("ORDER BY Alias") || r.sql.startsWith("SELECT COUNT(*)")) ||
                 !r.sql.contains("Alias ") || r.sql.contains(" OFFSET "))
                 continue;
-            QSqlQuery q(DM1->Db());
-            ASSERT_TRUE(q.prepare("EXPLAIN QUERY PLAN " + r.sql)) << S(q.lastError().text());
-            for (const QVariant& v : r.params) q.addBindValue(v);
-            ASSERT_TRUE(q.exec()) << S(q.lastError().text());
-            QStringList steps;
-            while (q.next()) steps << q.value(q.record().count() - 1).toString();
-            const QString plan = steps.join("\n");
-            for (const QString& step : steps) {
+            const std::optional<QStringList> steps = test::SqlitePlanSteps(r);
+            ASSERT_TRUE(steps) << S(r.sql);
+            const QString plan = steps->join("\n");
+            for (const QString& step : *steps) {
                 if (step.contains(Tab("faktury")))
                     EXPECT_TRUE(step.contains("Alias")) << S(r.sql) << "\n" << S(plan);
             }
