@@ -71,8 +71,14 @@ class ListFirm {
         const QString f = Tab("faktury"), z = Tab("zams"), sp = Tab("spec"), zy = Tab("zamsy"),
                       d = Tab("zamz"), dy = Tab("zamzy");
         const int year = QDate::currentDate().year();
+        // A fill that fails (a full disk) leaves no orders to time: the benchmark stops there.
+        const auto fill = [](const QString& sql, const QVariantList& params = {}) {
+            if (ExecSql(sql, params)) return;
+            std::fprintf(stderr, "cannot fill the orders: %s\n", qPrintable(LastExecError));
+            std::abort();
+        };
         // Orders of this year, spread over its months as the documents are.
-        ExecSql("INSERT INTO " + z +
+        fill("INSERT INTO " + z +
                 " (ID, Ro, Stan, Rej, NrR, Nr, Rok, Mc, DWy, Data, Alias, IDk, Os, Wart, Zap, UZ, "
                 "OW, Mias, Defn, Akt, Anul, Wers) SELECT 'Z' || ID, 'z', 1 + (Nr % 4), 'ZAS', "
                 "'ZAS/' || Nr || '/' || Mc, Nr, '" + QString::number(year) + "', Mc, '" +
@@ -81,7 +87,7 @@ class ListFirm {
                 " WHERE (CAST(substr(ID, 3) AS INTEGER) % 2) = 0");
         orders = QueryValue("SELECT COUNT(*) FROM " + z).toLongLong();
         // The orders' lines: their documents' lines.
-        ExecSql("INSERT INTO " + zy +
+        fill("INSERT INTO " + zy +
                 " (ID, IDf, Kod, Nazw, Mag, JM, il, CN, CB, NVat, VAT, PrRab, Poz, Ro, NB, NrR, "
                 "UZ, Anul, Akt, Wers) SELECT 'Z' || ID, 'Z' || IDf, Kod, Nazw, Mag, JM, il, CN, "
                 "CB, NVat, VAT, 0, CAST(substr(ID, length(IDf) + 2) AS INTEGER), 'z', 'N', '', "
@@ -89,7 +95,7 @@ class ListFirm {
                 " WHERE (CAST(substr(IDf, 3) AS INTEGER) % 2) = 0");
         // Supplier orders from every tenth document, in progress, done or refused, to its
         // buyer as their supplier, with its lines.
-        ExecSql("INSERT INTO " + d +
+        fill("INSERT INTO " + d +
                 " (ID, Ro, Typ, Rej, NrR, Nr, Rok, Mc, Dwy, Tpl, Alias, IDk, Wart, Wal, NB, "
                 "DkursD, OsWy, UZ, Fak, NrK, Akt, Anul, Wers) SELECT 'D' || ID, 'ZAZ', "
                 "CAST(1 + (Nr % 3) AS TEXT), 'ZAZ', 'ZAZ/' || Nr || '/' || Mc, Nr, '" +
@@ -98,15 +104,15 @@ class ListFirm {
                 "'', '', 'T', 'N', 0 FROM " + f +
                 " WHERE (CAST(substr(ID, 3) AS INTEGER) % 10) = 5");
         supplierOrders = QueryValue("SELECT COUNT(*) FROM " + d).toLongLong();
-        ExecSql("INSERT INTO " + dy +
+        fill("INSERT INTO " + dy +
                 " (ID, IDf, Kod, Nazw, Mag, JM, il, CN, CB, NVat, VAT, Poz, NB, Wal, UZ, Anul, Akt, "
                 "Wers) SELECT 'D' || ID, 'D' || IDf, Kod, Nazw, Mag, JM, il, CN, CB, NVat, VAT, "
                 "CAST(substr(ID, length(IDf) + 2) AS INTEGER), 'N', 'PLN', 'bench', 'N', 'T', 0 "
                 "FROM " + sp + " WHERE (CAST(substr(IDf, 3) AS INTEGER) % 10) = 5");
-        ExecSql("UPDATE " + sp + " SET PR = 'R', Data = ? || substr((SELECT DWy FROM " + f +
+        fill("UPDATE " + sp + " SET PR = 'R', Data = ? || substr((SELECT DWy FROM " + f +
                     " WHERE " + f + ".ID = " + sp + ".IDf), 5, 4)",
                 {QString::number(year)});
-        ExecSql("ANALYZE");
+        fill("ANALYZE");
         session_ = std::make_unique<Tdane>();
         dane = session_.get();
         session_->LoadSettings();

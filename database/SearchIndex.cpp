@@ -1015,7 +1015,7 @@ QString Contains(const QString& table, const QStringList& columns, const QString
                     params << likeParams;
                     return like;
                 }
-                for (qsizetype step = 1; step < std::size(FirebirdCountSteps) && !counted.isEmpty() &&
+                for (size_t step = 1; step < std::size(FirebirdCountSteps) && !counted.isEmpty() &&
                                          counted.first().first > FirebirdCountSteps[step - 1];
                      ++step)
                     counted = CountedTrigrams(index, trigrams, FirebirdCountSteps[step], tag);
