@@ -32,6 +32,15 @@ using test::SetSetting;
 
 // The field shown, active and focused, its code list loaded for the firm: the list opens under it
 // as codes are typed.
+// A key pressed as the user presses it: into the list while it is open (Qt's completer takes
+// the keys there), else into the field.
+void PressKey(QWidget* field, int key, const QString& text = {},
+              Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QWidget* to = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : field;
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
+    QApplication::sendEvent(to, &press);
+}
+
 void ShowFocused(QLineEdit& code) {
     AttachAutoComplete(&code, &TFkontrol::SLkod);
     code.show();
@@ -399,10 +408,7 @@ TEST_P(TextsTest, TheListUnderAnEditShowsEveryMatchOneUnderAnother) {
     QApplication::sendEvent(&code, &in);
     auto type = [&](const QString& keys) {
         for (const QChar ch : keys) {
-            QWidget* to = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
-                                                            : static_cast<QWidget*>(&code);
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(to, &press);
+            PressKey(&code, 0, QString(ch));
         }
         QApplication::processEvents();
     };
@@ -501,12 +507,7 @@ TEST_P(TextsTest, TheListUnderAnEditShowsWhatPaintingItAnewShows) {
                     rgb(window.grab().toImage()))
             << "the edit's window";
     };
-    auto send = [&](int key, const QString& text = {}) {
-        QWidget* to = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
-                                                        : static_cast<QWidget*>(code);
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-        QApplication::sendEvent(to, &press);
-    };
+    auto send = [&](int key, const QString& text = {}) { PressKey(code, key, text); };
     send(0, "0");
     shownEqualsAnew("opened", 40, true);
     send(0, "0");
@@ -568,12 +569,7 @@ TEST_P(TextsTest, AClosedListLaysOutItsBarWhenOpenedAgain) {
         for (int i = 0; i < 4; ++i) QApplication::processEvents();
     };
     auto rgb = [](const QImage& i) { return i.convertToFormat(QImage::Format_RGB32); };
-    auto send = [&](int key, const QString& text = {}) {
-        QWidget* to = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
-                                                        : static_cast<QWidget*>(code);
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-        QApplication::sendEvent(to, &press);
-    };
+    auto send = [&](int key, const QString& text = {}) { PressKey(code, key, text); };
     send(0, "0");
     settle();
     ASSERT_TRUE(list->isVisible());
@@ -653,11 +649,7 @@ TEST_P(TextsTest, TheListUnderAnEditPaintsItsRowsAsQtsOwnList) {
             } else if (st.key == -2) {
                 code->clear();
             } else {
-                QWidget* to = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
-                                                                : static_cast<QWidget*>(code);
-                QKeyEvent press(QEvent::KeyPress, st.key, Qt::NoModifier,
-                                QString::fromUtf8(st.text));
-                QApplication::sendEvent(to, &press);
+                PressKey(code, st.key, QString::fromUtf8(st.text));
             }
             for (int i = 0; i < 4; ++i) QApplication::processEvents();
             if (!*st.when) continue;
@@ -726,10 +718,7 @@ TEST_P(TextsTest, TheListUnderAnEditIsPaintedAgainWhereItsRowsChange) {
     for (const auto& st : steps) {
         SCOPED_TRACE(S(code->text()) + " + " + st.text);
         paints.n = 0;
-        QWidget* to = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
-                                                        : static_cast<QWidget*>(code);
-        QKeyEvent press(QEvent::KeyPress, st.key, Qt::NoModifier, st.text);
-        QApplication::sendEvent(to, &press);
+        PressKey(code, st.key, st.text);
         for (int i = 0; i < 4; ++i) QApplication::processEvents();
         ASSERT_TRUE(list->isVisible());
         EXPECT_EQ(paints.n > 0, st.painted);
@@ -745,10 +734,7 @@ TEST_P(TextsTest, TheListUnderAnEditIsPaintedAgainWhereItsRowsChange) {
         QApplication::processEvents();
         ASSERT_FALSE(list->isVisible());
         for (const QChar ch : QString(typed)) {
-            QWidget* to = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
-                                                            : static_cast<QWidget*>(code);
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(to, &press);
+            PressKey(code, 0, QString(ch));
         }
         for (int i = 0; i < 4; ++i) QApplication::processEvents();
         ASSERT_TRUE(list->isVisible());
@@ -887,10 +873,7 @@ TEST_P(TextsTest, TheListUnderAnEditFollowsTheKeysAsAPlainCompleterDoes) {
         EXPECT_TRUE(edit.hasFocus());
         QStringList seen;
         for (const Key& k : keys) {
-            QWidget* to = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
-                                                            : static_cast<QWidget*>(&edit);
-            QKeyEvent press(QEvent::KeyPress, k.key, k.mods, QString::fromUtf8(k.text));
-            QApplication::sendEvent(to, &press);
+            PressKey(&edit, k.key, QString::fromUtf8(k.text), k.mods);
             QApplication::processEvents();
             QCompleter* c = edit.completer();
             QStringList rows;
