@@ -53,6 +53,19 @@ QStringList Cells(int n) {
             HtmlLink("U", "usuń") + "  " + HtmlLink("Z", "zmień"), QString("ID.%1").arg(n)};
 }
 
+// The issue window's grid of goods lines (code and name, quantity, price, actions, the hidden
+// ID), shown at the height given.
+void ShowLinesGrid(TLinkTable& t, int height) {
+    t.SetColumns({{"Kod / Nazwa towaru", 260, true},
+                  {"Ilość", 80},
+                  {"Cena", 80},
+                  {"AKCJA", 140, true},
+                  {"ID", 0}});
+    t.resize(620, height);
+    t.show();
+    Shown(&t);
+}
+
 struct TStep {
     const char* what;
     std::function<void(TLinkTable&, int&)> change;
@@ -60,14 +73,7 @@ struct TStep {
 
 TEST(LinkTableTest, EachChangeOfTheRowsShowsWhatTheTablePaintedAnewShows) {
     TLinkTable t;
-    t.SetColumns({{"Kod / Nazwa towaru", 260, true},
-                  {"Ilość", 80},
-                  {"Cena", 80},
-                  {"AKCJA", 140, true},
-                  {"ID", 0}});
-    t.resize(620, 260);
-    t.show();
-    Shown(&t);
+    ShowLinesGrid(t, 260);
     int n = 0;
     auto add = [](TLinkTable& t, int& n) { t.AddRow(Cells(++n)); };
     const TStep steps[] = {
@@ -152,14 +158,7 @@ std::unique_ptr<TLinkTable> Afresh(const TLinkTable& t) {
 
 TEST(LinkTableTest, TheHeaderShowsWhatAGridMadeAfreshShowsAfterEachChange) {
     TLinkTable t;
-    t.SetColumns({{"Kod / Nazwa towaru", 260, true},
-                  {"Ilość", 80},
-                  {"Cena", 80},
-                  {"AKCJA", 140, true},
-                  {"ID", 0}});
-    t.resize(620, 300);
-    t.show();
-    Shown(&t);
+    ShowLinesGrid(t, 300);
     int n = 0;
     auto add = [&n](TLinkTable& t) { t.AddRow(Cells(++n)); };
     const std::pair<const char*, std::function<void(TLinkTable&)>> steps[] = {
