@@ -4,12 +4,15 @@
 // other change of the rows (a line inserted above the end or removed, the model reset or
 // reordered, columns added, removed or moved) lays the grid out and repaints it whole, as a
 // table view does. The cells of every row, an alternate one too, are drawn from their kept
-// laid-out texts.
+// laid-out texts. A grid hidden with its window lays itself out again when it is shown, not as its
+// headers go out of sight.
 #include <QAbstractItemModel>
+#include <QEvent>
 #include <QHeaderView>
 #include <QMetaObject>
 #include <QPointer>
 #include <QRect>
+#include <QShowEvent>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
@@ -41,6 +44,17 @@ class TLineGridOf : public View {
                             SLOT(columnResized(int, int, int)));
         QObject::connect(header, &QHeaderView::sectionResized, this,
                          [this](int column, int was, int now) { ColumnResized(column, was, now); });
+        // A header going out of sight with the grid (its window closed or hidden) asks the grid
+        // to lay out its bars and margins for it: the grid waits for its showing instead.
+        for (QHeaderView* h : {header, this->verticalHeader()}) h->viewport()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide && !this->isVisible() &&
+            (watched == this->horizontalHeader()->viewport() ||
+             watched == this->verticalHeader()->viewport()))
+            headerHidden_ = true;
+        return View::eventFilter(watched, event);
     }
 
     void reset() override {
@@ -74,6 +88,26 @@ class TLineGridOf : public View {
     }
 
   protected:
+    // The layout a header asks for as it is hidden with the grid (its geometries changed: the
+    // view measures every section's title for the header's height, places the headers and the
+    // viewport and sets the bars' ranges, none of which anybody sees) is done at the grid's
+    // showing, as the headers shown again ask for it; any other layout is done at once.
+    void updateGeometries() override {
+        const bool hidden = headerHidden_;
+        headerHidden_ = false;
+        if (hidden && !this->isVisible()) {
+            geometriesOwed_ = true;
+            return;
+        }
+        geometriesOwed_ = false;
+        View::updateGeometries();
+    }
+    void showEvent(QShowEvent* event) override {
+        headerHidden_ = false;
+        if (geometriesOwed_) updateGeometries();
+        View::showEvent(event);
+    }
+
     void rowsInserted(const QModelIndex& parent, int start, int end) override {
         View::rowsInserted(parent, start, end);
         Watch();
@@ -146,6 +180,8 @@ class TLineGridOf : public View {
     }
     bool whole_ = true;  // the next layout repaints every row
     bool geometriesDue_ = false;  // the scroll bars are to follow a column resized
+    bool headerHidden_ = false;   // a header hidden with the grid: its layout waits for the showing
+    bool geometriesOwed_ = false; // a layout left for the showing
     int from_ = -1;      // else the first row added at the end since the last layout
     QPointer<QAbstractItemModel> watched_;
     QList<QMetaObject::Connection> connections_;

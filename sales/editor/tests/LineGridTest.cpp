@@ -11,6 +11,7 @@
 #include <QPaintEvent>
 #include <QRegion>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QScrollBar>
 #include <QIdentityProxyModel>
@@ -360,6 +361,58 @@ TEST(LineGridTest, EditorsGridRepaintsOnlyWhatChanged) {
     ExpectOnlyWhatChangedRepainted<TLineGrid>();
 }
 
+
+// A style that counts the header sections it is asked to measure (the view measures every
+// section's title for the header's height whenever it lays its bars and headers out).
+class CountingStyle : public QProxyStyle {
+  public:
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override {
+        if (type == CT_HeaderSection) ++measured;
+        return QProxyStyle::sizeFromContents(type, option, size, widget);
+    }
+    mutable int measured = 0;
+};
+
+// The editor's grid in its window, its lines cleared and the window closed (as at Zapisz), shown
+// again with lines added while it was closed: the closing measures no header section (the old grid
+// laid itself out for the header hidden with it, measuring every section's title), and the grid
+// shown again shows what the same grid made afresh shows, its scroll bar as the rows ask.
+TEST(LineGridTest, AGridClosedWithItsWindowLaysNothingOutUntilShown) {
+    CountingStyle style;
+    TSalesLineModel model;
+    const std::unique_ptr<TLineGrid> grid = EditorsGrid(model);
+    grid->setStyle(&style);
+    grid->horizontalHeader()->setStyle(&style);
+    grid->show();
+    for (int n = 1; n <= 4; ++n) model.AppendLine(Line(n));
+    OnScreen(grid.get());
+    model.SetLines({});
+    style.measured = 0;
+    grid->hide();
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    EXPECT_EQ(style.measured, 0) << "sections measured as the window closed";
+    for (int n = 5; n <= 12; ++n) model.AppendLine(Line(n));
+    for (const char* when : {"shown again", "shown again after a second closing"}) {
+        SCOPED_TRACE(when);
+        grid->show();
+        const QImage shown = OnScreen(grid.get());
+        TSalesLineModel again;
+        again.SetLines(model.Lines());
+        const std::unique_ptr<TLineGrid> fresh = EditorsGrid(again);
+        fresh->setStyle(&style);
+        fresh->horizontalHeader()->setStyle(&style);
+        fresh->show();
+        const QImage afresh = OnScreen(fresh.get());
+        fresh->hide();
+        EXPECT_TRUE(grid->verticalScrollBar()->isVisible());
+        EXPECT_EQ(grid->verticalScrollBar()->maximum(), fresh->verticalScrollBar()->maximum());
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_TRUE(shown == afresh);
+        grid->hide();
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    }
+}
 
 // A line changed, or one removed, in the same turn as a line added at the end, before the grid
 // has laid the new row out: the grid shows the change (the line above the new one, the new one
