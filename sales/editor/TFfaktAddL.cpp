@@ -1116,7 +1116,7 @@ void TFfaktAddL::DDodsClick(const QString* heldName, const QString* heldPrice) {
     l.NrR = STnrr->text();
     l.TU = STTU->text().isEmpty() ? QString("T") : STTU->text();
     l.Alias = Ealias->text();
-    l.Data = DateToStoredText(DTwy->date());
+    l.Data = StoredDateText(DTwy->date());
     l.Mag = EntryWarehouse();
     l.Kod = Ekod->text();
     l.Nazw = row.name;
@@ -1503,9 +1503,9 @@ TSalesHeader TFfaktAddL::GatherHeader() const {
     h.PrRab = RoundTo(2, Erab->value());
     h.Cen = CBrc->currentIndex();
     h.WarDo = CBdo->currentText();
-    h.Dwy = DateToStoredText(DTwy->date());
-    h.Dsp = DateToStoredText(DTsp->date());
-    h.Tpl = DateToStoredText(DTpl->date());
+    h.Dwy = StoredDateText(DTwy->date());
+    h.Dsp = StoredDateText(DTsp->date());
+    h.Tpl = StoredDateText(DTpl->date());
     h.Dni = DocKind == "PAR" ? 0 : Edni->value();
     h.Fp = CBfp->currentText();
     h.BankN = CBkb->currentText();
@@ -1549,7 +1549,7 @@ TSalesHeader TFfaktAddL::GatherHeader() const {
         madeInf_ = TMadeInf{o, DocKind, h.Defni, MakeInf(o, DocKind, h.Defni)};
     h.Inf = madeInf_->inf;
     if (DocKind.startsWith("EX") || CBwdtf->isChecked() || CBwalkraj->isChecked()) {
-        h.Drozl = DateToStoredText(DTwyc->date());
+        h.Drozl = StoredDateText(DTwyc->date());
         h.RejVKO = ENBP->text();
     }
     h.Notk = Mn->toPlainText();
@@ -1568,10 +1568,10 @@ TSalesHeader TFfaktAddL::GatherHeader() const {
         h.Fp = CBfppa->currentText();
         h.Wal = CBwalp->currentText();
         h.Kurs = RoundTo(4, Ekurp->value());
-        h.Drozl = DateToStoredText(DTwycp->date());
+        h.Drozl = StoredDateText(DTwycp->date());
         h.RejVKO = ENBPp->text();
         h.Defni = CBjezp->currentIndex();
-        h.Dsp = DateToStoredText(DTsppa->date());
+        h.Dsp = StoredDateText(DTsppa->date());
     }
     h.RejZS = Ezam->text();
     h.RejPRO = Epro->text();
@@ -1586,6 +1586,16 @@ TSalesHeader TFfaktAddL::GatherHeader() const {
     h.Przel = DocumentRateUnits();
     h.Zap = RoundTo(2, Ezap->value());
     return h;
+}
+
+QString TFfaktAddL::StoredDateText(const QDate& date) const {
+    for (const TDateText& made : dateTexts_)
+        if (made.date == date) return made.text;
+    // The header's own dates (issue, sale, payment, the rate's): a date given anew pushes out the
+    // one made longest ago.
+    if (dateTexts_.size() >= 6) dateTexts_.removeFirst();
+    dateTexts_.append({date, DateToStoredText(date)});
+    return dateTexts_.last().text;
 }
 
 int TFfaktAddL::DocumentRateUnits() const {
@@ -1825,7 +1835,7 @@ void TFfaktAddL::LslowAnchorClick(const QString& code) {
         return;
     }
     wal->RequestedCurrency = (receipt ? CBwalp : CBwal)->currentText();
-    wal->RequestedDate = DateToStoredText(DTwy->date());
+    wal->RequestedDate = StoredDateText(DTwy->date());
     if (ShowModal(wal) != mrOk) return;
     const double rate = RoundTo(4, QString(wal->ChosenRate).replace(',', '.').toDouble());
     (receipt ? Ekurp : Ekur)->setValue(rate);
@@ -1905,7 +1915,7 @@ void TFfaktAddL::BpozRClick() {
     l.ID.clear();
     l.TU = ed->ItemKind;  // as the save wrote it back from the kind list
     l.Alias = Ealias->text();
-    l.Data = DateToStoredText(DTwy->date());
+    l.Data = StoredDateText(DTwy->date());
     l.NrR = STnrr->text();
     l.Wal = DocKind == "PAR" ? CBwalp->currentText() : CBwal->currentText();
     l.Kurs = RoundTo(4, DocKind == "PAR" ? Ekurp->value() : Ekur->value());

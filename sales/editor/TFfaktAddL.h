@@ -5,6 +5,7 @@
 // answers the cancel result. Each show rebuilds the form (OpenSalesDocument); a new document is a
 // draft from then on. Closing without saving asks when there is something to lose and undoes
 // this editor's drafts as a whole.
+#include <QDate>
 #include <QDialog>
 #include <QHash>
 #include <QString>
@@ -429,6 +430,15 @@ class TFfaktAddL : public QDialog {
         QString inf;
     };
     mutable std::optional<TMadeInf> madeInf_;
+    // The stored texts ("yyyyMMdd") of the dates the header and its lines were last given, each
+    // with its date: the header is gathered at every line, mostly with the dates as they were,
+    // and a date is formatted again only once it has changed.
+    struct TDateText {
+        QDate date;
+        QString text;
+    };
+    mutable QList<TDateText> dateTexts_;
+    QString StoredDateText(const QDate& date) const;
 };
 
 }  // namespace trovela

@@ -1009,6 +1009,55 @@ TEST_P(SalesOpeningTest, TheFooterTotalsShowEveryAmountWhole) {
     ShowModal(ed);
 }
 
+// The draft written at each line stores the header's dates as they stand then, and each line the
+// issue date: the issue, sale and payment dates changed between lines (one set back to a date it
+// had before, two made the same day) are the ones stored with the next line.
+TEST_P(SalesOpeningTest, EachLineStoresTheDatesAsTheyStandThen) {
+    TFfaktAddL* ed = Editor();
+    ASSERT_TRUE(ed);
+    ASSERT_EQ(AddCard("T.U", "U", SoldAt100("Usługa", "U")), 1);
+    SetField(ed, "OpenMode", "N");
+    SetField(ed, "DocKind", "VAT");
+    TestUi().modalHandlers["TFfaktAddL"] = [&](QDialog*) {
+        ed->PageC->setCurrentWidget(ed->TabPoz);
+        const QDate today = QDate::currentDate();
+        struct Step {
+            int issue, sale, payment;  // days from today
+        };
+        const Step steps[] = {{0, 0, 7}, {0, -1, 7}, {-2, -1, 5}, {0, 0, 7}, {-1, -1, -1}};
+        int lines = 0;
+        for (const Step& st : steps) {
+            const QString at = QString("%1 %2 %3").arg(st.issue).arg(st.sale).arg(st.payment);
+            SCOPED_TRACE(at.toStdString());
+            {
+                const QSignalBlocker a(ed->DTwy), b(ed->DTsp), c(ed->DTpl);
+                ed->DTwy->setDate(today.addDays(st.issue));
+                ed->DTsp->setDate(today.addDays(st.sale));
+                ed->DTpl->setDate(today.addDays(st.payment));
+            }
+            ed->Ekod->setText("U");
+            EXPECT_TRUE(ed->LookUpEntryGoods("k"));
+            ed->Ec->setText(FormatSalePrice(100));
+            ed->Ei->setText("1");
+            ed->DDodsClick();
+            EXPECT_EQ(ed->Lines->rowCount(), ++lines);
+            TSalesHeader stored;
+            EXPECT_TRUE(LoadSalesHeader("faktury", ed->DocID, stored));
+            EXPECT_EQ(S(stored.Dwy), S(DateToStoredText(today.addDays(st.issue))));
+            EXPECT_EQ(S(stored.Dsp), S(DateToStoredText(today.addDays(st.sale))));
+            EXPECT_EQ(S(stored.Tpl), S(DateToStoredText(today.addDays(st.payment))));
+            const QList<TSalesLine> shown = ed->Lines->Lines();
+            if (shown.isEmpty()) break;
+            EXPECT_EQ(S(shown.last().Data), S(DateToStoredText(today.addDays(st.issue))));
+            EXPECT_EQ(Count("spec", "ID = ? AND Data = ?",
+                            {shown.last().ID, DateToStoredText(today.addDays(st.issue))}),
+                      1);
+        }
+        return CloseAnsweringYes(ed);
+    };
+    ShowModal(ed);
+}
+
 // A code typed in the quick field with Enter adds its line, also when the code list is open (its
 // Enter reaches the field past the key filters), or says why nothing was added yet: where the
 // entry stops (the price by default, the quantity when asked) it says so, and Enter there adds.
