@@ -250,7 +250,9 @@ const QList<TableDef>& DeclaredTables() {
               {Ix({"Nr", "Dnext"}), Ix({"IDk", "Nr"}), Ix({"Dwy"}), Ix({"Alias"}), Ix({"NrR"}),
                // the definitions list by last issue, register and client
                Ix({"Nr", "Dpl"}), Ix({"Nr", "Rej"}), Ix({"Nr", "Alias"}),
-               Ix({"Wers", "ID"}), Ix({"Akt"})}),
+               Ix({"Wers", "ID"}), Ix({"Akt"}),
+               // the definitions' count of the list's caption, read from the index alone
+               Ix({"Nr", "Anul", "Drozl", "Dnext"})}),
         Table("zams",
               {T("ID", 80),     T("Data", 20),  T("Ro", 1),      I("Stan"),      T("Alias", 50),
                F("Wart"),       T("Wal", 3),    T("NrR", 50),    T("IDk", 80),   T("NIP", 50),
