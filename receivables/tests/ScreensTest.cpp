@@ -457,6 +457,9 @@ TEST_P(LetterListSearchPlan, TheNumberAndClientOrdersSearchReadsTheValuesOfTheTy
     // A note beyond the period first in both orders.
     AddLetters({L{"M7", "n", "29990105", "N/2", "Aba", "N"}});
     if (HasFatalFailure()) return;
+    // The statistics taken, as the database's maintenance takes them: the planner would then read
+    // the notes in the number order down the number's index.
+    ASSERT_EQ(ExecSql("ANALYZE"), 1) << S(LastExecError);
     struct Case {
         int order;
         const char *text, *id, *orderBy, *range;
