@@ -25,6 +25,7 @@
 #include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/forms/SqlRowModel.h"
+#include "database/FirmSetup.h"
 #include "shell/FormFactory.h"
 #include "shell/Tdane.h"
 #include "sales/recurring/TFCyklF.h"
@@ -42,6 +43,8 @@ namespace {
 class DocListsFirm : public bench::TListBenchFirm {
   public:
     DocListsFirm() : scale_(bench::BenchScale::FromEnv()) {
+        // The definitions' indexes as the schema has them (the data set may have been made before).
+        if (!CreateFirmTables("firma")) std::abort();
         const QString f = Tab("faktury"), sp = Tab("spec"), dk = Tab("dok"), cy = Tab("fakturycyk");
         const QString n = "CAST(substr(ID, 3) AS INTEGER)", ln = "CAST(substr(IDf, 3) AS INTEGER)";
         const QString header =

@@ -26,6 +26,7 @@
 #include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/forms/SqlRowModel.h"
+#include "database/FirmSetup.h"
 #include "receivables/CompensationScreens.h"
 #include "receivables/LetterScreens.h"
 #include "receivables/SettlementScreens.h"
@@ -45,6 +46,8 @@ using bench::ExecOrAbort;
 class ReceivablesFirm : public bench::TListBenchFirm {
   public:
     ReceivablesFirm() : scale_(bench::BenchScale::FromEnv()) {
+        // The letters' indexes as the schema has them (the data set may have been made before).
+        if (!CreateFirmTables("firma")) std::abort();
         const QString f = Tab("faktury"), k = Tab("klienci"), z = Tab("zakupy"), p = Tab("platn"),
                       py = Tab("platny"), w = Tab("wind");
         const QString n = "CAST(substr(ID, 3) AS INTEGER)";

@@ -250,7 +250,9 @@ const QList<TableDef>& DeclaredTables() {
               {Ix({"Nr", "Dnext"}), Ix({"IDk", "Nr"}), Ix({"Dwy"}), Ix({"Alias"}), Ix({"NrR"}),
                // the definitions list by last issue, register and client
                Ix({"Nr", "Dpl"}), Ix({"Nr", "Rej"}), Ix({"Nr", "Alias"}),
-               Ix({"Wers", "ID"}), Ix({"Akt"})}),
+               Ix({"Wers", "ID"}), Ix({"Akt"}),
+               // the definitions' count of the list's caption, read from the index alone
+               Ix({"Nr", "Anul", "Drozl", "Dnext"})}),
         Table("zams",
               {T("ID", 80),     T("Data", 20),  T("Ro", 1),      I("Stan"),      T("Alias", 50),
                F("Wart"),       T("Wal", 3),    T("NrR", 50),    T("IDk", 80),   T("NIP", 50),
@@ -691,7 +693,12 @@ const QList<TableDef>& DeclaredTables() {
                I("Dni"),        T("Wal", 10),    T("UZ", 50),   T("Akt", 1),   T("Anul", 1),
                I("Wers")},
               {Ix({"DoID"}), Ix({"Data"}), Ix({"Ro", "Data"}), Ix({"Alias", "DoID", "Data"}),
-               Ix({"IDf", "Ro"}), Ix({"DoID", "Data DESC", "NrR DESC", "ID", "Ro", "Anul"})}),
+               Ix({"IDf", "Ro"}), Ix({"DoID", "Data DESC", "NrR DESC", "ID", "Ro", "Anul"}),
+               // the search of a number's beginning in the number order, read down it to the
+               // first letter of the period with the period, kind and cancelled mark tested in
+               // the index (named by the search; the list itself reads the period's letters by
+               // the index before)
+               Ix({"DoID", "NrR", "ID", "Data", "Ro", "Anul"})}),
         Table("Fakt",
               {T("IDf", 80),   T("IDodb", 80),  T("IDplat", 80), T("Alias", 50),  T("NIP", 50),
                T("NrR", 50),   T("Rej", 50),    T("Rok", 4),     T("Mc", 20),     T("DWys", 50),

@@ -494,12 +494,20 @@ void TLetterList::done(int r) {
 
 int TLetterList::Order() const { return qBound(0, CBidx->currentIndex(), 2); }
 
-QString TLetterList::ListSql(QVariantList* p) const {
-    QString sql = "SELECT * FROM " + Tab("wind") + " WHERE Data >= ? AND Data <= ? AND Ro " +
+QString TLetterList::ListSql(QVariantList* p, bool periodIndex) const {
+    // In the number order the embedded database's planner would read the number search's index
+    // over the letters of every period to spare the sort; the period's letters are read by their
+    // own index and sorted instead (a client's by the client's index).
+    const bool client = !CBk->currentText().isEmpty();
+    const QString index = periodIndex && Order() == 1 && !client
+                              ? IndexedBy("wind", {"DoID", "Data DESC", "NrR DESC", "ID", "Ro", "Anul"},
+                                          Model->Tag)
+                              : QString();
+    QString sql = "SELECT * FROM " + Tab("wind") + index + " WHERE Data >= ? AND Data <= ? AND Ro " +
                   (note_ ? "=" : "<>") + " ? AND DoID = ? AND Anul <> ?";
     *p << DateToStoredText(DTod->date()) << DateToStoredText(DTdo->date()) << QString("n")
        << QString("x") << QString("T");
-    if (!CBk->currentText().isEmpty()) {
+    if (client) {
         sql += " AND Alias = ?";
         *p << CBk->currentText();
     }
@@ -548,6 +556,8 @@ QString SeekCondition(int order, const TSqlRow& row, Seek seek, QVariantList* pa
 void TLetterList::LoadList() {
     listParams_.clear();
     listSql_ = ListSql(&listParams_);
+    QVariantList same;
+    searchSql_ = ListSql(&same, false);
     listOrder_ = Order();
     Model->SetQuery(listSql_, listParams_);
     // Pages after a row found far down are read by a seek too.
@@ -579,18 +589,22 @@ int TLetterList::LocateSearch(const QString& text) {
     // The engines compare with or without case: the rows matching without it are read in the
     // list's order until one begins with the text as typed. A pattern longer than the column is
     // refused by some engines: a text as long as the column is sought whole. SQLite compares
-    // texts by their bytes: in the client order the range of the aliases that begin with the
-    // typed text holds exactly the matches, its first read down the client index in the list's
-    // order instead of every letter of the period read and sorted.
+    // texts by their bytes: in the number and client orders the range of the numbers or aliases
+    // that begin with the typed text holds exactly the matches, its first read down the number's
+    // or the client's index in the list's order instead of every letter of the period read and
+    // sorted.
     QVariantList firstParams = p;
     QString match, limit;
     QString first = sql.left(at);
     const QString pattern = LikePattern(text, LikeMode::StartsWith);
-    if (order == 2 && DialectOfTag(Model->Tag) == SqlDialect::SQLite) {
+    if (order != 0 && DialectOfTag(Model->Tag) == SqlDialect::SQLite) {
+        static const QStringList indexes[] = {
+            {}, {"DoID", "NrR", "ID", "Data", "Ro", "Anul"}, {"Alias", "DoID", "Data"}};
         match = " AND " + PrefixRangeSql(field, text, firstParams);
         const QString table = Tab("wind");
+        first = searchSql_.left(searchSql_.lastIndexOf(" ORDER BY "));
         first.insert(first.indexOf(table) + table.size(),
-                     IndexedBy("wind", {"Alias", "DoID", "Data"}, Model->Tag));
+                     IndexedBy("wind", indexes[order], Model->Tag));
         limit = " LIMIT 1";
     } else if (pattern.size() <= widths[order]) {
         match = " AND " + LikeCI(field);

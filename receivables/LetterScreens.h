@@ -129,12 +129,15 @@ class TLetterList : public TListWindow {
     void FillClients(const QString& only = {});
     bool clientsRead_ = false;
     void ShowLines();
-    // The list's SELECT for the filters, ending in its ORDER BY.
-    QString ListSql(QVariantList* params) const;
+    // The list's SELECT for the filters, ending in its ORDER BY; in the number order on the
+    // embedded database it names the index of the period's letters unless periodIndex is false.
+    QString ListSql(QVariantList* params, bool periodIndex = true) const;
     int Order() const;
     bool note_;
     // The query the list shows, with its values and its order item.
     QString listSql_;
+    // The same query naming no index, whose search names its own.
+    QString searchSql_;
     QVariantList listParams_;
     int listOrder_ = 0;
 };

@@ -443,39 +443,69 @@ TEST_P(LetterListSearch, ClientCombosHoldTheInvoicesClientsOnceTheUserComesToThe
 
 INSTANTIATE_TEST_SUITE_P(Engines, LetterListSearch, test::AllEngines(), test::EngineNamer());
 
-// The search of the notes' list in the client order on the embedded database: the first note of
-// a client whose alias begins with the text is read down the client index within the aliases that
-// begin with it, not found among every note of the period read and sorted.
+// The search of the notes' list in the number and client orders on the embedded database: the
+// first note whose number or client's alias begins with the text is read down the number's or the
+// client's index within the values that begin with it, not found among every note of the period
+// read and sorted; the list itself in the number order reads the period's notes by the period's
+// index (the number's would walk the notes of every period to spare the sort).
 class LetterListSearchPlan : public LetterListSearch {};
 
-TEST_P(LetterListSearchPlan, TheClientOrdersSearchReadsTheAliasesOfTheTypedTextDownTheirIndex) {
+TEST_P(LetterListSearchPlan, TheNumberAndClientOrdersSearchReadsTheValuesOfTheTypedTextDownTheirIndex) {
     AddLetters({L{"N1", "n", "20240101", "N/1", "abc", "N"}, L{"N2", "n", "20240102", "N/2", "ABD", "N"},
                 L{"N3", "n", "20240103", "N/3", "Abx", "N"}, L{"N6", "n", "20240105", nullptr, "Abq", "N"},
                 L{"X1", "w", "20240103", "W/1", "Abw", "N"}});
+    // A note beyond the period first in both orders.
+    AddLetters({L{"M7", "n", "29990105", "N/2", "Aba", "N"}});
     if (HasFatalFailure()) return;
-    TFno f;
-    f.Model->PageSize = 2;
-    f.CBok->setCurrentIndex(5);
-    f.ApplyPeriod(5);
-    f.CBidx->setCurrentIndex(2);
-    f.show();
-    QApplication::processEvents();
-    f.Refresh();
-    RecordStatements(true);
-    f.Esz->setText("Ab");
-    RecordStatements(false);
-    ASSERT_EQ(S(f.CurrentId()), "N6");
-    // The search's first statement: the letters read in the client order to the first match.
-    const QList<TRecordedStatement> runs = RecordedStatements();
-    const auto found = std::find_if(runs.begin(), runs.end(), [](const TRecordedStatement& r) {
-        return r.sql.contains(" ORDER BY Alias, ID");
-    });
-    ASSERT_NE(found, runs.end());
-    const std::optional<QStringList> steps = test::SqlitePlanSteps(*found);
-    ASSERT_TRUE(steps);
-    const QString plan = steps->join(" | ");
-    EXPECT_TRUE(plan.contains("(Alias>? AND Alias<?)")) << S(plan);
-    EXPECT_FALSE(plan.contains("TEMP B-TREE FOR ORDER BY")) << S(plan);
+    // The statistics taken, as the database's maintenance takes them: the planner would then read
+    // the notes in the number order down the number's index.
+    ASSERT_EQ(ExecSql("ANALYZE"), 1) << S(LastExecError);
+    struct Case {
+        int order;
+        const char *text, *id, *orderBy, *range;
+    };
+    const Case cases[] = {
+        {1, "N/2", "N2", " ORDER BY NrR, ID", "NrR>? AND NrR<?"},
+        {2, "Ab", "N6", " ORDER BY Alias, ID", "(Alias>? AND Alias<?)"},
+    };
+    const auto planOf = [](const TRecordedStatement& r) {
+        const std::optional<QStringList> steps = test::SqlitePlanSteps(r);
+        return steps ? steps->join(" | ") : QString("(not explained)");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TFno f;
+        f.Model->PageSize = 2;
+        f.CBok->setCurrentIndex(5);
+        f.ApplyPeriod(5);
+        f.CBidx->setCurrentIndex(c.order);
+        f.show();
+        QApplication::processEvents();
+        RecordStatements(true);
+        f.Refresh();
+        const QList<TRecordedStatement> list = RecordedStatements();
+        RecordStatements(false);
+        RecordStatements(true);
+        f.Esz->setText(c.text);
+        RecordStatements(false);
+        ASSERT_EQ(S(f.CurrentId()), c.id);
+        // The search's first statement: the letters read in the list's order to the first match.
+        const QList<TRecordedStatement> runs = RecordedStatements();
+        const auto found = std::find_if(runs.begin(), runs.end(), [&](const TRecordedStatement& r) {
+            return r.sql.contains(c.orderBy);
+        });
+        ASSERT_NE(found, runs.end());
+        const QString plan = planOf(*found);
+        EXPECT_TRUE(plan.contains(c.range)) << S(plan);
+        EXPECT_FALSE(plan.contains("TEMP B-TREE FOR ORDER BY")) << S(plan);
+        if (c.order != 1) continue;
+        const auto page = std::find_if(list.begin(), list.end(), [&](const TRecordedStatement& r) {
+            return r.sql.contains(c.orderBy);
+        });
+        ASSERT_NE(page, list.end());
+        const QString listPlan = planOf(*page);
+        EXPECT_TRUE(listPlan.contains("Data>? AND Data<?")) << S(listPlan);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LetterListSearchPlan, ::testing::Values(test::Engine::SQLite),

@@ -3,8 +3,10 @@
 // where the firm keeps it), the cell values, and the rights of the list operations.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <algorithm>
 #include <functional>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -382,6 +384,53 @@ TEST_P(DocumentListsTest, ListOperationsAskForTheirRights) {
     EXPECT_EQ(Count("fakturycyk", "ID = 'FC1'"), 1);
     list->hide();
     DestroyForms();
+}
+
+// The definitions' caption counts the live definitions the list shows, with and without the
+// finished ones (their lines and the cancelled ones not counted); on SQLite the count reads the
+// definitions' index alone, not each definition's row.
+TEST_P(DocumentListsTest, DefinitionsCaptionCountsTheListedDefinitionsFromTheirIndex) {
+    RegisterRecurringScreens();
+    struct Def {
+        const char *id, *drozl, *anul;
+    };
+    // Finished: ended (Drozl) before the next issue; cancelled: Anul.
+    for (const Def& d : {Def{"FC1", "", "N"}, Def{"FC2", nullptr, "N"}, Def{"FC3", "20250401", "N"},
+                         Def{"FC4", "20250301", "N"}, Def{"FC5", "20250201", "N"}, Def{"FC6", "", "T"},
+                         Def{"FC7", "20250101", "N"}}) {
+        ASSERT_EQ(InsertRow("fakturycyk", {{"ID", QString(d.id)}, {"Nr", 0}, {"Dnext", QString("20250301")},
+                                           {"Drozl", d.drozl ? QVariant(QString(d.drozl)) : QVariant()},
+                                           {"Alias", QString("A")}, {"Inf", QString("A")},
+                                           {"Anul", QString(d.anul)}, {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+        ASSERT_EQ(InsertRow("fakturycyk", {{"ID", QString(d.id) + "L"}, {"IDk", QString(d.id)}, {"Nr", 1},
+                                           {"Nazw", QString("USL")}, {"Anul", QString("N")}, {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    }
+    TFCyklF list;
+    list.Model->PageSize = 2;
+    list.show();
+    for (const auto& [active, shown] : {std::pair{false, 6}, std::pair{true, 4}}) {
+        SCOPED_TRACE(active);
+        list.CBnzak->setChecked(active);
+        RecordStatements(true);
+        list.Refresh();
+        QApplication::processEvents();
+        RecordStatements(false);
+        EXPECT_EQ(S(list.windowTitle()), "Definicje Faktur Cyklicznych [" + std::to_string(shown) + "]");
+        if (engine() != test::Engine::SQLite) continue;
+        const QList<TRecordedStatement> runs = RecordedStatements();
+        const auto count = std::find_if(runs.begin(), runs.end(), [](const TRecordedStatement& r) {
+            return r.sql.startsWith("SELECT COUNT(*)") && r.sql.contains(Tab("fakturycyk"));
+        });
+        ASSERT_NE(count, runs.end());
+        const std::optional<QStringList> steps = test::SqlitePlanSteps(*count);
+        ASSERT_TRUE(steps) << S(count->sql);
+        const QString plan = steps->join(" | ");
+        EXPECT_TRUE(plan.contains("COVERING INDEX")) << S(plan);
+    }
 }
 
 TEST_P(DocumentListsTest, ProformaConversionHandsThePieceToTheEditorAndAsksBeforeARepeat) {
