@@ -693,7 +693,11 @@ TTransportListQuery TransportListQuery(int stateTab, int searchPage, const QStri
             }
         }
     }
-    q.sql = "SELECT * FROM " + from + where;
+    // The fields the list's columns and the boxes below it show (of an order's some ninety), so
+    // that a page reads no others.
+    q.sql = "SELECT ID, status, WSK, NrR, RejPAR, Wart, Zap, Wal, Odb, Tpl, Dpl, RejPRO, RejZS, RejBOK, RejOF, NrK, "
+            "Drozl, Alias, OW, AlOdb, Mail, Nazw, Nazw2, Mias, Ulic, Inf FROM " +
+            from + where;
     // The client's short name is a long text: the order is taken from its first characters.
     const QString order = searchPage == 2 ? "Odb" : column;
     q.sql += " ORDER BY " + order + (searchPage == 0 ? " DESC, ID DESC" : ", ID");
