@@ -15,6 +15,8 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <memory>
+#include <utility>
 
 #include "core/Dates.h"
 #include "core/Db.h"
@@ -61,20 +63,28 @@ class TCellColours : public TPlainTextDelegate {
     TSqlRowModel* model_;
 };
 
+// The colours of the state and payment columns, asked for at every paint of each row shown and
+// at each comparison of a row read back in place: their colours and the fields' names (in the
+// upper case a row looks them up in) made once.
+const QString kStatus = QStringLiteral("STATUS"), kWart = QStringLiteral("WART"), kZap = QStringLiteral("ZAP"),
+              kDrozl = QStringLiteral("DROZL");
+
 QColor StatusColour(const TSqlRow& r) {
-    const QString s = r.Str("status");
-    if (s == "1") return QColor("#CCFFCC");
-    if (s == "2") return QColor("#CCCCFF");
-    if (s == "3") return QColor("#FFCCCC");
-    if (s == "4") return QColor("#FFCCAA");
+    static const QColor active("#CCFFCC"), done("#CCCCFF"), rejected("#FFCCCC"), fourth("#FFCCAA");
+    const QString s = r.Str(kStatus);
+    if (s == u"1") return active;
+    if (s == u"2") return done;
+    if (s == u"3") return rejected;
+    if (s == u"4") return fourth;
     return QColor();
 }
 
 QColor PaymentColour(const TSqlRow& r, const QString& today) {
-    const double w = VariantRound2(r.Value("Wart")), z = VariantRound2(r.Value("Zap"));
-    const QString due = r.Str("Drozl");
-    if (w > z && !due.isEmpty()) return due < today ? QColor(Qt::red) : QColor("#FFAAAA");
-    if (w < z) return QColor("#FFFF88");
+    static const QColor overdue(Qt::red), dueSoon("#FFAAAA"), overpaid("#FFFF88");
+    const double w = VariantRound2(r.Value(kWart)), z = VariantRound2(r.Value(kZap));
+    const QString due = r.Str(kDrozl);
+    if (w > z && !due.isEmpty()) return due < today ? overdue : dueSoon;
+    if (w < z) return overpaid;
     return QColor();
 }
 
@@ -121,7 +131,12 @@ TFzlecT::TFzlecT(QWidget* parent) : TListWindow(parent) {
          {.field = "RejZS", .caption = "Trasa", .width = 160},
          {.caption = "Auto, Kierowca", .width = 140,
           .text = [](const TSqlRow& r) { return r.Str("RejBOK") + " " + r.Str("RejOF"); },
-          .look = [this](const TSqlRow& r) { return QVariant(PaymentColour(r, DateToStoredText(Today()))); }},
+          // The window's day as stored, made again when the day moves on.
+          .look = [this, day = std::make_shared<std::pair<QDate, QString>>()](const TSqlRow& r) {
+              if (const QDate today = Today(); today != day->first || day->second.isEmpty())
+                  *day = {today, DateToStoredText(today)};
+              return QVariant(PaymentColour(r, day->second));
+          }},
          {.field = "NrK", .caption = "Faktura", .width = 110},
          {.caption = "Do zapłaty", .width = 90, .align = right,
           .text = [](const TSqlRow& r) {

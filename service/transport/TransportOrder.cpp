@@ -626,6 +626,7 @@ TTransportListQuery TransportListQuery(int stateTab, int searchPage, const QStri
     default: break;
     }
     const QString column = TransportSearchColumn(searchPage);
+    const QString stateWhere = where;  // the tab's orders, before the search
     if (!text.isEmpty()) {
         if (searchPage == 3) {
             where += " AND " + ContainsInOrderCI("dok_zt", column, text, q.params);
@@ -635,18 +636,24 @@ TTransportListQuery TransportListQuery(int stateTab, int searchPage, const QStri
     }
     QString from = SearchedTable("dok", where);
     // On the embedded database the number page takes one of two ways, by how many orders begin
-    // with the text (counted up to the caption's cap in the number's search form index, the
-    // caption's count as well): a few are read by that index and sorted, more are read down the
-    // list's own order index, where a page comes without every match sorted.
+    // with the text (counted in the number's search form index): a few are read by that index and
+    // sorted, more are read down the list's own order index, where a page comes without every
+    // match sorted. The caption's count is the matches counted up to its cap.
     if (searchPage == 0 && !text.isEmpty() && DialectOfTag(0) == SqlDialect::SQLite) {
         const QString upperIndex = LiveIndexName("dok", {"UPPER(NrR)"});
         const QString orderIndex = LiveIndexName("dok", {"Typ", "NrR", "ID", "Anul"});
         if (!upperIndex.isEmpty() && !orderIndex.isEmpty()) {
-            QVariantList p = q.params;
-            p << std::max(few, CaptionCountCap) + 1;
-            const QVariant n = QueryValue("SELECT COUNT(*) FROM (SELECT 1 FROM " + from + " INDEXED BY " +
-                                              upperIndex + where + " LIMIT ?) c",
-                                          p);
+            // Each match counted in the search form index is an order's row read for its kind
+            // and state: up to the few first, and up to the cap only where no cheaper count is had.
+            const auto countByUpper = [=](qint64 upTo) {
+                QVariantList p = q.params;
+                p << upTo + 1;
+                return QueryValue("SELECT COUNT(*) FROM (SELECT 1 FROM " + from + " INDEXED BY " + upperIndex +
+                                      where + " LIMIT ?) c",
+                                  p);
+            };
+            const qint64 cap = std::max(few, CaptionCountCap);
+            const QVariant n = countByUpper(few < cap ? few : cap);
             if (n.isValid()) {
                 q.counted = n.toLongLong();
                 from += " INDEXED BY " + (q.counted <= few ? upperIndex : orderIndex);
@@ -665,10 +672,32 @@ TTransportListQuery TransportListQuery(int stateTab, int searchPage, const QStri
                     where += " AND " + column + " >= ?";
                     q.params << least;
                 }
+                if (few < cap) {
+                    // Where the greatest number begins with the least one, itself the text in
+                    // upper case, every number between the two begins with it too (and so does its
+                    // upper case): the matches are the orders of the tab numbered between them,
+                    // counted in the order index alone (no order's row read on the tab of every
+                    // order).
+                    const QString upper = text.toUpper();
+                    QVariant counted;
+                    if (greatest && !least.isEmpty() && least == upper && upper.toUpper() == upper &&
+                        greatest->startsWith(least))
+                        counted = QueryValue("SELECT COUNT(*) FROM (SELECT 1 FROM " + Tab("dok") + " INDEXED BY " +
+                                                 orderIndex + stateWhere + " AND " + column + " >= ? AND " +
+                                                 column + " <= ? LIMIT ?) c",
+                                             {least, *greatest, cap + 1});
+                    else
+                        counted = countByUpper(cap);
+                    q.counted = counted.isValid() ? counted.toLongLong() : -1;
+                }
             }
         }
     }
-    q.sql = "SELECT * FROM " + from + where;
+    // The fields the list's columns and the boxes below it show (of an order's some ninety), so
+    // that a page reads no others.
+    q.sql = "SELECT ID, status, WSK, NrR, RejPAR, Wart, Zap, Wal, Odb, Tpl, Dpl, RejPRO, RejZS, RejBOK, RejOF, NrK, "
+            "Drozl, Alias, OW, AlOdb, Mail, Nazw, Nazw2, Mias, Ulic, Inf FROM " +
+            from + where;
     // The client's short name is a long text: the order is taken from its first characters.
     const QString order = searchPage == 2 ? "Odb" : column;
     q.sql += " ORDER BY " + order + (searchPage == 0 ? " DESC, ID DESC" : ", ID");

@@ -171,7 +171,8 @@ struct TTransportListQuery {
 inline constexpr qint64 TransportFewMatches = 50;
 // The orders of the state tab (0 "W realizacji", 1 "Zrealizowane", 2 "Odrzucone",
 // 3 "Niezapłacone", 4 "WSZYSTKIE"), searched on the page (0 number, 1 client's order, 2 client,
-// 3 cargo anywhere, 4 sender) and ordered by the page's column. A number search on the embedded
+// 3 cargo anywhere, 4 sender) and ordered by the page's column, each row with the fields the list
+// window shows (its columns and the boxes below it). A number search on the embedded
 // database reads up to `few` matches by the number's search form and sorts them, and more down
 // the list's order: the same rows in the same order either way.
 TTransportListQuery TransportListQuery(int stateTab, int searchPage, const QString& text,

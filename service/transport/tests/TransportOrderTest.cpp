@@ -11,7 +11,9 @@
 #include "core/Settings.h"
 #include "core/Texts.h"
 #include "core/Values.h"
+#include "core/StatementLog.h"
 #include "core/tests/KontrolTest.h"
+#include "core/tests/PlanReads.h"
 #include "core/tests/SaveFaults.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
@@ -541,6 +543,68 @@ TEST_P(TransportOrderTest, ANumberSearchOfManyOrdersReadsThePlainStatementsRows)
             SCOPED_TRACE(std::to_string(tab) + " '" + typed + "'");
             const TTransportListQuery q = TransportListQuery(tab, 0, QString::fromUtf8(typed), 0);
             EXPECT_EQ(S(rows(q.sql, q.params).join(",")), S(want.join(","))) << S(q.sql);
+        }
+    }
+}
+
+// The caption's count of a number search of many orders is the plain statement's, counted up to
+// its cap, whichever way it is counted: numbers of one case beginning with the text however it is
+// typed, with cancelled orders, another kind's documents and numbers of another case or of other
+// letters around them, on the state tabs. On the embedded database, where the greatest number
+// begins with the text in upper case, the orders of the tab of every order are counted in the
+// list's order index alone, no order's row read.
+TEST_P(TransportOrderTest, ANumberSearchOfManyOrdersCountsThePlainStatementsRows) {
+    if (engine() != test::Engine::SQLite) {
+        GTEST_SKIP() << "the embedded database counts the matches";
+    }
+    {
+        Transaction tx;
+        int n = 0;
+        const auto add = [&](const QString& nrR, const char* typ, const char* anul, const char* status) {
+            ++n;
+            ASSERT_EQ(InsertRow("dok", {{"ID", QString("Z%1").arg(n, 5, 10, QChar('0'))}, {"Typ", QString(typ)},
+                                        {"NrR", nrR}, {"status", QString(status)}, {"Wart", 100.0},
+                                        {"Zap", n % 3 == 0 ? 100.0 : 0.0}, {"Anul", QString(anul)}, {"Wers", 0}}),
+                      1)
+                << S(LastExecError);
+        };
+        for (int k = 1; k <= 1010; ++k) add(QString("ZLR/%1/2024").arg(k), "ZLT", k % 50 == 0 ? "T" : "N", k % 4 ? "1" : "2");
+        for (int k = 1; k <= 20; ++k) add(QString("ZLR/%1/2025").arg(k), "PW", "N", "1");
+        for (const char* nrR : {"ZLQ/1", "ZLS/1", "ZŁR/1", "ZLR", "ZLR/", "ZLR0", "ZLX/1", "zlx/2", "Zlx/3"})
+            add(QString::fromUtf8(nrR), "ZLT", "N", "1");
+        ASSERT_TRUE(tx.Commit());
+    }
+    for (const int tab : {4, 0, 3}) {
+        // Whether the greatest number beginning with the text begins with it in upper case.
+        for (const auto& [typed, oneCase] :
+             {std::pair{"ZLR/", true}, {"zlr/1", true}, {"ZLR/10", true}, {"Zlr/100", true}, {"ZLR/1010", true},
+              {"ZLR/2", true}, {"ZLR/0", true}, {"ZL", false}, {"zlx", false}, {"ZŁ", true}}) {
+            QString plain = "SELECT COUNT(*) FROM (SELECT 1 FROM " + Tab("dok") + " WHERE Typ = 'ZLT' AND Anul <> 'T'";
+            if (tab == 0) plain += " AND status = '1'";
+            if (tab == 3) plain += " AND COALESCE(Wart, 0) > COALESCE(Zap, 0) + 0.001";
+            const qint64 want =
+                QueryValue(plain + " AND " + LikeCI("NrR") + " LIMIT ?) c",
+                           {LikePattern(QString::fromUtf8(typed), LikeMode::StartsWith), CaptionCountCap + 1})
+                    .toLongLong();
+            for (const qint64 few : {qint64(0), TransportFewMatches}) {
+                SCOPED_TRACE(std::to_string(tab) + " '" + typed + "' few " + std::to_string(few));
+                RecordStatements(true);
+                const TTransportListQuery q = TransportListQuery(tab, 0, QString::fromUtf8(typed), few);
+                RecordStatements(false);
+                EXPECT_EQ(q.counted, want);
+                if (tab != 4 || want <= few || !oneCase) continue;
+                // The count up to the cap reads the order index alone.
+                bool counted = false;
+                for (const TRecordedStatement& r : RecordedStatements()) {
+                    if (!r.sql.startsWith("SELECT COUNT(*)") || r.params.value(r.params.size() - 1) != CaptionCountCap + 1)
+                        continue;
+                    counted = true;
+                    const std::optional<QStringList> steps = test::SqlitePlanSteps(r);
+                    ASSERT_TRUE(steps) << S(r.sql);
+                    EXPECT_TRUE(steps->join("\n").contains("COVERING INDEX")) << S(r.sql) << "\n" << S(steps->join("\n"));
+                }
+                EXPECT_TRUE(counted);
+            }
         }
     }
 }

@@ -30,6 +30,7 @@
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "core/Texts.h"
+#include "core/Values.h"
 #include "database/FirmSetup.h"
 #include "sales/editor/Register.h"
 #include "service/transport/Register.h"
@@ -257,6 +258,47 @@ TEST_P(TransportScreens, TheListsColouredCellsPaintAsTheStyleDoes) {
     ASSERT_EQ(w.Model->Columns()[11].caption, "Auto, Kierowca");
     for (int column : {0, 11}) w.DBG->setItemDelegateForColumn(column, new TStyleColours(w.Model, &w));
     EXPECT_TRUE(grid() == painted);
+}
+
+// The order list reads every field its columns and the boxes below it show: an order with each of
+// them set to a text of its own shows each text, in a cell of its row or in a box, and its
+// state's and payment's colours.
+TEST_P(TransportScreens, TheListShowsEveryFieldOfAnOrder) {
+    const QList<std::pair<const char*, QVariant>> fields{
+        {"status", QString("2")},        {"WSK", QString("o")},           {"NrR", QString("ZLR/7/2026")},
+        {"RejPAR", QString("ZAM-par")},  {"Wart", 1234.5},                {"Zap", 200.0},
+        {"Wal", QString("EUR")},         {"Odb", QString("Zlec-odb")},    {"Tpl", QString("20261105")},
+        {"Dpl", QString("20261107")},    {"RejPRO", QString("Lad-pro")},  {"RejZS", QString("Trasa-zs")},
+        {"RejBOK", QString("KR-bok")},   {"RejOF", QString("Kier-of")},   {"NrK", QString("FV-nrk")},
+        {"Drozl", QString("20261201")},  {"Alias", QString("Nad-alias")}, {"OW", QString("Przew-ow")},
+        {"AlOdb", QString("Odb-alodb")}, {"Mail", QString("nad@mail.pl")}, {"Nazw", QString("Nazwa-jeden")},
+        {"Nazw2", QString("Nazwa-dwa")}, {"Mias", QString("Miasto-mias")}, {"Ulic", QString("Ulica-ulic")},
+        {"Inf", QString("<EO>odb@mail.pl</EO><MZ>Kraków-mz</MZ><01>Palety-01</01><TP>Tel-tp</TP>")}};
+    QList<std::pair<QString, QVariant>> row{{"ID", QString("Z1")}, {"Typ", QString("ZLT")}, {"Anul", QString("N")},
+                                            {"Wers", 0}};
+    for (const auto& [field, value] : fields) row.append({field, value});
+    ASSERT_EQ(InsertRow("dok", row), 1) << S(LastExecError);
+    TFzlecT w;
+    w.Today = [] { return QDate(2026, 12, 10); };
+    w.TabC->setCurrentIndex(4);
+    w.show();
+    ASSERT_TRUE(test::WaitFor([&w] { return w.isActiveWindow(); }));
+    w.SelectRow(0);
+    QApplication::processEvents();
+    ASSERT_EQ(w.CurrentId(), "Z1");
+    QStringList shown;
+    for (int c = 0; c < w.Model->columnCount(); ++c) shown << w.Model->Text(0, c);
+    for (QLabel* l : {w.Lnad, w.Lodb, w.Llad, w.Ltr, w.Lzl}) shown << l->text();
+    const QString all = shown.join("\n");
+    QStringList texts{FormatAmount(1234.5), FormatAmount(1034.5)};  // the value and what is left to pay
+    for (const char* text : {"obce", "ZLR/7/2026", "ZAM-par", "EUR", "Zlec-odb", "05 lis", "07 lis", "Lad-pro",
+                             "Trasa-zs", "KR-bok Kier-of", "FV-nrk", "01.12.2026", "Nad-alias", "Przew-ow", "Odb-alodb",
+                             "nad@mail.pl", "Nazwa-jeden", "Nazwa-dwa", "Miasto-mias", "Ulica-ulic", "odb@mail.pl",
+                             "Kraków-mz", "Palety-01", "Tel-tp", "05 lis 2026", "07 lis 2026"})
+        texts << QString::fromUtf8(text);
+    for (const QString& text : texts) EXPECT_TRUE(all.contains(text)) << S(text) << "\n" << S(all);
+    EXPECT_EQ(w.Model->Look(0, 0).value<QColor>(), QColor("#CCCCFF"));
+    EXPECT_EQ(w.Model->Look(0, 11).value<QColor>(), QColor(Qt::red));  // due on the 1st, unpaid
 }
 
 TEST_P(TransportScreens, TheEditorSavesANewOrderOnceWithItsCargoRouteAndSummary) {
