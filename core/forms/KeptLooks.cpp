@@ -84,11 +84,21 @@ class TCover final : public QWidget {
                 const auto it = last.constFind(piece.widget);
                 if (it == last.cend() || !(**it == piece)) {
                     stale.append(piece.shown);
-                    if (it != last.cend()) stale.append((*it)->shown);
+                    if (it != last.cend() && (*it)->shown != piece.shown)
+                        stale.append((*it)->shown);
                 }
                 if (it != last.cend()) last.erase(it);
             }
             for (const TPiece* piece : std::as_const(last)) stale.append(piece->shown);
+            // Most of the window to draw again (its every look changed, as when it is shown
+            // inactive after active): drawn whole, each picture once, where a rectangle at a time
+            // drew again the pictures of every widget standing under or over another.
+            qint64 area = 0;
+            for (const QRect& r : stale) area += qint64(r.width()) * r.height();
+            if (area * 2 >= qint64(width()) * height()) {
+                stale.clear();
+                stale.append(rect());
+            }
         }
         if (!stale.isEmpty()) {
             QPainter p(&window_);
