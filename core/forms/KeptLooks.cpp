@@ -20,8 +20,10 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextDocument>
+#include <QToolButton>
 #include <QWindow>
 #include <algorithm>
+#include <tuple>
 
 #include "core/forms/LinkLabel.h"
 
@@ -82,11 +84,21 @@ class TCover final : public QWidget {
                 const auto it = last.constFind(piece.widget);
                 if (it == last.cend() || !(**it == piece)) {
                     stale.append(piece.shown);
-                    if (it != last.cend()) stale.append((*it)->shown);
+                    if (it != last.cend() && (*it)->shown != piece.shown)
+                        stale.append((*it)->shown);
                 }
                 if (it != last.cend()) last.erase(it);
             }
             for (const TPiece* piece : std::as_const(last)) stale.append(piece->shown);
+            // Most of the window to draw again (its every look changed, as when it is shown
+            // inactive after active): drawn whole, each picture once, where a rectangle at a time
+            // drew again the pictures of every widget standing under or over another.
+            qint64 area = 0;
+            for (const QRect& r : stale) area += qint64(r.width()) * r.height();
+            if (area * 2 >= qint64(width()) * height()) {
+                stale.clear();
+                stale.append(rect());
+            }
         }
         if (!stale.isEmpty()) {
             QPainter p(&window_);
@@ -214,15 +226,20 @@ bool TKeptLooks::eventFilter(QObject* watched, QEvent* event) {
 
 void TKeptLooks::Prepare(const QRegion& painted, const QColor& ground, bool all) {
     const TPass pass(*this);
-    QVarLengthArray<std::pair<int, QWidget*>, 64> order;
+    // The widgets under others first: those they stand on, and the siblings a tool button
+    // overlaps, which are drawn before it in their stacking order.
+    QVarLengthArray<std::tuple<int, qsizetype, QWidget*>, 64> order;
     for (auto it = kept_.cbegin(); it != kept_.cend(); ++it) {
+        QWidget* w = it.key();
         int depth = 0;
-        for (QWidget* p = it.key()->parentWidget(); p && p != window_; p = p->parentWidget())
-            ++depth;
-        order.append({depth, it.key()});
+        for (QWidget* p = w->parentWidget(); p && p != window_; p = p->parentWidget()) ++depth;
+        const qsizetype stacked = w->metaObject() == &QToolButton::staticMetaObject
+                                      ? 1 + w->parentWidget()->children().indexOf(w)
+                                      : 0;
+        order.append({depth, stacked, w});
     }
     std::sort(order.begin(), order.end());
-    for (const auto& [depth, w] : order) {
+    for (const auto& [depth, stacked, w] : order) {
         TKept& k = *kept_.find(w);
         k.copied = false;
         // A widget with both its looks' pictures is let be, but one others stand on: their
@@ -338,6 +355,8 @@ TKeptLooks::TLook TKeptLooks::Look(const QWidget* w, const QColor& ground) const
         under = -it->now.id;
         at = w->mapTo(below, QPoint());
     }
+    QVarLengthArray<QWidget*, 2> overlapped;
+    if (!Overlapped(w, overlapped)) return {};
     TLook look;
     look.kind = w->metaObject();
     look.size = w->size();
@@ -349,6 +368,11 @@ TKeptLooks::TLook TKeptLooks::Look(const QWidget* w, const QColor& ground) const
     look.values << w->isEnabled() << active << int(w->layoutDirection()) << at.x()
                 << at.y() << m.left() << m.top() << m.right() << m.bottom()
                 << int(w->foregroundRole()) << int(w->backgroundRole());
+    for (QWidget* o : overlapped) {
+        const auto it = kept_.constFind(o);
+        it->carries = true;
+        look.values << -it->now.id;
+    }
     if (!Of(w, look)) look.kind = nullptr;
     return look;
 }
@@ -421,6 +445,15 @@ bool TKeptLooks::Of(const QWidget* w, TLook& look) {
         v << int(b->orientation()) << b->minimum() << b->maximum() << b->value()
           << b->sliderPosition() << b->pageStep() << b->invertedAppearance()
           << b->invertedControls();
+    } else if (kind == &QToolButton::staticMetaObject) {
+        // An arrow or an icon and a text (the tabs' scroll arrows); one that opens a menu or
+        // shows an action paints itself.
+        const auto* b = static_cast<const QToolButton*>(w);
+        if (b->menu() || b->defaultAction() || !b->actions().isEmpty()) return false;
+        look.text = b->text();
+        v << int(b->arrowType()) << int(b->toolButtonStyle()) << int(b->popupMode())
+          << b->autoRaise() << b->isDown() << b->isChecked() << b->icon().cacheKey()
+          << b->iconSize().width() << b->iconSize().height();
     } else if (kind == &QGroupBox::staticMetaObject) {
         // Its frame and title; the widgets standing on it paint over them.
         const auto* g = static_cast<const QGroupBox*>(w);
@@ -462,6 +495,22 @@ QWidget* TKeptLooks::Below(const QWidget* w) const {
     return nullptr;
 }
 
+bool TKeptLooks::Overlapped(const QWidget* w, QVarLengthArray<QWidget*, 2>& under) const {
+    if (w->metaObject() != &QToolButton::staticMetaObject) return true;
+    const QRect r = w->geometry();
+    for (QObject* o : w->parentWidget()->children()) {
+        if (o == w) break;
+        if (!o->isWidgetType()) continue;
+        auto* sibling = static_cast<QWidget*>(o);
+        if (sibling->isWindow() || sibling->isHidden() || !sibling->geometry().intersects(r))
+            continue;
+        const auto it = kept_.constFind(sibling);
+        if (it == kept_.cend() || !it->now.look.kind) return false;
+        under.append(sibling);
+    }
+    return true;
+}
+
 // The widget drawn over what it is painted over: opaque throughout (the window's ground is), so
 // kept without an alpha channel, in the format of a window's own pixels, which its copies are
 // written into as they are.
@@ -476,6 +525,15 @@ QImage TKeptLooks::Picture(QWidget* w, const QColor& ground) {
         const QImage& under = kept_.constFind(below)->now.picture;
         if (under.isNull()) return {};
         picture = under.copy(QRect(w->mapTo(below, QPoint()), w->size()));
+    }
+    QVarLengthArray<QWidget*, 2> overlapped;
+    if (!Overlapped(w, overlapped)) return {};
+    for (QWidget* o : overlapped) {
+        const QImage& under = kept_.constFind(o)->now.picture;
+        if (under.isNull()) return {};
+        QPainter p(&picture);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(o->pos() - w->pos(), under);
     }
     drawing_ = true;
     w->render(&picture, QPoint(), QRegion(), QWidget::RenderFlags());

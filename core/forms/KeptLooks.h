@@ -4,7 +4,8 @@
 // before: its titles, switches, buttons, lists, group boxes, tabs, the frames of its grids and the
 // fields not typed in. Each widget watched, standing on the window's ground or on a watched widget
 // of a known look (the widgets of a tab's page on the tabs' frame, those of a group box on its
-// frame and title, a grid's scroll bars on its frame), directly or through widgets that paint
+// frame and title, a grid's scroll bars on its frame, the tabs' scroll
+// arrows on the tabs), directly or through widgets that paint
 // nothing (a tab's page, a holder of a widget's sizes, watched or not), that is painted again with a look it was
 // painted with before is drawn once more into a picture over what it stands on (when the window
 // under it is painted, the widgets it stands on drawn first, or once its paint is over for a
@@ -93,6 +94,10 @@ class TKeptLooks final : public QObject {
     // field last scrolled it, which the look does not hold, so it paints itself.
     static bool Copiable(const QWidget* w, TShown& shown);
     QWidget* Below(const QWidget* w) const;
+    // The siblings under a tool button that it overlaps (the tabs' two scroll arrows share an
+    // edge): their looks are part of its look and their pictures are drawn under its picture.
+    // False when one of them is not watched with a known look (the button paints itself).
+    bool Overlapped(const QWidget* w, QVarLengthArray<QWidget*, 2>& under) const;
     // Null when the widget it stands on has no picture of its look now.
     QImage Picture(QWidget* w, const QColor& ground);
     // The picture of a widget painted alone with its last look, drawn after its paint.

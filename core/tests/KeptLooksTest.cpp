@@ -15,7 +15,9 @@
 #include <QScreen>
 #include <QStyleFactory>
 #include <QStyleOptionComplex>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
 #include <memory>
@@ -415,6 +417,81 @@ TEST(KeptLooksTest, AScrollBarShownAgainIsCopiedAndShowsEachScroll) {
         for (int showing = 1; showing <= 2; ++showing)
             EXPECT_EQ(Text(Differing(kept.Shown(), expected)), "none")
                 << changes[i].first << ", showing " << showing;
+    }
+}
+
+// Tabs wider than their window show their scroll arrows, which stand on the tabs: shown again as
+// they were, the arrows are copied (from the fourth showing the style draws neither: the window is
+// shown active, then not, and the pictures of both looks are drawn by the third), and the window
+// shows what a window made anew shows, its showings covered or not; the tabs scrolled to the last
+// (the left arrow enabled, the right one not) and back, the window shows what a window made anew
+// with the same tab shows, at the showing after the change and at the one after it.
+TEST(KeptLooksTest, TheTabsScrollArrowsShownAgainAreCopied) {
+    struct Tabs {
+        QWidget window;
+        QTabWidget* tabs;
+        Tabs(bool kept, bool covered) {
+            auto* column = new QVBoxLayout(&window);
+            column->addWidget(new QLabel("Pozycja", &window));
+            tabs = new QTabWidget(&window);
+            for (const char* caption : {" Ceny ", " Numery seryjne ", " Transport ", " Nieruchomości ",
+                                        " Zwierzęta ", " Uwagi "})
+                tabs->addTab(new QWidget(tabs), caption);
+            tabs->tabBar()->setUsesScrollButtons(true);
+            column->addWidget(tabs);
+            window.resize(220, 160);
+            if (!kept) return;
+            auto* looks = new TKeptLooks(&window);
+            looks->WatchChildren(&window);
+            looks->Watch(tabs->tabBar());
+            looks->WatchChildren(tabs->tabBar());
+            looks->WatchWindow();
+            if (covered) looks->CoverShowings();
+        }
+        QList<QToolButton*> Arrows() const {
+            return tabs->tabBar()->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
+        }
+    };
+    // Counts the tool buttons it draws.
+    class ArrowDraws final : public QProxyStyle {
+      public:
+        ArrowDraws() : QProxyStyle(QStyleFactory::create("Fusion")) {}
+        void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                QPainter* painter, const QWidget* widget) const override {
+            if (control == CC_ToolButton) ++n;
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+        }
+        mutable int n = 0;
+    };
+    for (const bool covered : {false, true}) {
+        SCOPED_TRACE(covered ? "covered" : "not covered");
+        ArrowDraws draws;
+        Tabs kept(true, covered);
+        Tabs made(false, false);
+        for (Tabs* t : {&kept, &made})
+            for (QToolButton* arrow : t->Arrows()) arrow->setStyle(&draws);
+        const QImage expected = ShownAndHidden(made.window);
+        ASSERT_EQ(kept.Arrows().size(), 2);
+        for (int showing = 1; showing <= 5; ++showing) {
+            draws.n = 0;
+            EXPECT_EQ(Text(Differing(ShownAndHidden(kept.window), expected)), "none")
+                << "showing " << showing;
+            // The tabs do not fit: both arrows are shown.
+            for (QToolButton* arrow : kept.Arrows()) EXPECT_FALSE(arrow->isHidden());
+            if (showing >= 4) {
+                EXPECT_EQ(draws.n, 0) << "showing " << showing;
+            }
+        }
+        for (const int tab : {5, 0}) {
+            kept.tabs->setCurrentIndex(tab);
+            Tabs fresh(false, false);
+            for (QToolButton* arrow : fresh.Arrows()) arrow->setStyle(&draws);
+            fresh.tabs->setCurrentIndex(tab);
+            const QImage shown = ShownAndHidden(fresh.window);
+            for (int showing = 1; showing <= 2; ++showing)
+                EXPECT_EQ(Text(Differing(ShownAndHidden(kept.window), shown)), "none")
+                    << "tab " << tab << ", showing " << showing;
+        }
     }
 }
 

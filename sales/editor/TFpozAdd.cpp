@@ -89,6 +89,8 @@ TFpozAdd::TFpozAdd(QWidget* parent) : QDialog(parent) {
     auto* looks = new TKeptLooks(this);
     looks->WatchChildren(this);
     looks->Watch(PageCen->tabBar());
+    // The tabs' scroll arrows, standing on the tabs.
+    looks->WatchChildren(PageCen->tabBar());
     // The price history's scroll bars, standing on its frame: copied while the goods' history
     // fills the grid as the last one did.
     looks->Watch(SG->verticalScrollBar());

@@ -1249,9 +1249,9 @@ private:
 // The line dialog shown again for each line shows what a dialog made anew shows for the line (a
 // goods with a long price history, one with none, after a quantity typed and left by Esc), and
 // from the third showing on none of its widgets receives a paint of its own but the one with the
-// focus, those whose look is new, the grids' viewports (their cells) and the tabs' scroll arrows
-// (which share an edge) with the tabs under them: the others look as they did and are painted
-// from their pictures in one go.
+// focus, those whose look is new and the grids' viewports (their cells): the others, the tabs'
+// scroll arrows and the tabs under them too, look as they did and are painted from their pictures
+// in one go.
 TEST_P(WarehouseScreens, TheLineDialogShownAgainPaintsItsUnchangedWidgetsInOneGo) {
     if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
     InsertLongSalesOfA1();
@@ -1311,9 +1311,7 @@ TEST_P(WarehouseScreens, TheLineDialogShownAgainPaintsItsUnchangedWidgetsInOneGo
         // (the looks of the dialog shown and then left inactive).
         const QString code = i == 4 || i == 5 ? "Ekod:QLineEdit " : "";
         EXPECT_EQ(S(painted[i].join(" ")),
-                  S(code + "PageCen:QTabWidget ScrollLeftButton:QToolButton "
-                           "ScrollRightButton:QToolButton qt_scrollarea_viewport:QWidget "
-                           "qt_scrollarea_viewport:QWidget qt_tabwidget_tabbar:QTabBar"));
+                  S(code + "qt_scrollarea_viewport:QWidget qt_scrollarea_viewport:QWidget"));
     }
     f.BkonClick();
 }
