@@ -13,7 +13,7 @@
 
 namespace trovela {
 
-const int CurrentSchemaVersion = 173;
+const int CurrentSchemaVersion = 174;
 
 namespace {
 
