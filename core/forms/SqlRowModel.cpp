@@ -360,6 +360,22 @@ public:
         return true;
     }
     qint64 Count() const { return n_; }
+    // The same on SQLite, telling also the state of the database the count read (data_version,
+    // read in the same statement): version is set to it.
+    bool AddAt(const QString& condition, const QVariantList& values, QString& version) {
+        QVariantList params = list_.params;
+        params << values;
+        TDataSet ds(tag_);
+        if (!OpenQuery(ds,
+                       "SELECT COUNT(*), (SELECT data_version FROM pragma_data_version) " +
+                           list_.from + " AND " + condition,
+                       params) ||
+            ds.Eof())
+            return false;
+        n_ += ds.Field(0).toLongLong();
+        version = ds.Field(1).toString();
+        return true;
+    }
 
 private:
     const TOrderedList& list_;
@@ -1000,10 +1016,17 @@ qint64 RoughlyBefore(const OrderPositions& p, const QByteArray& k) {
 // The rows before the value counted from the end of the list of so many rows: those of the value
 // and after it taken from them. -1 when the count failed.
 qint64 RowsBeforeValueFromEnd(const TOrderedList& list, const QVariant& key, qint64 total,
-                              int tag) {
+                              int tag, QString* version = nullptr) {
     RangeCounter rest(list, tag);
-    if (!rest.Add(list.orderField + ">=?", {key})) return -1;
+    if (version ? !rest.AddAt(list.orderField + ">=?", {key}, *version)
+                : !rest.Add(list.orderField + ">=?", {key}))
+        return -1;
     return total - rest.Count();
+}
+// Marks the positions as read in two states when a count for them read another state of the
+// database than the one they were found true in.
+void NoteCountedAt(OrderPositions& p, const QString& version) {
+    if (version != p.stamp.section(':', 1)) p.mixed = true;
 }
 }  // namespace
 
@@ -1052,19 +1075,23 @@ qint64 OrderedRowsBefore(const TOrderedList& list, const QVariant& key, const QS
                 const bool afterLast = p->complete && j + 1 == p->keys.size() &&
                                        !p->runs.count(p->keys[j]);
                 if (p->total >= 0 && (p->total - roughly < roughly - base || afterLast)) {
-                    const qint64 valueBefore = RowsBeforeValueFromEnd(list, key, p->total, tag);
+                    QString version;
+                    const qint64 valueBefore =
+                        RowsBeforeValueFromEnd(list, key, p->total, tag, &version);
                     if (valueBefore < 0) return -1;
                     AddPosition(*p, k, key.toString(), valueBefore);
-                    CheckUnmoved(*p, tag);
+                    NoteCountedAt(*p, version);
                     return ties(valueBefore);
                 }
                 // Counted from the nearest position before it, one pass of the order's index
                 // however far that is (no position between is read); the value's own position
                 // is kept for the counts after it.
-                if (!count.Add(order + ">=? AND " + order + "<?", {from, key})) return -1;
+                QString version;
+                if (!count.AddAt(order + ">=? AND " + order + "<?", {from, key}, version))
+                    return -1;
                 const qint64 valueBefore = base + count.Count();
                 AddPosition(*p, k, key.toString(), valueBefore);
-                CheckUnmoved(*p, tag);
+                NoteCountedAt(*p, version);
                 return ties(valueBefore);
             }
         }
