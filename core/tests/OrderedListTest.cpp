@@ -157,7 +157,7 @@ TEST_P(OrderedListTest, AFarRowAndTheCountFollowAnotherStationsWrites) {
     }
 }
 
-// The most rows one count of the statements read (their COUNTs run again as they were).
+// The most rows one count of the statements read (each COUNT run again as it ran).
 qint64 MostCounted(const QList<TRecordedStatement>& run) {
     qint64 most = 0;
     for (const TRecordedStatement& st : run)
@@ -194,10 +194,10 @@ TEST_P(OrderedListTest, AnotherStationsRenamesAreMendedIntoTheKeptPositions) {
                 EXPECT_EQ(ShowOrderedRow(model, list_, QString("Klient 2999"), id), -1) << sql;
                 continue;
             }
-            RecordStatements(true);
+            RecordStatementRuns(true);
             ExpectShown(id, truth, QString(id) == "C1500", QString(sql) + " " + id);
-            const QList<TRecordedStatement> run = RecordedStatements();
-            RecordStatements(false);
+            const QList<TRecordedStatement> run = RecordedStatementRuns();
+            RecordStatementRuns(false);
             if (HasFatalFailure()) return;
             if (sqlite) EXPECT_LT(MostCounted(run), 1000) << sql << " " << id;
         }
@@ -239,10 +239,10 @@ TEST_P(OrderedListTest, ANewSessionOpensOnThePositionsAnEarlierOneKept) {
         for (const bool again : {false, true}) {
             const QString label = QString(c.sql) + (again ? " kept anew" : "");
             ForgetOrderedPositions();  // a new session
-            RecordStatements(true);
+            RecordStatementRuns(true);
             ExpectShown("C2900", truth, false, label);
-            const QList<TRecordedStatement> run = RecordedStatements();
-            RecordStatements(false);
+            const QList<TRecordedStatement> run = RecordedStatementRuns();
+            RecordStatementRuns(false);
             if (HasFatalFailure()) return;
             if (sqlite && (c.trusted || again))
                 EXPECT_LT(MostCounted(run), 1000) << Str(label);
