@@ -10,7 +10,8 @@
 // paint, the caption's count), its first opening of the run (the window made as well; also with
 // the positions of the list's order, which the caption and the far locates count from, still to
 // be read, as at the session's first opening), the cursor one row down, a key typed in the search
-// box and a far client's short name typed whole and located by Enter.
+// box and a far client's short name typed whole and located by Enter, also as the first far locate
+// of a later session (the positions of the list's order kept by an earlier one).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -23,6 +24,11 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 #include "bench/FirmData.h"
 #include "clients/ClientListQuery.h"
@@ -380,6 +386,83 @@ void BM_BareClientWindowFarLocate(benchmark::State& st) {
     bench::RunBareClicks(st, recorded);
 }
 BENCHMARK(BM_BareClientWindowFarLocate)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What the window does when idle after its count (it reads the positions of its order a step at
+// a time), done outside the timed interval: rounds of the event loop until a few in a row find
+// next to nothing to do.
+void SettleIdleWork() {
+    QElapsedTimer spent;
+    spent.start();
+    for (int idle = 0; idle < 20 && spent.elapsed() < 5000;) {
+        QElapsedTimer pass;
+        pass.start();
+        QApplication::processEvents();
+        idle = pass.nsecsElapsed() < 100000 ? idle + 1 : 0;
+    }
+}
+
+// The first far locate of a later session: after a session that opened the list and left it idle
+// (once, untimed), each pass forgets the positions this program keeps (a new session) and opens
+// the list again, left idle for a moment (untimed), and a far client's short name is typed whole
+// and located by Enter, as above: the rows before it counted from the nearest position the
+// earlier session kept, or from the list's start where none was kept. Under callgrind with
+// --collect-atstart=no only the locates are counted.
+void ListAsOpenedInANewSession(TFKontrahN* w) {
+    ForgetOrderedPositions();
+    ListAsOpened(w);
+    SettleIdleWork();
+}
+
+TFKontrahN* ClientWindowAfterASession() {
+    TFKontrahN* w = ShownClientWindow();
+    ListAsOpened(w);
+    SettleIdleWork();
+    return w;
+}
+
+void BM_ClickClientWindowFirstFarLocateOfSession(benchmark::State& st) {
+    if (!bench::OpenBenchFirmOrSkip(st)) return;
+    TFKontrahN* w = ClientWindowAfterASession();
+    const QStringList far = FarAliases();
+    int n = 0;
+    bench::TStatementCount count;
+    for (auto _ : st) {
+        count.Pause();
+        ListAsOpenedInANewSession(w);
+        count.Resume();
+        const QString name = far[n++ % far.size()];
+        CALLGRIND_TOGGLE_COLLECT;
+        QElapsedTimer click;
+        click.start();
+        LocateByEnter(w, name);
+        Paint(w);
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        CALLGRIND_TOGGLE_COLLECT;
+        if (w->CurrentField("Alias") != name) {
+            st.SkipWithError(qPrintable("not located: " + name));
+            break;
+        }
+    }
+    count.Report(st);
+    st.counters["row"] = w->CurrentRow();
+    w->Esz->clear();
+    Paint(w);
+}
+BENCHMARK(BM_ClickClientWindowFirstFarLocateOfSession)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_BareClientWindowFirstFarLocateOfSession(benchmark::State& st) {
+    if (!bench::OpenBenchFirmOrSkip(st)) return;
+    TFKontrahN* w = ClientWindowAfterASession();
+    QList<QList<TRecordedStatement>> recorded;
+    for (const QString& name : FarAliases()) {
+        ListAsOpenedInANewSession(w);
+        recorded << bench::StatementsOfClicks(w, {[w, name] { LocateByEnter(w, name); }});
+    }
+    w->Esz->clear();
+    Paint(w);
+    bench::RunBareClicks(st, recorded);
+}
+BENCHMARK(BM_BareClientWindowFirstFarLocateOfSession)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace trovela

@@ -1,11 +1,17 @@
 // The goods register on a real firm's catalogue (50,000 goods in 3 warehouses; TROVELA_BENCH_SCALE
 // shrinks it): the first page of the register's paged model for a filtered view (kind, group and
 // a name search; a feature value; a warehouse with a stock level), each beside the bare SQL of the
-// same page measured in the same run.
+// same page measured in the same run. Then the register's first opening of a session after its
+// first page: the caption's count of the whole list and the positions of its order read for the
+// far locates (PrepareOrderedPositions), timed by hand from the count to the positions, beside
+// the same statements bare.
 #include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
 
 #include "bench/FirmData.h"
 #include "core/Db.h"
+#include "core/StatementLog.h"
 #include "core/forms/SqlRowModel.h"
 #include "goods/GoodsRegisterQuery.h"
 
@@ -89,6 +95,45 @@ void BM_GoodsRegisterCount(benchmark::State& st) {
     bench::RunModelCount(st, q.Select(), q.params, ScenarioName(int(st.range(0))));
 }
 BENCHMARK(BM_GoodsRegisterCount)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// The first opening of a session (the kept positions of this program forgotten, untimed), after
+// an earlier session that opened the register (run once before, untimed): the count and the
+// positions of the whole list by name, as the register reads them after painting its first page.
+void CountAndPositions(const GoodsListSql& q) {
+    benchmark::DoNotOptimize(OrderedRowCount(q));
+    PrepareOrderedPositions(q);
+}
+GoodsListSql WholeListByName() { return BuildGoodsRegisterSql({.tab = 0, .searchPage = 1, .activeOnly = false}); }
+
+void BM_GoodsRegisterCountAndPositionsOfSession(benchmark::State& st) {
+    OpenFirm();
+    const GoodsListSql q = WholeListByName();
+    CountAndPositions(q);
+    qint64 rows = 0;
+    for (auto _ : st) {
+        ForgetOrderedPositions();
+        QElapsedTimer t;
+        t.start();
+        CountAndPositions(q);
+        st.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        rows = OrderedRowCount(q);
+    }
+    st.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_GoodsRegisterCountAndPositionsOfSession)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_BareGoodsRegisterCountAndPositionsOfSession(benchmark::State& st) {
+    OpenFirm();
+    const GoodsListSql q = WholeListByName();
+    CountAndPositions(q);
+    ForgetOrderedPositions();
+    RecordStatementRuns(true);
+    CountAndPositions(q);
+    const QList<TRecordedStatement> recorded = RecordedStatementRuns();
+    RecordStatementRuns(false);
+    bench::RunBareClicks(st, {recorded});
+}
+BENCHMARK(BM_BareGoodsRegisterCountAndPositionsOfSession)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace trovela

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -223,19 +224,47 @@ void TFKontrahN::LoadList() {
     // once and kept while nothing it reads is written, which the far locates of the search box
     // count from as well (a COUNT would read every client at every opening).
     const bool searching = !f.fromStart && !f.text.isEmpty();
+    // A reading of the positions of the list before stops here.
+    const quint64 run = ++positionsRun_;
+    const TOrderedList ordered = ClientOrderedList(lastQuery_);
     std::function<qint64()> count;
     if (!searching)
-        count = [list = ClientOrderedList(lastQuery_), tag = Model->Tag] {
-            return OrderedRowCount(list, tag);
-        };
+        count = [ordered, tag = Model->Tag] { return OrderedRowCount(ordered, tag); };
     Model->CountAfterPaint(
-        [this](qint64 n) { setWindowTitle("Klienci [" + TSqlRowModel::CountText(n) + "]"); },
+        [this, searching, run, ordered](qint64 n) {
+            setWindowTitle("Klienci [" + TSqlRowModel::CountText(n) + "]");
+            if (!searching) ReadPositionsWhenIdle(run, ordered);
+        },
         searching ? CaptionCountCap : -1, count);
     if (Model->rowCount() == 0) RowChanged();
     if (!SearchText().isEmpty())
         Esz->setFocus();
     else
         DBG->setFocus();
+}
+
+void TFKontrahN::ReadPositionsWhenIdle(quint64 run, const TOrderedList& list) {
+    // The area and the category have no index of the clients: a step of their positions would
+    // read and sort every client, and the far locates count every client by them anyway.
+    if (DialectOfTag(Model->Tag) != SqlDialect::SQLite || list.orderField == "Ceg" ||
+        list.orderField == "Kat")
+        return;
+    // A step at a time (a pass of a step of rows down the order's index, up to a few
+    // milliseconds where the index leaves the cancelled mark to the rows), as many as fit in a
+    // pass, the keys and paints going between. The window is the timer's context: one deleted
+    // meanwhile reads nothing.
+    QTimer::singleShot(0, this, [this, run, list] {
+        // Not once the list was loaded again (another order, filter or text, or a refresh after a
+        // write) or the window was hidden or closed.
+        if (run != positionsRun_ || !isVisible()) return;
+        constexpr qint64 passNs = 2'000'000;
+        QElapsedTimer pass;
+        pass.start();
+        bool more = false;
+        do more = PrepareOrderedPositionsPart(list, 1, Model->Tag);
+        while (more && pass.nsecsElapsed() < passNs);
+        if (more) ReadPositionsWhenIdle(run, list);
+    });
 }
 
 // ---- Search ---------------------------------------------------------------------------------

@@ -70,10 +70,15 @@ class TFKontrahN : public TClientListWindow {
     void RowChanged();
     void HeaderClicked(int column);
     void LocateSearchText();
+    // Reads the positions of the list's order a few steps at a time when idle (SQLite), so that
+    // no far locate counts more than a step of rows, and the sessions after find them kept;
+    // while the list is the one of that loading (run) and the window is shown.
+    void ReadPositionsWhenIdle(quint64 run, const TOrderedList& list);
     void LoadContracts(const QString& alias);
     int ShowShortCard(const QString& mode, const QString& id);
 
     bool townsRead_ = false;
+    quint64 positionsRun_ = 0;  // the list's loadings (ReadPositionsWhenIdle)
     QWidget* contractsPage_ = nullptr;  // the tab of SG
 };
 

@@ -13,6 +13,7 @@
 #include "database/Ddl.h"
 #include "database/LiveSchema.h"
 #include "database/ListChanges.h"
+#include "database/ListPositions.h"
 #include "database/SearchIndex.h"
 #include "database/Triggers.h"
 
@@ -152,7 +153,12 @@ bool CompleteStructure(const QList<const TableDef*>& tables, const QString& pref
     bool counted = false;
     for (const TableDef* t : tables)
         counted = counted || ListCountedTables().contains(t->name, Qt::CaseInsensitive);
-    if (counted) CompleteListChanges(prefix, tag, r);
+    if (counted) {
+        CompleteListChanges(prefix, tag, r);
+        // The positions read of their orders and the moves of their rows, by which they are
+        // trusted in a later session and mended after another station's commit.
+        CompleteListPositions(prefix, tag, r);
+    }
     LastExecError.clear();
     return true;
 }
@@ -371,6 +377,16 @@ const QList<DataStep>& DataSteps() {
         {173, "zakupy", "",
          [](const QString& t, int tag) {
              return DropIndexesOn(t, tag, {{"Dwy DESC", "Nr DESC", "ID DESC"}});
+         }},
+        // SQLite: the payments' changes counted, and the positions of the long lists' orders
+        // kept between sessions with the moves of their rows, made with the structure above and
+        // here again where that failed.
+        {174, "platn", "",
+         [](const QString& t, int tag) {
+             SchemaReport report;
+             const QString prefix = t.chopped(QString("platn").size());
+             return CompleteListChanges(prefix, tag, report) &&
+                    CompleteListPositions(prefix, tag, report);
          }},
     };
     return steps;

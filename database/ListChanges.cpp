@@ -10,7 +10,7 @@
 namespace trovela {
 
 const QStringList& ListCountedTables() {
-    static const QStringList tables = {"towary", "klienci", "opc"};
+    static const QStringList tables = {"towary", "klienci", "opc", "platn"};
     return tables;
 }
 

@@ -30,6 +30,8 @@
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
+#include "core/StatementLog.h"
+
 #include "core/Texts.h"
 #include "core/forms/SqlRowModel.h"
 #include "core/tests/ScriptedUi.h"
@@ -90,6 +92,14 @@ class ClientScreensTest : public test::EngineTest {
             if (!replaced) row << f;
         }
         ASSERT_EQ(InsertRow("klienci", row), 1) << S(LastExecError);
+    }
+    // Clients K0000.. with the short names A0000.. in one transaction.
+    void AddNumberedClients(int n) {
+        Transaction tx;
+        for (int i = 0; i < n; ++i)
+            AddClient(QString("K%1").arg(i, 4, 10, QChar('0')),
+                      QString("A%1").arg(i, 4, 10, QChar('0')));
+        ASSERT_TRUE(tx.Commit());
     }
     QString Str(const QString& sql, const QVariantList& p = {}) {
         return QueryValue(sql, p).toString();
@@ -478,6 +488,115 @@ TEST_P(ClientListTest, TheShortListLocatesTheFirstClientBeginningWithTheText) {
         list->RunSearch();
         EXPECT_EQ(list->CurrentField("Alias"), c.current) << S(c.text);
     }
+}
+
+// The short list reads the positions of its order when idle after its count, and a later
+// session finds them kept: its first search for a far client finds it, the rows around it and
+// the caption as before, its place counted from the nearest kept position (on SQLite no count
+// reads more than a step of rows, where it counted every client before it from the list's start).
+TEST_P(ClientListTest, TheShortListsPositionsServeTheFirstFarSearchOfALaterSession) {
+    AddNumberedClients(3000);
+    ForgetOrderedPositions();
+    auto* list = Show(Form<TFKontrahN>("TFKontrahN"));
+    ASSERT_TRUE(list->CBpo->isChecked());
+    list->Model->PageSize = 20;
+    list->Model->FarPageSize = 10;
+    list->Refresh();
+    for (int i = 0; i < 50; ++i) QApplication::processEvents();
+    EXPECT_EQ(list->windowTitle(), "Klienci [3000]");
+    ForgetOrderedPositions();  // a later session
+    RecordStatementRuns(true);
+    list->Esz->setText("A2900");
+    list->RunSearch();
+    const QList<TRecordedStatement> run = RecordedStatementRuns();
+    RecordStatementRuns(false);
+    EXPECT_EQ(list->CurrentField("Alias"), "A2900");
+    ASSERT_EQ(list->CurrentRow(), 2900);
+    for (int r = 2895; r <= 2905; ++r)
+        EXPECT_EQ(list->Model->Row(r).Str("Alias"), QString("A%1").arg(r, 4, 10, QChar('0')));
+    if (DM1->Dialect() == SqlDialect::SQLite) {
+        for (const TRecordedStatement& st : run) {
+            if (st.sql.startsWith("SELECT COUNT(")) {
+                EXPECT_LT(QueryValue(st.sql, st.params).toLongLong(), 1100) << S(st.sql);
+            }
+        }
+    }
+    list->Refresh();
+    QApplication::processEvents();
+    EXPECT_EQ(list->windowTitle(), "Klienci [3000]");
+}
+
+// The reading when idle starts after the count of the caption (not in its own event) and keeps
+// the positions of the list shown: not once the window was hidden (no statement runs after), not
+// those of a list loaded before another order was chosen, nor of a searching list, nor of the
+// area's order, which no index serves (SQLite; the other engines keep none).
+TEST_P(ClientListTest, TheShortListReadsItsPositionsWhenIdleWhileItIsShown) {
+    AddNumberedClients(3000);
+    struct Case {
+        const char* name;
+        std::function<void(TFKontrahN*)> after;  // what the user does once the caption shows
+        int kept;                                // the lists whose positions are kept
+    };
+    const Case cases[] = {
+        {"left idle", [](TFKontrahN*) {}, 1},
+        {"hidden", [](TFKontrahN* w) { w->hide(); }, 0},
+        {"another order",
+         [](TFKontrahN* w) {
+             w->CBidx->setCurrentIndex(1);
+             w->Refresh();
+         },
+         1},
+        {"a searching list",
+         [](TFKontrahN* w) {
+             w->CBpo->setChecked(false);
+             w->Esz->setText("Firma A1");
+             w->RunSearch();
+         },
+         0},
+        {"the area's order",
+         [](TFKontrahN* w) {
+             w->CBidx->setCurrentIndex(5);
+             w->Refresh();
+         },
+         0},
+    };
+    const bool sqlite = DM1->Dialect() == SqlDialect::SQLite;
+    const auto kept = [sqlite] {
+        return sqlite ? QueryValue(QString("SELECT COUNT(DISTINCT LISTA) FROM ") +
+                                   ListPositionsTable)
+                            .toInt()
+                      : 0;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DestroyForms();
+        ForgetOrderedPositions();
+        if (sqlite) {
+            ASSERT_TRUE(ExecSql(QString("DELETE FROM ") + ListPositionsTable));
+        }
+        auto* list = Show(Form<TFKontrahN>("TFKontrahN"));
+        list->Model->PageSize = 20;
+        for (int i = 0; i < 50 && !list->windowTitle().contains('['); ++i)
+            QApplication::processEvents();
+        ASSERT_EQ(list->windowTitle(), "Klienci [3000]");
+        ASSERT_EQ(kept(), 0);
+        c.after(list);
+        RecordStatementRuns(true);
+        for (int i = 0; i < 50; ++i) QApplication::processEvents();
+        const QList<TRecordedStatement> idle = RecordedStatementRuns();
+        RecordStatementRuns(false);
+        EXPECT_EQ(kept(), sqlite ? c.kept : 0);
+        if (!list->isVisible()) {
+            EXPECT_TRUE(idle.isEmpty()) << S(idle.first().sql);
+        }
+    }
+    // Hidden and shown again by its order of the short names, the window reads them.
+    auto* list = Form<TFKontrahN>("TFKontrahN");
+    list->hide();
+    list->CBidx->setCurrentIndex(0);
+    Show(list);
+    for (int i = 0; i < 50; ++i) QApplication::processEvents();
+    EXPECT_EQ(kept(), sqlite ? 1 : 0);
 }
 
 // The caption counts the clients the list holds (its kind tab too), again after a client was

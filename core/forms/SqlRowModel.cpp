@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include <QAbstractItemView>
+#include <QCryptographicHash>
 #include <QEvent>
 #include <QItemSelectionModel>
 #include <QRegularExpression>
@@ -359,6 +360,22 @@ public:
         return true;
     }
     qint64 Count() const { return n_; }
+    // The same on SQLite, telling also the state of the database the count read (data_version,
+    // read in the same statement): version is set to it.
+    bool AddAt(const QString& condition, const QVariantList& values, QString& version) {
+        QVariantList params = list_.params;
+        params << values;
+        TDataSet ds(tag_);
+        if (!OpenQuery(ds,
+                       "SELECT COUNT(*), (SELECT data_version FROM pragma_data_version) " +
+                           list_.from + " AND " + condition,
+                       params) ||
+            ds.Eof())
+            return false;
+        n_ += ds.Field(0).toLongLong();
+        version = ds.Field(1).toString();
+        return true;
+    }
 
 private:
     const TOrderedList& list_;
@@ -410,6 +427,21 @@ struct OrderPositions {
     // from): where a row lies about, to tell from which end of the list its count is shorter.
     std::vector<QByteArray> hintKeys;
     std::vector<qint64> hintBefore;
+    // The last move of rows (ListMovesTable) the positions hold for, -1 when none can be told;
+    // after another connection's commit that moved rows of the order alone (in the list's table,
+    // staying in the list), the positions are mended by the moves after it. Not once a commit
+    // came while they were being read (they may hold for two states).
+    qint64 lastMove = -1;
+    bool mixed = false;
+    // The positions kept in the database for the sessions after (ListPositionsTable): the list's
+    // digest there; whether those kept are trusted (they hold for the changes and the last move
+    // as there, mended by the moves since, oldest first: old and new value); whether they were
+    // written from these.
+    QString digest;
+    bool stored = false;
+    qint64 storedChanges = -1, storedMove = -1;
+    std::vector<std::pair<QByteArray, QByteArray>> storedMoves;
+    bool saved = false;
 };
 
 std::list<OrderPositions>& KeptPositions() {
@@ -516,6 +548,88 @@ bool StillTrue(OrderPositions& p, int tag) {
     return true;
 }
 
+// The last move of rows recorded, 0 when none, -1 when they are not recorded.
+qint64 LastMove(int tag) {
+    const QVariant v =
+        QueryValue(QString("SELECT COALESCE(MAX(NR), 0) FROM ") + ListMovesTable, {}, tag);
+    return v.isValid() ? v.toLongLong() : -1;
+}
+
+// The change the move of a row of the order from one value to another makes to the rows before
+// the first row of a value: one more when it moved from the value or after it to before it, one
+// fewer the other way.
+qint64 MoveDelta(const QByteArray& value, const QByteArray& from, const QByteArray& to) {
+    if (to < value && from >= value) return 1;
+    if (from < value && to >= value) return -1;
+    return 0;
+}
+
+// The moves of rows recorded after the last one given that changed the positions' order, as many
+// as the changes of what the list reads since (so none else changed: no row added or removed,
+// no other column set), each of a row of the list's own table (the first of its FROM) with a
+// value before and after. Moves of rows the list does not hold are left out. False when the
+// changes were others, when more than a few rows moved, or when a commit came meanwhile.
+bool MovesSince(const OrderPositions& p, const TOrderedList& list, qint64 since, qint64 changes,
+                const QString& stamp, int tag,
+                std::vector<std::pair<QByteArray, QByteArray>>& moves, qint64& last) {
+    constexpr qint64 mendedAtMost = 64;
+    const qint64 moved = changes - p.changes;
+    if (p.orderOnly.isEmpty() || p.counted.isEmpty() || since < 0 || moved <= 0 ||
+        moved > mendedAtMost)
+        return false;
+    const QString table = list.from.section(' ', 1, 1).toUpper();
+    QStringList marks;
+    QVariantList params{since, p.orderOnly};
+    for (const QString& t : p.counted) {
+        marks << "?";
+        params << t;
+    }
+    TDataSet ds(tag);
+    if (!OpenQuery(ds, QString("SELECT NR, TABELA, ID, STARA, NOWA FROM ") + ListMovesTable +
+                           " WHERE NR > ? AND KOLUMNA = ? AND TABELA IN (" + marks.join(", ") +
+                           ") ORDER BY NR",
+                   params))
+        return false;
+    struct Move {
+        QString id;
+        QVariant from, to;
+    };
+    QList<Move> read;
+    last = since;
+    for (; !ds.Eof(); ds.Next()) {
+        if (read.size() >= moved || ds.Str("TABELA") != table) return false;
+        const QVariant from = ds.Field("STARA"), to = ds.Field("NOWA");
+        if (from.isNull() || to.isNull() || from.typeId() != QMetaType::QString ||
+            to.typeId() != QMetaType::QString)
+            return false;
+        read.append({ds.Str("ID"), from, to});
+        last = ds.Field("NR").toLongLong();
+    }
+    ds.Close();
+    if (read.size() != moved) return false;
+    for (const Move& m : read) {
+        QVariantList in = list.params;
+        in << m.id;
+        const QVariant n =
+            QueryValue("SELECT COUNT(*) " + list.from + " AND " + list.idField + "=?", in, tag);
+        if (!n.isValid()) return false;
+        if (n.toLongLong() > 0) moves.emplace_back(m.from.toString().toUtf8(), m.to.toString().toUtf8());
+    }
+    return DatabaseStamp(tag) == stamp;
+}
+
+// Mends the positions by the moves of rows.
+void ApplyMoves(OrderPositions& p, const std::vector<std::pair<QByteArray, QByteArray>>& moves) {
+    for (const auto& [from, to] : moves)
+        for (size_t i = 0; i < p.keys.size(); ++i) p.before[i] += MoveDelta(p.keys[i], from, to);
+}
+
+// Marks the positions as read in two states when another connection committed since they were
+// found true.
+void CheckUnmoved(OrderPositions& p, int tag) {
+    if (DatabaseStamp(tag) != p.stamp) p.mixed = true;
+}
+
 // What a list's positions, dropped when found off, leave to those read next: the rows of the
 // list while the changes of its members stay as counted, and where its rows lay.
 struct CarriedTotal {
@@ -549,8 +663,9 @@ void DropPositions(std::list<OrderPositions>::iterator it) {
 // before the next locate, and costs more than counting the rows before one row), and countDirect
 // tells the caller to count this time (stale then points to the positions found off, whose total
 // holds while it is not -1).
-OrderPositions* FindPositions(const QString& text, const QString& stamp, int tag,
-                              bool reread = true, bool* countDirect = nullptr,
+OrderPositions* FindPositions(const TOrderedList& list, const QString& text,
+                              const QString& stamp, int tag, bool reread = true,
+                              bool* countDirect = nullptr,
                               const OrderPositions** stale = nullptr) {
     auto& kept = KeptPositions();
     for (auto it = kept.begin(); it != kept.end(); ++it) {
@@ -562,11 +677,24 @@ OrderPositions* FindPositions(const QString& text, const QString& stamp, int tag
         // those that changed the order column alone leave its total.
         if (it->stamp != stamp && sameConnection && it->changes >= 0) {
             qint64 members = -1;
-            if (ChangesOf(*it, tag, &members) == it->changes) {
+            const qint64 changes = ChangesOf(*it, tag, &members);
+            std::vector<std::pair<QByteArray, QByteArray>> moves;
+            qint64 last = -1;
+            if (changes == it->changes) {
                 it->stamp = stamp;
                 it->staleAt.clear();
             } else if (members < 0 || members != it->members) {
                 it->total = -1;
+            } else if (!it->mixed && changes >= 0 &&
+                       MovesSince(*it, list, it->lastMove, changes, stamp, tag, moves, last)) {
+                // Rows of the order moved alone: the positions mended, and those kept in the
+                // database read with the same moves.
+                ApplyMoves(*it, moves);
+                it->storedMoves.insert(it->storedMoves.end(), moves.begin(), moves.end());
+                it->changes = changes;
+                it->lastMove = last;
+                it->stamp = stamp;
+                it->staleAt.clear();
             }
         }
         if (it->stamp != stamp && sameConnection && !reread && it->staleAt != stamp) {
@@ -681,6 +809,105 @@ bool ReadPositionsOn(OrderPositions& p, const TOrderedList& list, int tag, int s
     return true;
 }
 
+// The list's digest in the positions kept in the database: of its statement and values (the
+// connection's tag left out).
+QString DigestOf(const QString& text) {
+    const QString untagged = text.section('\n', 1);
+    return QString::fromLatin1(
+        QCryptographicHash::hash(untagged.toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
+// Whether the positions kept in the database for the list hold now (read by a station at the
+// changes the positions count now, or mended by the moves since): then they are trusted, and the
+// list's rows they hold taken.
+void ReadStoredHeader(OrderPositions& p, const TOrderedList& list, const QString& stamp,
+                      int tag) {
+    p.digest = DigestOf(ListText(list, tag));
+    TDataSet ds(tag);
+    if (!OpenQuery(ds, QString("SELECT RAZEM, ZMIANY, RUCH FROM ") + ListPositionsTable +
+                           " WHERE LISTA = ? LIMIT 1",
+                   {p.digest}) ||
+        ds.Eof())
+        return;
+    const qint64 total = ds.Field("RAZEM").toLongLong();
+    const qint64 changes = ds.Field("ZMIANY").toLongLong();
+    const qint64 move = ds.Field("RUCH").toLongLong();
+    ds.Close();
+    std::vector<std::pair<QByteArray, QByteArray>> moves;
+    if (changes != p.changes) {
+        // Mended by the moves since, counted from the changes they hold for.
+        OrderPositions then;
+        then.orderOnly = p.orderOnly;
+        then.counted = p.counted;
+        then.changes = changes;
+        qint64 last = -1;
+        if (changes > p.changes || !MovesSince(then, list, move, p.changes, stamp, tag, moves, last))
+            return;
+    }
+    p.stored = true;
+    p.storedChanges = changes;
+    p.storedMove = move;
+    p.storedMoves = std::move(moves);
+    if (total >= 0) p.total = total;
+}
+
+// The nearest of the positions kept in the database at or before the value, mended by the moves
+// since, added to the positions; false when there is none.
+bool ReadStoredPosition(OrderPositions& p, const QByteArray& key, int tag) {
+    if (!p.stored) return false;
+    TDataSet ds(tag);
+    if (!OpenQuery(ds, QString("SELECT KLUCZ, PRZED FROM ") + ListPositionsTable +
+                           " WHERE LISTA = ? AND ZMIANY = ? AND RUCH = ? AND KLUCZ <= ? ORDER BY "
+                           "KLUCZ DESC LIMIT 1",
+                   {p.digest, p.storedChanges, p.storedMove, QString::fromUtf8(key)}) ||
+        ds.Eof())
+        return false;
+    const QVariant value = ds.Field("KLUCZ");
+    if (value.typeId() != QMetaType::QString) return false;
+    const QByteArray k = value.toString().toUtf8();
+    qint64 before = ds.Field("PRZED").toLongLong();
+    ds.Close();
+    for (const auto& [from, to] : p.storedMoves) before += MoveDelta(k, from, to);
+    AddPosition(p, k, value.toString(), before);
+    return true;
+}
+
+// Writes the positions read to the list's end to the database for the sessions after, in place
+// of those kept there (once; nothing when a commit came while they were read, or when they
+// cannot be written).
+void StorePositions(OrderPositions& p, const TOrderedList& list, int tag) {
+    if (p.saved || p.mixed || !p.complete || !p.usable || p.changes < 0 || p.lastMove < 0 ||
+        p.digest.isEmpty())
+        return;
+    p.saved = true;
+    if (p.total < 0 && !p.keys.empty()) {
+        QVariantList params = list.params;
+        params << p.values.back();
+        const QVariant rest = QueryValue(
+            "SELECT COUNT(*) " + list.from + " AND " + list.orderField + ">=?", params, tag);
+        if (!rest.isValid()) return;
+        p.total = p.before.back() + rest.toLongLong();
+    }
+    CheckUnmoved(p, tag);
+    if (p.mixed) return;
+    Transaction tx(tag);
+    if (!tx.Started() ||
+        !ExecSql(QString("DELETE FROM ") + ListPositionsTable + " WHERE LISTA = ?", {p.digest},
+                 tag))
+        return;
+    const QString insert = QString("INSERT INTO ") + ListPositionsTable +
+                           " (LISTA, KLUCZ, PRZED, RAZEM, ZMIANY, RUCH) VALUES (?, ?, ?, ?, ?, ?)";
+    for (size_t i = 0; i < p.keys.size(); ++i)
+        if (ExecSql(insert, {p.digest, p.values[i], p.before[i], p.total, p.changes, p.lastMove},
+                    tag) != 1)
+            return;
+    if (!tx.Commit()) return;
+    p.stored = true;
+    p.storedChanges = p.changes;
+    p.storedMove = p.lastMove;
+    p.storedMoves.clear();
+}
+
 // Starts the list's positions (their first value only; ReadPositionsOn reads them on) and keeps
 // them.
 OrderPositions* StartPositions(const TOrderedList& list, int tag, const QString& text,
@@ -697,6 +924,8 @@ OrderPositions* StartPositions(const TOrderedList& list, int tag, const QString&
     // The changes are read before the positions: a commit between the two is seen as a change.
     p.counted = CountedTables(p.words, tag);
     p.changes = ChangesOf(p, tag, &p.members);
+    if (p.changes >= 0) p.lastMove = LastMove(tag);
+    if (p.lastMove >= 0) ReadStoredHeader(p, list, stamp, tag);
     // The total of the list's positions dropped last holds while its members' changes do.
     CarriedTotal& carried = Carried();
     if (carried.list == text && p.members >= 0 && carried.members == p.members) {
@@ -712,6 +941,7 @@ OrderPositions* StartPositions(const TOrderedList& list, int tag, const QString&
     auto& kept = KeptPositions();
     kept.push_front(std::move(p));
     while (int(kept.size()) > KeptPositionLists) kept.pop_back();
+    CheckUnmoved(kept.front(), tag);
     return &kept.front();
 }
 
@@ -719,16 +949,24 @@ OrderPositions* StartPositions(const TOrderedList& list, int tag, const QString&
 // had.
 OrderPositions* PositionsToEnd(OrderPositions* p, const TOrderedList& list, int tag,
                                int steps = -1, bool* more = nullptr) {
-    if (!p || !p->usable) return p;
+    if (more) *more = false;
+    // Those kept in the database bound every count to a step of rows already.
+    if (!p || !p->usable || p->stored) return p;
     if (!ReadPositionsOn(*p, list, tag, steps, more)) {
         p->total = -1;
         KeptPositions().remove_if([p](const OrderPositions& k) { return &k == p; });
         return nullptr;
     }
+    CheckUnmoved(*p, tag);
+    if (!more || !*more) StorePositions(*p, list, tag);
     return p;
 }
 
 }  // namespace
+
+QString ListMoveTriggerName(const QString& table, const QString& column) {
+    return table.toLower() + "_zlr_" + column.toLower();
+}
 
 QString ListChangeTriggerName(const QString& table, const QString& column) {
     const QString t = table.toLower();
@@ -747,7 +985,7 @@ OrderPositions* PreparedPositions(const TOrderedList& list, int tag, int steps, 
     const QString stamp = DatabaseStamp(tag);
     if (stamp.isEmpty()) return nullptr;
     const QString text = ListText(list, tag);
-    OrderPositions* p = FindPositions(text, stamp, tag);
+    OrderPositions* p = FindPositions(list, text, stamp, tag);
     if (!p) p = StartPositions(list, tag, text, stamp);
     return PositionsToEnd(p, list, tag, steps, more);
 }
@@ -778,10 +1016,17 @@ qint64 RoughlyBefore(const OrderPositions& p, const QByteArray& k) {
 // The rows before the value counted from the end of the list of so many rows: those of the value
 // and after it taken from them. -1 when the count failed.
 qint64 RowsBeforeValueFromEnd(const TOrderedList& list, const QVariant& key, qint64 total,
-                              int tag) {
+                              int tag, QString* version = nullptr) {
     RangeCounter rest(list, tag);
-    if (!rest.Add(list.orderField + ">=?", {key})) return -1;
+    if (version ? !rest.AddAt(list.orderField + ">=?", {key}, *version)
+                : !rest.Add(list.orderField + ">=?", {key}))
+        return -1;
     return total - rest.Count();
+}
+// Marks the positions as read in two states when a count for them read another state of the
+// database than the one they were found true in.
+void NoteCountedAt(OrderPositions& p, const QString& version) {
+    if (version != p.stamp.section(':', 1)) p.mixed = true;
 }
 }  // namespace
 
@@ -805,9 +1050,16 @@ qint64 OrderedRowsBefore(const TOrderedList& list, const QVariant& key, const QS
         bool countDirect = false;
         const OrderPositions* stale = nullptr;
         const QByteArray k = key.toString().toUtf8();
-        OrderPositions* p = FindPositions(text, stamp, tag, false, &countDirect, &stale);
+        OrderPositions* p = FindPositions(list, text, stamp, tag, false, &countDirect, &stale);
         if (!p && !countDirect) p = StartPositions(list, tag, text, stamp);
         if (p && p->usable) ReadFirstPosition(*p, list, tag);
+        if (p && p->usable && p->stored) {
+            // The nearest of those kept in the database when none known lies within a step.
+            const auto near = std::upper_bound(p->keys.begin(), p->keys.end(), k);
+            const size_t at = size_t(near - p->keys.begin());
+            if (at == 0 || at == p->keys.size() || p->before[at] - p->before[at - 1] > PositionStep)
+                ReadStoredPosition(*p, k, tag);
+        }
         if (p && p->usable && !p->keys.empty()) {
             const auto it = std::upper_bound(p->keys.begin(), p->keys.end(), k);
             if (it != p->keys.begin()) {
@@ -817,18 +1069,29 @@ qint64 OrderedRowsBefore(const TOrderedList& list, const QVariant& key, const QS
                 // Counted from the end of the list when its rows are known and the row lies
                 // nearer to it than to the position.
                 const qint64 roughly = std::max(base, RoughlyBefore(*p, k));
-                if (p->total >= 0 && p->total - roughly < roughly - base) {
-                    const qint64 valueBefore = RowsBeforeValueFromEnd(list, key, p->total, tag);
+                // After the last position of positions read to the list's end, the end is at most
+                // a step of rows away as well (a rename mended into them leaves the row's place
+                // there unknown).
+                const bool afterLast = p->complete && j + 1 == p->keys.size() &&
+                                       !p->runs.count(p->keys[j]);
+                if (p->total >= 0 && (p->total - roughly < roughly - base || afterLast)) {
+                    QString version;
+                    const qint64 valueBefore =
+                        RowsBeforeValueFromEnd(list, key, p->total, tag, &version);
                     if (valueBefore < 0) return -1;
                     AddPosition(*p, k, key.toString(), valueBefore);
+                    NoteCountedAt(*p, version);
                     return ties(valueBefore);
                 }
                 // Counted from the nearest position before it, one pass of the order's index
                 // however far that is (no position between is read); the value's own position
                 // is kept for the counts after it.
-                if (!count.Add(order + ">=? AND " + order + "<?", {from, key})) return -1;
+                QString version;
+                if (!count.AddAt(order + ">=? AND " + order + "<?", {from, key}, version))
+                    return -1;
                 const qint64 valueBefore = base + count.Count();
                 AddPosition(*p, k, key.toString(), valueBefore);
+                NoteCountedAt(*p, version);
                 return ties(valueBefore);
             }
         }
@@ -852,7 +1115,7 @@ qint64 OrderedRowCount(const TOrderedList& list, int tag) {
         const QString text = ListText(list, tag);
         bool countDirect = false;
         const OrderPositions* stale = nullptr;
-        OrderPositions* p = FindPositions(text, stamp, tag, false, &countDirect, &stale);
+        OrderPositions* p = FindPositions(list, text, stamp, tag, false, &countDirect, &stale);
         // Rows moved by another station's commit, none added or removed: as many as before.
         if (!p && stale && stale->total >= 0) return stale->total;
         if (!p && !countDirect) p = StartPositions(list, tag, text, stamp);

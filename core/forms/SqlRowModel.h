@@ -435,6 +435,18 @@ inline constexpr const char* ListChangesTable = "zmianylist";
 // The trigger of a table (its physical name) that counts the changes of a column; an empty column
 // names the trigger of the rows added, "-" that of the rows removed.
 QString ListChangeTriggerName(const QString& table, const QString& column);
+// The positions of a list's order read to its end, kept for the sessions after (by whichever
+// station read them): LISTA (a digest of the list's statement and values), KLUCZ (an order
+// value), PRZED (the rows before its first row), RAZEM (the list's rows), ZMIANY (the changes
+// counted above of what the list reads) and RUCH (the last move below) when they were read.
+// They are trusted while the changes are as they hold, and mended by the moves after RUCH when
+// those changed only the order column of rows that stay in the list.
+inline constexpr const char* ListPositionsTable = "pozycjelist";
+// The changes of the text columns of those tables, row by row: NR (ascending), TABELA, KOLUMNA
+// (as above), ID, STARA and NOWA (the value before and after). The last few thousand are kept.
+inline constexpr const char* ListMovesTable = "ruchylist";
+// The trigger of a table (its physical name) that records the changes of a column's values.
+QString ListMoveTriggerName(const QString& table, const QString& column);
 
 // The number of rows of the list before the row with the order value and ID: indexed counts
 // (the rows of a null order value, of a smaller one, of the same one and a smaller ID); -1 when

@@ -157,6 +157,104 @@ TEST_P(OrderedListTest, AFarRowAndTheCountFollowAnotherStationsWrites) {
     }
 }
 
+// The most rows one count of the statements read (each COUNT run again as it ran).
+qint64 MostCounted(const QList<TRecordedStatement>& run) {
+    qint64 most = 0;
+    for (const TRecordedStatement& st : run)
+        if (st.sql.startsWith("SELECT COUNT("))
+            most = std::max(most, QueryValue(st.sql, st.params).toLongLong());
+    return most;
+}
+
+// Another station's renames of rows of the order, right after its commit, are mended into the
+// kept positions (the moves of the rows recorded with the counts of changes): a far row in the
+// middle of the list is counted from the nearest position, not from the list's start. Renames of
+// a row the list does not hold (cancelled) move none of its rows.
+TEST_P(OrderedListTest, AnotherStationsRenamesAreMendedIntoTheKeptPositions) {
+    ASSERT_TRUE(ExecSql("UPDATE firmaklienci SET Anul = 'T' WHERE ID = 'C0300'"));
+    ASSERT_EQ(OrderedRowCount(list_), 2999);
+    PrepareOrderedPositions(list_);
+    const bool sqlite = DM1->Dialect() == SqlDialect::SQLite;
+    for (const char* sql : {
+             "UPDATE firmaklienci SET Alias = 'Klient 2950a' WHERE ID = 'C0005'",
+             "UPDATE firmaklienci SET Alias = 'Klient 0001a' WHERE ID = 'C2990'",
+             "UPDATE firmaklienci SET Alias = 'Klient 0002b' WHERE ID = 'C1500'",
+             "UPDATE firmaklienci SET Alias = CASE ID WHEN 'C0010' THEN 'Klient 2701' ELSE "
+             "'Klient 0011' END WHERE ID IN ('C0010', 'C2700')",
+             "UPDATE firmaklienci SET Alias = 'Klient 2999' WHERE ID = 'C0300'",
+             "UPDATE firmaklienci SET Alias = 'Klient 1999' WHERE ID = 'C1050'",
+         }) {
+        OtherStationWrites(sql, QString(sql).contains(" IN (") ? 2 : 1);
+        if (HasFatalFailure()) return;
+        const QStringList truth = Truth();
+        for (const char* id : {"C1600", "C1500", "C2950", "C0300"}) {
+            if (QString(id) == "C0300") {
+                TSqlRowModel model;
+                ASSERT_TRUE(model.SetQuery(list_.Select(), list_.params));
+                EXPECT_EQ(ShowOrderedRow(model, list_, QString("Klient 2999"), id), -1) << sql;
+                continue;
+            }
+            RecordStatementRuns(true);
+            ExpectShown(id, truth, QString(id) == "C1500", QString(sql) + " " + id);
+            const QList<TRecordedStatement> run = RecordedStatementRuns();
+            RecordStatementRuns(false);
+            if (HasFatalFailure()) return;
+            if (sqlite) EXPECT_LT(MostCounted(run), 1000) << sql << " " << id;
+        }
+        EXPECT_EQ(OrderedRowCount(list_), truth.size()) << sql;
+    }
+}
+
+// A session opening on the positions an earlier one kept in the database: while nothing the list
+// reads changed, or another station only renamed rows of the order, they are trusted (a far row is
+// counted from the nearest of them, at most a step of rows, and the caption's count taken from
+// them); after rows added, removed or many renamed at once they are not, the rows are counted
+// anew, and the positions read again when idle are kept for the next session.
+TEST_P(OrderedListTest, ANewSessionOpensOnThePositionsAnEarlierOneKept) {
+    ASSERT_EQ(OrderedRowCount(list_), 3000);
+    PrepareOrderedPositions(list_);
+    const bool sqlite = DM1->Dialect() == SqlDialect::SQLite;
+    struct Case {
+        const char* sql;
+        int rows;
+        bool trusted;
+    };
+    for (const Case& c : {
+             Case{"", 0, true},
+             Case{"UPDATE firmaklienci SET Alias = 'Klient 2950a' WHERE ID = 'C0005'", 1, true},
+             Case{"UPDATE firmaklienci SET Alias = CASE ID WHEN 'C0010' THEN 'Klient 2701' ELSE "
+                  "'Klient 0011' END WHERE ID IN ('C0010', 'C2700')",
+                  2, true},
+             Case{"UPDATE firmaklienci SET Nazw = 'Inna' WHERE ID = 'C2000'", 1, true},
+             Case{"INSERT INTO firmaklienci (ID, Alias, Nazw, Akt, Anul, Wers) VALUES "
+                  "('C9001', 'Klient 0500a', 'Nowy', 'T', 'N', 0)",
+                  1, false},
+             Case{"DELETE FROM firmaklienci WHERE ID = 'C0700'", 1, false},
+             Case{"UPDATE firmaklienci SET Anul = 'T' WHERE ID = 'C0900'", 1, false},
+             Case{"UPDATE firmaklienci SET Alias = 'Klient 2000z' WHERE ID < 'C0100'", 100, false},
+         }) {
+        if (*c.sql) OtherStationWrites(c.sql, c.rows);
+        if (HasFatalFailure()) return;
+        const QStringList truth = Truth();
+        for (const bool again : {false, true}) {
+            const QString label = QString(c.sql) + (again ? " kept anew" : "");
+            ForgetOrderedPositions();  // a new session
+            RecordStatementRuns(true);
+            ExpectShown("C2900", truth, false, label);
+            const QList<TRecordedStatement> run = RecordedStatementRuns();
+            RecordStatementRuns(false);
+            if (HasFatalFailure()) return;
+            if (sqlite && (c.trusted || again))
+                EXPECT_LT(MostCounted(run), 1000) << Str(label);
+            ExpectShown("C1500", truth, !again, label);
+            if (HasFatalFailure()) return;
+            EXPECT_EQ(OrderedRowCount(list_), truth.size()) << Str(label);
+            // The positions read when idle, kept for the next session.
+            PrepareOrderedPositions(list_);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, OrderedListTest, test::AllEngines(), test::EngineNamer());
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "database/Ddl.h"
 #include "database/FirmSetup.h"
 #include "database/ListChanges.h"
+#include "database/ListPositions.h"
 #include "database/Schema.h"
 #include "database/SearchIndex.h"
 #include "core/Globals.h"
@@ -539,10 +540,11 @@ void MakeFirmTestTables(const QStringList& names, const QString& prefix) {
             ASSERT_EQ(ExecSql(sql), 1) << sql.toStdString() << ": " << LastExecError.toStdString();
     }
     // The searched tables get their search indexes, and the long lists' tables the counts of
-    // their changes, as the firm set-up makes them.
+    // their changes and the moves of their rows, as the firm set-up makes them.
     SchemaReport report;
     ASSERT_TRUE(CompleteSearchIndexes(prefix, 0, report)) << report.failures.join("\n").toStdString();
     ASSERT_TRUE(CompleteListChanges(prefix, 0, report)) << report.failures.join("\n").toStdString();
+    ASSERT_TRUE(CompleteListPositions(prefix, 0, report)) << report.failures.join("\n").toStdString();
 }
 }  // namespace
 

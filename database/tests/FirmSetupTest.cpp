@@ -597,7 +597,7 @@ TEST_P(FirmSetupTest, TheUpgradeHasTheCalendarsSumsCountedAtTheNextReading) {
     ASSERT_TRUE(UpgradeFirmTables(151, "firma", 0, &r)) << S(LastExecError);
     EXPECT_TRUE(r.failures.isEmpty()) << S(r.failures.join("; "));
     EXPECT_EQ(r.dataSteps, (QList<int>{152, 153, 153, 155, 157, 158, 160, 161, 162, 162, 163, 163,
-                                       164, 165, 167, 167, 172, 173}));
+                                       164, 165, 167, 167, 172, 173, 174}));
     ASSERT_TRUE(UpdateDesktopSums()) << S(LastExecError);
     const auto rows = [](const QString& sql) {
         QStringList out;
@@ -805,6 +805,72 @@ TEST_P(FirmSetupTest, TheLongListsTablesCountTheirChanges) {
     ASSERT_EQ(1, ExecSql("UPDATE firmatowary SET Nazw = 'B', Nowa = 'x' WHERE ID = 'T.2'"));
     EXPECT_EQ(counted("FIRMATOWARY", "NAZW"), 2);
     EXPECT_EQ(counted("FIRMATOWARY", "NOWA"), 1);
+}
+
+// SQLite records, for the tables of the long lists (the payments among them), each change of a
+// text column's value row by row (the row's ID, the value before and after) beside the counts: a
+// write of the value a column holds, a rolled-back write and a number column record nothing. A
+// firm of before gets the payments' counts and the moves by the upgrade.
+TEST_P(FirmSetupTest, TheLongListsTablesRecordTheMovesOfTheirRows) {
+    ASSERT_TRUE(CreateDefaultFirm()) << S(LastExecError);
+    if (dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the moves are SQLite's";
+    const auto moves = [] {
+        QStringList out;
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, QString("SELECT TABELA, KOLUMNA, ID, STARA, NOWA FROM ") +
+                                      ListMovesTable + " ORDER BY NR"))
+            << S(LastExecError);
+        for (; !ds.Eof(); ds.Next())
+            out << QStringList{ds.Str("TABELA"), ds.Str("KOLUMNA"), ds.Str("ID"), ds.Str("STARA"),
+                               ds.Str("NOWA")}
+                       .join(" ");
+        return out;
+    };
+    const auto write = [&] {
+        ASSERT_EQ(1, ExecSql("INSERT INTO firmaplatn (ID, Alias, Wart, Data) VALUES ('P.1', 'Kowal', "
+                             "10, '20261201')"));
+        ASSERT_EQ(1, ExecSql("UPDATE firmaplatn SET Alias = 'Nowak', Wart = 20 WHERE ID = 'P.1'"));
+        ASSERT_EQ(1, ExecSql("UPDATE firmaplatn SET Alias = 'Nowak' WHERE ID = 'P.1'"));
+        {
+            Transaction tx;
+            ASSERT_EQ(1, ExecSql("UPDATE firmaplatn SET Alias = 'Zawada' WHERE ID = 'P.1'"));
+            tx.Rollback();
+        }
+        ASSERT_EQ(1, ExecSql("INSERT INTO firmatowary (ID, Kod, Nazw) VALUES ('T.1', 'K1', 'Śruba')"));
+        ASSERT_EQ(1, ExecSql("UPDATE firmatowary SET Nazw = 'Wkręt', STAN = 3 WHERE ID = 'T.1'"));
+    };
+    write();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(moves(), (QStringList{"FIRMAPLATN ALIAS P.1 Kowal Nowak",
+                                    QString::fromUtf8("FIRMATOWARY NAZW T.1 Śruba Wkręt")}));
+    EXPECT_EQ(Count(QString("SELECT N FROM ") + ListChangesTable +
+                    " WHERE TABELA = 'FIRMAPLATN' AND KOLUMNA = 'ALIAS'"),
+              1);
+    // A firm of before the moves: its upgrade makes them, and the payments' counts.
+    ASSERT_EQ(1, ExecSql("DELETE FROM firmaplatn"));
+    ASSERT_EQ(1, ExecSql("DELETE FROM firmatowary"));
+    TDataSet ds;
+    ASSERT_TRUE(OpenQuery(ds, "SELECT name FROM sqlite_master WHERE type = 'trigger' AND (name LIKE "
+                              "'%!_zlr!_%' ESCAPE '!' OR tbl_name = 'firmaplatn')"));
+    QStringList triggers;
+    for (; !ds.Eof(); ds.Next()) triggers << ds.Str("name");
+    ds.Close();
+    for (const QString& t : triggers) ASSERT_EQ(1, ExecSql("DROP TRIGGER " + t)) << S(t);
+    ASSERT_EQ(1, ExecSql(QString("DROP TABLE ") + ListMovesTable));
+    ASSERT_EQ(1, ExecSql(QString("DROP TABLE ") + ListPositionsTable));
+    ASSERT_EQ(1, ExecSql(QString("DELETE FROM ") + ListChangesTable));
+    ASSERT_EQ(1, ExecSql("UPDATE firmy SET WersBaza = 173"));
+    SchemaReport r;
+    ASSERT_TRUE(UpgradeFirmTables(173, "firma", 0, &r)) << S(LastExecError);
+    EXPECT_TRUE(r.failures.isEmpty()) << S(r.failures.join("; "));
+    EXPECT_EQ(r.dataSteps, QList<int>{174});
+    write();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(moves(), (QStringList{"FIRMAPLATN ALIAS P.1 Kowal Nowak",
+                                    QString::fromUtf8("FIRMATOWARY NAZW T.1 Śruba Wkręt")}));
+    EXPECT_EQ(Count(QString("SELECT N FROM ") + ListChangesTable +
+                    " WHERE TABELA = 'FIRMAPLATN' AND KOLUMNA = 'ALIAS'"),
+              1);
 }
 
 TEST_P(FirmSetupTest, TwoFirmsInOneDatabaseStayApart) {
