@@ -13,6 +13,7 @@
 // are counted (from the click to the painted window or pairs, the pair dialog's showing included).
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
@@ -58,7 +59,10 @@ constexpr int kInvoices20 = 40;
 // Nobody at the screen: questions answered "No" but the save's about the issue date against the
 // register's neighbours ("Yes": the firm's register holds documents dated after today); the pair
 // dialog ("Koryguj") answered as the user does: shown and painted, its "should be" quantity typed
-// over (quantityTyped), F12.
+// over (quantityTyped), F12. The window it was shown over is active again once it is hidden, as a
+// window manager makes it (the offscreen platform leaves no window active after a dialog hidden,
+// so that each later showing of the dialog and the window under it were painted as inactive,
+// their activations left out of the click).
 class CorrectionUi final : public bench::TNobodyUi {
   public:
     QString quantityTyped;
@@ -71,6 +75,7 @@ class CorrectionUi final : public bench::TNobodyUi {
         auto* pair = qobject_cast<purchasing::TFKorPoz*>(d);
         if (!pair) return 0;
         pair->setResult(0);
+        QWidget* under = QApplication::activeWindow();
         pair->show();
         bench::ProcessAndPaint(pair);
         pair->Eil2->setFocus();
@@ -79,6 +84,7 @@ class CorrectionUi final : public bench::TNobodyUi {
         pair->Bzap->click();
         const int answer = pair->result();
         pair->hide();
+        if (under) under->activateWindow();
         return answer;
     }
 };

@@ -30,6 +30,7 @@
 #include "core/forms/NamedWidgets.h"
 #include "core/forms/NumberField.h"
 #include "core/forms/SqlRowModel.h"
+#include "core/forms/SteadyGrids.h"
 #include "database/FirmSetup.h"
 #include "dictionaries/ExchangeRates.h"
 #include "dictionaries/Register.h"
@@ -231,6 +232,9 @@ TFfaktAddKZ::TFfaktAddKZ(QWidget* parent) : QDialog(parent) {
           }}});
     DBG->setModel(Corrected);
     lv->addWidget(DBG);
+    // the pair dialog, shown over the window for every pair, deactivates it and activates it
+    for (QTableView* grid : std::initializer_list<QTableView*>{SG, DBG})
+        KeepSteadyAtActivations(grid);
     lower->addLayout(lv, 1);
     APoperacje = new TLinkLabel(this);
     APoperacje->setObjectName("APoperacje");

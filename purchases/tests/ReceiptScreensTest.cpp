@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <vector>
 #include <tuple>
 
 #include <QLabel>
@@ -434,6 +436,102 @@ TEST_P(ReceiptScreensTest, ThePairDialogChangesALineOrAddsOneFromOutsideAndTheBu
     EXPECT_FALSE(k->isVisible());
     EXPECT_EQ(Count("zakupy", "Typ = 'KZK'"), 2);
     EXPECT_EQ(Count("platn"), 1);
+}
+
+// Another window activated over the purchase correction and the correction activated again (the
+// pair dialog shown for a pair and hidden) repaint of its grids, their cells and their headers,
+// only the current cell of the grid with the focus, where the palette gives an inactive window the
+// colours of an active one; the screen shows the grids painted afresh after each.
+TEST_P(ReceiptScreensTest, AWindowActivatedOverThePurchaseCorrectionRepaintsOnlyTheFocusedCell) {
+    if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
+    MakeCorrectedPurchase();
+    for (const char* id : {"L1", "L2"}) {
+        TPurchaseLine l;
+        l.ID = id;
+        l.IDf = "P1";
+        l.Kod = "A";
+        l.Nazw = "Towar A";
+        l.il = 5;
+        l.JM = "szt";
+        l.CN = 10;
+        l.CB = 12.3;
+        l.Cz = 10;
+        l.NVat = "23%";
+        l.Akt = "T";
+        ASSERT_EQ(InsertRow("spec", SalesLineRow(l)), 1);
+    }
+    auto* k = EnsureForm<TFfaktAddKZ>();
+    k->OpenMode = "N";
+    k->CorrectedID = "P1";
+    k->show();
+    QApplication::processEvents();
+    k->DBG->selectRow(0);
+    k->APoperacje->Click("ZWR1");
+    ASSERT_EQ(k->SG->rowCount(), 2);
+    k->SG->setCurrentCell(1, 1);
+    k->DBG->setCurrentIndex(k->DBG->model()->index(1, 1));
+    // What of a viewport its paints covered.
+    struct Painted : QObject {
+        QRegion region;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) region |= static_cast<QPaintEvent*>(e)->region();
+            return false;
+        }
+    };
+    const auto activated = [](QWidget* w) {
+        w->activateWindow();
+        for (int i = 0; i < 500 && !w->isActiveWindow(); ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        return w->isActiveWindow();
+    };
+    QList<QWidget*> parts;
+    for (QTableView* grid : std::initializer_list<QTableView*>{k->SG, k->DBG})
+        parts << grid->viewport() << grid->horizontalHeader()->viewport()
+              << grid->verticalHeader()->viewport();
+    for (QWidget* focus : std::initializer_list<QWidget*>{k->Ealias, k->SG, k->DBG}) {
+        SCOPED_TRACE(focus->objectName().toStdString());
+        ASSERT_TRUE(activated(k));
+        focus->setFocus();
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+        EXPECT_TRUE(focus->hasFocus());
+        std::vector<std::unique_ptr<Painted>> painted;
+        for (QWidget* part : parts) {
+            painted.push_back(std::make_unique<Painted>());
+            part->installEventFilter(painted.back().get());
+        }
+        auto expectPainted = [&](const char* when) {
+            SCOPED_TRACE(when);
+            for (int i = 0; i < 4; ++i) QApplication::processEvents();
+            for (size_t i = 0; i < parts.size(); ++i) {
+                auto* grid = static_cast<QTableView*>(parts[i]->parentWidget());
+                const QRegion changed = parts[i] == grid->viewport() && grid == focus
+                                            ? QRegion(grid->visualRect(grid->currentIndex()))
+                                            : QRegion();
+                EXPECT_TRUE((painted[i]->region - changed).isEmpty())
+                    << grid->objectName().toStdString() << " " << i;
+                const QPoint at = parts[i]->mapTo(k, QPoint());
+                const QImage screen = k->screen()
+                                          ->grabWindow(k->winId(), at.x(), at.y(),
+                                                       parts[i]->width(), parts[i]->height())
+                                          .toImage()
+                                          .convertToFormat(QImage::Format_RGB32);
+                const QImage fresh =
+                    parts[i]->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                EXPECT_EQ(screen, fresh) << grid->objectName().toStdString() << " " << i;
+                painted[i]->region = QRegion();
+            }
+        };
+        QWidget other;
+        other.resize(200, 100);
+        other.show();
+        EXPECT_TRUE(activated(&other));
+        expectPainted("another window active");
+        other.hide();
+        EXPECT_TRUE(activated(k));
+        expectPainted("the correction active again");
+        for (size_t i = 0; i < parts.size(); ++i) parts[i]->removeEventFilter(painted[i].get());
+    }
+    k->reject();
 }
 
 TEST_P(ReceiptScreensTest, TheRegisterPaysOutByCashOrBankAndRefusesToReinvoiceACorrection) {

@@ -48,6 +48,7 @@
 #include "core/forms/NumberField.h"
 #include "core/forms/PaintingStyle.h"
 #include "core/forms/ScrollBarGround.h"
+#include "core/forms/SteadyGrids.h"
 #include "core/forms/SteadyLabel.h"
 #include "dictionaries/ExchangeRates.h"
 #include "dictionaries/Register.h"
@@ -883,11 +884,13 @@ TFfaktAddK::TFfaktAddK(QWidget* parent) : QDialog(parent) {
     root->addLayout(bottom);
 
     // The corrected lines' and the pairs' cells are drawn from their kept laid-out texts and
-    // measured once for each look, the grids' lines drawn at once.
+    // measured once for each look, the grids' lines drawn at once; the grids are kept steady at
+    // the window's deactivation and activation (the pair dialog shown over it for each pair).
     for (QTableWidget* g : {SGp, SG}) {
         g->setItemDelegate(new TPairCells(g));
         DrawGridLinesAtOnce(g);
         GroundScrollBars(g);
+        KeepSteadyAtActivations(g);
     }
 
     // ---- handlers

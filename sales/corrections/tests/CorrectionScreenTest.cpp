@@ -8,6 +8,8 @@
 #include <climits>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -1073,6 +1075,170 @@ TEST_P(CorrectionScreenTest, EachLineReturnedPaintsThePairsGridOnce) {
         // the fixture's lines reach both changes of the grid's width
         EXPECT_TRUE(widened);
         EXPECT_TRUE(scrolled);
+        ed->reject();
+        return int(QDialog::Rejected);
+    };
+    ShowModal(ed);
+}
+
+// Another window activated over the editor and the editor activated again (the pair dialog
+// shown for a pair and hidden) repaint of the grids, their cells and their headers, only the
+// current cell of the grid with the focus, where the palette gives an inactive window the colours
+// of an active one; where it gives it others (the selection's), the rows are repainted. An editor
+// open in a cell is told of both and repaints only itself; the grid given the focus back sets its
+// input method on or off for its current cell as ever. After each the screen shows the grids
+// painted afresh.
+TEST_P(CorrectionScreenTest, AWindowActivatedOverTheEditorRepaintsItsGridsOnlyWhereTheyChange) {
+    // What of a viewport its paints covered; the grid's lines' painter hands a paint on once more.
+    struct Painted : QObject {
+        QRegion region;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) region |= static_cast<QPaintEvent*>(e)->region();
+            return false;
+        }
+    };
+    // The activations and deactivations a widget is told of.
+    struct Told : QObject {
+        int activated = 0, deactivated = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            activated += e->type() == QEvent::WindowActivate;
+            deactivated += e->type() == QEvent::WindowDeactivate;
+            return false;
+        }
+    };
+    // Events handled until the window is active, for a few seconds at most.
+    const auto activated = [](QWidget* w) {
+        w->activateWindow();
+        for (int i = 0; i < 500 && !w->isActiveWindow(); ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        return w->isActiveWindow();
+    };
+    TFfaktAddK* ed = Editor();
+    ASSERT_TRUE(ed);
+    test::TestUi().modalHandlers["TFfaktAddK"] = [&](QDialog*) {
+        // the checks, any of which may stop them
+        [&] {
+            ed->PageC->setCurrentIndex(1);
+            for (int row = 0; row < ed->SGp->rowCount(); ++row) {
+                ed->SGp->setCurrentCell(row, 1);
+                ed->APoperacje->Click("Z");
+            }
+            EXPECT_EQ(ed->SG->rowCount(), 4);
+            ed->SG->setCurrentCell(1, 1);
+            QList<QWidget*> parts;
+            for (QTableWidget* grid : {ed->SGp, ed->SG})
+                parts << grid->viewport() << grid->horizontalHeader()->viewport()
+                      << grid->verticalHeader()->viewport();
+            auto expectScreenIsFresh = [&] {
+                for (QWidget* part : parts) {
+                    SCOPED_TRACE(S(part->parentWidget()->objectName()));
+                    const QImage screen = OnScreen(ed, part);
+                    const QImage fresh =
+                        part->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                    ASSERT_FALSE(screen.isNull());
+                    EXPECT_TRUE(SamePicture(screen, fresh));
+                }
+            };
+            QPalette apart = ed->palette();
+            apart.setColor(QPalette::Inactive, QPalette::Highlight, QColor(0x80, 0x80, 0x80));
+            enum Focus { Off, Lines, Pairs, PairEditor };
+            const struct {
+                const char* what;
+                bool alike;
+                Focus focus;
+                bool editable;  // the current cell of the grid with the focus, as it is left
+            } cases[] = {
+                {"colours alike, the focus off the grids", true, Off, true},
+                {"colours alike, the focus on the corrected lines", true, Lines, true},
+                {"colours alike, the focus on the pairs", true, Pairs, true},
+                {"colours alike, the focus on a pair's cell not editable", true, Pairs, false},
+                {"colours alike, an editor open in a pair's cell", true, PairEditor, true},
+                {"colours apart, the focus on the corrected lines", false, Lines, true}};
+            for (const auto& c : cases) {
+                SCOPED_TRACE(c.what);
+                ed->setPalette(c.alike ? QPalette() : apart);
+                EXPECT_TRUE(activated(ed));
+                QTableWidgetItem* const pair = ed->SG->currentItem();
+                ASSERT_TRUE(pair);
+                QWidget* editor = nullptr;
+                if (c.focus == PairEditor) {
+                    ed->SG->openPersistentEditor(pair);
+                    editor = ed->SG->indexWidget(ed->SG->currentIndex());
+                    ASSERT_TRUE(editor);
+                }
+                QWidget* const focus = c.focus == Off     ? static_cast<QWidget*>(ed->Epr)
+                                       : c.focus == Lines ? ed->SGp
+                                       : c.focus == Pairs ? ed->SG
+                                                          : editor;
+                auto* const grid = qobject_cast<QTableWidget*>(focus);
+                focus->setFocus();
+                for (int i = 0; i < 4; ++i) QApplication::processEvents();
+                EXPECT_TRUE(focus->hasFocus());
+                // the grid's current cell made read-only under the focus: the grid's input method
+                // follows it once the focus comes back
+                QTableWidgetItem* const current = grid ? grid->currentItem() : nullptr;
+                const Qt::ItemFlags flags = current ? current->flags() : Qt::ItemFlags();
+                if (current && !c.editable) {
+                    ASSERT_TRUE(grid->testAttribute(Qt::WA_InputMethodEnabled));
+                    current->setFlags(flags & ~Qt::ItemIsEditable);
+                }
+                for (int i = 0; i < 4; ++i) QApplication::processEvents();
+                Told told;
+                if (editor) editor->installEventFilter(&told);
+                std::vector<std::unique_ptr<Painted>> painted;
+                for (QWidget* part : parts) {
+                    painted.push_back(std::make_unique<Painted>());
+                    part->installEventFilter(painted.back().get());
+                }
+                auto expectPainted = [&](const char* when) {
+                    SCOPED_TRACE(when);
+                    for (int i = 0; i < 4; ++i) QApplication::processEvents();
+                    for (size_t i = 0; i < parts.size(); ++i) {
+                        QWidget* part = parts[i];
+                        auto* shown = static_cast<QTableWidget*>(part->parentWidget());
+                        const bool cells = part == shown->viewport();
+                        // the selected row of the corrected lines is shown in its colour
+                        if (!c.alike) {
+                            if (shown == ed->SGp && cells)
+                                EXPECT_FALSE(painted[i]->region.isEmpty());
+                            continue;
+                        }
+                        QRegion changed;
+                        if (cells && shown == grid)
+                            changed = grid->visualRect(grid->currentIndex());
+                        if (cells && editor && editor->parentWidget() == part)
+                            changed = editor->geometry();
+                        EXPECT_TRUE((painted[i]->region - changed).isEmpty())
+                            << S(shown->objectName()) << " " << i;
+                    }
+                    expectScreenIsFresh();
+                    for (auto& p : painted) p->region = QRegion();
+                };
+                QWidget other;
+                other.resize(200, 100);
+                other.show();
+                EXPECT_TRUE(activated(&other));
+                expectPainted("another window active");
+                other.hide();
+                EXPECT_TRUE(activated(ed));
+                expectPainted("the editor active again");
+                // (an editor open in a cell is closed to the focus as the focus leaves it)
+                if (!editor) EXPECT_TRUE(focus->hasFocus());
+                if (current)
+                    EXPECT_EQ(grid->testAttribute(Qt::WA_InputMethodEnabled),
+                              current->flags().testFlag(Qt::ItemIsEditable));
+                if (editor) {
+                    EXPECT_GE(told.deactivated, 1);
+                    EXPECT_GE(told.activated, 1);
+                    editor->removeEventFilter(&told);
+                    ed->SG->closePersistentEditor(pair);
+                }
+                if (current) current->setFlags(flags);
+                for (size_t i = 0; i < parts.size(); ++i)
+                    parts[i]->removeEventFilter(painted[i].get());
+            }
+        }();
+        ed->setPalette(QPalette());
         ed->reject();
         return int(QDialog::Rejected);
     };
