@@ -356,11 +356,12 @@ TEST_P(GoodsListTest, FarRowPositionsOutliveWritesThatLeaveTheListAlone) {
 
 // Another workstation's commit is seen by the next locate: the rows before a far row are those of
 // the list as it is now. A commit that changed nothing the list reads (a stock posting) leaves the
-// kept positions in use. Right after one that did (a name, a cancelled card, a new card) the rows
-// are counted directly (the kept positions are not read again while other stations keep
-// committing); a locate that finds nothing committed since the last one reads them again, and the
-// one after it counts from them. A table whose changes are not all counted (a trigger missing)
-// is counted directly after any commit.
+// kept positions in use, and so does one that only renamed a card (the positions are mended by the
+// card's move, across the far row too). Right after one that did otherwise (a cancelled card, a
+// new card) the rows are counted directly, a rename too (the kept positions are not read again
+// while other stations keep committing); a locate that finds nothing committed since the last one
+// reads them again, and the one after it counts from them, at most as dearly as the first. A
+// table whose changes are not all counted (a trigger missing) is counted directly after any commit.
 TEST_P(GoodsListTest, FarRowCountFollowsAnotherStationsCommits) {
     if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the positions are SQLite's";
     AddNumberedList();
@@ -381,7 +382,7 @@ TEST_P(GoodsListTest, FarRowCountFollowsAnotherStationsCommits) {
         RecordStatements(true);
         EXPECT_EQ(OrderedRowsBefore(list, "Nazwa 2900", "P2900"), expected);
         for (const TRecordedStatement& r : RecordedStatements())
-            c.fromKept = c.fromKept || r.sql.contains("Nazw>=? AND Nazw<?");
+            c.fromKept = c.fromKept || r.sql.contains("Nazw>=?");
         RecordStatements(false);
         SetStatementHook({});
         return c;
@@ -404,17 +405,18 @@ TEST_P(GoodsListTest, FarRowCountFollowsAnotherStationsCommits) {
         ASSERT_EQ(q.numRowsAffected(), 1) << w.sql;
         const Count c = count(w.before);
         EXPECT_EQ(c.fromKept, w.kept) << w.sql;
-        EXPECT_LE(c.statements, 6) << w.sql;
+        // a mend reads the moves and the moved card's place besides the count
+        EXPECT_LE(c.statements, 8) << w.sql;
     };
     for (const Write& w :
          {Write{"UPDATE firmatowary SET STAN = 5, CN1 = 2 WHERE ID = 'P0010'", 2900, true},
-          Write{"UPDATE firmatowary SET Nazw = 'Zzz' WHERE ID = 'P0050'", 2899, false},
+          Write{"UPDATE firmatowary SET Nazw = 'Zzz' WHERE ID = 'P0050'", 2899, true},
           Write{"UPDATE firmatowary SET Anul = 'T' WHERE ID = 'P0060'", 2898, false},
           Write{"UPDATE firmatowary SET Nazw = 'Aaa' WHERE ID = 'P2950'", 2899, false}})
         run(w);
     // Nothing committed since: read again, then counted from them.
     EXPECT_GT(count(2899).statements, warm.statements + 4);
-    EXPECT_EQ(count(2899).statements, warm.statements);
+    EXPECT_LE(count(2899).statements, warm.statements);
     run({"UPDATE firmatowary SET STAN = 9 WHERE ID = 'P1000'", 2899, true});
     run({"INSERT INTO firmatowary (ID, TU, Kod, Nazw, Anul, NA) VALUES ('P9999', 'T', 'K9999', 'Aab', "
          "'N', 'N')",
