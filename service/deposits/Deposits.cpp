@@ -196,7 +196,10 @@ TDepositQuery DepositListQuery(const TDepositFilter& f, const QDate& today) {
     TInOrderRows rows;
     q.fromWhere = FromWhere(f, today, q.whereParams, rows);
     q.params = q.whereParams;
-    q.sql = "SELECT *" + q.fromWhere + " ORDER BY " + DepositTabColumn(f.tab) + ", IDe";
+    // The fields the register's columns and its details show (of an item's some forty), so that a
+    // page reads no others.
+    q.sql = "SELECT IDe, Kier, iz, Data, Akt, IDw, Okaz, Nr, Alias, Str1, Str2, Str3, Str4, Str6, Co, Ce, IDp" +
+            q.fromWhere + " ORDER BY " + DepositTabColumn(f.tab) + ", IDe";
     if (rows.IsEmpty()) {
         q.countFromWhere = q.fromWhere;
         q.countParams = q.whereParams;

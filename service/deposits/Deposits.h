@@ -77,7 +77,8 @@ struct TDepositQuery {
 // The column of a tab ("iz", "Okaz", "Nr", "Alias", "Str2").
 QString DepositTabColumn(int tab);
 // The register's rows: live items of the client and state, searched (modes 1 and 2, only when
-// there is a text), ordered by the tab's column.
+// there is a text), ordered by the tab's column, each with the fields the register window shows
+// (its columns and the details below it).
 TDepositQuery DepositListQuery(const TDepositFilter& f, const QDate& today);
 // The register's rows counted up to cap + 1 (the caption's count), -1 when the statement failed.
 qint64 DepositListCount(const TDepositQuery& q, qint64 cap);
