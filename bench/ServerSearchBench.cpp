@@ -236,10 +236,12 @@ struct TListed {
 };
 
 // A list's statements for the typed text: the SELECT in the list's order with its values, and its
-// key column. `like` gives the plain LIKE's in place of the list's search.
+// key column. `like` gives the plain LIKE's in place of the list's search. A list that counts its
+// caption by a statement of its own has it in `count` (up to a thousand and one rows).
 struct TListStatement {
     QString select, key;
     QVariantList params;
+    std::function<qint64()> count;
 };
 
 // The plain search: the bare column's LIKE on MySQL (the columns' collation ignores case),
@@ -313,15 +315,18 @@ const QList<TListCase>& ListCases() {
              f.searchMode = 2;
              f.text = like ? QString() : text;
              TDepositQuery q = DepositListQuery(f, QDate(2026, 6, 15));
-             if (like) AddPlainLikeBeforeOrder(q.sql, q.params, "Okaz", text);
-             return TListStatement{q.sql, "IDe", q.params};
+             if (like) {
+                 AddPlainLikeBeforeOrder(q.sql, q.params, "Okaz", text);
+                 return TListStatement{q.sql, "IDe", q.params};
+             }
+             return TListStatement{q.sql, "IDe", q.params, [q] { return DepositListCount(q, CaptionCountCap); }};
          }},
     };
     return cases;
 }
 
 // The list's first page of 200 rows and its count up to a thousand (a thousand and one when more),
-// as the list model reads them.
+// as the list model reads them (or the list's own count).
 constexpr int PageRows = 200;
 
 TListed ReadList(const TListStatement& s, QString* error) {
@@ -333,6 +338,11 @@ TListed ReadList(const TListStatement& s, QString* error) {
         return *error = LastExecError, out;
     for (; !ds.Eof(); ds.Next()) out.keys << ds.Str(s.key);
     ds.Close();
+    if (s.count) {
+        out.count = s.count();
+        if (out.count < 0) *error = LastExecError;
+        return out;
+    }
     QVariantList counted = s.params;
     const QVariant n = QueryValue(
         "SELECT COUNT(*) FROM (" +

@@ -1187,6 +1187,19 @@ class TOrderedEntries {
         for (const TWalk& w : walks) out << w.tg;
         return out;
     }
+    // The trigram of the fewest entries read on from a value: one whose entries ended while read
+    // (no more than were read), else the one whose entries read reached the furthest.
+    QString Fewest() const {
+        for (const TWalk& w : walks_)
+            if (w.ended) return w.tg;
+        return Furthest().value(0);
+    }
+    // Whether the trigram's entries ended while read (all of them read, a few thousand at most).
+    bool Ended(const QString& tg) const {
+        for (const TWalk& w : walks_)
+            if (w.tg == tg) return w.ended;
+        return false;
+    }
     // The entries read on: where the first value holding the text is, or after which value it is
     // (the furthest reached) when it is not among them.
     TFirstValue Further() {
@@ -1255,6 +1268,41 @@ class TOrderedEntries {
     TFirstValue outcome_;
 };
 
+// Firebird: the rows of a list's condition read through the entries of one of the text's trigrams
+// (TInOrderRows) cost some times a row read of the table (an entry and its row, each read through
+// an index), so they are read so only where the trigram is held by fewer rows than one in this
+// many, as the start of the column's order tells: the kinds' rows up to the value of the trigram's
+// OrderedShareEntries-th entry against its entries up to it, each counted up to
+// OrderedShareEntries * OrderedSparseShare + 1 (some hundred rows read).
+constexpr int OrderedSparseShare = 8;
+constexpr int OrderedShareEntries = 13;
+
+bool SparseTrigram(const SearchIndexDef& def, const QString& column, const QString& ordered, const QString& tg,
+                   int c, int tag) {
+    TDataSet at(tag);
+    if (!OpenQuery(at,
+                   "SELECT FIRST 1 SKIP " + QString::number(OrderedShareEntries - 1) + " V FROM " + ordered +
+                       " WHERE TG = ? AND C = ? ORDER BY TG, C, V",
+                   {tg, c}))
+        return false;
+    // fewer entries: a trigram of a few rows
+    if (at.Eof()) return true;
+    const QString value = at.Field(0).toString();
+    at.Close();
+    const QString counted = "SELECT COUNT(*) FROM (SELECT FIRST " +
+                            QString::number(OrderedShareEntries * OrderedSparseShare + 1) + " 1 AS n FROM ";
+    TDataSet ds(tag);
+    if (!OpenQuery(ds,
+                   "SELECT (" + counted + Tab(def.table) + " WHERE " + KindOf(def, "") + " AND " + column +
+                       " <= ? ORDER BY " + (def.kinds.size() == 1 ? def.kindColumn + ", " : QString()) + column +
+                       ") r), (" + counted + ordered + " WHERE TG = ? AND C = ? AND V <= ? ORDER BY TG, C, V) e) "
+                       "FROM RDB$DATABASE",
+                   {value, tg, c, value}) ||
+        ds.Eof())
+        return false;
+    return ds.Field(0).toLongLong() >= OrderedSparseShare * ds.Field(1).toLongLong();
+}
+
 // Firebird, a list read in the column's order with the ordered trigram table: a text held by a
 // hundred rows at most is sought by their IDs (the rows holding three of its trigrams, one of them
 // held by a thousand rows at most); any other is read by the LIKE from the first value
@@ -1262,7 +1310,7 @@ class TOrderedEntries {
 // entries hold the text. "" where the table is not there or a
 // statement failed (the LIKE from the kinds' index then).
 QString FirebirdInOrder(const SearchIndexDef& def, const QString& column, const QString& text,
-                        QVariantList& params, int tag) {
+                        QVariantList& params, int tag, TInOrderRows* rows) {
     int c = -1;
     for (int k = 0; k < def.columns.size(); ++k)
         if (def.columns[k].compare(column, Qt::CaseInsensitive) == 0) c = k;
@@ -1322,18 +1370,34 @@ QString FirebirdInOrder(const SearchIndexDef& def, const QString& column, const 
         return "(" + like + " AND " + KeyOf(def) + " IS NULL AND 1 = 0)";
     }
     params << pattern << first.value;
-    return "(" + like + " AND " + column +
-           (first.kind == TFirstValue::Kind::From ? " >= ?)" : " > ?)");
+    const QString bound = first.kind == TFirstValue::Kind::From ? " >= ?" : " > ?";
+    if (const QString fewest = entries.Fewest();
+        rows && (entries.Ended(fewest) || SparseTrigram(def, column, ordered, fewest, c, tag))) {
+        // the entries in their key's order from the value: every one of them joined to its row
+        // by the key (an outer join, which the engine reads from the entries)
+        const QString table = Tab(def.table);
+        rows->from = " FROM " + ordered + " tge LEFT JOIN " + table + " ON " + table + "." + KeyOf(def) + " = tge.RID";
+        rows->where = "tge.TG = ? AND tge.C = ? AND tge.V" + bound + " AND " + LikeCI("tge.V");
+        rows->params = {fewest, c, first.value, pattern};
+        rows->order = " ORDER BY tge.TG, tge.C, tge.V";
+    }
+    return "(" + like + " AND " + column + bound + ")";
 }
 
 }  // namespace
 
 QString ContainsInOrderCI(const QString& table, const QString& column, const QString& text,
                           QVariantList& params, int tag) {
+    return ContainsInOrderCI(table, column, text, params, tag, nullptr);
+}
+
+QString ContainsInOrderCI(const QString& table, const QString& column, const QString& text,
+                          QVariantList& params, int tag, TInOrderRows* rows) {
+    if (rows) *rows = {};
     if (const SearchIndexDef* def = FindSearchIndex(table);
         def && !text.isEmpty() && DialectOfTag(tag) == SqlDialect::Firebird) {
         QVariantList own;
-        const QString condition = FirebirdInOrder(*def, column, text, own, tag);
+        const QString condition = FirebirdInOrder(*def, column, text, own, tag, rows);
         if (!condition.isEmpty()) {
             params << own;
             return condition;

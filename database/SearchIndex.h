@@ -181,6 +181,27 @@ inline QString ContainsCI(const QString& table, const QString& column, const QSt
 QString ContainsInOrderCI(const QString& table, const QString& column, const QString& text,
                           QVariantList& params, int tag = 0);
 
+// The rows of a list's condition made by ContainsInOrderCI, for the statements that count or sum
+// them up to a cap without the list's order (the caption's count, the sums below the list): on
+// Firebird, where the condition reads the list's order from the first value holding the text
+// through the ordered trigram table, the entries of one of the text's trigrams read in the
+// column's order from that value (of those whose first entries read reached the furthest in it,
+// one whose entries ended first), and of them those whose value holds the text joined to their
+// rows by the key: the rows holding the text alone are read, where a statement without the order
+// reads every row from the value on in the table's own order. The statement is "SELECT ..." +
+// from + " WHERE " + where + " AND " + the list's condition + order, the values of `where` before
+// the condition's; the rows' columns are the table's, unqualified. Only where that trigram's
+// entries were all read, or it is held by fewer than one row in eight at the start of the column's
+// order (an entry and its row cost some times a row read in the table's order, so a text most rows
+// hold is read faster so). Empty elsewhere: the table's rows as the list's condition reads them.
+struct TInOrderRows {
+    QString from, where, order;
+    QVariantList params;
+    bool IsEmpty() const { return from.isEmpty(); }
+};
+QString ContainsInOrderCI(const QString& table, const QString& column, const QString& text,
+                          QVariantList& params, int tag, TInOrderRows* rows);
+
 // The table Tab(table) of a statement whose condition holds a ContainsCI over it: on SQLite, where
 // the condition narrows through the trigram index, kept from the table's other indexes, so that
 // its rows are read by the rowids the index found whatever the statistics tell (without them an

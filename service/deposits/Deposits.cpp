@@ -33,8 +33,9 @@ Row EveryRow(const TDepositItem& d) {
             {"Str6", d.info},      {"Akt", QString("T")}};
 }
 
-// The register's table and condition: " FROM ... WHERE ...".
-QString FromWhere(const TDepositFilter& f, const QDate& today, QVariantList& params) {
+// The register's table and condition: " FROM ... WHERE ..."; its rows as its count and sums read
+// them go to `rows`.
+QString FromWhere(const TDepositFilter& f, const QDate& today, QVariantList& params, TInOrderRows& rows) {
     QString w = " WHERE Ro = 'dep' AND Anul <> 'T'";
     if (!f.client.isEmpty()) {
         w += " AND Alias = ?";
@@ -54,7 +55,7 @@ QString FromWhere(const TDepositFilter& f, const QDate& today, QVariantList& par
             QString p = LikePattern(f.text, LikeMode::Exact);
             params << "%" + p;
         } else {
-            w += " AND " + ContainsInOrderCI("ewid_dep", column, f.text, params);
+            w += " AND " + ContainsInOrderCI("ewid_dep", column, f.text, params, 0, &rows);
         }
     }
     return " FROM " + SearchedTable("ewid", w) + w;
@@ -192,10 +193,32 @@ QString DepositTabColumn(int tab) {
 
 TDepositQuery DepositListQuery(const TDepositFilter& f, const QDate& today) {
     TDepositQuery q;
-    q.fromWhere = FromWhere(f, today, q.whereParams);
+    TInOrderRows rows;
+    q.fromWhere = FromWhere(f, today, q.whereParams, rows);
     q.params = q.whereParams;
-    q.sql = "SELECT *" + q.fromWhere + " ORDER BY " + DepositTabColumn(f.tab) + ", IDe";
+    // The fields the register's columns and its details show (of an item's some forty), so that a
+    // page reads no others.
+    q.sql = "SELECT IDe, Kier, iz, Data, Akt, IDw, Okaz, Nr, Alias, Str1, Str2, Str3, Str4, Str6, Co, Ce, IDp" +
+            q.fromWhere + " ORDER BY " + DepositTabColumn(f.tab) + ", IDe";
+    if (rows.IsEmpty()) {
+        q.countFromWhere = q.fromWhere;
+        q.countParams = q.whereParams;
+    } else {
+        const qsizetype where = q.fromWhere.indexOf(" WHERE ");
+        q.countFromWhere = rows.from + " WHERE " + rows.where + " AND" + q.fromWhere.mid(where + 6);
+        q.countParams = rows.params + q.whereParams;
+        q.countOrder = rows.order;
+    }
     return q;
+}
+
+qint64 DepositListCount(const TDepositQuery& q, qint64 cap) {
+    QVariantList params = q.countParams;
+    QString rows = "SELECT 1 AS n" + q.countFromWhere + q.countOrder;
+    const SqlDialect d = DialectOfTag(0);
+    if (SupportsPageClause(d)) rows = PagedSelect(rows, d, 0, int(std::min<qint64>(cap + 1, INT_MAX)), params);
+    const QVariant n = QueryValue("SELECT COUNT(*) FROM (" + rows + ") cnt", params);
+    return n.isValid() ? n.toLongLong() : -1;
 }
 
 std::optional<TDepositSums> DepositListSums(const TDepositFilter& f, const QDate& today, qint64 cap) {
@@ -203,8 +226,8 @@ std::optional<TDepositSums> DepositListSums(const TDepositFilter& f, const QDate
 }
 
 std::optional<TDepositSums> DepositListSums(const TDepositQuery& q, qint64 cap) {
-    QVariantList params = q.whereParams;
-    QString rows = "SELECT il, Ce" + q.fromWhere;
+    QVariantList params = q.countParams;
+    QString rows = "SELECT il, Ce" + q.countFromWhere + q.countOrder;
     const SqlDialect d = DialectOfTag(0);
     if (cap >= 0 && SupportsPageClause(d))
         rows = PagedSelect(rows, d, 0, int(std::min<qint64>(cap + 1, INT_MAX)), params);

@@ -65,15 +65,23 @@ struct TDepositFilter {
 struct TDepositQuery {
     QString sql;
     QVariantList params;
-    // Its table and condition (" FROM ... WHERE ...") with their values, which the sums read.
+    // Its table and condition (" FROM ... WHERE ...") with their values.
     QString fromWhere;
     QVariantList whereParams;
+    // Its rows as the caption's count and the sums read them, with the order they are read in
+    // (" ORDER BY ..." or ""): the same rows, read through the search's trigrams where those
+    // read fewer (see TInOrderRows).
+    QString countFromWhere, countOrder;
+    QVariantList countParams;
 };
 // The column of a tab ("iz", "Okaz", "Nr", "Alias", "Str2").
 QString DepositTabColumn(int tab);
 // The register's rows: live items of the client and state, searched (modes 1 and 2, only when
-// there is a text), ordered by the tab's column.
+// there is a text), ordered by the tab's column, each with the fields the register window shows
+// (its columns and the details below it).
 TDepositQuery DepositListQuery(const TDepositFilter& f, const QDate& today);
+// The register's rows counted up to cap + 1 (the caption's count), -1 when the statement failed.
+qint64 DepositListCount(const TDepositQuery& q, qint64 cap);
 // Overdue: a full return date earlier than today.
 bool IsDepositOverdue(const QString& returnDate, const QDate& today);
 // Whole days from the acceptance date to today, without sign; "" without a date.

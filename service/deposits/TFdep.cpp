@@ -214,7 +214,7 @@ void TFdep::LoadList() {
         },
         CaptionCountCap,
         [this, q, sums]() -> qint64 {
-            const qint64 counted = Model->CountUpTo(CaptionCountCap);
+            const qint64 counted = DepositListCount(q, CaptionCountCap);
             if (counted > CaptionCountCap) {
                 *sums = TDepositSums{.items = -1};
                 return counted;

@@ -136,6 +136,36 @@ TEST_P(DepositScreens, AnItemIsEnteredListedReturnedAndConfirmed) {
     EXPECT_EQ(list.Model->rowCount(), 1);
 }
 
+// The register reads every field its columns and the details below it show: an item with each of
+// them set to a text of its own shows each text, in a cell of its row or in the details, and its
+// overdue colour.
+TEST_P(DepositScreens, TheRegisterShowsEveryFieldOfAnItem) {
+    ASSERT_EQ(InsertRow("ewid", {{"IDe", QString("E.1")}, {"Ro", QString("dep")}, {"iz", 7},
+                                 {"Data", QString("20241101")}, {"IDw", QString("20241105")}, {"Kier", QString("1")},
+                                 {"Okaz", QString("Opony-okaz")}, {"Nr", QString("KR-nr")}, {"Alias", QString("Kowal-al")},
+                                 {"Str1", QString("jan@mail.pl")}, {"Str2", QString("600-str2")},
+                                 {"Str3", QString("Miasto-str3")}, {"Str4", QString("Ulica-str4")},
+                                 {"Str6", QString("Info-str6")}, {"Co", QString("Jan-co")}, {"Ce", 80.5},
+                                 {"IDp", QString("Lok-idp")}, {"il", 4}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    TFdep list;
+    list.Today = [] { return QDate(2024, 11, 10); };
+    list.show();
+    ASSERT_EQ(list.Model->rowCount(), 1);
+    list.SelectRow(0);
+    list.ShowDetails();
+    QStringList shown;
+    for (int c = 0; c < list.Model->columnCount(); ++c) shown << list.Model->Text(0, c);
+    shown << list.HLB->text();
+    const QString all = shown.join("\n");
+    QStringList texts{FormatAmount(80.5)};
+    for (const char* text : {"●", "7", "01.11.2024", "9", "05.11.2024", "Opony-okaz", "KR-nr", "Kowal-al", "600-str2",
+                             "Info-str6", "Lok-idp", "jan@mail.pl", "Miasto-str3", "Ulica-str4", "Jan-co"})
+        texts << QString::fromUtf8(text);
+    for (const QString& text : texts) EXPECT_TRUE(all.contains(text)) << S(text) << "\n" << S(all);
+    EXPECT_EQ(qvariant_cast<QColor>(list.Model->data(list.Model->index(0, 5), Qt::BackgroundRole)), QColor("#FFAAAA"));
+}
+
 // The register counts its days and marks its overdue items to the day it is painted on, also when
 // it was opened the day before.
 TEST_P(DepositScreens, TheDaysAndOverdueItemsFollowTheDay) {

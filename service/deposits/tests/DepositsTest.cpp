@@ -8,6 +8,7 @@
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
+#include "core/Values.h"
 #include "core/tests/KontrolTest.h"
 #include "core/tests/SaveFaults.h"
 #include "core/tests/ScriptedUi.h"
@@ -272,6 +273,106 @@ TEST_P(DepositsTest, TheRegisterShowsItsViewsSearchesAndSums) {
     EXPECT_EQ(S(DepositDays("20241001", kToday)), "14");
     EXPECT_EQ(S(DepositDays("20241020", kToday)), "5");
     EXPECT_EQ(S(DepositDays("", kToday)), "");
+}
+
+// The rows the engine has read on this connection, where it tells (Firebird's monitoring tables):
+// -1 elsewhere.
+qint64 RowsRead() {
+    if (DialectOfTag(0) != SqlDialect::Firebird) return -1;
+    // a snapshot of the monitoring tables lasts to the end of its transaction
+    return QueryValue("SELECT r.MON$RECORD_SEQ_READS + r.MON$RECORD_IDX_READS FROM MON$ATTACHMENTS a "
+                      "JOIN MON$RECORD_STATS r ON r.MON$STAT_ID = a.MON$STAT_ID WHERE "
+                      "a.MON$ATTACHMENT_ID = CURRENT_CONNECTION")
+        .toLongLong();
+}
+
+// The caption's count and the sums of a search anywhere in a tab's column: those of the plain LIKE,
+// for a text more items hold than the caption counts, one fewer hold and one none holds, with the
+// other filters (every state, the returned items, a client, the overdue ones) and in the other
+// tabs; every item holding the text comes after thousands of items in the table's own order that
+// follow it in the item's order. On Firebird the items holding the text are counted and summed
+// without those others read, and a text most items hold is counted and summed in the table's own
+// order (each item read once, where reading the items holding it through its trigrams would read an
+// entry and an item for each).
+TEST_P(DepositsTest, TheCaptionCountsAndSumsASearchedItemFromItsFirstMatchAlone) {
+    {
+        Transaction tx;
+        int n = 0;
+        const auto add = [&](const QString& okaz, const char* kier = "1") {
+            ++n;
+            ASSERT_EQ(InsertRow("ewid", {{"IDe", QString("D%1").arg(n, 5, 10, QChar('0'))}, {"Ro", QString("dep")},
+                                         {"iz", n}, {"Kier", QString(kier)}, {"Okaz", okaz},
+                                         {"Nr", QString("WE %1").arg(n % 400)},
+                                         {"Alias", QString(n % 3 ? "NOWAK" : "KOWAL")},
+                                         {"IDw", QString(n % 4 ? "" : "20241001")},
+                                         {"Data", QString("20241001")}, {"il", double(n % 7)}, {"Ce", 0.25 * (n % 5)},
+                                         {"Anul", QString("N")}, {"Wers", 0}}),
+                      1)
+                << S(LastExecError);
+        };
+        for (int k = 0; k < 200; ++k) add("Opony AAA");
+        for (int k = 0; k < 1300; ++k) {
+            for (int r = 0; r < 4; ++r) add(QString("Opony zimowe %1").arg(5000 + 4 * k + r));
+            add(QString::fromUtf8(k % 2 ? "Opony zimowe 39 nr %1" : "Opony ZIMOWE 390 żółte nr %1").arg(k),
+                k % 10 == 9 ? "2" : "1");
+            if (k % 3 == 0) add(QString::fromUtf8("Opony zimowe 412 ŻÓŁTE nr %1").arg(k));
+        }
+        for (int k = 0; k < 20; ++k) add(QString("Felgi nr %1").arg(k));
+        ASSERT_TRUE(tx.Commit()) << S(LastExecError);
+    }
+    if (HasFatalFailure()) return;
+    const struct {
+        const char* name;
+        TDepositFilter f;
+        const char* plain;  // the plain statement's condition besides the kind, the mark and the LIKE
+        bool many;          // more items than the caption counts
+        // Firebird, the rows the count and the sums read each, at most, an item (0: not checked): the
+        // items holding the text alone with an entry of a trigram each (3), or the items of the
+        // table, where the text is held by most of them (1)
+        int reads;
+    } cases[] = {
+        {"many", {.tab = 1, .searchMode = 2, .text = "e 39"}, "Kier = '1'", true, 3},
+        {"few", {.tab = 1, .searchMode = 2, .text = "E 390 Ż"}, "Kier = '1'", false, 3},
+        {"most", {.tab = 1, .searchMode = 2, .text = "opony"}, "Kier = '1'", true, 1},
+        {"a hundred", {.tab = 1, .searchMode = 2, .text = "żółte nr 1"}, "Kier = '1'", false, 0},
+        {"one letter", {.tab = 1, .searchMode = 2, .text = "ż"}, "Kier = '1'", true, 0},
+        {"a few", {.tab = 1, .searchMode = 2, .text = "felgi"}, "Kier = '1'", false, 0},
+        {"none", {.tab = 1, .searchMode = 2, .text = "brak"}, "Kier = '1'", false, 0},
+        {"none, of common trigrams", {.tab = 1, .searchMode = 2, .text = "nr 39 nr"}, "Kier = '1'", false, 0},
+        {"every state", {.tab = 1, .searchMode = 2, .text = "e 39", .state = 0}, "1 = 1", true, 3},
+        {"returned", {.tab = 1, .searchMode = 2, .text = "e 39", .state = 2}, "Kier = '2'", false, 0},
+        {"client", {.tab = 1, .searchMode = 2, .text = "e 39", .client = "KOWAL"},
+         "Kier = '1' AND Alias = 'KOWAL'", false, 0},
+        {"overdue", {.tab = 1, .searchMode = 2, .text = "e 39", .state = 0, .overdueOnly = true},
+         "IDw IS NOT NULL AND IDw <> '' AND IDw < '20241015'", false, 0},
+        {"registration number", {.tab = 2, .searchMode = 2, .text = "e 39"}, "Kier = '1'", false, 0},
+        {"client's tab", {.tab = 3, .searchMode = 2, .text = "kowa", .state = 0}, "1 = 1", true, 0},
+        {"client's tab, returned", {.tab = 3, .searchMode = 2, .text = "kowa", .state = 2}, "Kier = '2'", false,
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString where = " FROM " + Tab("ewid") + " WHERE Ro = 'dep' AND Anul <> 'T' AND " + c.plain + " AND " +
+                              LikeCI(DepositTabColumn(c.f.tab));
+        TDataSet ds;
+        ASSERT_TRUE(OpenQuery(ds, "SELECT COUNT(*), SUM(il), SUM(Ce)" + where, {LikePattern(c.f.text)}))
+            << S(LastExecError);
+        const qint64 plain = ds.Field(0).toLongLong();
+        ASSERT_EQ(plain > 1000, c.many) << plain;
+        const TDepositQuery q = DepositListQuery(c.f, kToday);
+        const qint64 most = c.reads * std::min<qint64>(plain, 1001) + 50;
+        qint64 before = RowsRead();
+        EXPECT_EQ(DepositListCount(q, 1000), std::min<qint64>(plain, 1001));
+        if (before >= 0 && c.reads > 0) EXPECT_LE(RowsRead() - before, most);
+        before = RowsRead();
+        const std::optional<TDepositSums> sums = DepositListSums(q, 1000);
+        if (before >= 0 && c.reads > 0) EXPECT_LE(RowsRead() - before, most);
+        ASSERT_TRUE(sums.has_value());
+        EXPECT_EQ(sums->items, c.many ? -1 : plain);
+        if (c.many) continue;
+        EXPECT_DOUBLE_EQ(sums->pieces, RoundTo(3, ds.Field(1).toDouble()));
+        EXPECT_DOUBLE_EQ(sums->cost, RoundTo(2, ds.Field(2).toDouble()));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DepositsTest, test::AllEngines(), test::EngineNamer());
