@@ -345,22 +345,24 @@ void LocateByEnter(TFKontrahN* w, const QString& name) {
     QApplication::sendEvent(w->Esz, &enter);
 }
 
-void BM_ClickClientWindowFarLocate(benchmark::State& st) {
-    if (!bench::OpenBenchFirmOrSkip(st)) return;
-    TFKontrahN* w = ShownClientWindow();
+// Far clients located by Enter in turn, each after `before` (untimed): timed from the key to the
+// paint; under callgrind with --collect-atstart=no only the locates are counted.
+void TimeFarLocates(benchmark::State& st, TFKontrahN* w, const std::function<void()>& before) {
     const QStringList far = FarAliases();
     int n = 0;
     bench::TStatementCount count;
     for (auto _ : st) {
         count.Pause();
-        ListAsOpened(w);
+        before();
         count.Resume();
+        const QString name = far[n++ % far.size()];
+        CALLGRIND_TOGGLE_COLLECT;
         QElapsedTimer click;
         click.start();
-        const QString name = far[n++ % far.size()];
         LocateByEnter(w, name);
         Paint(w);
         st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        CALLGRIND_TOGGLE_COLLECT;
         if (w->CurrentField("Alias") != name) {
             st.SkipWithError(qPrintable("not located: " + name));
             break;
@@ -370,6 +372,12 @@ void BM_ClickClientWindowFarLocate(benchmark::State& st) {
     st.counters["row"] = w->CurrentRow();
     w->Esz->clear();
     Paint(w);
+}
+
+void BM_ClickClientWindowFarLocate(benchmark::State& st) {
+    if (!bench::OpenBenchFirmOrSkip(st)) return;
+    TFKontrahN* w = ShownClientWindow();
+    TimeFarLocates(st, w, [w] { ListAsOpened(w); });
 }
 BENCHMARK(BM_ClickClientWindowFarLocate)->Unit(benchmark::kMillisecond)->UseManualTime();
 
@@ -387,66 +395,28 @@ void BM_BareClientWindowFarLocate(benchmark::State& st) {
 }
 BENCHMARK(BM_BareClientWindowFarLocate)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// What the window does when idle after its count (it reads the positions of its order a step at
-// a time), done outside the timed interval: rounds of the event loop until a few in a row find
-// next to nothing to do.
-void SettleIdleWork() {
-    QElapsedTimer spent;
-    spent.start();
-    for (int idle = 0; idle < 20 && spent.elapsed() < 5000;) {
-        QElapsedTimer pass;
-        pass.start();
-        QApplication::processEvents();
-        idle = pass.nsecsElapsed() < 100000 ? idle + 1 : 0;
-    }
-}
-
 // The first far locate of a later session: after a session that opened the list and left it idle
 // (once, untimed), each pass forgets the positions this program keeps (a new session) and opens
 // the list again, left idle for a moment (untimed), and a far client's short name is typed whole
 // and located by Enter, as above: the rows before it counted from the nearest position the
-// earlier session kept, or from the list's start where none was kept. Under callgrind with
-// --collect-atstart=no only the locates are counted.
+// earlier session kept, or from the list's start where none was kept.
 void ListAsOpenedInANewSession(TFKontrahN* w) {
     ForgetOrderedPositions();
     ListAsOpened(w);
-    SettleIdleWork();
+    bench::SettleIdleWork();
 }
 
 TFKontrahN* ClientWindowAfterASession() {
     TFKontrahN* w = ShownClientWindow();
     ListAsOpened(w);
-    SettleIdleWork();
+    bench::SettleIdleWork();
     return w;
 }
 
 void BM_ClickClientWindowFirstFarLocateOfSession(benchmark::State& st) {
     if (!bench::OpenBenchFirmOrSkip(st)) return;
     TFKontrahN* w = ClientWindowAfterASession();
-    const QStringList far = FarAliases();
-    int n = 0;
-    bench::TStatementCount count;
-    for (auto _ : st) {
-        count.Pause();
-        ListAsOpenedInANewSession(w);
-        count.Resume();
-        const QString name = far[n++ % far.size()];
-        CALLGRIND_TOGGLE_COLLECT;
-        QElapsedTimer click;
-        click.start();
-        LocateByEnter(w, name);
-        Paint(w);
-        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
-        CALLGRIND_TOGGLE_COLLECT;
-        if (w->CurrentField("Alias") != name) {
-            st.SkipWithError(qPrintable("not located: " + name));
-            break;
-        }
-    }
-    count.Report(st);
-    st.counters["row"] = w->CurrentRow();
-    w->Esz->clear();
-    Paint(w);
+    TimeFarLocates(st, w, [w] { ListAsOpenedInANewSession(w); });
 }
 BENCHMARK(BM_ClickClientWindowFirstFarLocateOfSession)->Unit(benchmark::kMillisecond)->UseManualTime();
 

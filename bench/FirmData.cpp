@@ -283,6 +283,17 @@ class PaintCounter final : public QObject {
 };
 }  // namespace
 
+void SettleIdleWork() {
+    QElapsedTimer spent;
+    spent.start();
+    for (int idle = 0; idle < 20 && spent.elapsed() < 5000;) {
+        QElapsedTimer pass;
+        pass.start();
+        QApplication::processEvents();
+        idle = pass.nsecsElapsed() < 100000 ? idle + 1 : 0;
+    }
+}
+
 QList<QList<TRecordedStatement>> StatementsOfClicks(QWidget* window,
                                                     const QList<std::function<void()>>& clicks) {
     QList<QList<TRecordedStatement>> out;

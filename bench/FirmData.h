@@ -114,6 +114,11 @@ class TPreparedStatements {
     std::unique_ptr<Cache> cache_;
 };
 
+// What the program does when idle after a click (a list reading the positions of its order a step
+// at a time), done outside a timed interval: rounds of the event loop until a few in a row find
+// next to nothing to do (5 s at most).
+void SettleIdleWork();
+
 // The statements each of the window's clicks runs, recorded from one run of them, click by click
 // (each click followed by ProcessAndPaint of the window), every run of each with its values, for
 // the bare side of a click's benchmark.

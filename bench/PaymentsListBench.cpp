@@ -358,19 +358,6 @@ BENCHMARK(BM_BarePaymentsWindowCursorDown)->Unit(benchmark::kMillisecond)->UseRe
 // cursor moves to the first payment of a client whose short name begins with the text, that
 // payment's client and settled documents, the paint. A far client's short name is typed key by
 // key; the box is emptied again outside the timed interval.
-// What the program does when idle after a click (the client page reads the positions of its
-// order a few steps at a time), done outside the timed interval.
-void SettleIdleWork() {
-    QElapsedTimer spent;
-    spent.start();
-    for (int idle = 0; idle < 20 && spent.elapsed() < 5000;) {
-        QElapsedTimer pass;
-        pass.start();
-        QApplication::processEvents();
-        idle = pass.nsecsElapsed() < 100000 ? idle + 1 : 0;
-    }
-}
-
 TFplatn* PaymentsWindowByClient() {
     TFplatn* w = PaymentsWindow();
     w->Esz->clear();
@@ -381,7 +368,7 @@ TFplatn* PaymentsWindowByClient() {
     if (w->PageSz->currentIndex() != 3) w->PageSz->setCurrentIndex(3);
     w->Esz->setFocus();
     Paint(w);
-    SettleIdleWork();
+    bench::SettleIdleWork();
     return w;
 }
 
@@ -425,7 +412,7 @@ void SetBoxFresh(TFplatn* w, const QString& before, bool idle) {
     if (!idle) return;
     w->Refresh();
     Paint(w);
-    SettleIdleWork();
+    bench::SettleIdleWork();
 }
 
 void ClickFreshKey(benchmark::State& st, const QString& before, const QString& key,
