@@ -25,6 +25,26 @@ QString CountStatement(const QString& table, const QString& column) {
 
 }  // namespace
 
+bool LiveColumnsAndTriggers(const QString& table, int tag, SchemaReport& r, QStringList* columns,
+                            QSet<QString>* triggers) {
+    TDataSet cols(tag);
+    if (!OpenQuery(cols, "SELECT name FROM pragma_table_info(?)", {table})) {
+        r.failures << table + ": " + LastExecError;
+        return false;
+    }
+    for (; !cols.Eof(); cols.Next()) *columns << cols.Str("name");
+    if (columns->isEmpty()) return true;
+    TDataSet trg(tag);
+    if (!OpenQuery(trg, "SELECT LOWER(name) FROM sqlite_master WHERE type = 'trigger' AND "
+                        "LOWER(tbl_name) = ?",
+                   {table.toLower()})) {
+        r.failures << table + ": " + LastExecError;
+        return false;
+    }
+    for (; !trg.Eof(); trg.Next()) triggers->insert(trg.Field(0).toString());
+    return true;
+}
+
 bool CompleteListChanges(const QString& prefix, int tag, SchemaReport& r) {
     if (DialectOfTag(tag) != SqlDialect::SQLite) return true;
     const QString create = QString("CREATE TABLE IF NOT EXISTS ") + ListChangesTable +
@@ -39,27 +59,13 @@ bool CompleteListChanges(const QString& prefix, int tag, SchemaReport& r) {
         const TableDef* def = FindTable(name);
         if (!def) continue;
         const QString table = PhysicalTableName(*def, prefix.trimmed().toLower());
-        // The table's columns as they are (an older firm's may differ from the schema's) and its
-        // triggers there are. Names are compared in lower case.
-        TDataSet cols(tag);
-        if (!OpenQuery(cols, "SELECT name FROM pragma_table_info(?)", {table})) {
-            r.failures << table + ": " + LastExecError;
-            ok = false;
-            continue;
-        }
         QStringList columns;
-        for (; !cols.Eof(); cols.Next()) columns << cols.Str("name");
-        if (columns.isEmpty()) continue;  // no such table in this database
-        TDataSet trg(tag);
-        if (!OpenQuery(trg, "SELECT LOWER(name) FROM sqlite_master WHERE type = 'trigger' AND "
-                            "LOWER(tbl_name) = ?",
-                       {table.toLower()})) {
-            r.failures << table + ": " + LastExecError;
+        QSet<QString> there;
+        if (!LiveColumnsAndTriggers(table, tag, r, &columns, &there)) {
             ok = false;
             continue;
         }
-        QSet<QString> there;
-        for (; !trg.Eof(); trg.Next()) there.insert(trg.Field(0).toString());
+        if (columns.isEmpty()) continue;  // no such table in this database
         QStringList statements;
         const auto add = [&](const QString& trigger, const QString& statement) {
             if (!there.contains(trigger.toLower())) statements << statement;

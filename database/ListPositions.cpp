@@ -38,25 +38,15 @@ bool CompleteListPositions(const QString& prefix, int tag, SchemaReport& r) {
         const TableDef* def = FindTable(name);
         if (!def) continue;
         const QString table = PhysicalTableName(*def, prefix.trimmed().toLower());
-        TDataSet cols(tag);
-        if (!OpenQuery(cols, "SELECT LOWER(name) FROM pragma_table_info(?)", {table})) {
-            r.failures << table + ": " + LastExecError;
-            ok = false;
-            continue;
-        }
-        QSet<QString> columns;
-        for (; !cols.Eof(); cols.Next()) columns.insert(cols.Field(0).toString());
-        if (columns.isEmpty()) continue;  // no such table in this database
-        TDataSet trg(tag);
-        if (!OpenQuery(trg, "SELECT LOWER(name) FROM sqlite_master WHERE type = 'trigger' AND "
-                            "LOWER(tbl_name) = ?",
-                       {table.toLower()})) {
-            r.failures << table + ": " + LastExecError;
-            ok = false;
-            continue;
-        }
+        QStringList live;
         QSet<QString> there;
-        for (; !trg.Eof(); trg.Next()) there.insert(trg.Field(0).toString());
+        if (!LiveColumnsAndTriggers(table, tag, r, &live, &there)) {
+            ok = false;
+            continue;
+        }
+        if (live.isEmpty()) continue;  // no such table in this database
+        QSet<QString> columns;
+        for (const QString& c : live) columns.insert(c.toLower());
         QStringList statements;
         for (const ColumnDef& c : def->columns) {
             if (c.type != ColType::Text || !columns.contains(c.name.toLower())) continue;

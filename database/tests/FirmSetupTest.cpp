@@ -839,13 +839,18 @@ TEST_P(FirmSetupTest, TheLongListsTablesRecordTheMovesOfTheirRows) {
         ASSERT_EQ(1, ExecSql("INSERT INTO firmatowary (ID, Kod, Nazw) VALUES ('T.1', 'K1', 'Śruba')"));
         ASSERT_EQ(1, ExecSql("UPDATE firmatowary SET Nazw = 'Wkręt', STAN = 3 WHERE ID = 'T.1'"));
     };
-    write();
-    if (HasFatalFailure()) return;
-    EXPECT_EQ(moves(), (QStringList{"FIRMAPLATN ALIAS P.1 Kowal Nowak",
-                                    QString::fromUtf8("FIRMATOWARY NAZW T.1 Śruba Wkręt")}));
-    EXPECT_EQ(Count(QString("SELECT N FROM ") + ListChangesTable +
-                    " WHERE TABELA = 'FIRMAPLATN' AND KOLUMNA = 'ALIAS'"),
-              1);
+    // The writes' moves: a changed text recorded once with its values before and after, an
+    // unchanged one and a rolled-back one not at all; the payments' alias counted once.
+    const auto writeAndCheck = [&] {
+        write();
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(moves(), (QStringList{"FIRMAPLATN ALIAS P.1 Kowal Nowak",
+                                        QString::fromUtf8("FIRMATOWARY NAZW T.1 Śruba Wkręt")}));
+        EXPECT_EQ(Count(QString("SELECT N FROM ") + ListChangesTable +
+                        " WHERE TABELA = 'FIRMAPLATN' AND KOLUMNA = 'ALIAS'"),
+                  1);
+    };
+    writeAndCheck();
     // A firm of before the moves: its upgrade makes them, and the payments' counts.
     ASSERT_EQ(1, ExecSql("DELETE FROM firmaplatn"));
     ASSERT_EQ(1, ExecSql("DELETE FROM firmatowary"));
@@ -864,13 +869,7 @@ TEST_P(FirmSetupTest, TheLongListsTablesRecordTheMovesOfTheirRows) {
     ASSERT_TRUE(UpgradeFirmTables(173, "firma", 0, &r)) << S(LastExecError);
     EXPECT_TRUE(r.failures.isEmpty()) << S(r.failures.join("; "));
     EXPECT_EQ(r.dataSteps, QList<int>{174});
-    write();
-    if (HasFatalFailure()) return;
-    EXPECT_EQ(moves(), (QStringList{"FIRMAPLATN ALIAS P.1 Kowal Nowak",
-                                    QString::fromUtf8("FIRMATOWARY NAZW T.1 Śruba Wkręt")}));
-    EXPECT_EQ(Count(QString("SELECT N FROM ") + ListChangesTable +
-                    " WHERE TABELA = 'FIRMAPLATN' AND KOLUMNA = 'ALIAS'"),
-              1);
+    writeAndCheck();
 }
 
 TEST_P(FirmSetupTest, TwoFirmsInOneDatabaseStayApart) {
