@@ -381,17 +381,23 @@ void BM_ClickClientWindowFarLocate(benchmark::State& st) {
 }
 BENCHMARK(BM_ClickClientWindowFarLocate)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-void BM_BareClientWindowFarLocate(benchmark::State& st) {
-    if (!bench::OpenBenchFirmOrSkip(st)) return;
-    TFKontrahN* w = ShownClientWindow();
+// The bare side of TimeFarLocates: the statements of each far client's locate, recorded after
+// `before` as the click runs them, run prepared once.
+void RunBareFarLocates(benchmark::State& st, TFKontrahN* w, const std::function<void()>& before) {
     QList<QList<TRecordedStatement>> recorded;
     for (const QString& name : FarAliases()) {
-        ListAsOpened(w);
+        before();
         recorded << bench::StatementsOfClicks(w, {[w, name] { LocateByEnter(w, name); }});
     }
     w->Esz->clear();
     Paint(w);
     bench::RunBareClicks(st, recorded);
+}
+
+void BM_BareClientWindowFarLocate(benchmark::State& st) {
+    if (!bench::OpenBenchFirmOrSkip(st)) return;
+    TFKontrahN* w = ShownClientWindow();
+    RunBareFarLocates(st, w, [w] { ListAsOpened(w); });
 }
 BENCHMARK(BM_BareClientWindowFarLocate)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -423,14 +429,7 @@ BENCHMARK(BM_ClickClientWindowFirstFarLocateOfSession)->Unit(benchmark::kMillise
 void BM_BareClientWindowFirstFarLocateOfSession(benchmark::State& st) {
     if (!bench::OpenBenchFirmOrSkip(st)) return;
     TFKontrahN* w = ClientWindowAfterASession();
-    QList<QList<TRecordedStatement>> recorded;
-    for (const QString& name : FarAliases()) {
-        ListAsOpenedInANewSession(w);
-        recorded << bench::StatementsOfClicks(w, {[w, name] { LocateByEnter(w, name); }});
-    }
-    w->Esz->clear();
-    Paint(w);
-    bench::RunBareClicks(st, recorded);
+    RunBareFarLocates(st, w, [w] { ListAsOpenedInANewSession(w); });
 }
 BENCHMARK(BM_BareClientWindowFirstFarLocateOfSession)->Unit(benchmark::kMillisecond)->UseRealTime();
 
