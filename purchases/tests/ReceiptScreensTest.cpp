@@ -36,6 +36,7 @@
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
 #include "core/tests/KontrolTest.h"
+#include "core/tests/GridPainting.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "purchases/GoodsReceipt.h"
@@ -471,19 +472,8 @@ TEST_P(ReceiptScreensTest, AWindowActivatedOverThePurchaseCorrectionRepaintsOnly
     k->SG->setCurrentCell(1, 1);
     k->DBG->setCurrentIndex(k->DBG->model()->index(1, 1));
     // What of a viewport its paints covered.
-    struct Painted : QObject {
-        QRegion region;
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Paint) region |= static_cast<QPaintEvent*>(e)->region();
-            return false;
-        }
-    };
-    const auto activated = [](QWidget* w) {
-        w->activateWindow();
-        for (int i = 0; i < 500 && !w->isActiveWindow(); ++i)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        return w->isActiveWindow();
-    };
+    using Painted = test::TPaintedRegion;
+    const auto activated = test::ActivatedWindow;
     QList<QWidget*> parts;
     for (QTableView* grid : std::initializer_list<QTableView*>{k->SG, k->DBG})
         parts << grid->viewport() << grid->horizontalHeader()->viewport()

@@ -1090,13 +1090,7 @@ TEST_P(CorrectionScreenTest, EachLineReturnedPaintsThePairsGridOnce) {
 // painted afresh.
 TEST_P(CorrectionScreenTest, AWindowActivatedOverTheEditorRepaintsItsGridsOnlyWhereTheyChange) {
     // What of a viewport its paints covered; the grid's lines' painter hands a paint on once more.
-    struct Painted : QObject {
-        QRegion region;
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Paint) region |= static_cast<QPaintEvent*>(e)->region();
-            return false;
-        }
-    };
+    using Painted = test::TPaintedRegion;
     // The activations and deactivations a widget is told of.
     struct Told : QObject {
         int activated = 0, deactivated = 0;
@@ -1106,13 +1100,7 @@ TEST_P(CorrectionScreenTest, AWindowActivatedOverTheEditorRepaintsItsGridsOnlyWh
             return false;
         }
     };
-    // Events handled until the window is active, for a few seconds at most.
-    const auto activated = [](QWidget* w) {
-        w->activateWindow();
-        for (int i = 0; i < 500 && !w->isActiveWindow(); ++i)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        return w->isActiveWindow();
-    };
+    const auto activated = test::ActivatedWindow;
     TFfaktAddK* ed = Editor();
     ASSERT_TRUE(ed);
     test::TestUi().modalHandlers["TFfaktAddK"] = [&](QDialog*) {
