@@ -138,6 +138,22 @@ class ReceiptScreensTest : public test::EngineTest {
                                        {"Wers", 0}}),
                   1);
     }
+    // A line of the corrected purchase: 5 pcs. of goods A at 10 net, 23%.
+    void AddCorrectedPurchaseLine(const char* id) {
+        TPurchaseLine l;
+        l.ID = id;
+        l.IDf = "P1";
+        l.Kod = "A";
+        l.Nazw = "Towar A";
+        l.il = 5;
+        l.JM = "szt";
+        l.CN = 10;
+        l.CB = 12.3;
+        l.Cz = 10;
+        l.NVat = "23%";
+        l.Akt = "T";
+        ASSERT_EQ(InsertRow("spec", SalesLineRow(l)), 1);
+    }
     double Stan() { return QueryValue("SELECT STAN FROM " + Tab("towary") + " WHERE Kod = 'A'").toDouble(); }
     qint64 Count(const QString& table, const QString& where = "1 = 1", const QVariantList& p = {}) {
         return QueryValue("SELECT COUNT(*) FROM " + Tab(table) + " WHERE " + where, p).toLongLong();
@@ -333,19 +349,8 @@ TEST_P(ReceiptScreensTest, TheCorrectionSaveChecksTheSupplierAndTheNumberAndMake
 TEST_P(ReceiptScreensTest, ThePairDialogChangesALineOrAddsOneFromOutsideAndTheButtonSavePays) {
     if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
     MakeCorrectedPurchase();
-    TPurchaseLine l;
-    l.ID = "L1";
-    l.IDf = "P1";
-    l.Kod = "A";
-    l.Nazw = "Towar A";
-    l.il = 5;
-    l.JM = "szt";
-    l.CN = 10;
-    l.CB = 12.3;
-    l.Cz = 10;
-    l.NVat = "23%";
-    l.Akt = "T";
-    ASSERT_EQ(InsertRow("spec", SalesLineRow(l)), 1);
+    AddCorrectedPurchaseLine("L1");
+    if (HasFatalFailure()) return;
     auto* k = EnsureForm<TFfaktAddKZ>();
     k->OpenMode = "N";
     k->CorrectedID = "P1";
@@ -428,8 +433,8 @@ TEST_P(ReceiptScreensTest, ThePairDialogChangesALineOrAddsOneFromOutsideAndTheBu
     k->APoperacje->Click("ZWR1");
     EXPECT_EQ(TestUi().LastNotice(), ReturnAboveSoldText + "A " + FormatQuantity(3.0));
     EXPECT_EQ(Count("spec", "Typ IN ('KZM', 'KZP')"), 4);
-    l.ID = "L2";  // another 5 of A on the purchase
-    ASSERT_EQ(InsertRow("spec", SalesLineRow(l)), 1);
+    AddCorrectedPurchaseLine("L2");  // another 5 of A on the purchase
+    if (HasFatalFailure()) return;
     k->APoperacje->Click("ZWR1");
     EXPECT_EQ(Count("spec", "Typ IN ('KZM', 'KZP')"), 6);
     QKeyEvent f12(QEvent::KeyPress, Qt::Key_F12, Qt::NoModifier);
@@ -446,21 +451,8 @@ TEST_P(ReceiptScreensTest, ThePairDialogChangesALineOrAddsOneFromOutsideAndTheBu
 TEST_P(ReceiptScreensTest, AWindowActivatedOverThePurchaseCorrectionRepaintsOnlyTheFocusedCell) {
     if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
     MakeCorrectedPurchase();
-    for (const char* id : {"L1", "L2"}) {
-        TPurchaseLine l;
-        l.ID = id;
-        l.IDf = "P1";
-        l.Kod = "A";
-        l.Nazw = "Towar A";
-        l.il = 5;
-        l.JM = "szt";
-        l.CN = 10;
-        l.CB = 12.3;
-        l.Cz = 10;
-        l.NVat = "23%";
-        l.Akt = "T";
-        ASSERT_EQ(InsertRow("spec", SalesLineRow(l)), 1);
-    }
+    for (const char* id : {"L1", "L2"}) AddCorrectedPurchaseLine(id);
+    if (HasFatalFailure()) return;
     auto* k = EnsureForm<TFfaktAddKZ>();
     k->OpenMode = "N";
     k->CorrectedID = "P1";
