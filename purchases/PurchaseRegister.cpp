@@ -146,8 +146,16 @@ TSqlText BuildPurchaseRegisterSql(const TRegisterFilter& f) {
     return w;
 }
 
+const char* const kRegisterListFields =
+    "ID, Typ, Rej, Rok, Mc, Nr, NrR, Dwy, Fak, Dfa, Alias, IDk, Wart, Zap, Wal, Kurs, przel, Tpl, "
+    "Dpl, Kosz, DKursD, RejBOK, RejZZ, KI, Defn, Notk, RejVWE, NB, Nazw, Nazw2, Kodp, Mias, Ulic";
+
 TSqlText BuildSearchedRegisterSql(const TRegisterFilter& f, const QString& text) {
-    TSqlText t = BuildPurchaseRegisterSql(f);
+    TSqlText t = RegisterWhere(f);
+    // A page of the window reads only what it shows and its operations take, so that the key of
+    // a search or a move of the cursor converts no other field of the rows read.
+    t.sql = QString("SELECT ") + kRegisterListFields + " FROM " + Tab("zakupy") + " WHERE " + t.sql +
+            " " + RegisterOrderBy(f.sort);
     const QString column = f.sort == 0 ? "NrR" : f.sort == 2 ? "Fak" : f.sort == 4 ? "Alias" : "";
     if (text.isEmpty() || column.isEmpty()) return t;
     QString narrow = " AND " + StartsWithCI(column, text, t.params);

@@ -31,9 +31,13 @@ QString RegisterOrderBy(int sort, const QString& alias = {});
 TSqlText RegisterWhere(const TRegisterFilter& f, const QString& alias = {});
 // The list: SELECT * with the filter and the order.
 TSqlText BuildPurchaseRegisterSql(const TRegisterFilter& f);
-// The list narrowed to the rows whose sort column (register number, invoice number or supplier)
-// begins with the typed text, ignoring case; the list itself when the sort has no such column.
+// The register window's list: the fields its columns, its note box and its operations read of a
+// purchase (about half of a purchase's), with the filter and the order, narrowed to the rows whose
+// sort column (register number, invoice number or supplier) begins with the typed text, ignoring
+// case; not narrowed when the text is empty or the sort has no such column.
 TSqlText BuildSearchedRegisterSql(const TRegisterFilter& f, const QString& text);
+// The fields of that list.
+extern const char* const kRegisterListFields;
 
 // Payment state of one row, derived: paid, unpaid (Wart > Zap + 0.001), overdue (unpaid and due
 // before today).

@@ -756,6 +756,36 @@ TEST_P(ReceiptScreensTest, TheRegisterAndItsExportCountCurrencyPurchasesInPlnFor
     z->hide();
 }
 
+// The register's page reads only some of a purchase's fields: each one its columns, its note box
+// and its operations (payments, the correction, the supplier's card, the invoices issued, the
+// prints) take is read, with its own value.
+TEST_P(ReceiptScreensTest, TheRegistersRowsHoldEveryFieldItsColumnsAndOperationsRead) {
+    const QString today = QDate::currentDate().toString("yyyyMMdd");
+    Row purchase{{"ID", QString("P1")}, {"Typ", QString("ZAK")}, {"Dwy", today}, {"Wal", QString("EUR")},
+                 {"NB", QString("T")}, {"KI", QString("2")}, {"Nr", 17}, {"Wart", 123.45},
+                 {"Zap", 23.4}, {"Kurs", 4.3215}, {"przel", 1.0}};
+    for (const char* text : {"Rej", "Rok", "Mc", "NrR", "Fak", "Dfa", "Alias", "IDk", "Tpl", "Dpl",
+                             "Kosz", "DKursD", "RejBOK", "RejZZ", "Defn", "Notk", "RejVWE", "Nazw",
+                             "Nazw2", "Kodp", "Mias", "Ulic"})
+        purchase.append({text, QString(text).toLower() + "-1"});
+    ASSERT_EQ(InsertRow("zakupy", purchase + Row{{"Akt", QString("T")}, {"Anul", QString("N")},
+                                                 {"Wers", 0}}),
+              1)
+        << S(LastExecError);
+    auto* z = EnsureForm<TFzak>();
+    z->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(z->SelectId("P1"));
+    const TSqlRow row = z->Model->Row(z->CurrentRow());
+    for (const auto& [field, value] : purchase)
+        if (value.typeId() == QMetaType::Double)
+            EXPECT_DOUBLE_EQ(row.Float(field), value.toDouble()) << S(field);
+        else
+            EXPECT_EQ(S(row.Str(field)), S(value.toString())) << S(field);
+    EXPECT_EQ(S(z->M1->toPlainText()), "notk-1");
+    z->hide();
+}
+
 TEST_P(ReceiptScreensTest, TheRegisterHandsThePurchaseToTheCompensationEditorWithThePaymentRight) {
     if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
     const QString today = QDate::currentDate().toString("yyyyMMdd");
