@@ -100,22 +100,23 @@ QStringList SalesSearchColumns() {
     return {"Nazw", "Nazw2", "Mias", "Ulic", "NIP", "Mail", "NrR"};
 }
 
-QString SalesOrderBy(const TSalesFilter& f) {
+QList<TOrderKey> SalesOrderKeys(const TSalesFilter& f) {
     switch (f.key) {
-        case 1: return "ORDER BY Rej, Rok DESC, Mc DESC, Nr DESC, ID";
+        case 1: return {{"Rej"}, {"Rok", true}, {"Mc", true}, {"Nr", true}};
         case 2: {
             static const char* client[] = {"Alias", "Nazw", "Mias", "Kodp"};
-            return QString("ORDER BY ") + client[f.klv >= 0 && f.klv < 4 ? f.klv : 0] +
-                   ", DWy DESC, ID";
+            return {{client[f.klv >= 0 && f.klv < 4 ? f.klv : 0]}, {"DWy", true}};
         }
-        case 3: return "ORDER BY NIP, ID";
-        case 4: return "ORDER BY Wart DESC, ID";
-        case 5: return "ORDER BY Tpl DESC, ID";
-        case 6: return "ORDER BY Dpl DESC, ID";
-        case 7: return "ORDER BY Defn, ID";
-        default: return "ORDER BY DWy DESC, Rej, Nr DESC, ID";
+        case 3: return {{"NIP"}};
+        case 4: return {{"Wart", true}};
+        case 5: return {{"Tpl", true}};
+        case 6: return {{"Dpl", true}};
+        case 7: return {{"Defn"}};
+        default: return {{"DWy", true}, {"Rej"}, {"Nr", true}};
     }
 }
+
+QString SalesOrderBy(const TSalesFilter& f) { return OrderByOf(SalesOrderKeys(f)).mid(1); }
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include "core/forms/SqlRowModel.h"
+
 namespace trovela {
 
 struct TSalesQuery {
@@ -50,6 +52,9 @@ int SalesKeyOfColumn(int column);
 
 // The columns the search text is sought in (anywhere, ignoring case) when it filters the list.
 QStringList SalesSearchColumns();
+// The list's order by the filter's key: its keys (the ID last, ascending, left to the seeks) and
+// its ORDER BY clause.
+QList<TOrderKey> SalesOrderKeys(const TSalesFilter& f);
 QString SalesOrderBy(const TSalesFilter& f);
 // The condition (without WHERE) and its values.
 TSalesQuery SalesWhere(const TSalesFilter& f);

@@ -547,7 +547,16 @@ void TFfaktury::SearchChanged() {
     if (key == 4) return ApplySearch();
     const QString field = SalesLocateField(key);
     if (field.isEmpty()) return;
-    const int row = Model->Locate(field, text, 5000);
+    // The rows read first; beyond them the first match in the list's order is found by the
+    // database, the rows before it counted and the page from it read by a seek on the order,
+    // where the pages down to it were read one by one (and a match past the 5000th row was never
+    // found). The overdue list in the issue order, one statement of two merged parts, is read on
+    // page by page as before.
+    int row = Model->Locate(field, text, Model->rowCount());
+    if (row < 0 && !Model->AtEnd())
+        row = Model->Sql().startsWith("SELECT ")
+                  ? ShowFirstMatch(*Model, SalesOrderKeys(Filter()), field, text)
+                  : Model->Locate(field, text, 5000);
     if (row >= 0) SelectRow(row);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -471,6 +472,70 @@ TEST_P(SalesRegisterTest, LinesBelowADocumentAreItsOwnAndThoseMadeOverToItOnce) 
     ASSERT_TRUE(list->LocateDocument("F7"));
     EXPECT_EQ(shown(), QStringList());
     asFresh("F7");
+}
+
+// The search from the start of the field, typed key by key, puts the cursor on the first document
+// of the list's order whose field begins with the text, ignoring case, however far down it lies:
+// past the rows read and past the 5000th document, found by the database; the rows around it are
+// the list's own. A text nothing begins with leaves the cursor where it was.
+TEST_P(SalesRegisterTest, TheSearchFromTheStartFindsTheFirstMatchHoweverFarDown) {
+    {
+        Transaction tx;
+        for (int n = 1; n <= 5100; ++n)
+            ASSERT_EQ(InsertRow("faktury",
+                                {{"ID", QString("D%1").arg(n)}, {"Typ", QString("VAT")},
+                                 {"Rej", QString("FA")}, {"NrR", QString("FA/%1/2026").arg(n)},
+                                 {"Nr", n}, {"Rok", QString("2026")},
+                                 {"Mc", QString("%1").arg(1 + n % 12, 2, 10, QChar('0'))},
+                                 {"DWy", QString("2026%1%2").arg(1 + n % 12, 2, 10, QChar('0'))
+                                             .arg(1 + n % 28, 2, 10, QChar('0'))},
+                                 {"Wart", 10.0}, {"Zap", 0.0},
+                                 {"Alias", n == 4321 ? QString("ZETA") : QString("K%1").arg(n, 4, 10, QChar('0'))},
+                                 {"Anul", QString("N")}, {"Wers", 0}}),
+                      1)
+                << LastExecError.toStdString();
+        ASSERT_TRUE(tx.Commit());
+    }
+    auto list = std::make_unique<TFfaktury>();
+    list->CBok->setCurrentIndex(6);
+    list->ApplyPeriod(6);
+    struct Case {
+        int key;
+        const char* typed;
+    };
+    const Case cases[] = {{2, "zeta"}, {2, "K4"}, {2, "alfa"}, {1, "FA/4999"}, {1, "fv/5"},
+                          {2, "NIKT"}};
+    for (const Case& c : cases) {
+        const QString typed = QString::fromUtf8(c.typed);
+        list->CBidx->setCurrentIndex(c.key);
+        list->Esz->clear();
+        list->BuildFilter();
+        list->SelectRow(0);
+        const QString field = SalesLocateField(c.key);
+        // The list's own statement read to its end: the first row whose field begins with the
+        // text, and its neighbours.
+        QStringList ids;
+        int first = -1;
+        TDataSet ds;
+        ASSERT_TRUE(OpenQuery(ds, list->Model->Sql(), list->Model->Params())) << (LastExecError).toStdString();
+        for (; !ds.Eof(); ds.Next()) {
+            if (first < 0 && ds.Str(field).startsWith(typed, Qt::CaseInsensitive)) first = int(ids.size());
+            ids << ds.Str("ID");
+        }
+        for (int k = 1; k <= typed.size(); ++k) list->Esz->setText(typed.left(k));
+        if (first < 0) {
+            EXPECT_EQ(list->CurrentRow(), 0) << c.typed;
+            continue;
+        }
+        EXPECT_EQ(list->CurrentRow(), first) << c.typed;
+        EXPECT_EQ((list->CurrentId()).toStdString(), (ids[first]).toStdString()) << c.typed;
+        for (int r : {first - 1, first + 1})
+            if (r >= 0 && r < ids.size()) {
+                list->DBG->scrollTo(list->Model->index(r, 0));
+                QApplication::processEvents();
+                EXPECT_EQ(list->Model->Row(r).Str("ID").toStdString(), ids[r].toStdString()) << c.typed << " " << r;
+            }
+    }
 }
 
 // The window reads only the columns it uses: under every sort key and filter its list holds the
