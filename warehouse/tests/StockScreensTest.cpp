@@ -1853,6 +1853,40 @@ TEST_P(WarehouseScreens, ThePickerListsThePlainStatementsCardsAtEverySearch) {
     EXPECT_LE(ParsedSelectCount() - first, 2);
 }
 
+// "zmień ilość" of a goods issue's line takes a quantity above zero, as a new line does: none (or
+// one that rounds to none, which put the goods back on stock without a return) or less is refused
+// with a notice and the line and the stock stay; a quantity above zero is written with its stock.
+TEST_P(WarehouseScreens, AGoodsIssuesLineChangesOnlyToAQuantityAboveZero) {
+    TFdWZAdd f;
+    f.OpenMode = "N";
+    f.show();
+    ScriptLineEditor("2");
+    f.Picker->Esz->setText("A1");
+    f.Picker->ApplySearch();
+    f.OpenLineFromGoods();
+    ASSERT_EQ(f.Lines.size(), 1);
+    const double stock = Stan("A1", "1");
+    const struct {
+        const char* typed;
+        double quantity;  // of the line afterwards
+        bool refused;
+    } changes[] = {{"-3", 2, true}, {"0", 2, true}, {"0,0001", 2, true}, {"3", 3, false}};
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.typed);
+        TestUi().notices.clear();
+        TestUi().inputAnswers.push_back(QString(c.typed));
+        f.LinkClicked("Z", 0);
+        EXPECT_EQ(!TestUi().notices.isEmpty(), c.refused) << S(TestUi().notices.join(" | "));
+        const QList<TStockLine> stored = LoadStockLines(f.Doc.ID, "WZ");
+        ASSERT_EQ(stored.size(), 1);
+        EXPECT_DOUBLE_EQ(stored[0].il, c.quantity);
+        EXPECT_DOUBLE_EQ(f.Lines[0].il, c.quantity);
+        EXPECT_DOUBLE_EQ(Stan("A1", "1"), stock + 2 - c.quantity);
+    }
+    TestUi().Answer({mrYes});
+    f.BkonClick();
+}
+
 // A key typed in the picker's search goes to the field or to the window's shortcuts as a line
 // edit leaves it: a character, plain, shifted or from the keypad, is typed in the field and not
 // taken by a shortcut of the same key; the field's own keys (Ctrl+A selects its text) stay the
