@@ -241,6 +241,20 @@ void TGoodsPicker::RefreshStock(const QString& id) {
 }
 
 bool TGoodsPicker::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && watched == Esz) {
+        // Before each key typed, the field is asked whether it takes the key itself or leaves it
+        // to the window's shortcuts; the line edit answers by matching the key against each of the
+        // platform's standard keys (copy, paste, undo, the word moves...), at every keystroke of
+        // the search. None of them is a character key without Ctrl or Alt: such a key the field
+        // takes (when it can be typed in), as the line edit answers; every other key it is asked.
+        const auto* k = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers m = k->modifiers();
+        if (k->key() < Qt::Key_Escape && !Esz->isReadOnly() &&
+            (m == Qt::NoModifier || m == Qt::ShiftModifier || m == Qt::KeypadModifier)) {
+            event->accept();
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {

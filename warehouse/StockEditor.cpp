@@ -969,6 +969,9 @@ void TStockEditor::LinkClicked(const QString& code, int row) {
         double v = 0;
         if (!number(InputBox("Zmiana ilości", "Podaj ilość", FormatQuantity(l.il)), &v)) return;
         if (VariantRound3(v) == VariantRound3(l.il)) return;
+        // A line keeps a quantity above zero, as a new one takes: goods come back on stock by
+        // "zwrot" only.
+        if (VariantRound3(v) <= 0) return ShowNotice("Podaj ilość");
         l.il = VariantRound3(v);
         r = SaveStockLine(Doc, l);
     } else if (code == "W") {

@@ -5,6 +5,7 @@
 
 #include "core/Values.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -23,6 +24,7 @@
 #include "core/forms/SqlRowModel.h"
 #include "core/tests/KontrolTest.h"
 #include "core/tests/ScriptedUi.h"
+#include "core/tests/RepaintedRows.h"
 #include "core/tests/TestDb.h"
 #include "printing/preview/DocumentPrints.h"
 #include "warehouse/GoodsPicker.h"
@@ -1849,6 +1851,88 @@ TEST_P(WarehouseScreens, ThePickerListsThePlainStatementsCardsAtEverySearch) {
         EXPECT_EQ(ids, plain(search.text));
     }
     EXPECT_LE(ParsedSelectCount() - first, 2);
+}
+
+// "zmień ilość" of a goods issue's line takes a quantity above zero, as a new line does: none (or
+// one that rounds to none, which put the goods back on stock without a return) or less is refused
+// with a notice and the line and the stock stay; a quantity above zero is written with its stock.
+TEST_P(WarehouseScreens, AGoodsIssuesLineChangesOnlyToAQuantityAboveZero) {
+    TFdWZAdd f;
+    f.OpenMode = "N";
+    f.show();
+    ScriptLineEditor("2");
+    f.Picker->Esz->setText("A1");
+    f.Picker->ApplySearch();
+    f.OpenLineFromGoods();
+    ASSERT_EQ(f.Lines.size(), 1);
+    const double stock = Stan("A1", "1");
+    const struct {
+        const char* typed;
+        double quantity;  // of the line afterwards
+        bool refused;
+    } changes[] = {{"-3", 2, true}, {"0", 2, true}, {"0,0001", 2, true}, {"3", 3, false}};
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.typed);
+        TestUi().notices.clear();
+        TestUi().inputAnswers.push_back(QString(c.typed));
+        f.LinkClicked("Z", 0);
+        EXPECT_EQ(!TestUi().notices.isEmpty(), c.refused) << S(TestUi().notices.join(" | "));
+        const QList<TStockLine> stored = LoadStockLines(f.Doc.ID, "WZ");
+        ASSERT_EQ(stored.size(), 1);
+        EXPECT_DOUBLE_EQ(stored[0].il, c.quantity);
+        EXPECT_DOUBLE_EQ(f.Lines[0].il, c.quantity);
+        EXPECT_DOUBLE_EQ(Stan("A1", "1"), stock + 2 - c.quantity);
+    }
+    TestUi().Answer({mrYes});
+    f.BkonClick();
+}
+
+// A key typed in the picker's search goes to the field or to the window's shortcuts as a line
+// edit leaves it: a character, plain, shifted or from the keypad, is typed in the field and not
+// taken by a shortcut of the same key; the field's own keys (Ctrl+A selects its text) stay the
+// field's; a key the field has no use for (F7, Alt with a letter) is the
+// window's shortcut; a field that cannot be typed in leaves even a character to the window.
+TEST_P(WarehouseScreens, TheSearchTakesItsCharactersAndLeavesTheWindowItsShortcuts) {
+    if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
+    TGoodsPicker picker;
+    picker.resize(500, 400);
+    picker.show();
+    picker.activateWindow();
+    ASSERT_TRUE(test::WaitFor([&] { return picker.isActiveWindow(); }));
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char* text;
+        bool readOnly;
+        const char* typed;  // the field's text after the key, typed after "x"
+        bool shortcut;      // the window's shortcut of the key triggered
+    } keys[] = {
+        {Qt::Key_A, Qt::NoModifier, "a", false, "xa", false},
+        {Qt::Key_B, Qt::ShiftModifier, "B", false, "xB", false},
+        {Qt::Key_5, Qt::KeypadModifier, "5", false, "x5", false},
+        {Qt::Key_Space, Qt::NoModifier, " ", false, "x ", false},
+        {Qt::Key_A, Qt::ControlModifier, "\x01", false, "x", false},
+        {Qt::Key_F7, Qt::NoModifier, "", false, "x", true},
+        {Qt::Key_X, Qt::AltModifier, "x", false, "x", true},
+        {Qt::Key_A, Qt::NoModifier, "a", true, "x", true},
+    };
+    for (const auto& k : keys) {
+        SCOPED_TRACE(QKeySequence(k.modifiers | Qt::Key(k.key)).toString().toStdString() +
+                     (k.readOnly ? " read-only" : ""));
+        QAction action(&picker);
+        action.setShortcut(QKeySequence(k.modifiers | Qt::Key(k.key)));
+        picker.addAction(&action);
+        int triggered = 0;
+        QObject::connect(&action, &QAction::triggered, [&] { ++triggered; });
+        picker.Esz->setReadOnly(k.readOnly);
+        picker.Esz->setText("x");
+        picker.Esz->setFocus();
+        QKeyEvent press(QEvent::KeyPress, k.key, k.modifiers, QString::fromUtf8(k.text));
+        QApplication::sendEvent(picker.Esz, &press);
+        EXPECT_EQ(picker.Esz->text(), k.typed);
+        EXPECT_EQ(triggered, k.shortcut ? 1 : 0);
+        picker.removeAction(&action);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, WarehouseScreens, test::AllEngines(),
