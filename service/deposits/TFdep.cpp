@@ -22,6 +22,7 @@
 #include "core/Ui.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
+#include "core/forms/SqlRowModel.h"
 #include "printing/builders/TransportPrints.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
@@ -231,8 +232,7 @@ void TFdep::SearchTyped(const QString& text) {
     Esz->setPalette(pal);
     const int tab = TabSZ->currentIndex();
     if (tab == 0) {
-        const int row = Model->Locate("iz", text.trimmed());
-        if (row >= 0 && Model->Row(row).Str("iz") == text.trimmed()) SelectRow(row);
+        if (const int row = RowOfNumber(text.trimmed()); row >= 0) SelectRow(row);
         return;
     }
     if (CBosz->currentIndex() == 0) {
@@ -241,6 +241,28 @@ void TFdep::SearchTyped(const QString& text) {
         return;
     }
     Refresh();
+}
+
+int TFdep::RowOfNumber(const QString& typed) {
+    bool number = false;
+    const qint64 nr = typed.toLongLong(&number);
+    if (!number || QString::number(nr) != typed || Model->Sql().isEmpty()) return -1;
+    // Among the rows read (up to the first left unread); else the item sought by its number and
+    // shown with the page from it on, the rows before it counted, not read: a far item's number
+    // reads no page of the register before it.
+    const int read = Model->LocateIf([&typed](const TSqlRow& r) { return r.Str("iz") == typed; }, Model->rowCount());
+    if (read >= 0) return read;
+    const TOrderedList list = OrderedListOf(Model->Sql(), Model->Params());
+    QVariantList params = list.params;
+    params << nr;
+    const QString first = PagedSelect("SELECT " + list.idField + " " + list.from + " AND " + list.orderField +
+                                          " = ? ORDER BY " + list.idField,
+                                      DialectOfTag(Model->Tag), 0, 1, params);
+    TDataSet ds(Model->Tag);
+    if (!OpenQuery(ds, first, params) || ds.Eof()) return -1;
+    const QString id = ds.Field(0).toString();
+    ds.Close();
+    return ShowOrderedRow(*Model, list, nr, id);
 }
 
 void TFdep::ShowDetails() {

@@ -314,6 +314,60 @@ TEST_P(DepositScreens, TheCaptionCountsTheItemsAndSumsOnlyARegisterNoLongerThanI
     }
 }
 
+// A number typed on the tab "Nr" moves the cursor to the register's item of that number, as far
+// down as it lies, at its place in the register: however far it lies, the key runs as many
+// statements; a number the register holds no item of (returned, deleted, none, or typed with
+// signs or zeros of its own) reads no more of the register and leaves the cursor where it stood.
+TEST_P(DepositScreens, TheNumberTabFindsAnItemAsFarAsItLiesAndReadsNoMoreForANumberNotHeld) {
+    // Items 1 to 200, every tenth from the fifth returned, the 150th deleted.
+    const auto inView = [](int n) { return n % 10 != 5 && n != 150; };
+    {
+        Transaction tx;
+        for (int n = 1; n <= 200; ++n)
+            ASSERT_EQ(InsertRow("ewid", {{"IDe", QString("D%1").arg(n, 4, 10, QChar('0'))},
+                                         {"Ro", QString("dep")}, {"iz", n},
+                                         {"Kier", QString(n % 10 == 5 ? "2" : "1")},
+                                         {"Data", QString("20241001")}, {"Okaz", QString("Opony %1").arg(n)},
+                                         {"Alias", QString("KOWAL")},
+                                         {"Anul", QString(n == 150 ? "T" : "N")}, {"Wers", 0}}),
+                      1);
+        ASSERT_TRUE(tx.Commit());
+    }
+    struct Case {
+        QString typed;
+        int number;  // the item the cursor goes to, 0 none
+    };
+    const QList<Case> cases = {{"7", 7},     {"67", 67},    {"167", 167}, {" 167 ", 167}, {"15", 0},
+                               {"150", 0},   {"0167", 0},   {"+167", 0},  {"abc", 0},     {"999", 0}};
+    QMap<int, qsizetype> statementsOfNumber;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(S(c.typed));
+        TFdep list;
+        list.Model->PageSize = 20;
+        list.Model->FarPageSize = 10;
+        list.show();
+        list.TabSZ->setCurrentIndex(0);
+        list.SelectRow(0);
+        ASSERT_EQ(list.CurrentRow(), 0);
+        const int read = list.Model->rowCount();
+        RecordStatements(true);
+        list.Esz->setText(c.typed);
+        RecordStatements(false);
+        if (c.number == 0) {
+            EXPECT_EQ(list.CurrentRow(), 0);
+            EXPECT_EQ(list.Model->rowCount(), read);
+            continue;
+        }
+        int before = 0;
+        for (int n = 1; n < c.number; ++n) before += inView(n) ? 1 : 0;
+        EXPECT_EQ(list.CurrentRow(), before);
+        EXPECT_EQ(S(list.CurrentId()), S(QString("D%1").arg(c.number, 4, 10, QChar('0'))));
+        statementsOfNumber[c.number] = RecordedStatements().size();
+    }
+    // Items 67 and 167 both lie past the first page, 167 some hundred items further.
+    EXPECT_EQ(statementsOfNumber.value(167), statementsOfNumber.value(67));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, DepositScreens, test::AllEngines(), test::EngineNamer());
 
 }  // namespace
