@@ -13,6 +13,7 @@
 #endif
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
 #include <QSqlError>
@@ -229,18 +230,23 @@ BENCHMARK(BM_BareDepositRegisterOpen)->Unit(benchmark::kMillisecond)->UseRealTim
 // A key typed on the tab "Przedmiot" in the mode that filters anywhere in the item: the keys of a
 // text one after another, or the last keys of texts some thousand and some hundred items hold;
 // and on the tab "Nr" the keys of a far item's number (three quarters down the register, in
-// deposit, its number's beginnings too), the cursor moved to the item of the number typed so far,
-// each round typed into the register as it opens on that tab.
+// deposit, its number's beginnings too), the cursor moved to the item of the number typed so far;
+// and on the tab "Klient" searched from the start of the field the keys of a far client's short
+// name (about half down the register's order), the cursor moved to the first item of a
+// client beginning with the text; each round of those typed into the register as it opens on the
+// tab.
 const QString kDepositTyped = "zimowe 17";
-const char* const kDepositCases[] = {"item", "rare item", "number"};
-constexpr int kNumberCase = 2;
+const char* const kDepositCases[] = {"item", "rare item", "number", "client from the start"};
+constexpr int kNumberCase = 2, kClientCase = 3;
 
 QString FarDepositNumber() { return QString::number(Firm().Items() * 3 / 4 + 2); }
 
-// The register as it opens on the tab "Nr", untimed: the search box empty, the cursor on the first
-// row, the first page read anew (no far row read before kept).
-void DepositNumberTabAsOpened(TFdep* w) {
-    w->TabSZ->setCurrentIndex(0);
+// The register as it opens on the tab of the number or the client's search from the start,
+// untimed: the search box empty, the cursor on the first row, the first page read anew (no far
+// row read before kept).
+void DepositTabAsOpened(TFdep* w, int typedCase) {
+    w->TabSZ->setCurrentIndex(typedCase == kNumberCase ? 0 : 3);
+    w->CBosz->setCurrentIndex(0);
     w->Esz->clear();
     w->SelectRow(0);
     w->Refresh();
@@ -251,7 +257,9 @@ QList<std::function<void()>> DepositKeys(TFdep* w, int typedCase = 0) {
     QStringList texts;
     if (typedCase == 1) texts = {"zimowe 17", "zimowe 171"};
     else {
-        const QString typed = typedCase == kNumberCase ? FarDepositNumber() : kDepositTyped;
+        const QString typed = typedCase == kNumberCase   ? FarDepositNumber()
+                              : typedCase == kClientCase ? QString("KL2250")
+                                                         : kDepositTyped;
         for (int at = 1; at <= typed.size(); ++at) texts << typed.left(at);
     }
     QList<std::function<void()>> keys;
@@ -259,9 +267,12 @@ QList<std::function<void()>> DepositKeys(TFdep* w, int typedCase = 0) {
     return keys;
 }
 
+// Whether each round of the case's keys is typed into the register as it opens.
+bool TypedIntoTheOpenedRegister(int typedCase) { return typedCase == kNumberCase || typedCase == kClientCase; }
+
 // The tab of the case, as the register opens on it.
 void DepositCaseTab(TFdep* w, int typedCase) {
-    if (typedCase == kNumberCase) DepositNumberTabAsOpened(w);
+    if (TypedIntoTheOpenedRegister(typedCase)) DepositTabAsOpened(w, typedCase);
     else w->TabSZ->setCurrentIndex(1);
 }
 
@@ -272,9 +283,9 @@ void BM_ClickDepositKeystroke(benchmark::State& st) {
     const QList<std::function<void()>> keys = DepositKeys(w, typedCase);
     int at = 0;
     for (auto _ : st) {
-        if (typedCase == kNumberCase && at == 0) {
+        if (TypedIntoTheOpenedRegister(typedCase) && at == 0) {
             st.PauseTiming();
-            DepositNumberTabAsOpened(w);
+            DepositTabAsOpened(w, typedCase);
             st.ResumeTiming();
         }
         CALLGRIND_TOGGLE_COLLECT;  // under callgrind --collect-atstart=no: the keystroke alone
@@ -288,7 +299,7 @@ void BM_ClickDepositKeystroke(benchmark::State& st) {
     w->TabSZ->setCurrentIndex(4);
     st.SetLabel(kDepositCases[st.range(0)]);
 }
-BENCHMARK(BM_ClickDepositKeystroke)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(KeysOfTheRun);
+BENCHMARK(BM_ClickDepositKeystroke)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(KeysOfTheRun);
 
 void BM_BareDepositKeystroke(benchmark::State& st) {
     TFdep* w = DepositRegister();
@@ -299,7 +310,7 @@ void BM_BareDepositKeystroke(benchmark::State& st) {
     bench::RunBareClicks(st, recorded);
     st.SetLabel(kDepositCases[st.range(0)]);
 }
-BENCHMARK(BM_BareDepositKeystroke)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareDepositKeystroke)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- Saves (F12), commits included
 
