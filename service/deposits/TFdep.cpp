@@ -236,8 +236,7 @@ void TFdep::SearchTyped(const QString& text) {
         return;
     }
     if (CBosz->currentIndex() == 0) {
-        const int row = Model->Locate(DepositTabColumn(tab), text);
-        if (row >= 0) SelectRow(row);
+        if (const int row = RowStartingWith(DepositTabColumn(tab), text); row >= 0) SelectRow(row);
         return;
     }
     Refresh();
@@ -263,6 +262,15 @@ int TFdep::RowOfNumber(const QString& typed) {
     const QString id = ds.Field(0).toString();
     ds.Close();
     return ShowOrderedRow(*Model, list, nr, id);
+}
+
+int TFdep::RowStartingWith(const QString& column, const QString& text) {
+    if (text.isEmpty() || Model->Sql().isEmpty()) return Model->Locate(column, text);
+    // Among the rows read (up to the first left unread); else the first such row of the
+    // register's order sought in the column's index and shown with the page from it, the rows
+    // before it counted, not read.
+    if (const int read = Model->Locate(column, text, Model->rowCount()); read >= 0 || Model->AtEnd()) return read;
+    return ShowFirstRowStartingWith(*Model, OrderedListOf(Model->Sql(), Model->Params()), text);
 }
 
 void TFdep::ShowDetails() {
