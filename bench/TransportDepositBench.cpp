@@ -2,7 +2,7 @@
 // shrinks it): 100,000 transport orders among the year's 200,000 `dok` documents and 100,000
 // deposit items. What the user waits for, by the wall clock, commits included: the transport
 // order list opened and a keystroke in its number and cargo searches, the deposit register
-// opened and a keystroke in its item search, and the save of a new order and of a new deposit
+// opened and a keystroke in its item and number searches, and the save of a new order and of a new deposit
 // item; each beside the statements the click ran, recorded from it and prepared once on the same
 // connection.
 #include <benchmark/benchmark.h>
@@ -13,6 +13,7 @@
 #endif
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
 #include <QSqlError>
@@ -87,6 +88,7 @@ class ServiceFirm {
         });
     }
     int Orders() const { return orders_; }
+    int Items() const { return items_; }
 
   private:
     bench::BenchScale scale_;
@@ -226,26 +228,66 @@ void BM_BareDepositRegisterOpen(benchmark::State& st) {
 BENCHMARK(BM_BareDepositRegisterOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A key typed on the tab "Przedmiot" in the mode that filters anywhere in the item: the keys of a
-// text one after another, or the last keys of texts some thousand and some hundred items hold.
+// text one after another, or the last keys of texts some thousand and some hundred items hold;
+// and on the tab "Nr" the keys of a far item's number (three quarters down the register, in
+// deposit, its number's beginnings too), the cursor moved to the item of the number typed so far;
+// and on the tab "Klient" searched from the start of the field the keys of a far client's short
+// name (about half down the register's order), the cursor moved to the first item of a
+// client beginning with the text; each round of those typed into the register as it opens on the
+// tab.
 const QString kDepositTyped = "zimowe 17";
-const char* const kDepositCases[] = {"item", "rare item"};
+const char* const kDepositCases[] = {"item", "rare item", "number", "client from the start"};
+constexpr int kNumberCase = 2, kClientCase = 3;
+
+QString FarDepositNumber() { return QString::number(Firm().Items() * 3 / 4 + 2); }
+
+// The register as it opens on the tab of the number or the client's search from the start,
+// untimed: the search box empty, the cursor on the first row, the first page read anew (no far
+// row read before kept).
+void DepositTabAsOpened(TFdep* w, int typedCase) {
+    w->TabSZ->setCurrentIndex(typedCase == kNumberCase ? 0 : 3);
+    w->CBosz->setCurrentIndex(0);
+    w->Esz->clear();
+    w->SelectRow(0);
+    w->Refresh();
+    Paint(w);
+}
 
 QList<std::function<void()>> DepositKeys(TFdep* w, int typedCase = 0) {
     QStringList texts;
     if (typedCase == 1) texts = {"zimowe 17", "zimowe 171"};
-    else
-        for (int at = 1; at <= kDepositTyped.size(); ++at) texts << kDepositTyped.left(at);
+    else {
+        const QString typed = typedCase == kNumberCase   ? FarDepositNumber()
+                              : typedCase == kClientCase ? QString("KL2250")
+                                                         : kDepositTyped;
+        for (int at = 1; at <= typed.size(); ++at) texts << typed.left(at);
+    }
     QList<std::function<void()>> keys;
     for (const QString& text : texts) keys << [w, text] { w->Esz->setText(text); };
     return keys;
 }
 
+// Whether each round of the case's keys is typed into the register as it opens.
+bool TypedIntoTheOpenedRegister(int typedCase) { return typedCase == kNumberCase || typedCase == kClientCase; }
+
+// The tab of the case, as the register opens on it.
+void DepositCaseTab(TFdep* w, int typedCase) {
+    if (TypedIntoTheOpenedRegister(typedCase)) DepositTabAsOpened(w, typedCase);
+    else w->TabSZ->setCurrentIndex(1);
+}
+
 void BM_ClickDepositKeystroke(benchmark::State& st) {
     TFdep* w = DepositRegister();
-    w->TabSZ->setCurrentIndex(1);
-    const QList<std::function<void()>> keys = DepositKeys(w, int(st.range(0)));
+    const int typedCase = int(st.range(0));
+    DepositCaseTab(w, typedCase);
+    const QList<std::function<void()>> keys = DepositKeys(w, typedCase);
     int at = 0;
     for (auto _ : st) {
+        if (TypedIntoTheOpenedRegister(typedCase) && at == 0) {
+            st.PauseTiming();
+            DepositTabAsOpened(w, typedCase);
+            st.ResumeTiming();
+        }
         CALLGRIND_TOGGLE_COLLECT;  // under callgrind --collect-atstart=no: the keystroke alone
         keys[at]();
         Paint(w);
@@ -257,18 +299,18 @@ void BM_ClickDepositKeystroke(benchmark::State& st) {
     w->TabSZ->setCurrentIndex(4);
     st.SetLabel(kDepositCases[st.range(0)]);
 }
-BENCHMARK(BM_ClickDepositKeystroke)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(KeysOfTheRun);
+BENCHMARK(BM_ClickDepositKeystroke)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(KeysOfTheRun);
 
 void BM_BareDepositKeystroke(benchmark::State& st) {
     TFdep* w = DepositRegister();
-    w->TabSZ->setCurrentIndex(1);
+    DepositCaseTab(w, int(st.range(0)));
     const auto recorded = bench::StatementsOfClicks(w, DepositKeys(w, int(st.range(0))));
     w->Esz->clear();
     w->TabSZ->setCurrentIndex(4);
     bench::RunBareClicks(st, recorded);
     st.SetLabel(kDepositCases[st.range(0)]);
 }
-BENCHMARK(BM_BareDepositKeystroke)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareDepositKeystroke)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- Saves (F12), commits included
 

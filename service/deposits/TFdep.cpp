@@ -22,6 +22,7 @@
 #include "core/Ui.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
+#include "core/forms/SqlRowModel.h"
 #include "printing/builders/TransportPrints.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
@@ -231,16 +232,45 @@ void TFdep::SearchTyped(const QString& text) {
     Esz->setPalette(pal);
     const int tab = TabSZ->currentIndex();
     if (tab == 0) {
-        const int row = Model->Locate("iz", text.trimmed());
-        if (row >= 0 && Model->Row(row).Str("iz") == text.trimmed()) SelectRow(row);
+        if (const int row = RowOfNumber(text.trimmed()); row >= 0) SelectRow(row);
         return;
     }
     if (CBosz->currentIndex() == 0) {
-        const int row = Model->Locate(DepositTabColumn(tab), text);
-        if (row >= 0) SelectRow(row);
+        if (const int row = RowStartingWith(DepositTabColumn(tab), text); row >= 0) SelectRow(row);
         return;
     }
     Refresh();
+}
+
+int TFdep::RowOfNumber(const QString& typed) {
+    bool number = false;
+    const qint64 nr = typed.toLongLong(&number);
+    if (!number || QString::number(nr) != typed || Model->Sql().isEmpty()) return -1;
+    // Among the rows read (up to the first left unread); else the item sought by its number and
+    // shown with the page from it on, the rows before it counted, not read: a far item's number
+    // reads no page of the register before it.
+    const int read = Model->LocateIf([&typed](const TSqlRow& r) { return r.Str("iz") == typed; }, Model->rowCount());
+    if (read >= 0) return read;
+    const TOrderedList list = OrderedListOf(Model->Sql(), Model->Params());
+    QVariantList params = list.params;
+    params << nr;
+    const QString first = PagedSelect("SELECT " + list.idField + " " + list.from + " AND " + list.orderField +
+                                          " = ? ORDER BY " + list.idField,
+                                      DialectOfTag(Model->Tag), 0, 1, params);
+    TDataSet ds(Model->Tag);
+    if (!OpenQuery(ds, first, params) || ds.Eof()) return -1;
+    const QString id = ds.Field(0).toString();
+    ds.Close();
+    return ShowOrderedRow(*Model, list, nr, id);
+}
+
+int TFdep::RowStartingWith(const QString& column, const QString& text) {
+    if (text.isEmpty() || Model->Sql().isEmpty()) return Model->Locate(column, text);
+    // Among the rows read (up to the first left unread); else the first such row of the
+    // register's order sought in the column's index and shown with the page from it, the rows
+    // before it counted, not read.
+    if (const int read = Model->Locate(column, text, Model->rowCount()); read >= 0 || Model->AtEnd()) return read;
+    return ShowFirstRowStartingWith(*Model, OrderedListOf(Model->Sql(), Model->Params()), text);
 }
 
 void TFdep::ShowDetails() {

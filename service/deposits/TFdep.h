@@ -54,6 +54,11 @@ class TFdep : public TListWindow {
 
   private:
     void SearchTyped(const QString& text);
+    // The row of the item with the number typed (as the number reads, without signs or zeros
+    // of its own), the first such by its key; -1 when the register holds none.
+    int RowOfNumber(const QString& typed);
+    // The first row whose column begins with the text, ignoring case; -1 when none does.
+    int RowStartingWith(const QString& column, const QString& text);
 };
 
 }  // namespace trovela

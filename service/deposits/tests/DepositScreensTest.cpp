@@ -65,6 +65,48 @@ class DepositScreens : public test::EngineTest {
         Settings().Clear();
         EngineTest::TearDown();
     }
+    // Items 1 to 200 of clients KL001 to KL200, every tenth from the fifth returned, the 150th
+    // deleted: those in the register's default view.
+    static bool InView(int n) { return n % 10 != 5 && n != 150; }
+    static QString ItemId(int n) { return QString("D%1").arg(n, 4, 10, QChar('0')); }
+    void AddNumberedItems() {
+        Transaction tx;
+        for (int n = 1; n <= 200; ++n)
+            ASSERT_EQ(InsertRow("ewid", {{"IDe", ItemId(n)}, {"Ro", QString("dep")}, {"iz", n},
+                                         {"Kier", QString(n % 10 == 5 ? "2" : "1")},
+                                         {"Data", QString("20241001")}, {"Okaz", QString("Opony %1").arg(n)},
+                                         {"Alias", QString("KL%1").arg(n, 3, 10, QChar('0'))},
+                                         {"Anul", QString(n == 150 ? "T" : "N")}, {"Wers", 0}}),
+                      1);
+        ASSERT_TRUE(tx.Commit());
+    }
+    // A text typed on the tab into the register as it opens there, pages of 20 rows: the cursor
+    // goes to the item (0 none) at its place in the default view, or stays on the first row with
+    // no more of the register read. Answers the statements of the key.
+    qsizetype ExpectTypedFinds(int tab, const QString& typed, int item) {
+        TFdep list;
+        list.Model->PageSize = 20;
+        list.Model->FarPageSize = 10;
+        list.show();
+        list.TabSZ->setCurrentIndex(tab);
+        list.CBosz->setCurrentIndex(0);
+        list.SelectRow(0);
+        EXPECT_EQ(list.CurrentRow(), 0);
+        const int read = list.Model->rowCount();
+        RecordStatements(true);
+        list.Esz->setText(typed);
+        RecordStatements(false);
+        if (item == 0) {
+            EXPECT_EQ(list.CurrentRow(), 0);
+            EXPECT_EQ(list.Model->rowCount(), read);
+        } else {
+            int before = 0;
+            for (int n = 1; n < item; ++n) before += InView(n) ? 1 : 0;
+            EXPECT_EQ(list.CurrentRow(), before);
+            EXPECT_EQ(S(list.CurrentId()), S(ItemId(item)));
+        }
+        return RecordedStatements().size();
+    }
     QVariant Col(const QString& column, const QString& ide) {
         return QueryValue("SELECT " + column + " FROM " + Tab("ewid") + " WHERE IDe = ?", {ide});
     }
@@ -311,6 +353,40 @@ TEST_P(DepositScreens, TheCaptionCountsTheItemsAndSumsOnlyARegisterNoLongerThanI
         bool summed = false;
         for (const TRecordedStatement& st : RecordedStatements()) summed = summed || st.sql.contains("SUM(");
         EXPECT_EQ(summed, c.summed);
+    }
+}
+
+// A number typed on the tab "Nr" moves the cursor to the register's item of that number, as far
+// down as it lies, at its place in the register: however far it lies, the key runs as many
+// statements; a number the register holds no item of (returned, deleted, none, or typed with
+// signs or zeros of its own) reads no more of the register and leaves the cursor where it stood.
+TEST_P(DepositScreens, TheNumberTabFindsAnItemAsFarAsItLiesAndReadsNoMoreForANumberNotHeld) {
+    AddNumberedItems();
+    if (HasFatalFailure()) return;
+    const QList<std::pair<QString, int>> cases = {{"7", 7},   {"67", 67},   {"167", 167}, {" 167 ", 167},
+                                                  {"15", 0},  {"150", 0},   {"0167", 0},  {"+167", 0},
+                                                  {"abc", 0}, {"999", 0}};
+    QMap<int, qsizetype> statementsOfItem;
+    for (const auto& [typed, item] : cases) {
+        SCOPED_TRACE(S(typed));
+        statementsOfItem[item] = ExpectTypedFinds(0, typed, item);
+    }
+    // Items 67 and 167 both lie past the first page, 167 a hundred items further.
+    EXPECT_EQ(statementsOfItem.value(167), statementsOfItem.value(67));
+}
+
+// A text typed on the tab "Klient" searched from the start of the field moves the cursor to the
+// first item whose client begins with it, ignoring case, as far down as it lies; a text no client
+// begins with (typed wildcards are letters) reads no more of the register and leaves the cursor
+// where it stood.
+TEST_P(DepositScreens, TheSearchFromTheStartFindsAFarItemAndReadsNoMoreForATextNoItemBeginsWith) {
+    AddNumberedItems();
+    if (HasFatalFailure()) return;
+    const QList<std::pair<QString, int>> cases = {{"kl007", 7}, {"KL16", 160}, {"kl15", 151},
+                                                  {"KL9", 0},   {"KL%", 0},    {"x", 0}};
+    for (const auto& [typed, item] : cases) {
+        SCOPED_TRACE(S(typed));
+        ExpectTypedFinds(3, typed, item);
     }
 }
 
