@@ -567,7 +567,9 @@ TFInw::TFInw(QWidget* parent) : TListWindow(parent) {
     connect(CBgr, &QComboBox::activated, this, [this] { LoadLines(); });
     connect(CBpok, &QCheckBox::clicked, this, [this] { LoadLines(); });
     connect(EszL, &QLineEdit::textEdited, this, [this](const QString& t) {
-        EszL->setStyleSheet(t.isEmpty() ? QString() : QString("background: rgb(204, 255, 204)"));
+        // The box's colour set when it changes (a style sheet set again polishes the box anew).
+        const QString sheet = t.isEmpty() ? QString() : QString("background: rgb(204, 255, 204)");
+        if (EszL->styleSheet() != sheet) EszL->setStyleSheet(sheet);
         if (CBidx->currentIndex() == 2) return LoadLines();
         if (t.isEmpty()) return;
         if (CBidx->currentIndex() == 0) {

@@ -246,6 +246,51 @@ TEST_P(StocktakingIdlePositions, AFarCodeTypedAfterIdleCountsAtMostAStepOfTheLin
 INSTANTIATE_TEST_SUITE_P(Engines, StocktakingIdlePositions, ::testing::Values(test::Engine::SQLite),
                          test::EngineNamer());
 
+// The lines' search box is green while it holds a text and plain once emptied, its style set only
+// when that changes: a key that leaves it green polishes it no more (each polish is a pass over
+// the box's style rules), as a key that keeps its colour changes nothing of its look.
+class StocktakingSearchBox : public StocktakingScreens {};
+
+TEST_P(StocktakingSearchBox, TheBoxIsGreenWhileItHoldsATextAndItsStyleIsSetOnlyWhenThatChanges) {
+    struct StyleChanges : QObject {
+        int n = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::StyleChange) ++n;
+            return false;
+        }
+    } changes;
+    TFInw f;
+    f.show();
+    f.EszL->installEventFilter(&changes);
+    const auto type = [&](int key, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(f.EszL, &press);
+    };
+    const QString green = "background: rgb(204, 255, 204)";
+    // The key, the box's style after it, and whether it changed the box's style.
+    const struct {
+        int key;
+        const char* text;
+        QString sheet;
+        bool changed;
+    } keys[] = {{0, "K", green, true},
+                {0, "1", green, false},
+                {0, "2", green, false},
+                {Qt::Key_Backspace, "", green, false},
+                {Qt::Key_Backspace, "", green, false},
+                {Qt::Key_Backspace, "", QString(), true},
+                {0, "a", green, true}};
+    for (const auto& k : keys) {
+        changes.n = 0;
+        type(k.key, k.text);
+        EXPECT_EQ(S(f.EszL->styleSheet()), S(k.sheet)) << S(f.EszL->text());
+        EXPECT_EQ(changes.n > 0, k.changed) << S(f.EszL->text()) << " " << changes.n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, StocktakingSearchBox, ::testing::Values(test::Engine::SQLite),
+                         test::EngineNamer());
+
 // The list of stocktakings, its headers looked up by the lines' DoID: the rows and their order
 // those of the plain statement (ID = DoID), whatever lines lie between the headers, a line of no
 // header, one without DoID and a cancelled header among them.
