@@ -4,8 +4,9 @@
 // firm, 600,000 in all), the three past quarters closed and counted, the last one being counted.
 // Each click is timed from the event to the painted window: the opening (and the run's first, the
 // window made too), the cursor one stocktaking down (its lines read), a change of the lines' tab
-// and of their order, and a goods code typed key by key in the lines' search; each beside the
-// statements it ran, bare.
+// and of their order, and a goods code typed key by key in the lines' search (and its first key
+// sought beyond the lines read, with no position of their order known, and after idle); each
+// beside the statements it ran, bare.
 #include <benchmark/benchmark.h>
 
 #include <QComboBox>
@@ -15,10 +16,16 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 #include "bench/FirmData.h"
 #include "bench/ListClicks.h"
@@ -220,6 +227,80 @@ void BM_BareStocktakingListKeystroke(benchmark::State& st) {
     bench::RunBareTypedKeys(st, w, w->EszL, TypedCode(w), [w] { EmptySearch(w); });
 }
 BENCHMARK(BM_BareStocktakingListKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A code's first key found beyond the lines read, in a session that knows no position of the
+// lines' code order yet (the first search of the session, or the first after another station's
+// commit): the box holds the code but its last letter (typed untimed, nothing sought), the kept
+// positions forgotten, and the last letter moves the cursor to the line three quarters down, the
+// lines before it counted. After idle: the same key when the lines were read anew with the box as
+// it is and the window left idle for a moment (untimed), as the user moves to a stocktaking and
+// types. The idle work of the untimed steps is over before the key. Under callgrind with
+// --collect-atstart=no only the keys are counted.
+// The window left idle: past the wait the screen lets pass before its idle work, which then runs
+// to its end.
+void LeaveIdle() {
+    QThread::msleep(150);
+    bench::SettleIdleWork();
+}
+void FreshLines(TFInw* w, const QString& before, bool idle) {
+    EmptySearch(w);
+    LeaveIdle();
+    ForgetOrderedPositions();
+    if (idle) {
+        EmptySearch(w);
+        LeaveIdle();
+    }
+    w->EszL->setText(before);
+}
+
+void ClickFirstKey(benchmark::State& st, bool idle) {
+    TFInw* w = OnClosed();
+    EmptySearch(w);
+    const QString code = TypedCode(w);
+    bench::TStatementCount count;
+    for (auto _ : st) {
+        count.Pause();
+        FreshLines(w, code.chopped(1), idle);
+        count.Resume();
+        QElapsedTimer click;
+        click.start();
+        CALLGRIND_TOGGLE_COLLECT;
+        bench::TypeKey(w->EszL, code.right(1));
+        bench::ProcessAndPaint(w);
+        CALLGRIND_TOGGLE_COLLECT;
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        if (!CodeOf(w).startsWith(code, Qt::CaseInsensitive)) {
+            st.SkipWithError("the cursor did not follow the typed text");
+            break;
+        }
+    }
+    count.Report(st);
+    st.counters["row"] = w->DBGp->currentIndex().row();
+    EmptySearch(w);
+}
+
+void BareFirstKey(benchmark::State& st, bool idle) {
+    TFInw* w = OnClosed();
+    EmptySearch(w);
+    const QString code = TypedCode(w);
+    FreshLines(w, code.chopped(1), idle);
+    const auto recorded =
+        bench::StatementsOfClicks(w, {[w, key = code.right(1)] { bench::TypeKey(w->EszL, key); }});
+    EmptySearch(w);
+    bench::RunBareClicks(st, recorded);
+}
+
+void BM_ClickStocktakingListFirstKey(benchmark::State& st) { ClickFirstKey(st, false); }
+BENCHMARK(BM_ClickStocktakingListFirstKey)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_BareStocktakingListFirstKey(benchmark::State& st) { BareFirstKey(st, false); }
+BENCHMARK(BM_BareStocktakingListFirstKey)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ClickStocktakingListFirstKeyAfterIdle(benchmark::State& st) { ClickFirstKey(st, true); }
+BENCHMARK(BM_ClickStocktakingListFirstKeyAfterIdle)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_BareStocktakingListFirstKeyAfterIdle(benchmark::State& st) { BareFirstKey(st, true); }
+BENCHMARK(BM_BareStocktakingListFirstKeyAfterIdle)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace trovela

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@
 #include <QStandardItemModel>
 #include <QTabBar>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QRegularExpression>
 #include <cmath>
@@ -553,13 +555,21 @@ TFInw::TFInw(QWidget* parent) : TListWindow(parent) {
     lower->addLayout(side, 1);
     Body->addLayout(lower, 1);
 
+    // The positions are read once the user stops on the lines (not between the moves of a key
+    // held down, nor within the click that read them).
+    positionsTimer_ = new QTimer(this);
+    positionsTimer_->setSingleShot(true);
+    positionsTimer_->setInterval(100);
+    connect(positionsTimer_, &QTimer::timeout, this, [this] { ReadPositionsWhenIdle(linesRun_); });
     connect(DBG->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { LoadLines(); });
     connect(TabC, &QTabBar::currentChanged, this, [this] { LoadLines(); });
     connect(CBidx, &QComboBox::activated, this, [this] { LoadLines(); });
     connect(CBgr, &QComboBox::activated, this, [this] { LoadLines(); });
     connect(CBpok, &QCheckBox::clicked, this, [this] { LoadLines(); });
     connect(EszL, &QLineEdit::textEdited, this, [this](const QString& t) {
-        EszL->setStyleSheet(t.isEmpty() ? QString() : QString("background: rgb(204, 255, 204)"));
+        // The box's colour set when it changes (a style sheet set again polishes the box anew).
+        const QString sheet = t.isEmpty() ? QString() : QString("background: rgb(204, 255, 204)");
+        if (EszL->styleSheet() != sheet) EszL->setStyleSheet(sheet);
         if (CBidx->currentIndex() == 2) return LoadLines();
         if (t.isEmpty()) return;
         if (CBidx->currentIndex() == 0) {
@@ -574,6 +584,20 @@ TFInw::TFInw(QWidget* parent) : TListWindow(parent) {
         if (r >= 0) DBGp->selectRow(r);
     });
     connect(DBGp, &QTableView::doubleClicked, this, [this] { LineEdit(TCountEdit::SetCounted); });
+}
+
+void TFInw::ReadPositionsWhenIdle(quint64 run) {
+    if (run != linesRun_ || !isVisible() || LinesModel->Sql().isEmpty()) return;
+    // A step at a time (a pass of a step of lines down the code order's index), as many as fit in
+    // a pass of a couple of milliseconds, the keys and paints going between.
+    constexpr qint64 passNs = 2'000'000;
+    const TOrderedList list = OrderedListOf(LinesModel->Sql(), LinesModel->Params());
+    QElapsedTimer pass;
+    pass.start();
+    bool more = false;
+    do more = PrepareOrderedPositionsPart(list, 1, LinesModel->Tag);
+    while (more && pass.nsecsElapsed() < passNs);
+    if (more) QTimer::singleShot(0, this, [this, run] { ReadPositionsWhenIdle(run); });
 }
 
 void TFInw::FormShow() {
@@ -625,6 +649,8 @@ QString TFInw::HeaderName() const {
 }
 
 void TFInw::LoadLines() {
+    ++linesRun_;
+    positionsTimer_->stop();
     const QString id = HeaderId();
     if (id.isEmpty()) {
         LinesModel->Clear();
@@ -658,6 +684,10 @@ void TFInw::LoadLines() {
         return;
     }
     LinesModel->SetQuery(sql, p);
+    // Lines beyond the first page in the code order are sought by their code far down.
+    if (CBidx->currentIndex() == 1 && !LinesModel->AtEnd() &&
+        DialectOfTag(LinesModel->Tag) == SqlDialect::SQLite)
+        positionsTimer_->start();
     // A tab whose lines fit in the first page is counted by it; a longer one by the header's kept
     // counts of the tab, or by the database under a group or name filter (or a header that keeps
     // no counts).

@@ -122,6 +122,14 @@ class TFInw : public TListWindow {
     void keyPressEvent(QKeyEvent* e) override;
 
   private:
+    // Reads the positions of the lines' code order a few steps at a time while the window is idle
+    // (SQLite keeps them, ShowOrderedRow counts from them), so that a code sought beyond the
+    // lines read counts at most a step of lines, however far down it lies. Not once the lines
+    // were read again (run) or the window was hidden.
+    void ReadPositionsWhenIdle(quint64 run);
+    QTimer* positionsTimer_ = nullptr;  // the wait after the lines' reading before the first step
+    quint64 linesRun_ = 0;              // changes with every reading of the lines
+
     bool Closed() const;
     // Shows the notice when no stocktaking is selected.
     bool NeedHeader() const;

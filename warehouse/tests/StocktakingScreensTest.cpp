@@ -12,12 +12,15 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTableView>
+#include <QThread>
+#include <QElapsedTimer>
 
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/StatementLog.h"
+#include "core/forms/SqlRowModel.h"
 #include "core/tests/KontrolTest.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/Stations.h"
@@ -152,6 +155,140 @@ TEST_P(StocktakingSearchPlan, TheLinesBeforeAFoundCodeAreCountedAndTheLinesFromI
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StocktakingSearchPlan, ::testing::Values(test::Engine::SQLite),
+                         test::EngineNamer());
+
+// The embedded database keeps the positions of a list's order (ShowOrderedRow counts from them):
+// the screen reads those of the lines' code order while it stands idle on them, so that a code
+// typed far down counts at most a step of the lines before it (the positions lie at most 1024
+// lines apart), however far down it lies, and the cursor lands where the plain statement has the
+// line, with its lines around it and "Pozycji" as before. 4000 lines, some codes twice.
+class StocktakingIdlePositions : public StocktakingScreens {};
+
+TEST_P(StocktakingIdlePositions, AFarCodeTypedAfterIdleCountsAtMostAStepOfTheLinesBeforeIt) {
+    constexpr int kLines = 4000;
+    constexpr qint64 kStep = 1024;
+    ASSERT_EQ(InsertRow("inwent", {{"ID", QString("S")}, {"DoID", QString("S")}, {"Ark", 0}, {"Poz", 0},
+                                   {"Data", QString("20250105")}, {"Mag", QString("1")}, {"Kod", QString("RO")},
+                                   {"Nazw", QString("Spis")}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    ASSERT_EQ(ExecSql("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?) INSERT INTO " +
+                          Tab("inwent") +
+                          " (ID, DoID, Ark, Poz, Data, Mag, Kod, Nazw, Ka, Sp, Wsk, Anul, Wers) SELECT "
+                          "printf('L%05d', i), 'S', i / 30 + 1, i % 30 + 1, '20250105', '1', "
+                          "printf('K%05d', CASE WHEN i % 97 = 0 THEN i - 1 ELSE i END), 'Towar', 1, 1, 'T', "
+                          "'N', 0 FROM n",
+                      {kLines - 1}),
+              1)
+        << S(LastExecError);
+    ASSERT_TRUE(RecountStocktakingLines("S")) << S(LastExecError);
+    QStringList all, allCodes;
+    {
+        TDataSet ds;
+        ASSERT_TRUE(OpenQuery(ds, "SELECT ID, Kod FROM " + Tab("inwent") +
+                                      " WHERE DoID = 'S' AND ID <> DoID AND Anul <> 'T' ORDER BY Kod, ID"));
+        for (; !ds.Eof(); ds.Next()) {
+            all << ds.Str("ID");
+            allCodes << ds.Str("Kod");
+        }
+    }
+    ASSERT_EQ(all.size(), kLines);
+    ForgetOrderedPositions();
+    TFInw f;
+    f.show();
+    f.LoadLines();
+    ASSERT_FALSE(f.LinesModel->AtEnd());
+    // Idle: the positions read to the lines' end (none left to read) within a few seconds.
+    const TOrderedList list = OrderedListOf(f.LinesModel->Sql(), f.LinesModel->Params());
+    QElapsedTimer idle;
+    idle.start();
+    bool left = true;
+    while (left && idle.elapsed() < 5000) {
+        QThread::msleep(10);
+        QApplication::processEvents();
+        left = PrepareOrderedPositionsPart(list, 0);
+    }
+    EXPECT_FALSE(left);
+    // Far down, a code of two lines, one mid-way between positions, past a step, the last, none.
+    for (const char* typed : {"K03901", "K03879", "K0250", "K01100", "K03999", "X1"}) {
+        f.EszL->clear();
+        f.LoadLines();
+        RecordStatementRuns(true);
+        for (const QChar c : QString(typed).right(2)) {
+            if (f.EszL->text().isEmpty()) f.EszL->setText(QString(typed).chopped(2));
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(f.EszL, &press);
+        }
+        const QList<TRecordedStatement> ran = RecordedStatementRuns();
+        RecordStatementRuns(false);
+        int expected = -1;
+        for (int r = 0; r < allCodes.size() && expected < 0; ++r)
+            if (allCodes[r].startsWith(typed)) expected = r;
+        const int row = f.DBGp->currentIndex().row();
+        EXPECT_EQ(S(f.STi->text()), S(QString::number(kLines))) << typed;
+        if (expected < 0) {
+            EXPECT_LE(row, 0) << typed;
+            continue;
+        }
+        ASSERT_EQ(row, expected) << typed;
+        for (int r = std::max(0, row - 3); r < std::min<int>(row + 4, f.LinesModel->rowCount()); ++r)
+            EXPECT_EQ(S(f.LinesModel->Id(r)), S(all[r])) << typed << " " << r;
+        // The lines the keys' counts of the code order passed over (each count run again; not a
+        // count of the first page's lines).
+        qint64 counted = 0;
+        for (const TRecordedStatement& r : ran)
+            if (r.sql.startsWith("SELECT COUNT(*") && r.sql.contains(Tab("inwent")) && r.sql.contains("Kod") &&
+                !r.sql.contains(" LIMIT "))
+                counted += QueryValue(r.sql, r.params).toLongLong();
+        EXPECT_LE(counted, kStep) << typed << " at " << row;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, StocktakingIdlePositions, ::testing::Values(test::Engine::SQLite),
+                         test::EngineNamer());
+
+// The lines' search box is green while it holds a text and plain once emptied, its style set only
+// when that changes: a key that leaves it green polishes it no more (each polish is a pass over
+// the box's style rules), as a key that keeps its colour changes nothing of its look.
+class StocktakingSearchBox : public StocktakingScreens {};
+
+TEST_P(StocktakingSearchBox, TheBoxIsGreenWhileItHoldsATextAndItsStyleIsSetOnlyWhenThatChanges) {
+    struct StyleChanges : QObject {
+        int n = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::StyleChange) ++n;
+            return false;
+        }
+    } changes;
+    TFInw f;
+    f.show();
+    f.EszL->installEventFilter(&changes);
+    const auto type = [&](int key, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(f.EszL, &press);
+    };
+    const QString green = "background: rgb(204, 255, 204)";
+    // The key, the box's style after it, and whether it changed the box's style.
+    const struct {
+        int key;
+        const char* text;
+        QString sheet;
+        bool changed;
+    } keys[] = {{0, "K", green, true},
+                {0, "1", green, false},
+                {0, "2", green, false},
+                {Qt::Key_Backspace, "", green, false},
+                {Qt::Key_Backspace, "", green, false},
+                {Qt::Key_Backspace, "", QString(), true},
+                {0, "a", green, true}};
+    for (const auto& k : keys) {
+        changes.n = 0;
+        type(k.key, k.text);
+        EXPECT_EQ(S(f.EszL->styleSheet()), S(k.sheet)) << S(f.EszL->text());
+        EXPECT_EQ(changes.n > 0, k.changed) << S(f.EszL->text()) << " " << changes.n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, StocktakingSearchBox, ::testing::Values(test::Engine::SQLite),
                          test::EngineNamer());
 
 // The list of stocktakings, its headers looked up by the lines' DoID: the rows and their order
