@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
@@ -765,11 +766,19 @@ void TFfaktAddKZ::DeleteSelectedPair() {
 void TFfaktAddKZ::RefreshLines() {
     QList<TPurchaseLine> lines;
     LoadCorrectionLines(DocID, lines);
-    SG->setRowCount(0);
+    // The grid shows the pairs from its top, no row current or selected; rows that show the same
+    // texts in the same colour stay as they are (their items, their paint): a pair added fills
+    // only its own two rows.
+    if (SG->selectionModel()->hasSelection() || SG->currentIndex().isValid())
+        SG->selectionModel()->clear();
+    SG->verticalScrollBar()->setValue(0);
+    SG->horizontalScrollBar()->setValue(0);
+    const int before = int(std::min(shownRows_.size(), qsizetype(SG->rowCount())));
+    SG->setRowCount(int(lines.size()));
+    shownRows_.resize(lines.size());
     for (int i = 0; i < lines.size(); ++i) {
         const TPurchaseLine& l = lines[i];
-        SG->insertRow(i);
-        const QStringList cells{
+        QStringList cells{
             QString::number((i + 2) / 2),
             (l.Kod.isEmpty() ? QString() : l.Kod + "  ") + l.Nazw.section('\n', 0, 0),
             FormatQuantity(l.il),
@@ -779,12 +788,16 @@ void TFfaktAddKZ::RefreshLines() {
             FormatAmount(RoundTo(2, RoundTo(2, l.CB) * RoundTo(3, l.il))),
             l.NVat,
             l.IDwz};
-        const QColor colour = l.Typ == "KZP" ? QColor(204, 255, 204) : QColor(255, 204, 204);
-        for (int c = 0; c < cells.size(); ++c) {
+        const bool should = l.Typ == "KZP";
+        cells << (should ? QStringLiteral("KZP") : QStringLiteral("KZM"));  // the row's colour
+        if (i < before && shownRows_[i] == cells) continue;
+        const QColor colour = should ? QColor(204, 255, 204) : QColor(255, 204, 204);
+        for (int c = 0; c + 1 < cells.size(); ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
             item->setBackground(colour);
             SG->setItem(i, c, item);
         }
+        shownRows_[i] = std::move(cells);
     }
     const TCorrectionTotals t = ComputeCorrectionTotals(lines, header_.NB);
     STn->setText(FormatAmount(t.net));

@@ -3,6 +3,7 @@
 // as they are added or deleted; the save (F12) turns the correction into a saved one; closing
 // without a save lets the pairs of this showing go, with their stock, and a draft header with them.
 #include <QDialog>
+#include <QStringList>
 
 #include "purchases/PurchaseCorrection.h"
 
@@ -108,6 +109,8 @@ private:
     // The user's checks of the save and its questions; false stops the save.
     bool CheckBeforeSave(TCorrectionHeader& h);
     TCorrectionHeader header_;
+    // The texts of the pairs' rows as shown, the row's kind last (its colour).
+    QList<QStringList> shownRows_;
     bool saved_ = false;  // a save succeeded in this showing
     // The units the rate is quoted for (`przel`, 100 for HUF): those of the rate picked or of the
     // document shown while its currency stays, else the currency's "za ile".

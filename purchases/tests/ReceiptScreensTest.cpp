@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -442,6 +443,60 @@ TEST_P(ReceiptScreensTest, ThePairDialogChangesALineOrAddsOneFromOutsideAndTheBu
     EXPECT_FALSE(k->isVisible());
     EXPECT_EQ(Count("zakupy", "Typ = 'KZK'"), 2);
     EXPECT_EQ(Count("platn"), 1);
+}
+
+// A pair added keeps the rows of the pairs before it as they are (their items, which a repaint
+// of them would follow) and fills its own two; a pair deleted fills again the rows it moves up.
+// After each the grid shows every pair in order with its number, no row current or selected, from
+// its top.
+TEST_P(ReceiptScreensTest, APairAddedToThePurchaseCorrectionFillsOnlyItsOwnRows) {
+    if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
+    MakeCorrectedPurchase();
+    for (const char* id : {"L1", "L2", "L3"}) AddCorrectedPurchaseLine(id);
+    if (HasFatalFailure()) return;
+    auto* k = EnsureForm<TFfaktAddKZ>();
+    k->OpenMode = "N";
+    k->CorrectedID = "P1";
+    k->show();
+    QApplication::processEvents();
+    auto items = [k] {
+        QList<QTableWidgetItem*> all;
+        for (int r = 0; r < k->SG->rowCount(); ++r)
+            for (int c = 0; c < k->SG->columnCount(); ++c) all << k->SG->item(r, c);
+        return all;
+    };
+    auto expectShownInOrder = [k] {
+        for (int r = 0; r < k->SG->rowCount(); ++r) {
+            SCOPED_TRACE(r);
+            ASSERT_TRUE(k->SG->item(r, 0) && k->SG->item(r, 8));
+            EXPECT_EQ(k->SG->item(r, 0)->text(), QString::number(r / 2 + 1));
+            EXPECT_EQ(k->SG->item(r, 8)->text(), k->SG->item(r - r % 2, 8)->text());
+            if (r >= 2 && r % 2 == 0)
+                EXPECT_NE(k->SG->item(r, 8)->text(), k->SG->item(r - 2, 8)->text());
+            EXPECT_EQ(k->SG->item(r, 2)->text(), FormatQuantity(r % 2 ? 0.0 : -5.0));
+        }
+        EXPECT_FALSE(k->SG->currentIndex().isValid());
+        EXPECT_FALSE(k->SG->selectionModel()->hasSelection());
+        EXPECT_EQ(k->SG->verticalScrollBar()->value(), 0);
+    };
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        k->SG->setCurrentCell(k->SG->rowCount() - 1, 1);
+        const QList<QTableWidgetItem*> kept = items();
+        k->DBG->selectRow(row);
+        k->APoperacje->Click("ZWR1");
+        ASSERT_EQ(k->SG->rowCount(), 2 * (row + 1));
+        EXPECT_EQ(items().mid(0, kept.size()), kept);
+        expectShownInOrder();
+    }
+    const QString second = k->SG->item(2, 8)->text();
+    k->SG->setCurrentCell(0, 1);
+    TestUi().Answer({mrYes});
+    k->APoperacje->Click("USP");
+    ASSERT_EQ(k->SG->rowCount(), 4);
+    EXPECT_EQ(k->SG->item(0, 8)->text(), second);
+    expectShownInOrder();
+    k->reject();
 }
 
 // Another window activated over the purchase correction and the correction activated again (the
