@@ -518,8 +518,6 @@ TEST_P(ReceiptScreensTest, AWindowActivatedOverThePurchaseCorrectionRepaintsOnly
     ASSERT_EQ(k->SG->rowCount(), 2);
     k->SG->setCurrentCell(1, 1);
     k->DBG->setCurrentIndex(k->DBG->model()->index(1, 1));
-    // What of a viewport its paints covered.
-    using Painted = test::TPaintedRegion;
     const auto activated = test::ActivatedWindow;
     QList<QWidget*> parts;
     for (QTableView* grid : std::initializer_list<QTableView*>{k->SG, k->DBG})
@@ -531,20 +529,14 @@ TEST_P(ReceiptScreensTest, AWindowActivatedOverThePurchaseCorrectionRepaintsOnly
         focus->setFocus();
         for (int i = 0; i < 4; ++i) QApplication::processEvents();
         EXPECT_TRUE(focus->hasFocus());
-        std::vector<std::unique_ptr<Painted>> painted;
-        for (QWidget* part : parts) {
-            painted.push_back(std::make_unique<Painted>());
-            part->installEventFilter(painted.back().get());
-        }
-        auto expectPainted = [&](const char* when) {
-            SCOPED_TRACE(when);
-            for (int i = 0; i < 4; ++i) QApplication::processEvents();
-            for (size_t i = 0; i < parts.size(); ++i) {
+        test::ExpectPaintsAtActivations(k, parts, "the correction active again",
+                                        [&](const QList<QRegion>& painted) {
+            for (int i = 0; i < parts.size(); ++i) {
                 auto* grid = static_cast<QTableView*>(parts[i]->parentWidget());
                 const QRegion changed = parts[i] == grid->viewport() && grid == focus
                                             ? QRegion(grid->visualRect(grid->currentIndex()))
                                             : QRegion();
-                EXPECT_TRUE((painted[i]->region - changed).isEmpty())
+                EXPECT_TRUE((painted[i] - changed).isEmpty())
                     << grid->objectName().toStdString() << " " << i;
                 const QPoint at = parts[i]->mapTo(k, QPoint());
                 const QImage screen = k->screen()
@@ -555,18 +547,8 @@ TEST_P(ReceiptScreensTest, AWindowActivatedOverThePurchaseCorrectionRepaintsOnly
                 const QImage fresh =
                     parts[i]->grab().toImage().convertToFormat(QImage::Format_RGB32);
                 EXPECT_EQ(screen, fresh) << grid->objectName().toStdString() << " " << i;
-                painted[i]->region = QRegion();
             }
-        };
-        QWidget other;
-        other.resize(200, 100);
-        other.show();
-        EXPECT_TRUE(activated(&other));
-        expectPainted("another window active");
-        other.hide();
-        EXPECT_TRUE(activated(k));
-        expectPainted("the correction active again");
-        for (size_t i = 0; i < parts.size(); ++i) parts[i]->removeEventFilter(painted[i].get());
+        });
     }
     k->reject();
 }
