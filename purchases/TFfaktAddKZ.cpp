@@ -704,16 +704,20 @@ void ReadSide(QDialog* d, TPairSide& s, const QString& suffix) {
 }  // namespace
 
 void TFfaktAddKZ::AddPair(const QString& entry) {
+    if (WritePair(entry)) RefreshLines();
+}
+
+bool TFfaktAddKZ::WritePair(const QString& entry) {
     const bool outside = entry == "dod";
     TPurchaseLine line;
     if (!outside) {
         const int row = DBG->currentIndex().isValid() ? DBG->currentIndex().row() : -1;
-        if (row < 0 || row >= Corrected->rowCount({})) return;
+        if (row < 0 || row >= Corrected->rowCount({})) return false;
         TDataSet ds;
         if (!OpenQuery(ds, "SELECT * FROM " + Tab("spec") + " WHERE ID = ?",
                        {Corrected->Row(row).Id()}) ||
             ds.Eof())
-            return;
+            return false;
         line = SalesLineFromRow(ds);
     }
     TCorrectionHeader h = FromScreen();
@@ -721,7 +725,10 @@ void TFfaktAddKZ::AddPair(const QString& entry) {
     if (!outside) PairFromPurchaseLine(line, h.NB, entry == "zw", was, should);
     if (entry != "zw") {
         QDialog* d = EnsureFKorPoz();
-        if (!d) return ShowNotice(NotAvailableText("KORPOZ"));
+        if (!d) {
+            ShowNotice(NotAvailableText("KORPOZ"));
+            return false;
+        }
         SetField(d, "PriceMode", h.NB);
         if (!outside) {
             FillSide(d, was, h.NB, "");
@@ -731,7 +738,7 @@ void TFfaktAddKZ::AddPair(const QString& entry) {
             SetField(d, "PurchasePriceAfter", RoundTo(2, was.Cz));
         }
         if (auto* e = Child<QLineEdit>(d, "Ekod")) e->setReadOnly(true);
-        if (ShowModal(d) != QDialog::Accepted) return;
+        if (ShowModal(d) != QDialog::Accepted) return false;
         const TPairSide corrected = was;
         ReadSide(d, was, "");
         ReadSide(d, should, "2");
@@ -743,16 +750,23 @@ void TFfaktAddKZ::AddPair(const QString& entry) {
         was.TU = should.TU = outside ? QString() : corrected.TU;
         should.Cz = Field(d, "PurchasePriceAfter").toDouble();
     }
-    if (!AddCorrectionPair(h, was, should)) return ShowErrorBox("Błąd", LastExecError);
-    RefreshLines();
+    if (!AddCorrectionPair(h, was, should)) {
+        // the pairs the same step wrote before it are shown behind the error
+        if (pairsUnshown_) RefreshLines();
+        ShowErrorBox("Błąd", LastExecError);
+        return false;
+    }
+    return true;
 }
 
 void TFfaktAddKZ::ReturnAll() {
+    // every line returned, top to bottom, the pairs read back and shown once after the last
     const int n = Corrected->rowCount({});
     for (int i = 0; i < n; ++i) {
         DBG->selectRow(i);
-        AddPair("zw");
+        if (WritePair("zw")) pairsUnshown_ = true;
     }
+    if (pairsUnshown_) RefreshLines();
 }
 
 void TFfaktAddKZ::DeleteSelectedPair() {
@@ -764,6 +778,7 @@ void TFfaktAddKZ::DeleteSelectedPair() {
 }
 
 void TFfaktAddKZ::RefreshLines() {
+    pairsUnshown_ = false;
     QList<TPurchaseLine> lines;
     LoadCorrectionLines(DocID, lines);
     // The grid shows the pairs from its top, no row current or selected; rows that show the same

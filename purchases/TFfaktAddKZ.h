@@ -101,6 +101,10 @@ protected:
 
 private:
     TCorrectionHeader FromScreen() const;
+    // A pair of the entry (as AddPair) written, not yet shown; false when none was (refused,
+    // the dialog cancelled, the error told).
+    bool WritePair(const QString& entry);
+    bool pairsUnshown_ = false;  // pairs written that the grid does not show yet
     void ShowHeader(const TCorrectionHeader& h);
     void ProposeNumber();
     void ProposePayment();

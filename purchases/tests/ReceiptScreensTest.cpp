@@ -499,6 +499,52 @@ TEST_P(ReceiptScreensTest, APairAddedToThePurchaseCorrectionFillsOnlyItsOwnRows)
     k->reject();
 }
 
+// "Zwrot wszystkich" returns every line of the purchase, top to bottom, and reads the
+// correction's pairs back once for the grid, after the last; a line it may not take back (returned
+// already) is refused with its error and the others are returned all the same.
+TEST_P(ReceiptScreensTest, ReturningEveryLineOfThePurchaseShowsThePairsOnceAfterTheLast) {
+    if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
+    MakeCorrectedPurchase();
+    for (const char* id : {"L1", "L2", "L3"}) AddCorrectedPurchaseLine(id);
+    if (HasFatalFailure()) return;
+    auto* k = EnsureForm<TFfaktAddKZ>();
+    const struct {
+        const char* what;
+        int returnedBefore;  // a line returned on its own first, -1 none
+    } cases[] = {{"every line", -1}, {"the last line returned before", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        k->OpenMode = "N";
+        k->CorrectedID = "P1";
+        k->show();
+        QApplication::processEvents();
+        if (c.returnedBefore >= 0) {
+            k->DBG->selectRow(c.returnedBefore);
+            k->APoperacje->Click("ZWR1");
+        }
+        const int errors = int(TestUi().errorCaptions.size());
+        RecordStatementRuns(true);
+        k->APoperacje->Click("ZWRX");
+        const QList<TRecordedStatement> runs = RecordedStatementRuns();
+        RecordStatementRuns(false);
+        EXPECT_EQ(int(TestUi().errorCaptions.size()) - errors, c.returnedBefore >= 0 ? 1 : 0);
+        EXPECT_EQ(std::count_if(runs.cbegin(), runs.cend(),
+                                [](const TRecordedStatement& st) {
+                                    return st.sql.contains("ORDER BY Poz, IDwz");
+                                }),
+                  1);
+        ASSERT_EQ(k->SG->rowCount(), 6);
+        for (int r = 0; r < 6; ++r) {
+            SCOPED_TRACE(r);
+            EXPECT_EQ(k->SG->item(r, 0)->text(), QString::number(r / 2 + 1));
+            EXPECT_EQ(k->SG->item(r, 2)->text(), FormatQuantity(r % 2 ? 0.0 : -5.0));
+        }
+        EXPECT_EQ(Count("spec", "Typ IN ('KZM', 'KZP')"), 6);
+        k->reject();
+        EXPECT_EQ(Count("spec", "Typ IN ('KZM', 'KZP')"), 0);
+    }
+}
+
 // Another window activated over the purchase correction and the correction activated again (the
 // pair dialog shown for a pair and hidden) repaint of its grids, their cells and their headers,
 // only the current cell of the grid with the focus, where the palette gives an inactive window the
