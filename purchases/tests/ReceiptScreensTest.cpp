@@ -25,6 +25,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -542,6 +543,53 @@ TEST_P(ReceiptScreensTest, ReturningEveryLineOfThePurchaseShowsThePairsOnceAfter
         EXPECT_EQ(Count("spec", "Typ IN ('KZM', 'KZP')"), 6);
         k->reject();
         EXPECT_EQ(Count("spec", "Typ IN ('KZM', 'KZP')"), 0);
+    }
+}
+
+// The pair dialog's group boxes measure their titles once, not at every layout of the dialog,
+// and their least sizes stay a group box's own as the title, the font or the box's kind change.
+TEST_P(ReceiptScreensTest, ThePairDialogsBoxesMeasureTheirTitlesOnceAndSizeAsGroupBoxes) {
+    if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
+    // The application's style counting the group boxes' measures.
+    struct Counting : QProxyStyle {
+        mutable int measured = 0;
+        QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                               const QWidget* widget) const override {
+            measured += type == CT_GroupBox;
+            return QProxyStyle::sizeFromContents(type, option, size, widget);
+        }
+    };
+    Counting counting;  // outlives the dialog whose boxes use it
+    purchasing::TFKorPoz d;
+    const struct {
+        const char* what;
+        std::function<void(QGroupBox*)> change;
+    } cases[] = {{"as made", [](QGroupBox*) {}},
+                 {"another title", [](QGroupBox* b) { b->setTitle(b->title() + " i dalej"); }},
+                 {"a bolder font",
+                  [](QGroupBox* b) {
+                      QFont f = b->font();
+                      f.setBold(true);
+                      b->setFont(f);
+                  }},
+                 {"checkable", [](QGroupBox* b) { b->setCheckable(true); }},
+                 {"flat", [](QGroupBox* b) { b->setFlat(true); }}};
+    for (const char* name : {"GB1", "GB2", "GBro"}) {
+        SCOPED_TRACE(name);
+        auto* box = d.findChild<QGroupBox*>(name);
+        ASSERT_TRUE(box);
+        box->setStyle(&counting);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            c.change(box);
+            const QSize own = box->QGroupBox::minimumSizeHint();
+            counting.measured = 0;
+            for (int i = 0; i < 3; ++i) EXPECT_EQ(box->minimumSizeHint(), own);
+            EXPECT_LE(counting.measured, 1);
+            counting.measured = 0;
+            EXPECT_EQ(box->minimumSizeHint(), own);
+            EXPECT_EQ(counting.measured, 0);
+        }
     }
 }
 
