@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -40,8 +41,11 @@
 #include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/forms/LinkLabel.h"
+#include "core/forms/SqlRowModel.h"
 #include "database/FirmSetup.h"
+#include "purchases/PurchaseCorrection.h"
 #include "purchases/TFKorPoz.h"
+#include "purchases/TFfaktAddKZ.h"
 #include "sales/corrections/CorrectionEditor.h"
 #include "sales/corrections/CorrectionRecord.h"
 #include "sales/corrections/Register.h"
@@ -122,6 +126,7 @@ class CorrectionFirm {
         kontrol_->ComputerName = "BENCH";
         RegisterCorrectionScreens();
         if (!IsFormRegistered("TFKorPoz")) RegisterForm<purchasing::TFKorPoz>();
+        if (!IsFormRegistered("TFfaktAddKZ")) RegisterForm<TFfaktAddKZ>();
         AddInvoicesOf20Lines();
         session_ = std::make_unique<Tdane>();
         dane = session_.get();
@@ -170,6 +175,8 @@ class CorrectionFirm {
     }
     // The n-th invoice of 20 lines (round and round).
     static QString Invoice20(int n) { return QString("B20.%1").arg(n % kInvoices20); }
+    // The n-th purchase of 20 lines (round and round).
+    static QString Purchase20(int n) { return QString("PZ20.%1").arg(n % kInvoices20); }
     TSalesHeader header;
     QList<TSalesLine> corrected;
 
@@ -206,8 +213,38 @@ class CorrectionFirm {
                 }
             }
             if (line != kInvoiceLines) std::abort();
+            AddPurchaseOf20Lines(n, h);
         }
         if (!tx.Commit()) std::abort();
+    }
+    // Purchase PZ20.n from the supplier of invoice B20.n (its header h), the same 20 lines of
+    // goods bought at their net prices.
+    static void AddPurchaseOf20Lines(int n, const TSalesHeader& h) {
+        const QString id = Purchase20(n);
+        const QString nrR = QString("ZAK/B20/%1").arg(n);
+        const Row header{{"ID", id},           {"Typ", QString("ZAK")}, {"Rej", QString("ZAK")},
+                         {"Nr", n + 1},        {"Rok", h.Dwy.left(4)},  {"Mc", h.Dwy.mid(4, 2)},
+                         {"NrR", nrR},         {"Dwy", h.Dwy},          {"Dfa", h.Dwy},
+                         {"Fak", QString("FV %1/B20").arg(n)},          {"Alias", h.Alias},
+                         {"IDk", h.IDk},       {"NIP", h.NIP},          {"Nazw", h.Nazw},
+                         {"KodP", h.KodP},     {"Mias", h.Mias},        {"Ulic", h.Ulic},
+                         {"NB", QString("N")}, {"Wal", QString("PLN")}, {"Kurs", 1.0},
+                         {"KI", QString("0")}, {"Akt", QString("T")},   {"Anul", QString("N")},
+                         {"Wers", 0}};
+        if (InsertRow("zakupy", header) != 1) std::abort();
+        QList<TSalesLine> lines;
+        if (!LoadCorrectedLines(Invoice20(n), {}, lines) || lines.size() != kInvoiceLines)
+            std::abort();
+        int line = 0;
+        for (TSalesLine l : lines) {
+            l.ID = QString("%1.L%2").arg(id).arg(line, 2, 10, QChar('0'));
+            l.IDf = id;
+            l.NrR = nrR;
+            l.Poz = ++line;
+            l.Typ = "ZAK";
+            l.Cz = l.CN;
+            if (InsertRow("spec", SalesLineRow(l)) != 1) std::abort();
+        }
     }
     QTemporaryDir dir_;
     TDM1 dm_;
@@ -353,6 +390,23 @@ TFfaktAddK* ShowNewCorrection(const QString& corrected, const QString& kind) {
 }
 void Paint(QWidget* w) { bench::ProcessAndPaint(w); }
 
+// The purchase correction editor opened for a new correction of the purchase, shown (to its
+// paint by the caller).
+TFfaktAddKZ* ShowNewPurchaseCorrection(const QString& purchase) {
+    auto* k = EnsureForm<TFfaktAddKZ>();
+    k->OpenMode = "N";
+    k->CorrectedID = purchase;
+    k->SupplierID.clear();
+    k->show();
+    return k;
+}
+// The corrected line's row chosen and an operation of the panel clicked: "ZWR1" its return,
+// "WYB" the pair dialog with its values.
+void PurchaseOperation(TFfaktAddKZ* k, int row, const QString& code) {
+    k->DBG->selectRow(row);
+    k->APoperacje->Click(code);
+}
+
 // The corrected line's row chosen and an operation of the panel clicked.
 void Operation(TFfaktAddK* ed, int row, const QString& code) {
     ed->PageC->setCurrentIndex(1);
@@ -362,74 +416,118 @@ void Operation(TFfaktAddK* ed, int row, const QString& code) {
 
 int g_opened = 0;  // corrections opened by any case, each of an invoice after the last one's
 
-// A new correction of an invoice of 20 lines opened, to its painted window (the provisional
-// header written, the corrected lines listed); its closing, which discards it, is not timed.
-void BM_ClickCorrectionOpening20Lines(benchmark::State& st) {
+// A new correction of a document of 20 lines opened by `open` (of the next one), to its painted
+// window (the provisional header written where the editor writes it, the corrected lines listed,
+// `lines` of them); its closing, which discards it, is not timed.
+void OpeningClicks(benchmark::State& st, const std::function<QDialog*()>& open,
+                   const std::function<int()>& lines) {
     Firm();
     for (auto _ : st) {
         QElapsedTimer click;
         CALLGRIND_TOGGLE_COLLECT;  // under callgrind --collect-atstart=no: the opening alone
         click.start();
-        TFfaktAddK* ed = ShowNewCorrection(CorrectionFirm::Invoice20(++g_opened), "VAT");
+        QDialog* ed = open();
         Paint(ed);
         const qint64 took = click.nsecsElapsed();
         CALLGRIND_TOGGLE_COLLECT;
         st.SetIterationTime(double(took) / 1e9);
-        const int lines = ed->SGp->rowCount();
+        const int listed = lines();
         ed->reject();
         Paint(ed);
-        if (lines != kInvoiceLines) {
-            st.SkipWithError(qPrintable(QString("%1 lines listed").arg(lines)));
+        if (listed != kInvoiceLines) {
+            st.SkipWithError(qPrintable(QString("%1 lines listed").arg(listed)));
             break;
         }
     }
 }
-BENCHMARK(BM_ClickCorrectionOpening20Lines)->Unit(benchmark::kMillisecond)->UseManualTime();
-// Its statements, recorded from an opening after one before it; the provisional header's write
-// is a draft's commit.
-void BM_BareCorrectionOpening20Lines(benchmark::State& st) {
+// Its statements, recorded from an opening after one before it, committed as `commit`.
+void OpeningBare(benchmark::State& st, const std::function<QDialog*()>& open, ClickCommit commit) {
     Firm();
-    ShowNewCorrection(CorrectionFirm::Invoice20(++g_opened), "VAT");
-    TFfaktAddK* ed = EnsureForm<TFfaktAddK>();
+    QDialog* ed = open();
     Paint(ed);
     ed->reject();
-    const auto recorded = bench::StatementsOfClicks(
-        ed, {[] { ShowNewCorrection(CorrectionFirm::Invoice20(++g_opened), "VAT"); }});
+    const auto recorded = bench::StatementsOfClicks(ed, {[&open] { open(); }});
     ed->reject();
     Paint(ed);
-    bench::RunBareRecordedClicks(st, recorded, {ClickCommit::Draft}, 1);
+    bench::RunBareRecordedClicks(st, recorded, {commit}, 1);
+}
+QDialog* OpenNextSalesCorrection() {
+    return ShowNewCorrection(CorrectionFirm::Invoice20(++g_opened), "VAT");
+}
+QDialog* OpenNextPurchaseCorrection() {
+    return ShowNewPurchaseCorrection(CorrectionFirm::Purchase20(++g_opened));
+}
+void BM_ClickCorrectionOpening20Lines(benchmark::State& st) {
+    OpeningClicks(st, OpenNextSalesCorrection, [] { return EnsureForm<TFfaktAddK>()->SGp->rowCount(); });
+}
+BENCHMARK(BM_ClickCorrectionOpening20Lines)->Unit(benchmark::kMillisecond)->UseManualTime();
+// The provisional header's write is a draft's commit.
+void BM_BareCorrectionOpening20Lines(benchmark::State& st) {
+    OpeningBare(st, OpenNextSalesCorrection, ClickCommit::Draft);
 }
 BENCHMARK(BM_BareCorrectionOpening20Lines)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The purchase correction's opening writes no header (its first pair does).
+void BM_ClickPurchaseCorrectionOpening20Lines(benchmark::State& st) {
+    OpeningClicks(st, OpenNextPurchaseCorrection,
+                  [] { return EnsureForm<TFfaktAddKZ>()->Corrected->rowCount({}); });
+}
+BENCHMARK(BM_ClickPurchaseCorrectionOpening20Lines)->Unit(benchmark::kMillisecond)->UseManualTime();
+void BM_BarePurchaseCorrectionOpening20Lines(benchmark::State& st) {
+    OpeningBare(st, OpenNextPurchaseCorrection, ClickCommit::Draft);
+}
+BENCHMARK(BM_BarePurchaseCorrectionOpening20Lines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The lines of a correction of a 20-line invoice, one a click, each "Zwrot" (returned whole) or
-// "Koryguj" (its quantity lowered by one in the pair dialog), to the painted pairs; after the
-// 20th line the correction is closed (discarded) and the next invoice's opened, outside the time.
-void PairClicks(benchmark::State& st, const QString& code) {
+// A correction editor the lines' clicks are timed on: a new correction of the next document of
+// 20 lines opened, shown and painted on the page of its corrected lines; a corrected line's
+// operation clicked; the rows of pairs it shows; a corrected line's quantity; and, for the bare
+// side, what makes provisional corrections as the opened one was written (empty when it was not
+// read back), each call another one's identifier.
+struct TCorrectionScreen {
+    std::function<QDialog*()> openNext;
+    std::function<void(int row, const QString& code)> operation;
+    std::function<int()> pairRows;
+    std::function<double(int row)> quantity;
+    struct TCopies {
+        QString opened;
+        std::function<QString()> another;
+    };
+    std::function<TCopies()> provisionalCopies;
+    // The saving's side: the correction's identifier, Zapisz clicked (the window closed, saved or
+    // not; false when not), the saved correction deleted with what its pairs did to stock, and for
+    // the bare side the corrections each round of the recorded opening's clicks writes into.
+    std::function<QString()> docId;
+    std::function<bool()> save;
+    std::function<bool(const QString&)> deleteSaved;
+    std::function<TCopies()> savedCopies;
+};
+TCorrectionScreen SalesCorrectionScreen();
+TCorrectionScreen PurchaseCorrectionScreen();
+
+// The lines of a correction of a 20-line document, one a click, each returned whole ("Zwrot")
+// or its quantity lowered by one in the pair dialog ("Koryguj"), to the painted pairs; after the
+// 20th line the correction is closed (discarded) and the next document's opened, outside the time.
+void PairClicks(benchmark::State& st, const TCorrectionScreen& screen, const QString& code) {
     Firm();
-    TFfaktAddK* ed = nullptr;
+    QDialog* ed = nullptr;
     int row = kInvoiceLines;
     for (auto _ : st) {
         if (row == kInvoiceLines) {
             if (ed) ed->reject();
-            ed = ShowNewCorrection(CorrectionFirm::Invoice20(++g_opened), "VAT");
-            Paint(ed);
-            ed->PageC->setCurrentIndex(1);
-            Paint(ed);
+            ed = screen.openNext();
             row = 0;
         }
-        const TSalesLine& line = ed->CorrectedLines().value(row);
-        g_ui->quantityTyped = QString::number(qint64(line.il) - 1);
-        const int pairs = ed->SG->rowCount();
+        g_ui->quantityTyped = QString::number(qint64(screen.quantity(row)) - 1);
+        const int pairs = screen.pairRows();
         QElapsedTimer click;
         CALLGRIND_TOGGLE_COLLECT;  // under callgrind --collect-atstart=no: the click alone
         click.start();
-        Operation(ed, row++, code);
+        screen.operation(row++, code);
         Paint(ed);
         const qint64 took = click.nsecsElapsed();
         CALLGRIND_TOGGLE_COLLECT;
         CALLGRIND_DUMP_STATS_AT(qPrintable(QString("pair %1 of its correction").arg(row)));
         st.SetIterationTime(double(took) / 1e9);
-        if (ed->SG->rowCount() != pairs + 2) {
+        if (screen.pairRows() != pairs + 2) {
             st.SkipWithError(qPrintable("no pair added: " + g_ui->lastNotice));
             break;
         }
@@ -439,32 +537,56 @@ void PairClicks(benchmark::State& st, const QString& code) {
         Paint(ed);
     }
 }
-void BM_ClickCorrectionLineReturned(benchmark::State& st) { PairClicks(st, "Z"); }
+void BM_ClickCorrectionLineReturned(benchmark::State& st) {
+    PairClicks(st, SalesCorrectionScreen(), "Z");
+}
 BENCHMARK(BM_ClickCorrectionLineReturned)->Unit(benchmark::kMillisecond)->UseManualTime();
-void BM_ClickCorrectionQuantityChanged(benchmark::State& st) { PairClicks(st, "W"); }
+void BM_ClickCorrectionQuantityChanged(benchmark::State& st) {
+    PairClicks(st, SalesCorrectionScreen(), "W");
+}
 BENCHMARK(BM_ClickCorrectionQuantityChanged)->Unit(benchmark::kMillisecond)->UseManualTime();
+void BM_ClickPurchaseCorrectionLineReturned(benchmark::State& st) {
+    PairClicks(st, PurchaseCorrectionScreen(), "ZWR1");
+}
+BENCHMARK(BM_ClickPurchaseCorrectionLineReturned)->Unit(benchmark::kMillisecond)->UseManualTime();
+void BM_ClickPurchaseCorrectionQuantityChanged(benchmark::State& st) {
+    PairClicks(st, PurchaseCorrectionScreen(), "WYB");
+}
+BENCHMARK(BM_ClickPurchaseCorrectionQuantityChanged)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 // Under callgrind (--collect-atstart=no) the pairs of two corrections, each pair counted in its
 // own dump ("pair N of its correction"): the first pairs beside the steady ones.
 const bool countedPairs = [] {
     if (!RUNNING_ON_VALGRIND) return false;
-    benchmark::RegisterBenchmark("BM_CountCorrectionLinesReturned",
-                                 [](benchmark::State& st) { PairClicks(st, "Z"); })
-        ->Iterations(2 * kInvoiceLines)
-        ->UseManualTime();
-    benchmark::RegisterBenchmark("BM_CountCorrectionQuantitiesChanged",
-                                 [](benchmark::State& st) { PairClicks(st, "W"); })
-        ->Iterations(2 * kInvoiceLines)
-        ->UseManualTime();
+    const struct {
+        const char* name;
+        TCorrectionScreen (*screen)();
+        const char* code;
+    } counted[] = {{"BM_CountCorrectionLinesReturned", SalesCorrectionScreen, "Z"},
+                   {"BM_CountCorrectionQuantitiesChanged", SalesCorrectionScreen, "W"},
+                   {"BM_CountPurchaseCorrectionLinesReturned", PurchaseCorrectionScreen, "ZWR1"},
+                   {"BM_CountPurchaseCorrectionQuantitiesChanged", PurchaseCorrectionScreen, "WYB"}};
+    for (const auto& c : counted)
+        benchmark::RegisterBenchmark(c.name,
+                                     [screen = c.screen, code = QString(c.code)](
+                                         benchmark::State& st) { PairClicks(st, screen(), code); })
+            ->Iterations(2 * kInvoiceLines)
+            ->UseManualTime();
     return true;
 }();
 
 // The provisional correction the editor shows, as its opening wrote it (before the clicks to be
-// recorded on it).
+// recorded on it), and another one written as it was.
 struct TOpenedCorrection {
     QString id;
     TSalesHeader header;
     TCorrectedRef ref;
     bool read = false;
+    QString Another() {
+        header.ID = NewRecordId("K");
+        return WriteCorrectionHeader(header, ref, true) ? header.ID : QString();
+    }
 };
 TOpenedCorrection OpenedCorrection(const TFfaktAddK* ed) {
     TOpenedCorrection c;
@@ -473,22 +595,101 @@ TOpenedCorrection OpenedCorrection(const TFfaktAddK* ed) {
     return c;
 }
 
+TCorrectionScreen SalesCorrectionScreen() {
+    Firm();
+    TFfaktAddK* const ed = EnsureForm<TFfaktAddK>();
+    TCorrectionScreen s;
+    s.openNext = [ed] {
+        ShowNewCorrection(CorrectionFirm::Invoice20(++g_opened), "VAT");
+        Paint(ed);
+        ed->PageC->setCurrentIndex(1);
+        Paint(ed);
+        return static_cast<QDialog*>(ed);
+    };
+    s.operation = [ed](int row, const QString& code) { Operation(ed, row, code); };
+    s.pairRows = [ed] { return ed->SG->rowCount(); };
+    s.quantity = [ed](int row) { return ed->CorrectedLines().value(row).il; };
+    s.provisionalCopies = [ed] {
+        auto opened = std::make_shared<TOpenedCorrection>(OpenedCorrection(ed));
+        if (!opened->read) return TCorrectionScreen::TCopies{};
+        return TCorrectionScreen::TCopies{opened->id, [opened] { return opened->Another(); }};
+    };
+    s.docId = [ed] { return ed->DocID; };
+    s.save = [ed] {
+        if (!ed->BzapClick()) {
+            ed->reject();
+            return false;
+        }
+        ed->accept();
+        return true;
+    };
+    s.deleteSaved = [](const QString& id) { return DeleteSalesCorrection(id); };
+    s.savedCopies = s.provisionalCopies;
+    return s;
+}
+
+TCorrectionScreen PurchaseCorrectionScreen() {
+    Firm();
+    TFfaktAddKZ* const k = EnsureForm<TFfaktAddKZ>();
+    TCorrectionScreen s;
+    s.openNext = [k] {
+        ShowNewPurchaseCorrection(CorrectionFirm::Purchase20(++g_opened));
+        Paint(k);
+        return static_cast<QDialog*>(k);
+    };
+    s.operation = [k](int row, const QString& code) { PurchaseOperation(k, row, code); };
+    s.pairRows = [k] { return k->SG->rowCount(); };
+    s.quantity = [k](int row) { return k->Corrected->Value(row, "il").toDouble(); };
+    s.provisionalCopies = [k] {
+        auto h = std::make_shared<TCorrectionHeader>();
+        if (!LoadCorrectionHeader(k->DocID, *h)) return TCorrectionScreen::TCopies{};
+        return TCorrectionScreen::TCopies{k->DocID, [h] {
+                                              h->ID = NewRecordId("K");
+                                              return WriteCorrectionDraftHeader(*h) ? h->ID
+                                                                                   : QString();
+                                          }};
+    };
+    s.docId = [k] { return k->DocID; };
+    s.save = [k] {
+        k->Bzap->click();
+        if (!k->isVisible()) return true;
+        k->reject();
+        return false;
+    };
+    // a saved correction made a draft again, which its discarding takes with its stock
+    s.deleteSaved = [](const QString& id) {
+        Transaction tx;
+        return ExecSql("UPDATE " + Tab("zakupy") + " SET Akt = ? WHERE ID = ?",
+                       {QString("$"), id}) == 1 &&
+               ExecSql("UPDATE " + Tab("spec") + " SET Akt = ? WHERE IDf = ?", {QString("$"), id}) >
+                   0 &&
+               DiscardCorrectionDrafts(id) && tx.Commit();
+    };
+    // the opening writes no header: the first pair's click writes it under the identifier given
+    s.savedCopies = [k] {
+        return TCorrectionScreen::TCopies{k->DocID, [] { return NewRecordId("K"); }};
+    };
+    return s;
+}
+
 // Clicks recorded on the opened correction run bare, perPass a pass, each round of them (every
 // recorded click once) into a provisional correction of its own written as the opened one was
-// (outside the time): on the recorded one the rows of every round would pile up.
+// (another, outside the time, empty when it could not be written): on the recorded one the rows
+// of every round would pile up.
 void RunBareIntoCorrectionsOfTheirOwn(benchmark::State& st, bench::TRecordedClicks& bare,
-                                      TOpenedCorrection opened, int perPass) {
+                                      const QString& openedId,
+                                      const std::function<QString()>& another, int perPass) {
     qint64 statements = 0;
     int clicks = 0;
     QHash<QString, QString> replaced;
     for (auto _ : st) {
         if (clicks % bare.Count() == 0) {
-            opened.header.ID = NewRecordId("K");
-            if (!WriteCorrectionHeader(opened.header, opened.ref, true)) {
+            const QString id = another();
+            if (id.isEmpty()) {
                 st.SkipWithError(qPrintable(LastExecError));
                 break;
             }
-            replaced[opened.id] = opened.header.ID;
+            replaced[openedId] = id;
         }
         clicks += perPass;
         QElapsedTimer click;
@@ -502,75 +703,77 @@ void RunBareIntoCorrectionsOfTheirOwn(benchmark::State& st, bench::TRecordedClic
 
 // Their statements: those of the lines after the first of a correction, each a draft's commit,
 // each round of them into a provisional correction of its own.
-void PairClicksBare(benchmark::State& st, const QString& code) {
+void PairClicksBare(benchmark::State& st, const TCorrectionScreen& screen, const QString& code) {
     Firm();
-    TFfaktAddK* ed = ShowNewCorrection(CorrectionFirm::Invoice20(++g_opened), "VAT");
-    Paint(ed);
-    Operation(ed, 0, code);
+    QDialog* ed = screen.openNext();
+    screen.operation(0, code);
     Paint(ed);
     QList<std::function<void()>> clicks;
     for (int row = 1; row < kInvoiceLines; ++row)
-        clicks << [ed, row, code] {
-            g_ui->quantityTyped =
-                QString::number(qint64(ed->CorrectedLines().value(row).il) - 1);
-            Operation(ed, row, code);
+        clicks << [&screen, row, code] {
+            g_ui->quantityTyped = QString::number(qint64(screen.quantity(row)) - 1);
+            screen.operation(row, code);
         };
-    const TOpenedCorrection opened = OpenedCorrection(ed);
+    TCorrectionScreen::TCopies copies = screen.provisionalCopies();
     const auto recorded = bench::StatementsOfClicks(ed, clicks);
-    const bool added = ed->SG->rowCount() == 2 * kInvoiceLines;
+    const bool added = screen.pairRows() == 2 * kInvoiceLines;
     ed->reject();
     Paint(ed);
-    if (!opened.read || !added) {
+    if (!copies.another || !added) {
         st.SkipWithError(qPrintable("pairs not added: " + g_ui->lastNotice));
         return;
     }
     QList<ClickCommit> commits;
     for (int i = 0; i < recorded.size(); ++i) commits << ClickCommit::Draft;
     bench::TRecordedClicks bare(recorded, commits);
-    RunBareIntoCorrectionsOfTheirOwn(st, bare, opened, 1);
-    Fkontrol->DiscardUnsavedDocuments(false, "faktury");
+    RunBareIntoCorrectionsOfTheirOwn(st, bare, copies.opened, copies.another, 1);
+    for (const char* table : {"faktury", "zakupy"}) Fkontrol->DiscardUnsavedDocuments(false, table);
 }
-void BM_BareCorrectionLineReturned(benchmark::State& st) { PairClicksBare(st, "Z"); }
+void BM_BareCorrectionLineReturned(benchmark::State& st) {
+    PairClicksBare(st, SalesCorrectionScreen(), "Z");
+}
 BENCHMARK(BM_BareCorrectionLineReturned)->Unit(benchmark::kMillisecond)->UseManualTime();
-void BM_BareCorrectionQuantityChanged(benchmark::State& st) { PairClicksBare(st, "W"); }
+void BM_BareCorrectionQuantityChanged(benchmark::State& st) {
+    PairClicksBare(st, SalesCorrectionScreen(), "W");
+}
 BENCHMARK(BM_BareCorrectionQuantityChanged)->Unit(benchmark::kMillisecond)->UseManualTime();
+void BM_BarePurchaseCorrectionLineReturned(benchmark::State& st) {
+    PairClicksBare(st, PurchaseCorrectionScreen(), "ZWR1");
+}
+BENCHMARK(BM_BarePurchaseCorrectionLineReturned)->Unit(benchmark::kMillisecond)->UseManualTime();
+void BM_BarePurchaseCorrectionQuantityChanged(benchmark::State& st) {
+    PairClicksBare(st, PurchaseCorrectionScreen(), "WYB");
+}
+BENCHMARK(BM_BarePurchaseCorrectionQuantityChanged)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 // Zapisz of the correction the editor shows (rows: the rows of pairs it should show), the window
 // closed as saved.
-std::function<void()> SavingClick(int rows, QString* fault) {
-    return [rows, fault] {
-        TFfaktAddK* ed = EnsureForm<TFfaktAddK>();
+std::function<void()> SavingClick(const TCorrectionScreen& screen, int rows, QString* fault) {
+    return [&screen, rows, fault] {
         g_ui->lastNotice.clear();
-        if (ed->SG->rowCount() != rows)
-            *fault = QString("%1 rows of pairs").arg(ed->SG->rowCount());
-        if (!ed->BzapClick()) {
-            *fault = "not saved: " + g_ui->lastNotice;
-            ed->reject();
-            return;
-        }
-        ed->accept();
+        if (screen.pairRows() != rows) *fault = QString("%1 rows of pairs").arg(screen.pairRows());
+        if (!screen.save()) *fault = "not saved: " + g_ui->lastNotice;
     };
 }
 
-// A new correction of an invoice of 20 lines (opened and painted outside the time): every line
+// A new correction of a document of 20 lines (opened and painted outside the time): every line
 // returned ("Zwrot wszystkich") and Zapisz, from the first click to the committed save; the saved
-// correction deleted after it (outside the time), its invoice whole again for a later round.
-QList<std::function<void()>> ReturnAllSavedClicks(QString* fault) {
-    return {[] { Operation(EnsureForm<TFfaktAddK>(), 0, "ZWRX"); },
-            SavingClick(2 * kInvoiceLines, fault)};
+// correction deleted after it (outside the time), its document whole again for a later round.
+QList<std::function<void()>> ReturnAllSavedClicks(const TCorrectionScreen& screen,
+                                                  const QString& code, QString* fault) {
+    return {[&screen, code] { screen.operation(0, code); },
+            SavingClick(screen, 2 * kInvoiceLines, fault)};
 }
-void BM_ClickCorrectionReturnAllSaved(benchmark::State& st) {
-    Firm();
+void ReturnAllSaved(benchmark::State& st, const TCorrectionScreen& screen, const QString& code) {
     QString fault;
     for (auto _ : st) {
-        TFfaktAddK* ed = ShowNewCorrection(CorrectionFirm::Invoice20(++g_opened), "VAT");
-        Paint(ed);
-        ed->PageC->setCurrentIndex(1);
-        Paint(ed);
-        const QString made = ed->DocID;
+        QDialog* ed = screen.openNext();
+        const QString made = screen.docId();
         QElapsedTimer click;
         click.start();
-        for (const std::function<void()>& c : ReturnAllSavedClicks(&fault)) {
+        for (const std::function<void()>& c : ReturnAllSavedClicks(screen, code, &fault)) {
             c();
             Paint(ed);
         }
@@ -579,32 +782,43 @@ void BM_ClickCorrectionReturnAllSaved(benchmark::State& st) {
             st.SkipWithError(qPrintable(fault));
             break;
         }
-        // the invoice whole again for its next round (there are kInvoices20 of them)
-        if (!DeleteSalesCorrection(made)) {
+        // the document whole again for its next round (there are kInvoices20 of them)
+        if (!screen.deleteSaved(made)) {
             st.SkipWithError(qPrintable(LastExecError));
             break;
         }
     }
 }
-BENCHMARK(BM_ClickCorrectionReturnAllSaved)->Unit(benchmark::kMillisecond)->UseManualTime();
 // Their statements as the clicks ran them: the pairs a draft's commit, Zapisz one commit; each
-// pass into a provisional correction of its own.
-void BM_BareCorrectionReturnAllSaved(benchmark::State& st) {
-    Firm();
-    TFfaktAddK* ed = ShowNewCorrection(CorrectionFirm::Invoice20(++g_opened), "VAT");
-    Paint(ed);
-    ed->PageC->setCurrentIndex(1);
-    Paint(ed);
-    const TOpenedCorrection opened = OpenedCorrection(ed);
+// pass into a correction of its own (savedCopies).
+void ReturnAllSavedBare(benchmark::State& st, const TCorrectionScreen& screen,
+                        const QString& code) {
+    QDialog* ed = screen.openNext();
+    TCorrectionScreen::TCopies copies = screen.savedCopies();
     QString fault;
-    const auto recorded = bench::StatementsOfClicks(ed, ReturnAllSavedClicks(&fault));
+    const auto recorded = bench::StatementsOfClicks(ed, ReturnAllSavedClicks(screen, code, &fault));
     Paint(ed);
-    if (!opened.read || !fault.isEmpty())
+    if (!copies.another || !fault.isEmpty())
         return st.SkipWithError(qPrintable("not saved: " + fault));
     bench::TRecordedClicks bare(recorded, {ClickCommit::Draft, ClickCommit::Save});
-    RunBareIntoCorrectionsOfTheirOwn(st, bare, opened, 2);
+    RunBareIntoCorrectionsOfTheirOwn(st, bare, copies.opened, copies.another, 2);
+}
+void BM_ClickCorrectionReturnAllSaved(benchmark::State& st) {
+    ReturnAllSaved(st, SalesCorrectionScreen(), "ZWRX");
+}
+BENCHMARK(BM_ClickCorrectionReturnAllSaved)->Unit(benchmark::kMillisecond)->UseManualTime();
+void BM_BareCorrectionReturnAllSaved(benchmark::State& st) {
+    ReturnAllSavedBare(st, SalesCorrectionScreen(), "ZWRX");
 }
 BENCHMARK(BM_BareCorrectionReturnAllSaved)->Unit(benchmark::kMillisecond)->UseManualTime();
+void BM_ClickPurchaseCorrectionReturnAllSaved(benchmark::State& st) {
+    ReturnAllSaved(st, PurchaseCorrectionScreen(), "ZWRX");
+}
+BENCHMARK(BM_ClickPurchaseCorrectionReturnAllSaved)->Unit(benchmark::kMillisecond)->UseManualTime();
+void BM_BarePurchaseCorrectionReturnAllSaved(benchmark::State& st) {
+    ReturnAllSavedBare(st, PurchaseCorrectionScreen(), "ZWRX");
+}
+BENCHMARK(BM_BarePurchaseCorrectionReturnAllSaved)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // A correction of a 20-line invoice saved once, its quantities lowered by one (Koryguj): the
 // document the correction of a correction corrects.
@@ -631,7 +845,10 @@ QString SavedCorrection() {
 QList<std::function<void()>> CorrectionOfCorrectionClicks(QString* fault) {
     return {[] { ShowNewCorrection(SavedCorrection(), "KOR"); },
             [] { Operation(EnsureForm<TFfaktAddK>(), 0, "ZWRX"); },
-            SavingClick(4 * kInvoiceLines, fault)};
+            [fault] {
+                static const TCorrectionScreen sales = SalesCorrectionScreen();
+                SavingClick(sales, 4 * kInvoiceLines, fault)();
+            }};
 }
 void BM_ClickCorrectionOfACorrection(benchmark::State& st) {
     Firm();

@@ -1,6 +1,7 @@
 #include "purchases/TFKorPoz.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -10,6 +11,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QVBoxLayout>
 
 #include "core/Db.h"
@@ -29,6 +32,46 @@ namespace trovela::purchasing {
 namespace {
 
 using named::Button;
+
+// A group box of the dialog. Its least size is its title's measure (the title's width in the box's
+// font as the style frames it) or its contents' least size, whichever is larger; the title's
+// measure is taken again only when the title, the font, the style or the box's kind change, not at
+// every layout of the dialog (which the totals' changes bring about as the quantities are typed).
+class TTitledBox final : public QGroupBox {
+  public:
+    using QGroupBox::QGroupBox;
+    QSize minimumSizeHint() const override {
+        const TTitleKey key{title(), font(), style(), isCheckable(), isFlat(), layoutDirection()};
+        if (!(key == titleKey_)) {
+            QStyleOptionGroupBox option;
+            initStyleOption(&option);
+            const QFontMetrics metrics(fontMetrics());
+            int width = metrics.horizontalAdvance(key.title) + metrics.horizontalAdvance(u' ');
+            int height = metrics.height();
+            if (key.checkable) {
+                width += style()->pixelMetric(QStyle::PM_IndicatorWidth, &option);
+                width += style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option);
+                height = std::max(height, style()->pixelMetric(QStyle::PM_IndicatorHeight, &option));
+            }
+            titleSize_ =
+                style()->sizeFromContents(QStyle::CT_GroupBox, &option, QSize(width, height), this);
+            titleKey_ = key;
+        }
+        return titleSize_.expandedTo(QWidget::minimumSizeHint());
+    }
+
+  private:
+    struct TTitleKey {
+        QString title;
+        QFont font;
+        const QStyle* style = nullptr;
+        bool checkable = false, flat = false;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        bool operator==(const TTitleKey&) const = default;
+    };
+    mutable TTitleKey titleKey_;
+    mutable QSize titleSize_;
+};
 
 void SelectText(QComboBox* c, const QString& text) {
     const int i = c->findText(text, Qt::MatchFixedString);
@@ -57,7 +100,7 @@ TFKorPoz::TFKorPoz(QWidget* parent) : QDialog(parent) {
         QLineEdit** kat;
     };
     auto side = [&](const QString& title, const char* suffix, const QString& szText, Side s) {
-        auto* box = new QGroupBox(title, this);
+        auto* box = new TTitledBox(title, this);
         box->setObjectName(QString("GB") + (suffix[0] ? "2" : "1"));
         auto* g = new QGridLayout(box);
         auto named = [&](QWidget* w, const char* base) {
@@ -119,7 +162,7 @@ TFKorPoz::TFKorPoz(QWidget* parent) : QDialog(parent) {
     extra->addStretch(1);
     v->addLayout(extra);
 
-    auto* ro = new QGroupBox(" Różnica po korekcie ", this);
+    auto* ro = new TTitledBox(" Różnica po korekcie ", this);
     ro->setObjectName("GBro");
     auto* rg = new QHBoxLayout(ro);
     auto sum = [&](const char* name, const QString& label) {

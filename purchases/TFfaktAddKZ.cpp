@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
@@ -703,16 +704,20 @@ void ReadSide(QDialog* d, TPairSide& s, const QString& suffix) {
 }  // namespace
 
 void TFfaktAddKZ::AddPair(const QString& entry) {
+    if (WritePair(entry)) RefreshLines();
+}
+
+bool TFfaktAddKZ::WritePair(const QString& entry) {
     const bool outside = entry == "dod";
     TPurchaseLine line;
     if (!outside) {
         const int row = DBG->currentIndex().isValid() ? DBG->currentIndex().row() : -1;
-        if (row < 0 || row >= Corrected->rowCount({})) return;
+        if (row < 0 || row >= Corrected->rowCount({})) return false;
         TDataSet ds;
         if (!OpenQuery(ds, "SELECT * FROM " + Tab("spec") + " WHERE ID = ?",
                        {Corrected->Row(row).Id()}) ||
             ds.Eof())
-            return;
+            return false;
         line = SalesLineFromRow(ds);
     }
     TCorrectionHeader h = FromScreen();
@@ -720,7 +725,10 @@ void TFfaktAddKZ::AddPair(const QString& entry) {
     if (!outside) PairFromPurchaseLine(line, h.NB, entry == "zw", was, should);
     if (entry != "zw") {
         QDialog* d = EnsureFKorPoz();
-        if (!d) return ShowNotice(NotAvailableText("KORPOZ"));
+        if (!d) {
+            ShowNotice(NotAvailableText("KORPOZ"));
+            return false;
+        }
         SetField(d, "PriceMode", h.NB);
         if (!outside) {
             FillSide(d, was, h.NB, "");
@@ -730,7 +738,7 @@ void TFfaktAddKZ::AddPair(const QString& entry) {
             SetField(d, "PurchasePriceAfter", RoundTo(2, was.Cz));
         }
         if (auto* e = Child<QLineEdit>(d, "Ekod")) e->setReadOnly(true);
-        if (ShowModal(d) != QDialog::Accepted) return;
+        if (ShowModal(d) != QDialog::Accepted) return false;
         const TPairSide corrected = was;
         ReadSide(d, was, "");
         ReadSide(d, should, "2");
@@ -742,16 +750,23 @@ void TFfaktAddKZ::AddPair(const QString& entry) {
         was.TU = should.TU = outside ? QString() : corrected.TU;
         should.Cz = Field(d, "PurchasePriceAfter").toDouble();
     }
-    if (!AddCorrectionPair(h, was, should)) return ShowErrorBox("Błąd", LastExecError);
-    RefreshLines();
+    if (!AddCorrectionPair(h, was, should)) {
+        // the pairs the same step wrote before it are shown behind the error
+        if (pairsUnshown_) RefreshLines();
+        ShowErrorBox("Błąd", LastExecError);
+        return false;
+    }
+    return true;
 }
 
 void TFfaktAddKZ::ReturnAll() {
+    // every line returned, top to bottom, the pairs read back and shown once after the last
     const int n = Corrected->rowCount({});
     for (int i = 0; i < n; ++i) {
         DBG->selectRow(i);
-        AddPair("zw");
+        if (WritePair("zw")) pairsUnshown_ = true;
     }
+    if (pairsUnshown_) RefreshLines();
 }
 
 void TFfaktAddKZ::DeleteSelectedPair() {
@@ -763,13 +778,22 @@ void TFfaktAddKZ::DeleteSelectedPair() {
 }
 
 void TFfaktAddKZ::RefreshLines() {
+    pairsUnshown_ = false;
     QList<TPurchaseLine> lines;
     LoadCorrectionLines(DocID, lines);
-    SG->setRowCount(0);
+    // The grid shows the pairs from its top, no row current or selected; rows that show the same
+    // texts in the same colour stay as they are (their items, their paint): a pair added fills
+    // only its own two rows.
+    if (SG->selectionModel()->hasSelection() || SG->currentIndex().isValid())
+        SG->selectionModel()->clear();
+    SG->verticalScrollBar()->setValue(0);
+    SG->horizontalScrollBar()->setValue(0);
+    const int before = int(std::min(shownRows_.size(), qsizetype(SG->rowCount())));
+    SG->setRowCount(int(lines.size()));
+    shownRows_.resize(lines.size());
     for (int i = 0; i < lines.size(); ++i) {
         const TPurchaseLine& l = lines[i];
-        SG->insertRow(i);
-        const QStringList cells{
+        QStringList cells{
             QString::number((i + 2) / 2),
             (l.Kod.isEmpty() ? QString() : l.Kod + "  ") + l.Nazw.section('\n', 0, 0),
             FormatQuantity(l.il),
@@ -779,12 +803,16 @@ void TFfaktAddKZ::RefreshLines() {
             FormatAmount(RoundTo(2, RoundTo(2, l.CB) * RoundTo(3, l.il))),
             l.NVat,
             l.IDwz};
-        const QColor colour = l.Typ == "KZP" ? QColor(204, 255, 204) : QColor(255, 204, 204);
-        for (int c = 0; c < cells.size(); ++c) {
+        const bool should = l.Typ == "KZP";
+        cells << (should ? QStringLiteral("KZP") : QStringLiteral("KZM"));  // the row's colour
+        if (i < before && shownRows_[i] == cells) continue;
+        const QColor colour = should ? QColor(204, 255, 204) : QColor(255, 204, 204);
+        for (int c = 0; c + 1 < cells.size(); ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
             item->setBackground(colour);
             SG->setItem(i, c, item);
         }
+        shownRows_[i] = std::move(cells);
     }
     const TCorrectionTotals t = ComputeCorrectionTotals(lines, header_.NB);
     STn->setText(FormatAmount(t.net));

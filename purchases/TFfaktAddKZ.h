@@ -3,6 +3,7 @@
 // as they are added or deleted; the save (F12) turns the correction into a saved one; closing
 // without a save lets the pairs of this showing go, with their stock, and a draft header with them.
 #include <QDialog>
+#include <QStringList>
 
 #include "purchases/PurchaseCorrection.h"
 
@@ -100,6 +101,10 @@ protected:
 
 private:
     TCorrectionHeader FromScreen() const;
+    // A pair of the entry (as AddPair) written, not yet shown; false when none was (refused,
+    // the dialog cancelled, the error told).
+    bool WritePair(const QString& entry);
+    bool pairsUnshown_ = false;  // pairs written that the grid does not show yet
     void ShowHeader(const TCorrectionHeader& h);
     void ProposeNumber();
     void ProposePayment();
@@ -108,6 +113,8 @@ private:
     // The user's checks of the save and its questions; false stops the save.
     bool CheckBeforeSave(TCorrectionHeader& h);
     TCorrectionHeader header_;
+    // The texts of the pairs' rows as shown, the row's kind last (its colour).
+    QList<QStringList> shownRows_;
     bool saved_ = false;  // a save succeeded in this showing
     // The units the rate is quoted for (`przel`, 100 for HUF): those of the rate picked or of the
     // document shown while its currency stays, else the currency's "za ile".

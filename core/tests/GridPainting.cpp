@@ -7,6 +7,8 @@
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QWidget>
+#include <memory>
+#include <vector>
 
 namespace trovela::test {
 
@@ -31,6 +33,33 @@ bool ActivatedWindow(QWidget* w) {
     for (int i = 0; i < 500 && !w->isActiveWindow(); ++i)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     return w->isActiveWindow();
+}
+
+void ExpectPaintsAtActivations(QWidget* window, const QList<QWidget*>& parts,
+                               const char* activeAgain,
+                               const std::function<void(const QList<QRegion>& painted)>& expect) {
+    std::vector<std::unique_ptr<TPaintedRegion>> painted;
+    for (QWidget* part : parts) {
+        painted.push_back(std::make_unique<TPaintedRegion>());
+        part->installEventFilter(painted.back().get());
+    }
+    auto expectPainted = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+        QList<QRegion> regions;
+        for (const auto& p : painted) regions << p->region;
+        expect(regions);
+        for (auto& p : painted) p->region = QRegion();
+    };
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    EXPECT_TRUE(ActivatedWindow(&other));
+    expectPainted("another window active");
+    other.hide();
+    EXPECT_TRUE(ActivatedWindow(window));
+    expectPainted(activeAgain);
+    for (int i = 0; i < parts.size(); ++i) parts[i]->removeEventFilter(painted[i].get());
 }
 
 }  // namespace trovela::test

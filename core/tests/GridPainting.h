@@ -1,7 +1,9 @@
 #pragma once
 // Checks of the grids' painting shared by the editors' tests.
+#include <QList>
 #include <QObject>
 #include <QRegion>
+#include <functional>
 
 class QEvent;
 class QScrollBar;
@@ -23,5 +25,13 @@ struct TPaintedRegion : QObject {
 
 // Events handled until the window is active, for a few seconds at most; whether it is.
 bool ActivatedWindow(QWidget* w);
+
+// Another window activated over the window and the window activated again, the paints of the
+// parts watched: after each (its events handled) `expect` is told what of each part, in the
+// parts' order, its paints covered since, under the trace of the moment ("another window active",
+// then activeAgain).
+void ExpectPaintsAtActivations(QWidget* window, const QList<QWidget*>& parts,
+                               const char* activeAgain,
+                               const std::function<void(const QList<QRegion>& painted)>& expect);
 
 }  // namespace trovela::test

@@ -23,7 +23,9 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QScrollBar>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -444,6 +446,153 @@ TEST_P(ReceiptScreensTest, ThePairDialogChangesALineOrAddsOneFromOutsideAndTheBu
     EXPECT_EQ(Count("platn"), 1);
 }
 
+// A pair added keeps the rows of the pairs before it as they are (their items, which a repaint
+// of them would follow) and fills its own two; a pair deleted fills again the rows it moves up.
+// After each the grid shows every pair in order with its number, no row current or selected, from
+// its top.
+TEST_P(ReceiptScreensTest, APairAddedToThePurchaseCorrectionFillsOnlyItsOwnRows) {
+    if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
+    MakeCorrectedPurchase();
+    for (const char* id : {"L1", "L2", "L3"}) AddCorrectedPurchaseLine(id);
+    if (HasFatalFailure()) return;
+    auto* k = EnsureForm<TFfaktAddKZ>();
+    k->OpenMode = "N";
+    k->CorrectedID = "P1";
+    k->show();
+    QApplication::processEvents();
+    auto items = [k] {
+        QList<QTableWidgetItem*> all;
+        for (int r = 0; r < k->SG->rowCount(); ++r)
+            for (int c = 0; c < k->SG->columnCount(); ++c) all << k->SG->item(r, c);
+        return all;
+    };
+    auto expectShownInOrder = [k] {
+        for (int r = 0; r < k->SG->rowCount(); ++r) {
+            SCOPED_TRACE(r);
+            ASSERT_TRUE(k->SG->item(r, 0) && k->SG->item(r, 8));
+            EXPECT_EQ(k->SG->item(r, 0)->text(), QString::number(r / 2 + 1));
+            EXPECT_EQ(k->SG->item(r, 8)->text(), k->SG->item(r - r % 2, 8)->text());
+            if (r >= 2 && r % 2 == 0)
+                EXPECT_NE(k->SG->item(r, 8)->text(), k->SG->item(r - 2, 8)->text());
+            EXPECT_EQ(k->SG->item(r, 2)->text(), FormatQuantity(r % 2 ? 0.0 : -5.0));
+        }
+        EXPECT_FALSE(k->SG->currentIndex().isValid());
+        EXPECT_FALSE(k->SG->selectionModel()->hasSelection());
+        EXPECT_EQ(k->SG->verticalScrollBar()->value(), 0);
+    };
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        k->SG->setCurrentCell(k->SG->rowCount() - 1, 1);
+        const QList<QTableWidgetItem*> kept = items();
+        k->DBG->selectRow(row);
+        k->APoperacje->Click("ZWR1");
+        ASSERT_EQ(k->SG->rowCount(), 2 * (row + 1));
+        EXPECT_EQ(items().mid(0, kept.size()), kept);
+        expectShownInOrder();
+    }
+    const QString second = k->SG->item(2, 8)->text();
+    k->SG->setCurrentCell(0, 1);
+    TestUi().Answer({mrYes});
+    k->APoperacje->Click("USP");
+    ASSERT_EQ(k->SG->rowCount(), 4);
+    EXPECT_EQ(k->SG->item(0, 8)->text(), second);
+    expectShownInOrder();
+    k->reject();
+}
+
+// "Zwrot wszystkich" returns every line of the purchase, top to bottom, and reads the
+// correction's pairs back once for the grid, after the last; a line it may not take back (returned
+// already) is refused with its error and the others are returned all the same.
+TEST_P(ReceiptScreensTest, ReturningEveryLineOfThePurchaseShowsThePairsOnceAfterTheLast) {
+    if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
+    MakeCorrectedPurchase();
+    for (const char* id : {"L1", "L2", "L3"}) AddCorrectedPurchaseLine(id);
+    if (HasFatalFailure()) return;
+    auto* k = EnsureForm<TFfaktAddKZ>();
+    const struct {
+        const char* what;
+        int returnedBefore;  // a line returned on its own first, -1 none
+    } cases[] = {{"every line", -1}, {"the last line returned before", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        k->OpenMode = "N";
+        k->CorrectedID = "P1";
+        k->show();
+        QApplication::processEvents();
+        if (c.returnedBefore >= 0) {
+            k->DBG->selectRow(c.returnedBefore);
+            k->APoperacje->Click("ZWR1");
+        }
+        const int errors = int(TestUi().errorCaptions.size());
+        RecordStatementRuns(true);
+        k->APoperacje->Click("ZWRX");
+        const QList<TRecordedStatement> runs = RecordedStatementRuns();
+        RecordStatementRuns(false);
+        EXPECT_EQ(int(TestUi().errorCaptions.size()) - errors, c.returnedBefore >= 0 ? 1 : 0);
+        EXPECT_EQ(std::count_if(runs.cbegin(), runs.cend(),
+                                [](const TRecordedStatement& st) {
+                                    return st.sql.contains("ORDER BY Poz, IDwz");
+                                }),
+                  1);
+        ASSERT_EQ(k->SG->rowCount(), 6);
+        for (int r = 0; r < 6; ++r) {
+            SCOPED_TRACE(r);
+            EXPECT_EQ(k->SG->item(r, 0)->text(), QString::number(r / 2 + 1));
+            EXPECT_EQ(k->SG->item(r, 2)->text(), FormatQuantity(r % 2 ? 0.0 : -5.0));
+        }
+        EXPECT_EQ(Count("spec", "Typ IN ('KZM', 'KZP')"), 6);
+        k->reject();
+        EXPECT_EQ(Count("spec", "Typ IN ('KZM', 'KZP')"), 0);
+    }
+}
+
+// The pair dialog's group boxes measure their titles once, not at every layout of the dialog,
+// and their least sizes stay a group box's own as the title, the font or the box's kind change.
+TEST_P(ReceiptScreensTest, ThePairDialogsBoxesMeasureTheirTitlesOnceAndSizeAsGroupBoxes) {
+    if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
+    // The application's style counting the group boxes' measures.
+    struct Counting : QProxyStyle {
+        mutable int measured = 0;
+        QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                               const QWidget* widget) const override {
+            measured += type == CT_GroupBox;
+            return QProxyStyle::sizeFromContents(type, option, size, widget);
+        }
+    };
+    Counting counting;  // outlives the dialog whose boxes use it
+    purchasing::TFKorPoz d;
+    const struct {
+        const char* what;
+        std::function<void(QGroupBox*)> change;
+    } cases[] = {{"as made", [](QGroupBox*) {}},
+                 {"another title", [](QGroupBox* b) { b->setTitle(b->title() + " i dalej"); }},
+                 {"a bolder font",
+                  [](QGroupBox* b) {
+                      QFont f = b->font();
+                      f.setBold(true);
+                      b->setFont(f);
+                  }},
+                 {"checkable", [](QGroupBox* b) { b->setCheckable(true); }},
+                 {"flat", [](QGroupBox* b) { b->setFlat(true); }}};
+    for (const char* name : {"GB1", "GB2", "GBro"}) {
+        SCOPED_TRACE(name);
+        auto* box = d.findChild<QGroupBox*>(name);
+        ASSERT_TRUE(box);
+        box->setStyle(&counting);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            c.change(box);
+            const QSize own = box->QGroupBox::minimumSizeHint();
+            counting.measured = 0;
+            for (int i = 0; i < 3; ++i) EXPECT_EQ(box->minimumSizeHint(), own);
+            EXPECT_LE(counting.measured, 1);
+            counting.measured = 0;
+            EXPECT_EQ(box->minimumSizeHint(), own);
+            EXPECT_EQ(counting.measured, 0);
+        }
+    }
+}
+
 // Another window activated over the purchase correction and the correction activated again (the
 // pair dialog shown for a pair and hidden) repaint of its grids, their cells and their headers,
 // only the current cell of the grid with the focus, where the palette gives an inactive window the
@@ -463,8 +612,6 @@ TEST_P(ReceiptScreensTest, AWindowActivatedOverThePurchaseCorrectionRepaintsOnly
     ASSERT_EQ(k->SG->rowCount(), 2);
     k->SG->setCurrentCell(1, 1);
     k->DBG->setCurrentIndex(k->DBG->model()->index(1, 1));
-    // What of a viewport its paints covered.
-    using Painted = test::TPaintedRegion;
     const auto activated = test::ActivatedWindow;
     QList<QWidget*> parts;
     for (QTableView* grid : std::initializer_list<QTableView*>{k->SG, k->DBG})
@@ -476,20 +623,14 @@ TEST_P(ReceiptScreensTest, AWindowActivatedOverThePurchaseCorrectionRepaintsOnly
         focus->setFocus();
         for (int i = 0; i < 4; ++i) QApplication::processEvents();
         EXPECT_TRUE(focus->hasFocus());
-        std::vector<std::unique_ptr<Painted>> painted;
-        for (QWidget* part : parts) {
-            painted.push_back(std::make_unique<Painted>());
-            part->installEventFilter(painted.back().get());
-        }
-        auto expectPainted = [&](const char* when) {
-            SCOPED_TRACE(when);
-            for (int i = 0; i < 4; ++i) QApplication::processEvents();
-            for (size_t i = 0; i < parts.size(); ++i) {
+        test::ExpectPaintsAtActivations(k, parts, "the correction active again",
+                                        [&](const QList<QRegion>& painted) {
+            for (int i = 0; i < parts.size(); ++i) {
                 auto* grid = static_cast<QTableView*>(parts[i]->parentWidget());
                 const QRegion changed = parts[i] == grid->viewport() && grid == focus
                                             ? QRegion(grid->visualRect(grid->currentIndex()))
                                             : QRegion();
-                EXPECT_TRUE((painted[i]->region - changed).isEmpty())
+                EXPECT_TRUE((painted[i] - changed).isEmpty())
                     << grid->objectName().toStdString() << " " << i;
                 const QPoint at = parts[i]->mapTo(k, QPoint());
                 const QImage screen = k->screen()
@@ -500,18 +641,8 @@ TEST_P(ReceiptScreensTest, AWindowActivatedOverThePurchaseCorrectionRepaintsOnly
                 const QImage fresh =
                     parts[i]->grab().toImage().convertToFormat(QImage::Format_RGB32);
                 EXPECT_EQ(screen, fresh) << grid->objectName().toStdString() << " " << i;
-                painted[i]->region = QRegion();
             }
-        };
-        QWidget other;
-        other.resize(200, 100);
-        other.show();
-        EXPECT_TRUE(activated(&other));
-        expectPainted("another window active");
-        other.hide();
-        EXPECT_TRUE(activated(k));
-        expectPainted("the correction active again");
-        for (size_t i = 0; i < parts.size(); ++i) parts[i]->removeEventFilter(painted[i].get());
+        });
     }
     k->reject();
 }

@@ -1089,8 +1089,6 @@ TEST_P(CorrectionScreenTest, EachLineReturnedPaintsThePairsGridOnce) {
 // input method on or off for its current cell as ever. After each the screen shows the grids
 // painted afresh.
 TEST_P(CorrectionScreenTest, AWindowActivatedOverTheEditorRepaintsItsGridsOnlyWhereTheyChange) {
-    // What of a viewport its paints covered; the grid's lines' painter hands a paint on once more.
-    using Painted = test::TPaintedRegion;
     // The activations and deactivations a widget is told of.
     struct Told : QObject {
         int activated = 0, deactivated = 0;
@@ -1173,22 +1171,15 @@ TEST_P(CorrectionScreenTest, AWindowActivatedOverTheEditorRepaintsItsGridsOnlyWh
                 for (int i = 0; i < 4; ++i) QApplication::processEvents();
                 Told told;
                 if (editor) editor->installEventFilter(&told);
-                std::vector<std::unique_ptr<Painted>> painted;
-                for (QWidget* part : parts) {
-                    painted.push_back(std::make_unique<Painted>());
-                    part->installEventFilter(painted.back().get());
-                }
-                auto expectPainted = [&](const char* when) {
-                    SCOPED_TRACE(when);
-                    for (int i = 0; i < 4; ++i) QApplication::processEvents();
-                    for (size_t i = 0; i < parts.size(); ++i) {
+                test::ExpectPaintsAtActivations(ed, parts, "the editor active again",
+                                                [&](const QList<QRegion>& painted) {
+                    for (int i = 0; i < parts.size(); ++i) {
                         QWidget* part = parts[i];
                         auto* shown = static_cast<QTableWidget*>(part->parentWidget());
                         const bool cells = part == shown->viewport();
                         // the selected row of the corrected lines is shown in its colour
                         if (!c.alike) {
-                            if (shown == ed->SGp && cells)
-                                EXPECT_FALSE(painted[i]->region.isEmpty());
+                            if (shown == ed->SGp && cells) EXPECT_FALSE(painted[i].isEmpty());
                             continue;
                         }
                         QRegion changed;
@@ -1196,20 +1187,11 @@ TEST_P(CorrectionScreenTest, AWindowActivatedOverTheEditorRepaintsItsGridsOnlyWh
                             changed = grid->visualRect(grid->currentIndex());
                         if (cells && editor && editor->parentWidget() == part)
                             changed = editor->geometry();
-                        EXPECT_TRUE((painted[i]->region - changed).isEmpty())
+                        EXPECT_TRUE((painted[i] - changed).isEmpty())
                             << S(shown->objectName()) << " " << i;
                     }
                     expectScreenIsFresh();
-                    for (auto& p : painted) p->region = QRegion();
-                };
-                QWidget other;
-                other.resize(200, 100);
-                other.show();
-                EXPECT_TRUE(activated(&other));
-                expectPainted("another window active");
-                other.hide();
-                EXPECT_TRUE(activated(ed));
-                expectPainted("the editor active again");
+                });
                 // (an editor open in a cell is closed to the focus as the focus leaves it)
                 if (!editor) EXPECT_TRUE(focus->hasFocus());
                 if (current)
@@ -1222,8 +1204,6 @@ TEST_P(CorrectionScreenTest, AWindowActivatedOverTheEditorRepaintsItsGridsOnlyWh
                     ed->SG->closePersistentEditor(pair);
                 }
                 if (current) current->setFlags(flags);
-                for (size_t i = 0; i < parts.size(); ++i)
-                    parts[i]->removeEventFilter(painted[i].get());
             }
         }();
         ed->setPalette(QPalette());
