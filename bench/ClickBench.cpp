@@ -25,6 +25,7 @@
 #include <optional>
 
 #include "bench/FirmData.h"
+#include "bench/ListClicks.h"
 #include "core/SqliteFunctions.h"
 #include "core/Db.h"
 #include "core/DraftCommit.h"
@@ -479,6 +480,43 @@ void BM_BareSalesRegisterCursorDown(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_BareSalesRegisterCursorDown)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The register's search typed key by key from the start of the field, as the window opens it, in
+// the number order and in the client order: the cursor on the first document of the year whose
+// number (client) begins with the text typed, that of the document three quarters down the list;
+// its lines, the paint. The window made once for the run.
+struct TRegisterSearch {
+    int order;
+    const char* field;
+};
+const TRegisterSearch kRegisterSearches[] = {{1, "NrR"}, {2, "Alias"}};
+
+TFfaktury* SearchedRegister() {
+    static TFfaktury* list = [] {
+        Firm();
+        auto* w = new TFfaktury;
+        bench::AtBenchEnd([w] { delete w; });
+        w->DTod->setDate(QDate(2026, 1, 1));
+        w->DTdo->setDate(QDate(2026, 12, 31));
+        w->show();
+        w->BuildFilter();
+        Paint(w);
+        return w;
+    }();
+    return list;
+}
+
+void BM_ClickSalesRegisterKeystroke(benchmark::State& st) {
+    const TRegisterSearch& s = kRegisterSearches[st.range(0)];
+    bench::RunSearchKeys(st, SearchedRegister(), s.order, s.field);
+}
+BENCHMARK(BM_ClickSalesRegisterKeystroke)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_BareSalesRegisterKeystroke(benchmark::State& st) {
+    const TRegisterSearch& s = kRegisterSearches[st.range(0)];
+    bench::RunBareSearchKeys(st, SearchedRegister(), s.order, s.field);
+}
+BENCHMARK(BM_BareSalesRegisterKeystroke)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- the goods register ----------------------------------------------------------------------
 
