@@ -11,7 +11,8 @@
 // the positions of the list's order, which the caption and the far locates count from, still to
 // be read, as at the session's first opening), the cursor one row down, a key typed in the search
 // box and a far client's short name typed whole and located by Enter, also as the first far locate
-// of a later session (the positions of the list's order kept by an earlier one).
+// of a later session (the positions of the list's order kept by an earlier one) and right after
+// the list's opening in a new session (its positions still to be read).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
