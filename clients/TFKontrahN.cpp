@@ -254,6 +254,7 @@ void TFKontrahN::LoadList() {
     const TOrderedList ordered = ClientOrderedList(lastQuery_);
     positionsRead_ = searching || !ReadsPositionsOf(ordered, Model->Tag);
     farRowPlacedRoughly_ = false;
+    lastSearch_.invalidate();  // the searches in the list as loaded before paused no reading
     std::function<qint64()> count;
     if (!searching)
         count = [ordered, tag = Model->Tag] { return OrderedRowCount(ordered, tag); };
@@ -387,17 +388,22 @@ int TFKontrahN::ShowFarClientBeforePositions(const TSqlCondition& match,
         if (!Model->Refresh()) return -1;
         return ShowFarClientBeforePositions(match, accept);
     }
-    const int page = Model->PageSize;
+    // A screenful of rows above the client (the grid shows it at the bottom when it scrolls down
+    // to it), in pages of the seeks back from it.
+    const int far = std::clamp(Model->FarPageSize, 1, Model->PageSize);
+    const int screen =
+        DBG->viewport()->height() / std::max(1, DBG->verticalHeader()->defaultSectionSize()) + 1;
+    const int gap = (screen + far - 1) / far * far;
     QVariantList betweenParams = afterLast;
     const QString between = "SELECT COUNT(*) FROM (SELECT 1 FROM " + Tab("klienci") +
                             lastQuery_.where + " AND " + pastRead + " AND " +
                             RowsBeside(column, false, false, key, id, betweenParams) +
                             " LIMIT ?) n";
-    betweenParams << page + 1;
+    betweenParams << gap + 1;
     const QVariant n = QueryValue(between, betweenParams, Model->Tag);
     if (!n.isValid()) return -1;
-    const bool rough = n.toLongLong() > page;
-    const qint64 position = read + (rough ? page : n.toLongLong());
+    const bool rough = n.toLongLong() > gap;
+    const qint64 position = read + (rough ? gap : n.toLongLong());
     QVariantList pageParams = lastQuery_.params;
     const QString order = lastQuery_.OrderBy();
     const int r = Model->ShowPosition(
@@ -413,6 +419,11 @@ int TFKontrahN::ShowFarClientBeforePositions(const TSqlCondition& match,
                " ORDER BY " + column + " DESC, ID DESC";
     };
     farRowPlacedRoughly_ = rough;
+    // The rows between read now, nearest first, each page by a seek back from the one after it:
+    // none is left unread before the client (a row counted off from the list's start there would
+    // be one of another place).
+    if (rough && r >= 0)
+        for (int k = int(position) - 1; k >= read; k -= far) Model->Row(k);
     if (r >= 0 && Model->Id(r) == id) return r;
     return Model->RowOfId(id, Model->rowCount());
 }

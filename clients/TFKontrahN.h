@@ -73,13 +73,14 @@ class TFKontrahN : public TClientListWindow {
     void LocateSearchText();
     // The first client that satisfies the match past the rows read, shown while the positions of
     // the list's order are still to be read (no count of the rows before it from the list's
-    // start): right after the rows read when it lies within a page of them, else a page after
-    // them, the rows between read when shown by seeks back from it; placed at its own position
-    // once the positions are read (PlaceFarRowExactly). The row, or -1 when none matches.
+    // start): right after the rows read when it lies within a screenful of them, else a
+    // screenful after them, the rows between read by seeks back from it; placed at its own
+    // position once the positions are read (PlaceFarRowExactly). The row, or -1 when none
+    // matches.
     int ShowFarClientBeforePositions(const TSqlCondition& match,
                                      const std::function<bool(const QString&)>& accept);
-    // The current row, shown a page after the rows read before its position was known, placed at
-    // its position, the rows about it on the screen as they were.
+    // The current row, shown a screenful after the rows read before its position was known,
+    // placed at its position, the rows about it on the screen as they were.
     void PlaceFarRowExactly();
     // Reads the positions of the list's order a few steps at a time when idle (SQLite), so that
     // no far locate counts more than a step of rows, and the sessions after find them kept;
@@ -95,8 +96,8 @@ class TFKontrahN : public TClientListWindow {
     bool positionsRead_ = true;
     // A far row shown before its position was known lies elsewhere in the model than in the list.
     bool farRowPlacedRoughly_ = false;
-    // The last search that moved the cursor; the reading of the positions waits for a pause of
-    // SearchPauseMs after it.
+    // The last search that moved the cursor in the list as loaded; the reading of the positions
+    // waits for a pause of SearchPauseMs after it.
     QElapsedTimer lastSearch_;
     static constexpr qint64 SearchPauseMs = 30;
     QWidget* contractsPage_ = nullptr;  // the tab of SG

@@ -531,9 +531,9 @@ TEST_P(ClientListTest, TheShortListsPositionsServeTheFirstFarSearchOfALaterSessi
 
 // A far client searched right after the short list is opened, before its idle reading of the
 // positions of its order (none kept from an earlier session): the same client found, with the
-// rows around it and the caption, and no count reads the rows before it from the list's start
-// (on SQLite no count reads more than a page of rows); once the reading is done, the client
-// stands at its place in the list, the rows around it as they were on the screen.
+// rows around it and on the screen above it, and the caption, and no count reads the rows before
+// it from the list's start (on SQLite none reads more than about a screenful of rows); once the
+// reading is done, the client stands at its place in the list, the rows on the screen as they were.
 TEST_P(ClientListTest, TheShortListsFarSearchRightAfterTheOpeningCountsNoFarRows) {
     AddNumberedClients(3000);
     const bool sqlite = DM1->Dialect() == SqlDialect::SQLite;
@@ -559,11 +559,14 @@ TEST_P(ClientListTest, TheShortListsFarSearchRightAfterTheOpeningCountsNoFarRows
         ASSERT_EQ(list->windowTitle(), "Klienci [3000]");
         const int sought = searches.last();
         // The rows about the current one, as the grid shows them, are those of the list about it
-        // (those after it up to the end of the page read from the client it shows).
+        // (those after it up to the end of the page read from the client it shows), and so are
+        // those from the top of the grid to it.
         const auto expectRowsAround = [&] {
             EXPECT_EQ(list->CurrentField("Alias"), alias(sought));
             const int row = list->CurrentRow();
-            for (int k = -5; k <= 4; ++k)
+            QApplication::processEvents();
+            const int top = std::max(0, std::min(row - 5, list->DBG->rowAt(0)));
+            for (int k = top - row; k <= 4; ++k)
                 if (row + k >= 0 && sought + k >= 0 && sought + k < 3000)
                     EXPECT_EQ(list->Model->Row(row + k).Str("Alias"), alias(sought + k)) << k;
         };
@@ -575,10 +578,18 @@ TEST_P(ClientListTest, TheShortListsFarSearchRightAfterTheOpeningCountsNoFarRows
         const QList<TRecordedStatement> run = RecordedStatementRuns();
         RecordStatementRuns(false);
         expectRowsAround();
+        // The client at the top of the grid.
+        const auto topOfGrid = [list] {
+            QApplication::processEvents();
+            const int top = list->DBG->rowAt(0);
+            return top < 0 ? QString() : list->Model->Row(top).Str("Alias");
+        };
+        const QString top = topOfGrid();
+        EXPECT_FALSE(top.isEmpty());
         if (sqlite) {
             for (const TRecordedStatement& st : run)
                 if (st.sql.startsWith("SELECT COUNT(")) {
-                    EXPECT_LE(QueryValue(st.sql, st.params).toLongLong(), 21) << S(st.sql);
+                    EXPECT_LT(QueryValue(st.sql, st.params).toLongLong(), 100) << S(st.sql);
                 }
         }
         // The reading waits for a pause of the searches.
@@ -588,6 +599,7 @@ TEST_P(ClientListTest, TheShortListsFarSearchRightAfterTheOpeningCountsNoFarRows
             QApplication::processEvents(QEventLoop::AllEvents, 10);
         EXPECT_EQ(list->CurrentRow(), sought);
         expectRowsAround();
+        EXPECT_EQ(topOfGrid(), top) << "the rows on the screen stay";
         EXPECT_EQ(list->windowTitle(), "Klienci [3000]");
         // A reload stands on the same client.
         list->Refresh();
