@@ -261,12 +261,7 @@ void TFKontrahN::LoadList() {
     Model->CountAfterPaint(
         [this, searching, run, ordered](qint64 n) {
             setWindowTitle("Klienci [" + TSqlRowModel::CountText(n) + "]");
-            if (searching) return;
-            // Positions read before (in this session, or kept by an earlier one) serve the far
-            // locates at once; none are read here.
-            if (!positionsRead_ && !PrepareOrderedPositionsPart(ordered, 0, Model->Tag))
-                positionsRead_ = true;
-            ReadPositionsWhenIdle(run, ordered);
+            if (!searching) ReadPositionsWhenIdle(run, ordered);
         },
         searching ? CaptionCountCap : -1, count);
     if (Model->rowCount() == 0) RowChanged();
@@ -347,6 +342,11 @@ void TFKontrahN::LocateSearchText() {
     }
     if (r < 0 && !Model->AtEnd()) {
         const TSqlCondition match = ClientSearchCondition(column, text, 2);
+        // Positions read before (in this session, or kept by an earlier one) serve the far
+        // locates at once; none are read here.
+        if (!positionsRead_ &&
+            !PrepareOrderedPositionsPart(ClientOrderedList(lastQuery_), 0, Model->Tag))
+            positionsRead_ = true;
         r = positionsRead_ ? ShowFirstMatchingClient(Model, lastQuery_, match, begins)
                            : ShowFarClientBeforePositions(match, begins);
     }

@@ -606,6 +606,24 @@ TEST_P(ClientListTest, TheShortListsFarSearchRightAfterTheOpeningCountsNoFarRows
         EXPECT_EQ(list->CurrentRow(), sought);
         expectRowsAround();
     }
+    // Positions kept by an earlier session serve a search right after the opening: the client
+    // stands at its place at once.
+    for (QElapsedTimer idle; !idle.isValid() || idle.elapsed() < 300;) {
+        if (!idle.isValid()) idle.start();
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    DestroyForms();
+    ForgetOrderedPositions();
+    auto* list = Show(Form<TFKontrahN>("TFKontrahN"));
+    list->Model->PageSize = 20;
+    list->Model->FarPageSize = 10;
+    list->Refresh();
+    for (int i = 0; i < 50 && !list->windowTitle().contains('['); ++i)
+        QApplication::processEvents();
+    list->Esz->setText(alias(2900));
+    list->RunSearch();
+    EXPECT_EQ(list->CurrentField("Alias"), alias(2900));
+    EXPECT_EQ(list->CurrentRow(), 2900);
 }
 
 // The reading when idle starts after the count of the caption (not in its own event) and keeps
