@@ -11,7 +11,8 @@
 // the positions of the list's order, which the caption and the far locates count from, still to
 // be read, as at the session's first opening), the cursor one row down, a key typed in the search
 // box and a far client's short name typed whole and located by Enter, also as the first far locate
-// of a later session (the positions of the list's order kept by an earlier one).
+// of a later session (the positions of the list's order kept by an earlier one) and right after
+// the list's opening in a new session (its positions still to be read).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -432,6 +433,39 @@ void BM_BareClientWindowFirstFarLocateOfSession(benchmark::State& st) {
     RunBareFarLocates(st, w, [w] { ListAsOpenedInANewSession(w); });
 }
 BENCHMARK(BM_BareClientWindowFirstFarLocateOfSession)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+
+// The far locate right after the list is opened in a new session, before any idle time: each
+// pass forgets the positions this program keeps and opens the list again, to its painted first
+// page and its caption's count, and a far client's short name is typed whole and located by
+// Enter at once (the positions of the list's order not yet read, as when the user types at once
+// after opening the window, or in the first session after a change to the clients).
+void ListJustOpenedInANewSession(TFKontrahN* w) {
+    ForgetOrderedPositions();
+    w->Esz->clear();
+    w->SelectRow(0);
+    w->setWindowTitle("Klienci");
+    w->Refresh();
+    w->repaint();
+    // The caption's count comes from the event loop after the paint: rounds of it until it is
+    // shown, the list's idle reading left pending.
+    for (int round = 0; round < 20 && !CaptionCounted(w); ++round)
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void BM_ClickClientWindowFarLocateAtOpening(benchmark::State& st) {
+    if (!bench::OpenBenchFirmOrSkip(st)) return;
+    TFKontrahN* w = ShownClientWindow();
+    TimeFarLocates(st, w, [w] { ListJustOpenedInANewSession(w); });
+}
+BENCHMARK(BM_ClickClientWindowFarLocateAtOpening)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_BareClientWindowFarLocateAtOpening(benchmark::State& st) {
+    if (!bench::OpenBenchFirmOrSkip(st)) return;
+    TFKontrahN* w = ShownClientWindow();
+    RunBareFarLocates(st, w, [w] { ListJustOpenedInANewSession(w); });
+}
+BENCHMARK(BM_BareClientWindowFarLocateAtOpening)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace trovela

@@ -225,9 +225,11 @@ TOrderedList ClientOrderedList(const TClientQuery& q) {
     return list;
 }
 
-int ShowFirstMatchingClient(TSqlRowModel* model, const TClientQuery& q, const TSqlCondition& match,
-                            const std::function<bool(const QString&)>& accept) {
-    if (!model) return -1;
+bool FirstMatchingClient(const TSqlRowModel* model, const TClientQuery& q,
+                         const TSqlCondition& match,
+                         const std::function<bool(const QString&)>& accept, QVariant& key,
+                         QString& id) {
+    if (!model) return false;
     TClientQuery m = q;
     m.Add(match);
     TDataSet ds(model->Tag);
@@ -236,15 +238,23 @@ int ShowFirstMatchingClient(TSqlRowModel* model, const TClientQuery& q, const TS
             ds,
             "SELECT " + top + m.orderColumn + ", ID FROM " + Tab("klienci") + m.where + m.OrderBy(),
             m.params))
-        return -1;
+        return false;
     for (; !ds.Eof(); ds.Next()) {
         const QVariant v = ds.Field(0);
         if (accept && !accept(v.isNull() ? QString() : v.toString())) continue;
-        const QString id = ds.Str("ID");
-        ds.Close();
-        return ShowOrderedRow(*model, ClientOrderedList(q), v, id);
+        key = v;
+        id = ds.Str("ID");
+        return true;
     }
-    return -1;
+    return false;
+}
+
+int ShowFirstMatchingClient(TSqlRowModel* model, const TClientQuery& q, const TSqlCondition& match,
+                            const std::function<bool(const QString&)>& accept) {
+    QVariant key;
+    QString id;
+    if (!FirstMatchingClient(model, q, match, accept, key, id)) return -1;
+    return ShowOrderedRow(*model, ClientOrderedList(q), key, id);
 }
 
 int ShowClientRow(TSqlRowModel* model, const TClientQuery& q, const QString& id) {

@@ -119,6 +119,12 @@ TOrderedList ClientOrderedList(const TClientQuery& q);
 // it stay unread until shown). The row, or -1 when there is none.
 int ShowFirstMatchingClient(TSqlRowModel* model, const TClientQuery& q, const TSqlCondition& match,
                             const std::function<bool(const QString&)>& accept = {});
+// The order value and the ID of that first row (read on the model's connection); false when
+// there is none or the query failed.
+bool FirstMatchingClient(const TSqlRowModel* model, const TClientQuery& q,
+                         const TSqlCondition& match,
+                         const std::function<bool(const QString&)>& accept, QVariant& key,
+                         QString& id);
 // The same for the client of the ID; -1 when the list does not hold it.
 int ShowClientRow(TSqlRowModel* model, const TClientQuery& q, const QString& id);
 // The notice of a chosen row whose client has gone from the table meanwhile.

@@ -25,6 +25,7 @@
 #include "core/Texts.h"
 #include "core/Ui.h"
 #include "core/Values.h"
+#include "core/forms/FarRowLocate.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/ListWindow.h"
 #include "database/Schema.h"
@@ -46,6 +47,25 @@ int GridColumnOfField(int field) {
     return columns[std::clamp(field, 0, 7)];
 }
 
+// Whether the window reads the positions of the list's order when idle: SQLite keeps them, and the
+// area and the category have no index of the clients (a step of their positions would read and
+// sort every client, and the far locates count every client by them anyway).
+bool ReadsPositionsOf(const TOrderedList& list, int tag) {
+    return DialectOfTag(tag) == SqlDialect::SQLite && list.orderField != "Ceg" &&
+           list.orderField != "Kat";
+}
+
+// The rows of the list after the row of the order value (not null) and ID (from it on with
+// orEqual), or before it: the range on the order column first, so that the engine seeks it in
+// the column's index; its values appended to params.
+QString RowsBeside(const QString& column, bool after, bool orEqual, const QVariant& key,
+                   const QString& id, QVariantList& params) {
+    params << key << key << id;
+    const QString op = after ? ">" : "<";
+    return "(" + column + op + "=? AND (" + column + op + "? OR ID" + op +
+           (orEqual ? "=" : "") + "?))";
+}
+
 }  // namespace
 
 TFKontrahN::TFKontrahN(QWidget* parent) : TClientListWindow(parent, ClientChooser::ShortList) {
@@ -53,9 +73,14 @@ TFKontrahN::TFKontrahN(QWidget* parent) : TClientListWindow(parent, ClientChoose
     setWindowTitle("Klienci");
     BuildLayout();
     setWindowState(Qt::WindowMaximized);
+    // A reload standing on a far client finds it at its position in the list as loaded anew.
+    SetFarRowLocator(this, [this](const QString& id) {
+        farRowPlacedRoughly_ = false;
+        return ShowClientRow(Model, lastQuery_, id);
+    });
 }
 
-TFKontrahN::~TFKontrahN() = default;
+TFKontrahN::~TFKontrahN() { SetFarRowLocator(this, {}); }
 
 void TFKontrahN::BuildLayout() {
     SearchOnEnter = true;  // the list's own search runs
@@ -227,6 +252,9 @@ void TFKontrahN::LoadList() {
     // A reading of the positions of the list before stops here.
     const quint64 run = ++positionsRun_;
     const TOrderedList ordered = ClientOrderedList(lastQuery_);
+    positionsRead_ = searching || !ReadsPositionsOf(ordered, Model->Tag);
+    farRowPlacedRoughly_ = false;
+    lastSearch_.invalidate();  // the searches in the list as loaded before paused no reading
     std::function<qint64()> count;
     if (!searching)
         count = [ordered, tag = Model->Tag] { return OrderedRowCount(ordered, tag); };
@@ -244,26 +272,34 @@ void TFKontrahN::LoadList() {
 }
 
 void TFKontrahN::ReadPositionsWhenIdle(quint64 run, const TOrderedList& list) {
-    // The area and the category have no index of the clients: a step of their positions would
-    // read and sort every client, and the far locates count every client by them anyway.
-    if (DialectOfTag(Model->Tag) != SqlDialect::SQLite || list.orderField == "Ceg" ||
-        list.orderField == "Kat")
-        return;
+    if (!ReadsPositionsOf(list, Model->Tag)) return;
     // A step at a time (a pass of a step of rows down the order's index, up to a few
     // milliseconds where the index leaves the cancelled mark to the rows), as many as fit in a
     // pass, the keys and paints going between. The window is the timer's context: one deleted
-    // meanwhile reads nothing.
-    QTimer::singleShot(0, this, [this, run, list] {
+    // meanwhile reads nothing. While the user searches, it waits for a pause of the searches:
+    // the far locates need none of it (ShowFarClientBeforePositions), and the keys and their
+    // paints go first.
+    const qint64 wait = lastSearch_.isValid() ? SearchPauseMs - lastSearch_.elapsed() : 0;
+    QTimer::singleShot(int(std::max<qint64>(wait, 0)), this, [this, run, list] {
         // Not once the list was loaded again (another order, filter or text, or a refresh after a
         // write) or the window was hidden or closed.
         if (run != positionsRun_ || !isVisible()) return;
+        if (lastSearch_.isValid() && lastSearch_.elapsed() < SearchPauseMs) {
+            ReadPositionsWhenIdle(run, list);
+            return;
+        }
         constexpr qint64 passNs = 2'000'000;
         QElapsedTimer pass;
         pass.start();
         bool more = false;
         do more = PrepareOrderedPositionsPart(list, 1, Model->Tag);
         while (more && pass.nsecsElapsed() < passNs);
-        if (more) ReadPositionsWhenIdle(run, list);
+        if (more) {
+            ReadPositionsWhenIdle(run, list);
+            return;
+        }
+        positionsRead_ = true;
+        if (farRowPlacedRoughly_) PlaceFarRowExactly();
     });
 }
 
@@ -287,6 +323,7 @@ void TFKontrahN::LocateSearchText() {
         SelectRow(0);
         return;
     }
+    lastSearch_.start();
     // Letter case counts here.
     auto begins = [&text](const QString& v) { return v.startsWith(text, Qt::CaseSensitive); };
     int r = -1;
@@ -304,10 +341,112 @@ void TFKontrahN::LocateSearchText() {
         if (r >= 0 && !begins(Model->Row(r).Str(column))) r = -1;
     }
     if (r < 0 && !Model->AtEnd()) {
-        r = ShowFirstMatchingClient(Model, lastQuery_, ClientSearchCondition(column, text, 2),
-                                    begins);
+        const TSqlCondition match = ClientSearchCondition(column, text, 2);
+        // Positions read before (in this session, or kept by an earlier one) serve the far
+        // locates at once; none are read here.
+        if (!positionsRead_ &&
+            !PrepareOrderedPositionsPart(ClientOrderedList(lastQuery_), 0, Model->Tag))
+            positionsRead_ = true;
+        r = positionsRead_ ? ShowFirstMatchingClient(Model, lastQuery_, match, begins)
+                           : ShowFarClientBeforePositions(match, begins);
     }
     if (r >= 0) SelectRow(r);
+}
+
+int TFKontrahN::ShowFarClientBeforePositions(const TSqlCondition& match,
+                                             const std::function<bool(const QString&)>& accept) {
+    QVariant key;
+    QString id;
+    if (!FirstMatchingClient(Model, lastQuery_, match, accept, key, id)) return -1;
+    const QString& column = lastQuery_.orderColumn;
+    const int read = Model->rowCount();
+    // Counted from the list's start where the client or the last row read has no order value, or
+    // where it lies among the rows read.
+    const auto exactly = [&] {
+        return ShowOrderedRow(*Model, ClientOrderedList(lastQuery_), key, id);
+    };
+    if (read == 0 || key.isNull()) return exactly();
+    const TSqlRow last = Model->Row(read - 1);
+    const QVariant lastKey = last.Value(column);
+    if (lastKey.isNull()) return exactly();
+    const QString all = lastQuery_.Select();
+    const QString rows = all.left(all.size() - lastQuery_.OrderBy().size()) + " AND ";
+    QVariantList afterLast = lastQuery_.params;
+    const QString pastRead = RowsBeside(column, true, false, lastKey, last.Id(), afterLast);
+    QVariantList ofId = afterLast;
+    ofId << id;
+    if (QueryValue("SELECT COUNT(*) FROM " + Tab("klienci") + lastQuery_.where + " AND " +
+                       pastRead + " AND ID = ?",
+                   ofId, Model->Tag)
+            .toLongLong() != 1) {
+        if (!farRowPlacedRoughly_) return exactly();
+        // Before the end of the rows of a far row placed roughly: among those read, or else
+        // placed anew after the first page (the rows of the model lie elsewhere than in the list).
+        const int r = Model->RowOfId(id, read);
+        if (r >= 0) return r;
+        farRowPlacedRoughly_ = false;
+        if (!Model->Refresh()) return -1;
+        return ShowFarClientBeforePositions(match, accept);
+    }
+    // A screenful of rows above the client (the grid shows it at the bottom when it scrolls down
+    // to it), in pages of the seeks back from it.
+    const int far = std::clamp(Model->FarPageSize, 1, Model->PageSize);
+    const int screen =
+        DBG->viewport()->height() / std::max(1, DBG->verticalHeader()->defaultSectionSize()) + 1;
+    const int gap = (screen + far - 1) / far * far;
+    QVariantList betweenParams = afterLast;
+    const QString between = "SELECT COUNT(*) FROM (SELECT 1 FROM " + Tab("klienci") +
+                            lastQuery_.where + " AND " + pastRead + " AND " +
+                            RowsBeside(column, false, false, key, id, betweenParams) +
+                            " LIMIT ?) n";
+    betweenParams << gap + 1;
+    const QVariant n = QueryValue(between, betweenParams, Model->Tag);
+    if (!n.isValid()) return -1;
+    const bool rough = n.toLongLong() > gap;
+    const qint64 position = read + (rough ? gap : n.toLongLong());
+    QVariantList pageParams = lastQuery_.params;
+    const QString order = lastQuery_.OrderBy();
+    const int r = Model->ShowPosition(
+        position, rows + RowsBeside(column, true, true, key, id, pageParams) + order, pageParams);
+    const QVariantList params = lastQuery_.params;
+    Model->RowsAfter = [rows, order, column, params](const TSqlRow& row, QVariantList& p) {
+        p << params;
+        return rows + RowsBeside(column, true, false, row.Value(column), row.Id(), p) + order;
+    };
+    Model->RowsBefore = [rows, column, params](const TSqlRow& row, QVariantList& p) {
+        p << params;
+        return rows + RowsBeside(column, false, false, row.Value(column), row.Id(), p) +
+               " ORDER BY " + column + " DESC, ID DESC";
+    };
+    farRowPlacedRoughly_ = rough;
+    // The rows between read now, nearest first, each page by a seek back from the one after it:
+    // none is left unread before the client (a row counted off from the list's start there would
+    // be one of another place).
+    if (rough && r >= 0)
+        for (int k = int(position) - 1; k >= read; k -= far) Model->Row(k);
+    if (r >= 0 && Model->Id(r) == id) return r;
+    return Model->RowOfId(id, Model->rowCount());
+}
+
+void TFKontrahN::PlaceFarRowExactly() {
+    farRowPlacedRoughly_ = false;
+    const QString id = CurrentId();
+    const int row = CurrentRow();
+    if (id.isEmpty()) return;
+    const int top = DBG->rowAt(0);
+    Model->DeferFirstPage();
+    if (!Model->SetQuery(lastQuery_.Select(), lastQuery_.params)) return;
+    int r = ShowClientRow(Model, lastQuery_, id);
+    if (r < 0) {
+        // Gone meanwhile: the first page.
+        Model->ShowFirstPage();
+        SelectRow(0);
+        return;
+    }
+    SelectRow(r);
+    if (top >= 0 && top <= row)
+        DBG->scrollTo(Model->index(std::max(0, r - (row - top)), 0),
+                      QAbstractItemView::PositionAtTop);
 }
 
 void TFKontrahN::HeaderClicked(int column) {

@@ -8,6 +8,7 @@
 //
 // In pick mode (Bwyb visible, PickMode "F") the pick writes the chosen-client values
 // (clients/ClientRecord.h) with the short list's own joining of the names and closes with OK.
+#include <QElapsedTimer>
 #include <QString>
 
 #include "clients/ClientListCommon.h"
@@ -70,6 +71,17 @@ class TFKontrahN : public TClientListWindow {
     void RowChanged();
     void HeaderClicked(int column);
     void LocateSearchText();
+    // The first client that satisfies the match past the rows read, shown while the positions of
+    // the list's order are still to be read (no count of the rows before it from the list's
+    // start): right after the rows read when it lies within a screenful of them, else a
+    // screenful after them, the rows between read by seeks back from it; placed at its own
+    // position once the positions are read (PlaceFarRowExactly). The row, or -1 when none
+    // matches.
+    int ShowFarClientBeforePositions(const TSqlCondition& match,
+                                     const std::function<bool(const QString&)>& accept);
+    // The current row, shown a screenful after the rows read before its position was known,
+    // placed at its position, the rows about it on the screen as they were.
+    void PlaceFarRowExactly();
     // Reads the positions of the list's order a few steps at a time when idle (SQLite), so that
     // no far locate counts more than a step of rows, and the sessions after find them kept;
     // while the list is the one of that loading (run) and the window is shown.
@@ -79,6 +91,15 @@ class TFKontrahN : public TClientListWindow {
 
     bool townsRead_ = false;
     quint64 positionsRun_ = 0;  // the list's loadings (ReadPositionsWhenIdle)
+    // Whether the far locates of the list as loaded count from the positions of its order: read
+    // (or kept), or none to be read (another engine, an order no index serves).
+    bool positionsRead_ = true;
+    // A far row shown before its position was known lies elsewhere in the model than in the list.
+    bool farRowPlacedRoughly_ = false;
+    // The last search that moved the cursor in the list as loaded; the reading of the positions
+    // waits for a pause of SearchPauseMs after it.
+    QElapsedTimer lastSearch_;
+    static constexpr qint64 SearchPauseMs = 30;
     QWidget* contractsPage_ = nullptr;  // the tab of SG
 };
 

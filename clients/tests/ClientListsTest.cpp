@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -455,6 +456,8 @@ TEST_P(ClientListTest, TheShortListLocatesTheFirstClientBeginningWithTheText) {
     list->Model->PageSize = 20;
     list->Model->FarPageSize = 10;
     list->Refresh();
+    // The positions of the list's order read when idle (a search before is another test's).
+    for (int i = 0; i < 50; ++i) QApplication::processEvents();
     struct Case {
         QString text;
         QString current;
@@ -524,6 +527,103 @@ TEST_P(ClientListTest, TheShortListsPositionsServeTheFirstFarSearchOfALaterSessi
     list->Refresh();
     QApplication::processEvents();
     EXPECT_EQ(list->windowTitle(), "Klienci [3000]");
+}
+
+// A far client searched right after the short list is opened, before its idle reading of the
+// positions of its order (none kept from an earlier session): the same client found, with the
+// rows around it and on the screen above it, and the caption, and no count reads the rows before
+// it from the list's start (on SQLite none reads more than about a screenful of rows); once the
+// reading is done, the client stands at its place in the list, the rows on the screen as they were.
+TEST_P(ClientListTest, TheShortListsFarSearchRightAfterTheOpeningCountsNoFarRows) {
+    AddNumberedClients(3000);
+    const bool sqlite = DM1->Dialect() == SqlDialect::SQLite;
+    const auto alias = [](int n) { return QString("A%1").arg(n, 4, 10, QChar('0')); };
+    // Searches typed one after another before the idle reading, the last one's client sought
+    // (a later one within the far row's page, or before it).
+    const QList<QList<int>> cases = {{2900}, {2900, 2905}, {2900, 1000}, {2900, 2990}, {30}};
+    for (const QList<int>& searches : cases) {
+        SCOPED_TRACE(searches.last());
+        DestroyForms();
+        ForgetOrderedPositions();
+        if (sqlite) {
+            ASSERT_TRUE(ExecSql(QString("DELETE FROM ") + ListPositionsTable));
+        }
+        auto* list = Show(Form<TFKontrahN>("TFKontrahN"));
+        list->Model->PageSize = 20;
+        list->Model->FarPageSize = 10;
+        list->setWindowTitle("Klienci");
+        list->Refresh();
+        // To the caption's count, the idle reading left pending.
+        for (int i = 0; i < 50 && !list->windowTitle().contains('['); ++i)
+            QApplication::processEvents();
+        ASSERT_EQ(list->windowTitle(), "Klienci [3000]");
+        const int sought = searches.last();
+        // The rows about the current one, as the grid shows them, are those of the list about it
+        // (those after it up to the end of the page read from the client it shows), and so are
+        // those from the top of the grid to it.
+        const auto expectRowsAround = [&] {
+            EXPECT_EQ(list->CurrentField("Alias"), alias(sought));
+            const int row = list->CurrentRow();
+            QApplication::processEvents();
+            const int top = std::max(0, std::min(row - 5, list->DBG->rowAt(0)));
+            for (int k = top - row; k <= 4; ++k)
+                if (row + k >= 0 && sought + k >= 0 && sought + k < 3000)
+                    EXPECT_EQ(list->Model->Row(row + k).Str("Alias"), alias(sought + k)) << k;
+        };
+        RecordStatementRuns(true);
+        for (int n : searches) {
+            list->Esz->setText(alias(n));
+            list->RunSearch();
+        }
+        const QList<TRecordedStatement> run = RecordedStatementRuns();
+        RecordStatementRuns(false);
+        expectRowsAround();
+        // The client at the top of the grid.
+        const auto topOfGrid = [list] {
+            QApplication::processEvents();
+            const int top = list->DBG->rowAt(0);
+            return top < 0 ? QString() : list->Model->Row(top).Str("Alias");
+        };
+        const QString top = topOfGrid();
+        EXPECT_FALSE(top.isEmpty());
+        if (sqlite) {
+            for (const TRecordedStatement& st : run)
+                if (st.sql.startsWith("SELECT COUNT(")) {
+                    EXPECT_LT(QueryValue(st.sql, st.params).toLongLong(), 100) << S(st.sql);
+                }
+        }
+        // The reading waits for a pause of the searches.
+        QElapsedTimer idle;
+        idle.start();
+        while (idle.elapsed() < 2000 && list->CurrentRow() != sought)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_EQ(list->CurrentRow(), sought);
+        expectRowsAround();
+        EXPECT_EQ(topOfGrid(), top) << "the rows on the screen stay";
+        EXPECT_EQ(list->windowTitle(), "Klienci [3000]");
+        // A reload stands on the same client.
+        list->Refresh();
+        EXPECT_EQ(list->CurrentRow(), sought);
+        expectRowsAround();
+    }
+    // Positions kept by an earlier session serve a search right after the opening: the client
+    // stands at its place at once.
+    for (QElapsedTimer idle; !idle.isValid() || idle.elapsed() < 300;) {
+        if (!idle.isValid()) idle.start();
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    DestroyForms();
+    ForgetOrderedPositions();
+    auto* list = Show(Form<TFKontrahN>("TFKontrahN"));
+    list->Model->PageSize = 20;
+    list->Model->FarPageSize = 10;
+    list->Refresh();
+    for (int i = 0; i < 50 && !list->windowTitle().contains('['); ++i)
+        QApplication::processEvents();
+    list->Esz->setText(alias(2900));
+    list->RunSearch();
+    EXPECT_EQ(list->CurrentField("Alias"), alias(2900));
+    EXPECT_EQ(list->CurrentRow(), 2900);
 }
 
 // The reading when idle starts after the count of the caption (not in its own event) and keeps
