@@ -11,7 +11,6 @@
 #include <QPaintEvent>
 #include <QRegion>
 #include <QPixmap>
-#include <QProxyStyle>
 #include <QScreen>
 #include <QScrollBar>
 #include <QIdentityProxyModel>
@@ -22,6 +21,7 @@
 #include "core/forms/LineGrid.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/ScrollBarGround.h"
+#include "core/tests/GridPainting.h"
 #include "sales/editor/SalesLineModel.h"
 
 namespace trovela {
@@ -362,28 +362,15 @@ TEST(LineGridTest, EditorsGridRepaintsOnlyWhatChanged) {
 }
 
 
-// A style that counts the header sections it is asked to measure (the view measures every
-// section's title for the header's height whenever it lays its bars and headers out).
-class CountingStyle : public QProxyStyle {
-  public:
-    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
-                           const QWidget* widget) const override {
-        if (type == CT_HeaderSection) ++measured;
-        return QProxyStyle::sizeFromContents(type, option, size, widget);
-    }
-    mutable int measured = 0;
-};
-
 // The editor's grid in its window, its lines cleared and the window closed (as at Zapisz), shown
 // again with lines added while it was closed: the closing measures no header section (the old grid
 // laid itself out for the header hidden with it, measuring every section's title), and the grid
 // shown again shows what the same grid made afresh shows, its scroll bar as the rows ask.
 TEST(LineGridTest, AGridClosedWithItsWindowLaysNothingOutUntilShown) {
-    CountingStyle style;
+    test::TMeasuringStyle style;
     TSalesLineModel model;
     const std::unique_ptr<TLineGrid> grid = EditorsGrid(model);
-    grid->setStyle(&style);
-    grid->horizontalHeader()->setStyle(&style);
+    test::CountMeasuredSections(grid.get(), style);
     grid->show();
     for (int n = 1; n <= 4; ++n) model.AppendLine(Line(n));
     OnScreen(grid.get());
@@ -400,8 +387,7 @@ TEST(LineGridTest, AGridClosedWithItsWindowLaysNothingOutUntilShown) {
         TSalesLineModel again;
         again.SetLines(model.Lines());
         const std::unique_ptr<TLineGrid> fresh = EditorsGrid(again);
-        fresh->setStyle(&style);
-        fresh->horizontalHeader()->setStyle(&style);
+        test::CountMeasuredSections(fresh.get(), style);
         fresh->show();
         const QImage afresh = OnScreen(fresh.get());
         fresh->hide();
