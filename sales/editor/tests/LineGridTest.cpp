@@ -284,6 +284,48 @@ TEST(LineGridTest, RowsFillingTheGridToThePixelShowWhatTheViewsOwnGridShows) {
     }
 }
 
+// The editor's grid counting its layouts (its bars, headers and viewport laid out).
+class LayoutCountingGrid : public TLineGrid {
+  public:
+    int laidOut = 0;
+
+  protected:
+    void updateGeometries() override {
+        ++laidOut;
+        TLineGrid::updateGeometries();
+    }
+};
+
+// Lines added one by one that still fit the editor's grid lay nothing out (the old grid laid its
+// bars, headers and viewport out at every line), and the line that no longer fits lays it out:
+// after each line the grid shows what the same grid made afresh over the same lines shows, its
+// scroll bar as the rows ask.
+TEST(LineGridTest, LinesThatStillFitTheGridLayNothingOut) {
+    TSalesLineModel model;
+    const std::unique_ptr<LayoutCountingGrid> grid = EditorsGrid<LayoutCountingGrid>(model);
+    grid->show();
+    OnScreen(grid.get());
+    for (int n = 1; !grid->verticalScrollBar()->isVisible(); ++n) {
+        ASSERT_LE(n, 30) << "the rows never overflow the grid";
+        SCOPED_TRACE(QString("line %1").arg(n).toStdString());
+        grid->laidOut = 0;
+        model.AppendLine(Line(n));
+        const QImage shown = OnScreen(grid.get());
+        const bool fits = grid->verticalHeader()->length() <= grid->viewport()->height();
+        EXPECT_EQ(grid->laidOut > 0, !fits);
+        EXPECT_EQ(grid->verticalScrollBar()->isVisible(), !fits);
+        TSalesLineModel again;
+        again.SetLines(model.Lines());
+        const std::unique_ptr<TLineGrid> fresh = EditorsGrid(again);
+        fresh->show();
+        const QImage afresh = OnScreen(fresh.get());
+        EXPECT_EQ(grid->verticalScrollBar()->maximum(), fresh->verticalScrollBar()->maximum());
+        EXPECT_EQ(grid->verticalScrollBar()->pageStep(), fresh->verticalScrollBar()->pageStep());
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_TRUE(shown == afresh);
+    }
+}
+
 // What a grid's viewport paints, gathered from its paint events.
 class PaintedRegion : public QObject {
   public:
