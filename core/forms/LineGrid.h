@@ -5,13 +5,14 @@
 // reordered, columns added, removed or moved) lays the grid out and repaints it whole, as a
 // table view does. The cells of every row, an alternate one too, are drawn from their kept
 // laid-out texts. A grid hidden with its window lays itself out again when it is shown, not as its
-// headers go out of sight.
+// headers go out of sight; lines added that still fit the grid lay nothing out.
 #include <QAbstractItemModel>
 #include <QEvent>
 #include <QHeaderView>
 #include <QMetaObject>
 #include <QPointer>
 #include <QRect>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QTableView>
 #include <QTableWidget>
@@ -73,7 +74,15 @@ class TLineGridOf : public View {
         // The new rows may move what the grid shows (scrolled to its end, it keeps the last row at
         // the bottom): then every row is painted where it now is.
         const int wasX = this->horizontalOffset(), wasY = this->verticalOffset();
-        this->updateGeometries();
+        if (AddedRowsFit()) {
+            // The bar's steps as the layout sets them: a page of every row shown, a row a step.
+            const QHeaderView* rows = this->verticalHeader();
+            QScrollBar* bar = this->verticalScrollBar();
+            bar->setPageStep(std::max(1, rows->count() - rows->hiddenSectionCount()));
+            bar->setSingleStep(1);
+        } else {
+            this->updateGeometries();
+        }
         if (this->horizontalOffset() != wasX || this->verticalOffset() != wasY)
             return this->viewport()->update();
         // Below the last row the grid shows its background before and after: only the new rows
@@ -134,6 +143,18 @@ class TLineGridOf : public View {
     }
 
   private:
+    // Rows added at the end that still fit the shown viewport, the vertical bar hidden at a
+    // range of nought, scrolled by rows, and no row header beside them, change nothing the layout
+    // sets but the bar's page (every row): the headers, the margins, the viewport, the bars and
+    // their ranges stay as they are.
+    bool AddedRowsFit() const {
+        const QScrollBar* bar = this->verticalScrollBar();
+        return this->isVisible() && this->verticalHeader()->isHidden() && !bar->isVisible() &&
+               this->verticalScrollMode() == QAbstractItemView::ScrollPerItem &&
+               bar->maximum() == 0 && this->verticalOffset() == 0 &&
+               this->sizeAdjustPolicy() == QAbstractScrollArea::AdjustIgnored &&
+               this->verticalHeader()->length() <= this->viewport()->height();
+    }
     void ColumnResized(int column, int was, int now) {
         QWidget* port = this->viewport();
         QHeaderView* header = this->horizontalHeader();

@@ -1,8 +1,11 @@
 #pragma once
 // Checks of the grids' painting shared by the editors' tests.
+#include <QHeaderView>
 #include <QList>
 #include <QObject>
+#include <QProxyStyle>
 #include <QRegion>
+#include <QTableView>
 #include <functional>
 
 class QEvent;
@@ -22,6 +25,24 @@ struct TPaintedRegion : QObject {
     QRegion region;
     bool eventFilter(QObject*, QEvent* e) override;
 };
+
+// A style that counts the header sections it is asked to measure (a view measures every
+// section's title for its header's height whenever it lays its bars and headers out).
+struct TMeasuringStyle : QProxyStyle {
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override {
+        if (type == CT_HeaderSection) ++measured;
+        return QProxyStyle::sizeFromContents(type, option, size, widget);
+    }
+    mutable int measured = 0;
+};
+
+// The grid and its header drawn and measured through the style, which counts the header's
+// sections measured from then on; the style outlives the grid.
+inline void CountMeasuredSections(QTableView* grid, TMeasuringStyle& style) {
+    grid->setStyle(&style);
+    grid->horizontalHeader()->setStyle(&style);
+}
 
 // Events handled until the window is active, for a few seconds at most; whether it is.
 bool ActivatedWindow(QWidget* w);

@@ -9,7 +9,6 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QPaintEvent>
-#include <QProxyStyle>
 #include <QRegion>
 #include <QScreen>
 #include <functional>
@@ -18,6 +17,7 @@
 
 #include "core/forms/LinkLabel.h"
 #include "core/forms/LinkTable.h"
+#include "core/tests/GridPainting.h"
 
 namespace trovela {
 namespace {
@@ -208,21 +208,10 @@ TEST(LinkTableTest, TheHeaderShowsWhatAGridMadeAfreshShowsAfterEachChange) {
     }
 }
 
-// A style that counts the header's sections it measures.
-class TMeasuringStyle : public QProxyStyle {
-  public:
-    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
-                           const QWidget* widget) const override {
-        if (type == CT_HeaderSection) ++measured;
-        return QProxyStyle::sizeFromContents(type, option, size, widget);
-    }
-    mutable int measured = 0;
-};
-
 TEST(LinkTableTest, RowsAddedAndCellsChangedMeasureNoTitleAgain) {
-    TMeasuringStyle style;
+    test::TMeasuringStyle style;
     TLinkTable t;
-    t.horizontalHeader()->setStyle(&style);
+    test::CountMeasuredSections(&t, style);
     t.SetColumns({{"Kod / Nazwa towaru", 260, true}, {"Ilość", 80}, {"AKCJA", 140, true}, {"ID", 0}});
     t.resize(520, 400);
     t.show();

@@ -1,6 +1,8 @@
 #include "sales/editor/QuickEntry.h"
 
 #include <QRegularExpression>
+#include <QStringList>
+#include <vector>
 
 #include "core/Db.h"
 #include "core/Globals.h"
@@ -13,61 +15,91 @@ QString EscapeLikeText(QString text) {
     return text;
 }
 
-TEntryGoods EntryGoodsFromRow(const TDataSet& ds) {
-    // The card's columns by their kept names: the look-up reads a card at every line.
-    struct Text {
-        QString column;
-        QString TEntryGoods::*field;
-    };
-    struct Number {
-        QString column;
-        double TEntryGoods::*field;
-        int decimals;  // -1: as stored
-    };
-    static const Text texts[] = {{QStringLiteral("Kod"), &TEntryGoods::Kod},
-                                 {QStringLiteral("Nazw"), &TEntryGoods::Nazw},
-                                 {QStringLiteral("JM"), &TEntryGoods::JM},
-                                 {QStringLiteral("NVat"), &TEntryGoods::NVat},
-                                 {QStringLiteral("TU"), &TEntryGoods::TU},
-                                 {QStringLiteral("Pkw"), &TEntryGoods::Pkw},
-                                 {QStringLiteral("Kat"), &TEntryGoods::Kat},
-                                 {QStringLiteral("Gr"), &TEntryGoods::Gr},
-                                 {QStringLiteral("lokm"), &TEntryGoods::Lokm},
-                                 {QStringLiteral("Mag"), &TEntryGoods::Mag},
-                                 {QStringLiteral("ID"), &TEntryGoods::CardID},
-                                 {QStringLiteral("OstR"), &TEntryGoods::OstR}};
-    static const Number numbers[] = {{QStringLiteral("Vat"), &TEntryGoods::Vat, -1},
-                                     {QStringLiteral("Cz"), &TEntryGoods::Cz, 2},
-                                     {QStringLiteral("CzB"), &TEntryGoods::CzB, 2},
-                                     {QStringLiteral("STAN"), &TEntryGoods::STAN, 3},
-                                     {QStringLiteral("Waga"), &TEntryGoods::Waga, 3},
-                                     {QStringLiteral("WagaB"), &TEntryGoods::WagaB, 3}};
-    static const QString prices[2][4] = {{QStringLiteral("CN1"), QStringLiteral("CN2"),
-                                          QStringLiteral("CN3"), QStringLiteral("CN4")},
-                                         {QStringLiteral("CB1"), QStringLiteral("CB2"),
-                                          QStringLiteral("CB3"), QStringLiteral("CB4")}};
+namespace {
+
+// The card's columns the look-up reads, in the order it selects them, and the fields they fill.
+struct TGoodsColumn {
+    QString name;
+    QString TEntryGoods::*text = nullptr;  // else a number
+    double TEntryGoods::*number = nullptr;
+    int decimals = -1;  // a number's places; -1: as stored
+    int price = -1;     // else the price level's place (CN, then CB)
+};
+const std::vector<TGoodsColumn>& GoodsColumns() {
+    static const std::vector<TGoodsColumn> columns = [] {
+        std::vector<TGoodsColumn> c;
+        auto text = [&](const char* name, QString TEntryGoods::*field) {
+            c.push_back({QString::fromLatin1(name), field});
+        };
+        auto number = [&](const char* name, double TEntryGoods::*field, int decimals) {
+            c.push_back({QString::fromLatin1(name), nullptr, field, decimals});
+        };
+        text("Kod", &TEntryGoods::Kod);
+        text("Nazw", &TEntryGoods::Nazw);
+        text("JM", &TEntryGoods::JM);
+        text("NVat", &TEntryGoods::NVat);
+        text("TU", &TEntryGoods::TU);
+        text("Pkw", &TEntryGoods::Pkw);
+        text("Kat", &TEntryGoods::Kat);
+        text("Gr", &TEntryGoods::Gr);
+        text("lokm", &TEntryGoods::Lokm);
+        text("Mag", &TEntryGoods::Mag);
+        number("Vat", &TEntryGoods::Vat, -1);
+        number("Cz", &TEntryGoods::Cz, 2);
+        number("CzB", &TEntryGoods::CzB, 2);
+        number("STAN", &TEntryGoods::STAN, 3);
+        number("Waga", &TEntryGoods::Waga, 3);
+        number("WagaB", &TEntryGoods::WagaB, 3);
+        for (int i = 0; i < 8; ++i)
+            c.push_back({QString("%1%2").arg(i < 4 ? "CN" : "CB").arg(i % 4 + 1), nullptr,
+                         nullptr, -1, i});
+        text("ID", &TEntryGoods::CardID);
+        text("OstR", &TEntryGoods::OstR);
+        return c;
+    }();
+    return columns;
+}
+
+// The card's fields from the row's values, each given as the column's value (null: an empty
+// text, a nought).
+template <class Value>
+TEntryGoods EntryGoodsOf(const Value& value) {
     TEntryGoods g;
-    for (const Text& t : texts) g.*t.field = ds.Str(t.column);
-    for (const Number& n : numbers) {
-        const double v = ds.Float(n.column);
-        g.*n.field = n.decimals < 0 ? v : RoundTo(n.decimals, v);
-    }
-    for (int i = 0; i < 4; ++i) {
-        g.CN[i] = ds.Float(prices[0][i]);
-        g.CB[i] = ds.Float(prices[1][i]);
+    const std::vector<TGoodsColumn>& columns = GoodsColumns();
+    for (int i = 0; i < int(columns.size()); ++i) {
+        const TGoodsColumn& c = columns[size_t(i)];
+        const QVariant v = value(i, c.name);
+        if (c.text) {
+            g.*c.text = v.isNull() ? QString() : v.toString();
+            continue;
+        }
+        bool ok = false;
+        const double read = v.isNull() ? 0 : v.toDouble(&ok);
+        const double d = ok ? read : 0;
+        if (c.price >= 0)
+            (c.price < 4 ? g.CN : g.CB)[c.price % 4] = d;
+        else
+            g.*c.number = c.decimals < 0 ? d : RoundTo(c.decimals, d);
     }
     return g;
 }
 
+}  // namespace
+
+TEntryGoods EntryGoodsFromRow(const TDataSet& ds) {
+    return EntryGoodsOf([&ds](int, const QString& name) { return ds.Field(name); });
+}
 
 bool FindEntryGoods(const QString& by, const QString& text, const QString& warehouse,
                     TEntryGoods& goods, bool* failed) {
     if (failed) *failed = false;
     const QString t = by == "n" ? QString(text).remove(QRegularExpression("\\s+$")) : text.trimmed();
     if (t.isEmpty()) return false;
-    const QString columns =
-        "Kod, Nazw, JM, NVat, TU, Pkw, Kat, Gr, lokm, Mag, Vat, Cz, CzB, STAN, Waga, WagaB, CN1, "
-        "CN2, CN3, CN4, CB1, CB2, CB3, CB4, ID, OstR";
+    static const QString columns = [] {
+        QStringList names;
+        for (const TGoodsColumn& c : GoodsColumns()) names << c.name;
+        return names.join(", ");
+    }();
     QString filter = " AND Anul <> ?";
     QVariantList tail{QString("T")};
     if (!warehouse.isEmpty()) {
@@ -96,7 +128,8 @@ bool FindEntryGoods(const QString& by, const QString& text, const QString& wareh
             return false;
         }
         if (!ds.Eof()) {
-            goods = EntryGoodsFromRow(ds);
+            // The columns stand where the look-up selected them: read by place, not by name.
+            goods = EntryGoodsOf([&ds](int i, const QString&) { return ds.Field(i); });
             return true;
         }
     }

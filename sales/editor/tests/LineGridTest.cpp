@@ -11,7 +11,6 @@
 #include <QPaintEvent>
 #include <QRegion>
 #include <QPixmap>
-#include <QProxyStyle>
 #include <QScreen>
 #include <QScrollBar>
 #include <QIdentityProxyModel>
@@ -22,6 +21,7 @@
 #include "core/forms/LineGrid.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/ScrollBarGround.h"
+#include "core/tests/GridPainting.h"
 #include "sales/editor/SalesLineModel.h"
 
 namespace trovela {
@@ -284,6 +284,48 @@ TEST(LineGridTest, RowsFillingTheGridToThePixelShowWhatTheViewsOwnGridShows) {
     }
 }
 
+// The editor's grid counting its layouts (its bars, headers and viewport laid out).
+class LayoutCountingGrid : public TLineGrid {
+  public:
+    int laidOut = 0;
+
+  protected:
+    void updateGeometries() override {
+        ++laidOut;
+        TLineGrid::updateGeometries();
+    }
+};
+
+// Lines added one by one that still fit the editor's grid lay nothing out (the old grid laid its
+// bars, headers and viewport out at every line), and the line that no longer fits lays it out:
+// after each line the grid shows what the same grid made afresh over the same lines shows, its
+// scroll bar as the rows ask.
+TEST(LineGridTest, LinesThatStillFitTheGridLayNothingOut) {
+    TSalesLineModel model;
+    const std::unique_ptr<LayoutCountingGrid> grid = EditorsGrid<LayoutCountingGrid>(model);
+    grid->show();
+    OnScreen(grid.get());
+    for (int n = 1; !grid->verticalScrollBar()->isVisible(); ++n) {
+        ASSERT_LE(n, 30) << "the rows never overflow the grid";
+        SCOPED_TRACE(QString("line %1").arg(n).toStdString());
+        grid->laidOut = 0;
+        model.AppendLine(Line(n));
+        const QImage shown = OnScreen(grid.get());
+        const bool fits = grid->verticalHeader()->length() <= grid->viewport()->height();
+        EXPECT_EQ(grid->laidOut > 0, !fits);
+        EXPECT_EQ(grid->verticalScrollBar()->isVisible(), !fits);
+        TSalesLineModel again;
+        again.SetLines(model.Lines());
+        const std::unique_ptr<TLineGrid> fresh = EditorsGrid(again);
+        fresh->show();
+        const QImage afresh = OnScreen(fresh.get());
+        EXPECT_EQ(grid->verticalScrollBar()->maximum(), fresh->verticalScrollBar()->maximum());
+        EXPECT_EQ(grid->verticalScrollBar()->pageStep(), fresh->verticalScrollBar()->pageStep());
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_TRUE(shown == afresh);
+    }
+}
+
 // What a grid's viewport paints, gathered from its paint events.
 class PaintedRegion : public QObject {
   public:
@@ -362,28 +404,15 @@ TEST(LineGridTest, EditorsGridRepaintsOnlyWhatChanged) {
 }
 
 
-// A style that counts the header sections it is asked to measure (the view measures every
-// section's title for the header's height whenever it lays its bars and headers out).
-class CountingStyle : public QProxyStyle {
-  public:
-    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
-                           const QWidget* widget) const override {
-        if (type == CT_HeaderSection) ++measured;
-        return QProxyStyle::sizeFromContents(type, option, size, widget);
-    }
-    mutable int measured = 0;
-};
-
 // The editor's grid in its window, its lines cleared and the window closed (as at Zapisz), shown
 // again with lines added while it was closed: the closing measures no header section (the old grid
 // laid itself out for the header hidden with it, measuring every section's title), and the grid
 // shown again shows what the same grid made afresh shows, its scroll bar as the rows ask.
 TEST(LineGridTest, AGridClosedWithItsWindowLaysNothingOutUntilShown) {
-    CountingStyle style;
+    test::TMeasuringStyle style;
     TSalesLineModel model;
     const std::unique_ptr<TLineGrid> grid = EditorsGrid(model);
-    grid->setStyle(&style);
-    grid->horizontalHeader()->setStyle(&style);
+    test::CountMeasuredSections(grid.get(), style);
     grid->show();
     for (int n = 1; n <= 4; ++n) model.AppendLine(Line(n));
     OnScreen(grid.get());
@@ -400,8 +429,7 @@ TEST(LineGridTest, AGridClosedWithItsWindowLaysNothingOutUntilShown) {
         TSalesLineModel again;
         again.SetLines(model.Lines());
         const std::unique_ptr<TLineGrid> fresh = EditorsGrid(again);
-        fresh->setStyle(&style);
-        fresh->horizontalHeader()->setStyle(&style);
+        test::CountMeasuredSections(fresh.get(), style);
         fresh->show();
         const QImage afresh = OnScreen(fresh.get());
         fresh->hide();

@@ -880,6 +880,47 @@ TEST_P(SalesSourcesDbTest, QuickEntryFindsByCodeBarCodeAndName) {
     EXPECT_DOUBLE_EQ(g.Cz, 50);
 }
 
+// Every column of the card the entry takes reaches its own field, the numbers rounded as the
+// entry shows them: read by the look-up, and from a row of the card's columns in another order (as
+// the quick sale reads it), the same goods.
+TEST_P(SalesSourcesDbTest, QuickEntryTakesEveryColumnOfTheCard) {
+    const QList<std::pair<QString, QVariant>> card = {
+        {"ID", QString("T.Z9")},       {"Kod", QString("Z9")},     {"Nazw", QString("Zegar")},
+        {"JM", QString("kpl")},        {"NVat", QString("8%")},    {"TU", QString("T")},
+        {"Pkw", QString("26.52.1")},   {"Kat", QString("KAT-9")},  {"Gr", QString("ZEG")},
+        {"lokm", QString("R2-P3")},    {"Mag", QString("1")},      {"Vat", 8.0},
+        {"Cz", 12.3456},               {"CzB", 13.3333},           {"STAN", 7.12345},
+        {"Waga", 1.23456},             {"WagaB", 1.5},             {"CN1", 20.01},
+        {"CN2", 19.02},                {"CN3", 18.03},             {"CN4", 17.04},
+        {"CB1", 21.61},                {"CB2", 20.54},             {"CB3", 19.47},
+        {"CB4", 18.4},                 {"OstR", QString("20261130")},
+        {"Akt", QString("N")},         {"Anul", QString("N")},     {"Wers", 0}};
+    ASSERT_EQ(InsertRow("towary", card), 1) << S(LastExecError);
+    auto expectCard = [](const TEntryGoods& g) {
+        const QStringList texts = {g.Kod, g.Nazw, g.JM, g.NVat, g.TU, g.Pkw, g.Kat,
+                                   g.Gr,  g.Lokm, g.Mag, g.CardID, g.OstR};
+        EXPECT_EQ(texts, QStringList({"Z9", "Zegar", "kpl", "8%", "T", "26.52.1", "KAT-9", "ZEG",
+                                      "R2-P3", "1", "T.Z9", "20261130"}));
+        const QList<double> numbers = {g.Vat,   g.Cz,    g.CzB,   g.STAN,  g.Waga,  g.WagaB,
+                                       g.CN[0], g.CN[1], g.CN[2], g.CN[3], g.CB[0], g.CB[1],
+                                       g.CB[2], g.CB[3]};
+        const QList<double> stored = {8, 12.35, 13.33, 7.123, 1.235, 1.5,   20.01,
+                                      19.02, 18.03, 17.04, 21.61, 20.54, 19.47, 18.4};
+        ASSERT_EQ(numbers.size(), stored.size());
+        for (int i = 0; i < numbers.size(); ++i) EXPECT_NEAR(numbers[i], stored[i], 1e-9) << i;
+    };
+    TEntryGoods g;
+    ASSERT_TRUE(FindEntryGoods("k", "Z9", "1", g));
+    expectCard(g);
+    TDataSet ds;
+    ASSERT_TRUE(OpenQuery(ds, "SELECT OstR, CB4, CB3, CB2, CB1, CN4, CN3, CN2, CN1, ID, WagaB, Waga, "
+                              "STAN, CzB, Cz, Vat, Mag, lokm, Gr, Kat, Pkw, TU, NVat, JM, Nazw, Kod "
+                              "FROM " + Tab("towary") + " WHERE ID = ?",
+                          {QString("T.Z9")}));
+    ASSERT_FALSE(ds.Eof());
+    expectCard(EntryGoodsFromRow(ds));
+}
+
 TEST_P(SalesSourcesDbTest, TheBuyersHistoryIsReadAPageAtATime) {
     ASSERT_EQ(InsertRow("klienci", {{"ID", QString("K1")},
                                     {"Alias", QString("KOWAL")},
