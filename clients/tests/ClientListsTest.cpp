@@ -80,6 +80,18 @@ class ClientScreensTest : public test::EngineTest {
         EngineTest::TearDown();
     }
 
+    // The short client list as a new session opens it: the forms made anew, the positions of its
+    // orders forgotten (and the kept ones deleted, when asked, on SQLite), pages of 20 rows.
+    TFKontrahN* NewSessionsShortList(bool keptDeleted) {
+        DestroyForms();
+        ForgetOrderedPositions();
+        if (keptDeleted && DM1->Dialect() == SqlDialect::SQLite)
+            EXPECT_TRUE(ExecSql(QString("DELETE FROM ") + ListPositionsTable));
+        auto* list = Show(Form<TFKontrahN>("TFKontrahN"));
+        list->Model->PageSize = 20;
+        return list;
+    }
+
     void AddClient(const QString& id, const QString& alias, const Fields& more = {}) {
         Row row = {{"ID", id},    {"Alias", alias}, {"Nazw", "Firma " + alias},
                    {"Anul", "N"}, {"Akt", "T"},     {"Wers", 0}};
@@ -543,13 +555,7 @@ TEST_P(ClientListTest, TheShortListsFarSearchRightAfterTheOpeningCountsNoFarRows
     const QList<QList<int>> cases = {{2900}, {2900, 2905}, {2900, 1000}, {2900, 2990}, {30}};
     for (const QList<int>& searches : cases) {
         SCOPED_TRACE(searches.last());
-        DestroyForms();
-        ForgetOrderedPositions();
-        if (sqlite) {
-            ASSERT_TRUE(ExecSql(QString("DELETE FROM ") + ListPositionsTable));
-        }
-        auto* list = Show(Form<TFKontrahN>("TFKontrahN"));
-        list->Model->PageSize = 20;
+        auto* list = NewSessionsShortList(true);
         list->Model->FarPageSize = 10;
         list->setWindowTitle("Klienci");
         list->Refresh();
@@ -612,10 +618,7 @@ TEST_P(ClientListTest, TheShortListsFarSearchRightAfterTheOpeningCountsNoFarRows
         if (!idle.isValid()) idle.start();
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     }
-    DestroyForms();
-    ForgetOrderedPositions();
-    auto* list = Show(Form<TFKontrahN>("TFKontrahN"));
-    list->Model->PageSize = 20;
+    auto* list = NewSessionsShortList(false);
     list->Model->FarPageSize = 10;
     list->Refresh();
     for (int i = 0; i < 50 && !list->windowTitle().contains('['); ++i)
@@ -669,13 +672,7 @@ TEST_P(ClientListTest, TheShortListReadsItsPositionsWhenIdleWhileItIsShown) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DestroyForms();
-        ForgetOrderedPositions();
-        if (sqlite) {
-            ASSERT_TRUE(ExecSql(QString("DELETE FROM ") + ListPositionsTable));
-        }
-        auto* list = Show(Form<TFKontrahN>("TFKontrahN"));
-        list->Model->PageSize = 20;
+        auto* list = NewSessionsShortList(true);
         for (int i = 0; i < 50 && !list->windowTitle().contains('['); ++i)
             QApplication::processEvents();
         ASSERT_EQ(list->windowTitle(), "Klienci [3000]");

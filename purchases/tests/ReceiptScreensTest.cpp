@@ -156,6 +156,22 @@ class ReceiptScreensTest : public test::EngineTest {
         l.Akt = "T";
         ASSERT_EQ(InsertRow("spec", SalesLineRow(l)), 1);
     }
+    // The corrected purchase with the lines (each as AddCorrectedPurchaseLine writes it).
+    void MakeCorrectedPurchaseWith(std::initializer_list<const char*> lines) {
+        MakeCorrectedPurchase();
+        for (const char* id : lines) AddCorrectedPurchaseLine(id);
+    }
+    // That purchase and a new correction of it shown; nullptr when the purchase was not written.
+    TFfaktAddKZ* ShownCorrectionOf(std::initializer_list<const char*> lines) {
+        MakeCorrectedPurchaseWith(lines);
+        if (HasFatalFailure()) return nullptr;
+        auto* k = EnsureForm<TFfaktAddKZ>();
+        k->OpenMode = "N";
+        k->CorrectedID = "P1";
+        k->show();
+        QApplication::processEvents();
+        return k;
+    }
     double Stan() { return QueryValue("SELECT STAN FROM " + Tab("towary") + " WHERE Kod = 'A'").toDouble(); }
     qint64 Count(const QString& table, const QString& where = "1 = 1", const QVariantList& p = {}) {
         return QueryValue("SELECT COUNT(*) FROM " + Tab(table) + " WHERE " + where, p).toLongLong();
@@ -350,14 +366,8 @@ TEST_P(ReceiptScreensTest, TheCorrectionSaveChecksTheSupplierAndTheNumberAndMake
 
 TEST_P(ReceiptScreensTest, ThePairDialogChangesALineOrAddsOneFromOutsideAndTheButtonSavePays) {
     if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
-    MakeCorrectedPurchase();
-    AddCorrectedPurchaseLine("L1");
-    if (HasFatalFailure()) return;
-    auto* k = EnsureForm<TFfaktAddKZ>();
-    k->OpenMode = "N";
-    k->CorrectedID = "P1";
-    k->show();
-    QApplication::processEvents();
+    auto* k = ShownCorrectionOf({"L1"});
+    if (!k) return;
     ASSERT_TRUE(k->CBKP->isVisible());
     // The supplier by its alias: a live card is taken, an unknown alias changes nothing.
     ASSERT_EQ(InsertRow("klienci", {{"ID", QString("DE.1")}, {"Alias", QString("DOST")}, {"NIP", QString("5260001246")},
@@ -452,14 +462,8 @@ TEST_P(ReceiptScreensTest, ThePairDialogChangesALineOrAddsOneFromOutsideAndTheBu
 // its top.
 TEST_P(ReceiptScreensTest, APairAddedToThePurchaseCorrectionFillsOnlyItsOwnRows) {
     if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
-    MakeCorrectedPurchase();
-    for (const char* id : {"L1", "L2", "L3"}) AddCorrectedPurchaseLine(id);
-    if (HasFatalFailure()) return;
-    auto* k = EnsureForm<TFfaktAddKZ>();
-    k->OpenMode = "N";
-    k->CorrectedID = "P1";
-    k->show();
-    QApplication::processEvents();
+    auto* k = ShownCorrectionOf({"L1", "L2", "L3"});
+    if (!k) return;
     auto items = [k] {
         QList<QTableWidgetItem*> all;
         for (int r = 0; r < k->SG->rowCount(); ++r)
@@ -505,8 +509,7 @@ TEST_P(ReceiptScreensTest, APairAddedToThePurchaseCorrectionFillsOnlyItsOwnRows)
 // already) is refused with its error and the others are returned all the same.
 TEST_P(ReceiptScreensTest, ReturningEveryLineOfThePurchaseShowsThePairsOnceAfterTheLast) {
     if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
-    MakeCorrectedPurchase();
-    for (const char* id : {"L1", "L2", "L3"}) AddCorrectedPurchaseLine(id);
+    MakeCorrectedPurchaseWith({"L1", "L2", "L3"});
     if (HasFatalFailure()) return;
     auto* k = EnsureForm<TFfaktAddKZ>();
     const struct {
@@ -599,14 +602,8 @@ TEST_P(ReceiptScreensTest, ThePairDialogsBoxesMeasureTheirTitlesOnceAndSizeAsGro
 // colours of an active one; the screen shows the grids painted afresh after each.
 TEST_P(ReceiptScreensTest, AWindowActivatedOverThePurchaseCorrectionRepaintsOnlyTheFocusedCell) {
     if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
-    MakeCorrectedPurchase();
-    for (const char* id : {"L1", "L2"}) AddCorrectedPurchaseLine(id);
-    if (HasFatalFailure()) return;
-    auto* k = EnsureForm<TFfaktAddKZ>();
-    k->OpenMode = "N";
-    k->CorrectedID = "P1";
-    k->show();
-    QApplication::processEvents();
+    auto* k = ShownCorrectionOf({"L1", "L2"});
+    if (!k) return;
     k->DBG->selectRow(0);
     k->APoperacje->Click("ZWR1");
     ASSERT_EQ(k->SG->rowCount(), 2);
