@@ -35,6 +35,7 @@
 #include "core/StatementLog.h"
 #include "core/Ui.h"
 #include "core/forms/SqlRowModel.h"
+#include "database/FirmSetup.h"
 #include "goods/GoodsListQuery.h"
 #include "goods/Register.h"
 #include "goods/TFtowar.h"
@@ -76,6 +77,8 @@ class ClickFirm {
         }
         DM1 = &dm_;
         SetSessionFirmPrefix("firma");
+        // The indexes as the schema has them (the data set may have been made before some).
+        if (!CreateFirmTables("firma")) std::abort();
         Settings().Clear();
         CurrentUserAlias = "bench";
         CurrentUserLevel = 5;

@@ -13,7 +13,7 @@
 
 namespace trovela {
 
-const int CurrentSchemaVersion = 175;
+const int CurrentSchemaVersion = 176;
 
 namespace {
 

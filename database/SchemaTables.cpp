@@ -188,6 +188,10 @@ const QList<TableDef>& DeclaredTables() {
                // written (and per payment, as the index above), none per line; Firebird, whose
                // indexes run one way, sorts the mixed order whatever it has and makes none.
                Ix({"DWy DESC", "Rej", "Nr DESC", "ID", "Tpl", "Wart", "Zap", "Typ", "Anul"}),
+               // the register's client order: its pages read down it, and the documents before a
+               // far client found by the search from the start of the field counted in it alone,
+               // with the period and the cancelled mark (one more entry per document written)
+               Ix({"Alias", "DWy", "Anul", "ID"}),
                // the easy list's order, newest day and number first: its pages are read in order
                // instead of the newest day's documents sorted for each page; with the payment
                // columns, so that a payment state's pages (the overdue ones past the documents not

@@ -7,6 +7,7 @@
 #include "core/Db.h"
 #include "core/HomeCurrency.h"
 #include "core/Values.h"
+#include "database/Schema.h"
 #include "database/SearchIndex.h"
 
 namespace trovela {
@@ -205,12 +206,26 @@ TSalesQuery Conditions(const TSalesFilter& f, bool withDates) {
 // due dates before today; the two are merged in the order, so the page reads about its own rows
 // whatever the number of documents not yet due. The same rows in the same order as the one
 // statement, which the server engines keep.
+// The client order by the alias on the embedded database, unless a text sought anywhere or the
+// goods or the client group narrow the list: read down the index of the alias with the period and
+// the cancelled mark, so that its pages come in order and a search's count of the documents
+// before a far client reads that index alone, where the planner would read the period's documents
+// by their dates and sort them.
+QString ClientOrderIndex(const TSalesFilter& f) {
+    if (f.key != 2 || f.klv != 0 || DialectOfTag(0) != SqlDialect::SQLite) return {};
+    if ((!f.fromStart && !f.search.trimmed().isEmpty()) || !f.goods.isEmpty() ||
+        !f.clientGroup.isEmpty())
+        return {};
+    return IndexedBy("faktury", {"Alias", "DWy", "Anul", "ID"});
+}
+
 TSalesQuery RegisterSelect(const QString& columns, const TSalesFilter& f) {
     const QString table = Tab("faktury");
     const QString order = SalesOrderBy(f);
     if (f.pay != 3 || f.key != 0 || DialectOfTag(0) != SqlDialect::SQLite) {
         TSalesQuery q = Conditions(f, true);
-        q.sql = "SELECT " + columns + " FROM " + table + " WHERE " + q.sql + " " + order;
+        q.sql = "SELECT " + columns + " FROM " + table + ClientOrderIndex(f) + " WHERE " + q.sql +
+                " " + order;
         return q;
     }
     // Each part names one bound of the dates at each end, the nearer: the engine seeks the index

@@ -12,10 +12,13 @@
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
+#include "core/StatementLog.h"
 #include "core/Values.h"
 #include "core/forms/SqlRowModel.h"
+#include "core/tests/PlanReads.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
+#include "database/Schema.h"
 #include "sales/lists/SalesRegisterQuery.h"
 #include "sales/lists/TFfaktury.h"
 #include "shell/FormFactory.h"
@@ -536,6 +539,35 @@ TEST_P(SalesRegisterTest, TheSearchFromTheStartFindsTheFirstMatchHoweverFarDown)
                 EXPECT_EQ(list->Model->Row(r).Str("ID").toStdString(), ids[r].toStdString()) << c.typed << " " << r;
             }
     }
+    if (engine() != test::Engine::SQLite) return;
+    // On the embedded database the client order's statements of a far client read the alias's
+    // index with the period and the cancelled mark: the documents before it are counted in that
+    // index, and no statement reads the period's documents by their dates and sorts them.
+    const QString index = LiveIndexName("faktury", {"Alias", "DWy", "Anul", "ID"});
+    ASSERT_FALSE(index.isEmpty());
+    list->CBidx->setCurrentIndex(2);
+    list->Esz->clear();
+    list->BuildFilter();
+    list->SelectRow(0);
+    RecordStatements(true);
+    list->Esz->setText("zeta");
+    RecordStatements(false);
+    EXPECT_EQ(list->CurrentId(), "D4321");
+    int counts = 0, read = 0;
+    for (const TRecordedStatement& r : RecordedStatements()) {
+        if (!r.sql.contains(Tab("faktury"))) continue;
+        const std::optional<QStringList> steps = test::SqlitePlanSteps(r);
+        ASSERT_TRUE(steps) << r.sql.toStdString();
+        const QString plan = steps->join("\n");
+        for (const QString& step : *steps)
+            if (step.contains(Tab("faktury")))
+                EXPECT_TRUE(step.contains(index)) << r.sql.toStdString() << "\n" << plan.toStdString();
+        EXPECT_FALSE(plan.contains("TEMP B-TREE FOR ORDER BY")) << r.sql.toStdString() << "\n" << plan.toStdString();
+        counts += r.sql.startsWith("SELECT COUNT(*)");
+        ++read;
+    }
+    EXPECT_GE(counts, 1);
+    EXPECT_GE(read, 3);
 }
 
 // The window reads only the columns it uses: under every sort key and filter its list holds the
