@@ -23,7 +23,6 @@ QString CountStatement(const QString& table, const QString& column) {
            "', 1) ON CONFLICT (TABELA, KOLUMNA) DO UPDATE SET N = N + 1;";
 }
 
-}  // namespace
 
 bool LiveColumnsAndTriggers(const QString& table, int tag, SchemaReport& r, QStringList* columns,
                             QSet<QString>* triggers) {
@@ -45,15 +44,10 @@ bool LiveColumnsAndTriggers(const QString& table, int tag, SchemaReport& r, QStr
     return true;
 }
 
-bool CompleteListChanges(const QString& prefix, int tag, SchemaReport& r) {
-    if (DialectOfTag(tag) != SqlDialect::SQLite) return true;
-    const QString create = QString("CREATE TABLE IF NOT EXISTS ") + ListChangesTable +
-                           " (TABELA TEXT NOT NULL, KOLUMNA TEXT NOT NULL, N INTEGER NOT NULL "
-                           "DEFAULT 0, PRIMARY KEY (TABELA, KOLUMNA)) WITHOUT ROWID";
-    if (!ExecSql(create, {}, tag)) {
-        r.failures << create + ": " + LastExecError;
-        return false;
-    }
+}  // namespace
+
+bool CompleteCountedTables(const QString& prefix, int tag, SchemaReport& r,
+                           const TMissingTriggers& missing) {
     bool ok = true;
     for (const QString& name : ListCountedTables()) {
         const TableDef* def = FindTable(name);
@@ -66,6 +60,24 @@ bool CompleteListChanges(const QString& prefix, int tag, SchemaReport& r) {
             continue;
         }
         if (columns.isEmpty()) continue;  // no such table in this database
+        const QStringList statements = missing(*def, table, columns, there);
+        if (!statements.isEmpty() && !RunStatementsTogether(statements, table, tag, r)) ok = false;
+    }
+    return ok;
+}
+
+bool CompleteListChanges(const QString& prefix, int tag, SchemaReport& r) {
+    if (DialectOfTag(tag) != SqlDialect::SQLite) return true;
+    const QString create = QString("CREATE TABLE IF NOT EXISTS ") + ListChangesTable +
+                           " (TABELA TEXT NOT NULL, KOLUMNA TEXT NOT NULL, N INTEGER NOT NULL "
+                           "DEFAULT 0, PRIMARY KEY (TABELA, KOLUMNA)) WITHOUT ROWID";
+    if (!ExecSql(create, {}, tag)) {
+        r.failures << create + ": " + LastExecError;
+        return false;
+    }
+    return CompleteCountedTables(prefix, tag, r, [](const TableDef&, const QString& table,
+                                                     const QStringList& columns,
+                                                     const QSet<QString>& there) {
         QStringList statements;
         const auto add = [&](const QString& trigger, const QString& statement) {
             if (!there.contains(trigger.toLower())) statements << statement;
@@ -81,9 +93,8 @@ bool CompleteListChanges(const QString& prefix, int tag, SchemaReport& r) {
                 "CREATE TRIGGER " + ListChangeTriggerName(table, c) + " AFTER UPDATE OF \"" + c +
                     "\" ON " + table + " WHEN OLD.\"" + c + "\" IS NOT NEW.\"" + c + "\" BEGIN " +
                     CountStatement(table, c) + " END");
-        if (!statements.isEmpty() && !RunStatementsTogether(statements, table, tag, r)) ok = false;
-    }
-    return ok;
+        return statements;
+    });
 }
 
 }  // namespace trovela

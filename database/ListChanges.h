@@ -7,19 +7,27 @@
 #include <QString>
 #include <QSet>
 #include <QStringList>
+#include <functional>
 
 namespace trovela {
 
 struct SchemaReport;
+struct TableDef;
 
 // The schema's names of the counted tables.
 const QStringList& ListCountedTables();
 
-// A table's columns as they are in the database (an older firm's may differ from the schema's),
-// added to `columns`, and the names of its triggers there, in lower case, added to `triggers`; no
-// columns where the table is not there. False when either could not be read (noted in r).
-bool LiveColumnsAndTriggers(const QString& table, int tag, SchemaReport& r, QStringList* columns,
-                            QSet<QString>* triggers);
+// The statements a counted table still needs, from its schema definition, its name in the
+// database, its columns as they are there (an older firm's may differ from the schema's) and the
+// names of its triggers there, in lower case.
+using TMissingTriggers = std::function<QStringList(const TableDef& def, const QString& table,
+                                                   const QStringList& columns,
+                                                   const QSet<QString>& triggers)>;
+// For each counted table of the prefix there is, runs the statements `missing` gives it, in one
+// transaction a table. False when a table could not be read or its statements run (noted in r);
+// the other tables are done all the same.
+bool CompleteCountedTables(const QString& prefix, int tag, SchemaReport& r,
+                           const TMissingTriggers& missing);
 
 // Makes the counts' table when missing and, for each counted table of the prefix there is, the
 // triggers missing: one for the rows added, one for the rows removed and one for each column the

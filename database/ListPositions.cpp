@@ -33,22 +33,13 @@ bool CompleteListPositions(const QString& prefix, int tag, SchemaReport& r) {
             r.failures << create + ": " + LastExecError;
             return false;
         }
-    bool ok = true;
-    for (const QString& name : ListCountedTables()) {
-        const TableDef* def = FindTable(name);
-        if (!def) continue;
-        const QString table = PhysicalTableName(*def, prefix.trimmed().toLower());
-        QStringList live;
-        QSet<QString> there;
-        if (!LiveColumnsAndTriggers(table, tag, r, &live, &there)) {
-            ok = false;
-            continue;
-        }
-        if (live.isEmpty()) continue;  // no such table in this database
+    return CompleteCountedTables(prefix, tag, r, [](const TableDef& def, const QString& table,
+                                                     const QStringList& live,
+                                                     const QSet<QString>& there) {
         QSet<QString> columns;
         for (const QString& c : live) columns.insert(c.toLower());
         QStringList statements;
-        for (const ColumnDef& c : def->columns) {
+        for (const ColumnDef& c : def.columns) {
             if (c.type != ColType::Text || !columns.contains(c.name.toLower())) continue;
             const QString trigger = ListMoveTriggerName(table, c.name);
             if (there.contains(trigger.toLower())) continue;
@@ -61,9 +52,8 @@ bool CompleteListPositions(const QString& prefix, int tag, SchemaReport& r) {
                               " WHERE NR <= (SELECT MAX(NR) FROM " + ListMovesTable + ") - " +
                               QString::number(KeptMoves) + "; END";
         }
-        if (!statements.isEmpty() && !RunStatementsTogether(statements, table, tag, r)) ok = false;
-    }
-    return ok;
+        return statements;
+    });
 }
 
 }  // namespace trovela

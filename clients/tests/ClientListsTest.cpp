@@ -92,6 +92,17 @@ class ClientScreensTest : public test::EngineTest {
         return list;
     }
 
+    // The short list with pages far smaller than the list, as on a real firm, loaded and left
+    // idle long enough to read the positions of its order.
+    TFKontrahN* IdleShortListOfSmallPages() {
+        auto* list = Show(Form<TFKontrahN>("TFKontrahN"));
+        list->Model->PageSize = 20;
+        list->Model->FarPageSize = 10;
+        list->Refresh();
+        for (int i = 0; i < 50; ++i) QApplication::processEvents();
+        return list;
+    }
+
     void AddClient(const QString& id, const QString& alias, const Fields& more = {}) {
         Row row = {{"ID", id},    {"Alias", alias}, {"Nazw", "Firma " + alias},
                    {"Anul", "N"}, {"Akt", "T"},     {"Wers", 0}};
@@ -462,14 +473,9 @@ TEST_P(ClientListTest, TheShortListLocatesTheFirstClientBeginningWithTheText) {
         AddClient("KB2", "beta2");
         ASSERT_TRUE(tx.Commit());
     }
-    auto* list = Show(Form<TFKontrahN>("TFKontrahN"));
-    ASSERT_TRUE(list->CBpo->isChecked());
-    // Pages far smaller than the list, as on a real firm.
-    list->Model->PageSize = 20;
-    list->Model->FarPageSize = 10;
-    list->Refresh();
     // The positions of the list's order read when idle (a search before is another test's).
-    for (int i = 0; i < 50; ++i) QApplication::processEvents();
+    auto* list = IdleShortListOfSmallPages();
+    ASSERT_TRUE(list->CBpo->isChecked());
     struct Case {
         QString text;
         QString current;
@@ -512,12 +518,8 @@ TEST_P(ClientListTest, TheShortListLocatesTheFirstClientBeginningWithTheText) {
 TEST_P(ClientListTest, TheShortListsPositionsServeTheFirstFarSearchOfALaterSession) {
     AddNumberedClients(3000);
     ForgetOrderedPositions();
-    auto* list = Show(Form<TFKontrahN>("TFKontrahN"));
+    auto* list = IdleShortListOfSmallPages();
     ASSERT_TRUE(list->CBpo->isChecked());
-    list->Model->PageSize = 20;
-    list->Model->FarPageSize = 10;
-    list->Refresh();
-    for (int i = 0; i < 50; ++i) QApplication::processEvents();
     EXPECT_EQ(list->windowTitle(), "Klienci [3000]");
     ForgetOrderedPositions();  // a later session
     RecordStatementRuns(true);
