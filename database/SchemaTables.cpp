@@ -192,6 +192,14 @@ const QList<TableDef>& DeclaredTables() {
                // far client found by the search from the start of the field counted in it alone,
                // with the period and the cancelled mark (one more entry per document written)
                Ix({"Alias", "DWy", "Anul", "ID"}),
+               // the register's number order (register, then the newest year, month and number
+               // first), with the period and the cancelled mark: its pages read down it, and the
+               // documents before a far number counted in it a range at a time; Firebird makes
+               // none (its indexes run one way)
+               Ix({"Rej", "Rok DESC", "Mc DESC", "Nr DESC", "ID", "DWy", "Anul"}),
+               // the search of a number from the start of the field, ignoring case: the documents
+               // whose number begins with the text sought in it, not in the whole period
+               Ix({"UPPER(NrR)"}),
                // the easy list's order, newest day and number first: its pages are read in order
                // instead of the newest day's documents sorted for each page; with the payment
                // columns, so that a payment state's pages (the overdue ones past the documents not

@@ -69,13 +69,8 @@ QString TIndexedOrder::OrderBy() const {
 
 QString TIndexedOrder::RowsFrom(const QString& columns, const QVariantList& values,
                                 const QString& id, TSeek seek, QVariantList& p) const {
-    QStringList selects;
-    // Each term one range of the index.
-    for (const auto& [term, termValues] : SeekTerms(keys, values, id, seek, true)) {
-        selects << "SELECT " + columns + " FROM " + from + " WHERE (" + where + ") AND " + term;
-        p << params << termValues;
-    }
-    return selects.join(" UNION ALL ") + OrderBy();
+    return RangedRows("SELECT " + columns + " FROM " + from + " WHERE (" + where + ")", params, keys,
+                      values, id, seek, OrderBy(), p);
 }
 
 void TKeptPositions::Forget() {

@@ -299,6 +299,17 @@ QString SeekCondition(const QList<TOrderKey>& keys, const QVariantList& values, 
     return "(" + terms.join(" OR ") + ")";
 }
 
+QString RangedRows(const QString& select, const QVariantList& params, const QList<TOrderKey>& keys,
+                   const QVariantList& values, const QString& id, TSeek seek, const QString& order,
+                   QVariantList& p) {
+    QStringList parts;
+    for (const auto& [term, termValues] : SeekTerms(keys, values, id, seek, true)) {
+        parts << select + " AND " + term;
+        p << params << termValues;
+    }
+    return parts.join(" UNION ALL ") + order;
+}
+
 QString OrderByOf(const QList<TOrderKey>& keys, bool reversed) {
     QStringList terms;
     bool id = false;
@@ -1230,6 +1241,35 @@ int ShowFirstRowStartingWith(TSqlRowModel& model, const TOrderedList& list, cons
     return ShowOrderedRow(model, list, key, id);
 }
 
+namespace {
+
+// The list's SELECT (up to its ORDER BY) without the index it names, and that index's hint; the
+// SELECT as it is when it names none.
+std::pair<QString, QString> WithoutIndexHint(const QString& select) {
+    static const QString hint = QStringLiteral(" INDEXED BY ");
+    const qsizetype at = select.indexOf(hint);
+    if (at < 0) return {select, {}};
+    qsizetype end = at + hint.size();
+    while (end < select.size() && !select[end].isSpace()) ++end;
+    return {select.left(at) + select.mid(end), select.mid(at, end - at)};
+}
+
+// The count of the rows before (or from, or after) the row, as the sum of the counts of the ranges
+// of SeekTerms.
+QString RangedCount(const QString& select, const QVariantList& params,
+                    const QList<TOrderKey>& keys, const QVariantList& values, const QString& id,
+                    TSeek seek, QVariantList& p) {
+    const QString from = select.mid(select.indexOf(" FROM "));
+    QStringList counts;
+    for (const auto& [term, termValues] : SeekTerms(keys, values, id, seek, true)) {
+        counts << "(SELECT COUNT(*)" + from + " AND " + term + ")";
+        p << params << termValues;
+    }
+    return "SELECT " + counts.join(" + ");
+}
+
+}  // namespace
+
 int ShowFirstMatch(TSqlRowModel& model, const QList<TOrderKey>& keys, const QString& field,
                    const QString& text) {
     const QString sql = model.Sql();
@@ -1237,36 +1277,47 @@ int ShowFirstMatch(TSqlRowModel& model, const QList<TOrderKey>& keys, const QStr
     const int orderAt = int(sql.lastIndexOf(" ORDER BY "));
     if (orderAt < 0 || !sql.startsWith("SELECT ")) return -1;
     const QString where = sql.left(orderAt), order = sql.mid(orderAt);
+    // A list read on SQLite down an index of its order (its FROM names it) is counted and read a
+    // range of that index at a time; its first match is sought by the planner through the
+    // field's own index, unless the order begins with the field.
+    const bool sqlite = DialectOfTag(model.Tag) == SqlDialect::SQLite;
+    const bool fieldFirst = !keys.isEmpty() && keys[0].column == field && !keys[0].desc;
+    const auto [unhinted, hint] = WithoutIndexHint(where);
+    const bool ranged = sqlite && !hint.isEmpty();
     QVariantList firstParams = params;
     // Ordered by the field first, the rows before the least text that can match are passed by
     // (its index read from there).
     QString starts;
-    const QString least = !keys.isEmpty() && keys[0].column == field && !keys[0].desc &&
-                                  DialectOfTag(model.Tag) == SqlDialect::SQLite
-                              ? LeastCaseVariant(text)
-                              : QString();
+    const QString least = fieldFirst && sqlite ? LeastCaseVariant(text) : QString();
     if (!least.isEmpty()) {
         starts = field + " >= ? AND ";
         firstParams << least;
     }
     starts += StartsWithCI(field, text, firstParams, model.Tag);
+    const QString firstWhere = ranged && !fieldFirst ? unhinted : where;
     TDataSet ds(model.Tag);
-    if (!OpenQuery(ds, "SELECT TOP 1 " + where.mid(7) + " AND " + starts + order, firstParams) ||
+    if (!OpenQuery(ds, "SELECT TOP 1 " + firstWhere.mid(7) + " AND " + starts + order, firstParams) ||
         ds.Eof())
         return -1;
     QVariantList values;
     for (const TOrderKey& k : keys) values << ds.Field(k.column);
     const QString id = ds.Str("ID");
     ds.Close();
-    QVariantList countParams = params;
-    const QString before = SeekCondition(keys, values, id, TSeek::Before, &countParams);
-    const QVariant n = QueryValue("SELECT COUNT(*)" + where.mid(where.indexOf(" FROM ")) +
-                                      " AND " + before,
-                                  countParams, model.Tag);
+    QVariantList countParams;
+    QString count;
+    if (ranged) {
+        count = RangedCount(where, params, keys, values, id, TSeek::Before, countParams);
+    } else {
+        countParams = params;
+        count = "SELECT COUNT(*)" + where.mid(where.indexOf(" FROM ")) + " AND " +
+                SeekCondition(keys, values, id, TSeek::Before, &countParams);
+    }
+    const QVariant n = QueryValue(count, countParams, model.Tag);
     if (!n.isValid()) return -1;
     // The rows from it on, and after the last row read, by seeks on the order.
-    auto rowsFrom = [keys, where, order, params](const QVariantList& v, const QString& rowId,
-                                                 TSeek seek, QVariantList& p) {
+    auto rowsFrom = [keys, where, order, params, ranged](const QVariantList& v, const QString& rowId,
+                                                         TSeek seek, QVariantList& p) {
+        if (ranged) return RangedRows(where, params, keys, v, rowId, seek, order, p);
         p << params;
         return where + " AND " + SeekCondition(keys, v, rowId, seek, &p) + order;
     };
@@ -1281,9 +1332,10 @@ int ShowFirstMatch(TSqlRowModel& model, const QList<TOrderKey>& keys, const QStr
     // The rows before the first one read, nearest first: the order reversed (nulls the smallest
     // values either way).
     const QString reversed = OrderByOf(keys, true);
-    model.RowsBefore = [keys, where, params, reversed](const TSqlRow& first, QVariantList& p) {
+    model.RowsBefore = [keys, where, params, reversed, ranged](const TSqlRow& first, QVariantList& p) {
         QVariantList v;
         for (const TOrderKey& k : keys) v << first.Value(k.column);
+        if (ranged) return RangedRows(where, params, keys, v, first.Str("ID"), TSeek::Before, reversed, p);
         p << params;
         return where + " AND " + SeekCondition(keys, v, first.Str("ID"), TSeek::Before, &p) +
                reversed;

@@ -81,6 +81,14 @@ enum class TSeek { Before, From, After };
 // ordered by the ID descending names it as its last key.
 QString SeekCondition(const QList<TOrderKey>& keys, const QVariantList& values, const QString& id,
                       TSeek seek, QVariantList* params);
+// The rows of a list's SELECT (with its WHERE, its values params) before the row of the key values
+// (or from it on, or after it) in the order given, as one part a range of an index of the order
+// each (the terms of SeekTerms with nulls apart), merged by UNION ALL: each part read down the
+// index, the merge stopping at the page's end, where one OR of the terms is read from the index's
+// start, every entry before the row tested. The values appended to p.
+QString RangedRows(const QString& select, const QVariantList& params, const QList<TOrderKey>& keys,
+                   const QVariantList& values, const QString& id, TSeek seek, const QString& order,
+                   QVariantList& p);
 // The " ORDER BY" of the keys and then the ID ascending (unless a key names it), or of the same
 // order reversed.
 QString OrderByOf(const QList<TOrderKey>& keys, bool reversed = false);

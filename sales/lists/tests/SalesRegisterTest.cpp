@@ -540,34 +540,53 @@ TEST_P(SalesRegisterTest, TheSearchFromTheStartFindsTheFirstMatchHoweverFarDown)
             }
     }
     if (engine() != test::Engine::SQLite) return;
-    // On the embedded database the client order's statements of a far client read the alias's
-    // index with the period and the cancelled mark: the documents before it are counted in that
-    // index, and no statement reads the period's documents by their dates and sorts them.
-    const QString index = LiveIndexName("faktury", {"Alias", "DWy", "Anul", "ID"});
-    ASSERT_FALSE(index.isEmpty());
-    list->CBidx->setCurrentIndex(2);
-    list->Esz->clear();
-    list->BuildFilter();
-    list->SelectRow(0);
-    RecordStatements(true);
-    list->Esz->setText("zeta");
-    RecordStatements(false);
-    EXPECT_EQ(list->CurrentId(), "D4321");
-    int counts = 0, read = 0;
-    for (const TRecordedStatement& r : RecordedStatements()) {
-        if (!r.sql.contains(Tab("faktury"))) continue;
-        const std::optional<QStringList> steps = test::SqlitePlanSteps(r);
-        ASSERT_TRUE(steps) << r.sql.toStdString();
-        const QString plan = steps->join("\n");
-        for (const QString& step : *steps)
-            if (step.contains(Tab("faktury")))
-                EXPECT_TRUE(step.contains(index)) << r.sql.toStdString() << "\n" << plan.toStdString();
-        EXPECT_FALSE(plan.contains("TEMP B-TREE FOR ORDER BY")) << r.sql.toStdString() << "\n" << plan.toStdString();
-        counts += r.sql.startsWith("SELECT COUNT(*)");
-        ++read;
+    // On the embedded database the statements of a far client (a far number) read the index of
+    // the order with the period and the cancelled mark: the documents before it are counted in
+    // that index a range at a time, the pages read from it, and no statement reads the period's
+    // documents by their dates and sorts them. The first number that matches is sought in the
+    // numbers' own index, its few documents sorted.
+    struct Far {
+        int key;
+        const char* typed;
+        const char* id;
+        QStringList index;
+    };
+    const Far fars[] = {{2, "zeta", "D4321", {"Alias", "DWy", "Anul", "ID"}},
+                        {1, "FA/4999", "D4999",
+                         {"Rej", "Rok DESC", "Mc DESC", "Nr DESC", "ID", "DWy", "Anul"}}};
+    const QString numbers = LiveIndexName("faktury", {"UPPER(NrR)"});
+    ASSERT_FALSE(numbers.isEmpty());
+    for (const Far& far : fars) {
+        const QString index = LiveIndexName("faktury", far.index);
+        ASSERT_FALSE(index.isEmpty()) << far.typed;
+        list->CBidx->setCurrentIndex(far.key);
+        list->Esz->clear();
+        list->BuildFilter();
+        list->SelectRow(0);
+        RecordStatements(true);
+        list->Esz->setText(far.typed);
+        RecordStatements(false);
+        EXPECT_EQ(list->CurrentId(), far.id);
+        int counts = 0, read = 0;
+        for (const TRecordedStatement& r : RecordedStatements()) {
+            if (!r.sql.contains(Tab("faktury"))) continue;
+            const std::optional<QStringList> steps = test::SqlitePlanSteps(r);
+            ASSERT_TRUE(steps) << r.sql.toStdString();
+            const QString plan = steps->join("\n");
+            const bool byNumber = far.key == 1 && plan.contains(numbers);
+            for (const QString& step : *steps)
+                if (step.contains(Tab("faktury")))
+                    EXPECT_TRUE(step.contains(byNumber ? numbers : index))
+                        << r.sql.toStdString() << "\n" << plan.toStdString();
+            if (!byNumber)
+                EXPECT_FALSE(plan.contains("TEMP B-TREE FOR ORDER BY"))
+                    << r.sql.toStdString() << "\n" << plan.toStdString();
+            counts += r.sql.contains("COUNT(*)");
+            ++read;
+        }
+        EXPECT_GE(counts, 1) << far.typed;
+        EXPECT_GE(read, 3) << far.typed;
     }
-    EXPECT_GE(counts, 1);
-    EXPECT_GE(read, 3);
 }
 
 // The window reads only the columns it uses: under every sort key and filter its list holds the
