@@ -521,6 +521,38 @@ void BM_BareSalesRegisterKeystroke(benchmark::State& st) {
 }
 BENCHMARK(BM_BareSalesRegisterKeystroke)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// An order picked from the date order (the register's own): the period's first page in that
+// order, the current document's lines, the paint, the caption's count. Back to the date order
+// between the rounds, as the register opens.
+void BM_ClickSalesRegisterOrder(benchmark::State& st) {
+    TFfaktury* w = SearchedRegister();
+    const int order = int(st.range(0));
+    for (auto _ : st) {
+        bench::PickOrder(w, 0);
+        Paint(w);
+        QElapsedTimer click;
+        click.start();
+        bench::PickOrder(w, order);
+        Paint(w);
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+    }
+    bench::PickOrder(w, 0);
+    Paint(w);
+}
+BENCHMARK(BM_ClickSalesRegisterOrder)->DenseRange(1, 2)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_BareSalesRegisterOrder(benchmark::State& st) {
+    TFfaktury* w = SearchedRegister();
+    const int order = int(st.range(0));
+    bench::PickOrder(w, 0);
+    Paint(w);
+    const auto recorded = bench::StatementsOfClicks(w, {[w, order] { bench::PickOrder(w, order); }});
+    bench::PickOrder(w, 0);
+    Paint(w);
+    bench::RunBareClicks(st, recorded);
+}
+BENCHMARK(BM_BareSalesRegisterOrder)->DenseRange(1, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // ---- the goods register ----------------------------------------------------------------------
 
 // The register with its name page locating the typed name (the search mode of the page set so),

@@ -1271,7 +1271,7 @@ QString RangedCount(const QString& select, const QVariantList& params,
 }  // namespace
 
 int ShowFirstMatch(TSqlRowModel& model, const QList<TOrderKey>& keys, const QString& field,
-                   const QString& text) {
+                   const QString& text, bool byOrderIndex) {
     const QString sql = model.Sql();
     const QVariantList params = model.Params();
     const int orderAt = int(sql.lastIndexOf(" ORDER BY "));
@@ -1283,7 +1283,7 @@ int ShowFirstMatch(TSqlRowModel& model, const QList<TOrderKey>& keys, const QStr
     const bool sqlite = DialectOfTag(model.Tag) == SqlDialect::SQLite;
     const bool fieldFirst = !keys.isEmpty() && keys[0].column == field && !keys[0].desc;
     const auto [unhinted, hint] = WithoutIndexHint(where);
-    const bool ranged = sqlite && !hint.isEmpty();
+    const bool ranged = byOrderIndex && sqlite && !hint.isEmpty();
     QVariantList firstParams = params;
     // Ordered by the field first, the rows before the least text that can match are passed by
     // (its index read from there).

@@ -507,8 +507,11 @@ int ShowFirstRowStartingWith(TSqlRowModel& model, const TOrderedList& list, cons
 // ORDER BY of the keys, the ID last as SeekCondition takes them) read for its first match, the
 // rows before it counted, the page from it on read by a seek on the order and placed at its
 // position, and the pages after it read by seeks after the last row read; the rows between stay
-// unread until shown. Answers the row, or -1 when none matches.
+// unread until shown. Answers the row, or -1 when none matches. byOrderIndex: the query's FROM
+// names (on SQLite) an index that holds the order (its keys, then the ID ascending) and the
+// columns of its conditions, so that the rows before the match are counted, and the pages read, a
+// range of that index at a time (RangedRows).
 int ShowFirstMatch(TSqlRowModel& model, const QList<TOrderKey>& keys, const QString& field,
-                   const QString& text);
+                   const QString& text, bool byOrderIndex = false);
 
 }  // namespace trovela

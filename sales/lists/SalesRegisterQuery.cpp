@@ -119,6 +119,22 @@ QList<TOrderKey> SalesOrderKeys(const TSalesFilter& f) {
 
 QString SalesOrderBy(const TSalesFilter& f) { return OrderByOf(SalesOrderKeys(f)).mid(1); }
 
+// The client order by the alias and the number order on the embedded database, unless a text
+// sought anywhere or the goods or the client group narrow the list: read down the index of the
+// order with the period and the cancelled mark, so that its pages come in order and a search's
+// count of the documents before a far client or number reads that index alone, where the planner
+// would read the period's documents by their dates and sort them.
+QString SalesOrderIndex(const TSalesFilter& f) {
+    if (DialectOfTag(0) != SqlDialect::SQLite) return {};
+    if ((!f.fromStart && !f.search.trimmed().isEmpty()) || !f.goods.isEmpty() ||
+        !f.clientGroup.isEmpty())
+        return {};
+    if (f.key == 2 && f.klv == 0) return IndexedBy("faktury", {"Alias", "DWy", "Anul", "ID"});
+    if (f.key == 1)
+        return IndexedBy("faktury", {"Rej", "Rok DESC", "Mc DESC", "Nr DESC", "ID", "DWy", "Anul"});
+    return {};
+}
+
 namespace {
 
 QString TodayOf(const TSalesFilter& f) {
@@ -206,28 +222,12 @@ TSalesQuery Conditions(const TSalesFilter& f, bool withDates) {
 // due dates before today; the two are merged in the order, so the page reads about its own rows
 // whatever the number of documents not yet due. The same rows in the same order as the one
 // statement, which the server engines keep.
-// The client order by the alias and the number order on the embedded database, unless a text
-// sought anywhere or the goods or the client group narrow the list: read down the index of the
-// order with the period and the cancelled mark, so that its pages come in order and a search's
-// count of the documents before a far client or number reads that index alone, where the planner
-// would read the period's documents by their dates and sort them.
-QString OrderIndex(const TSalesFilter& f) {
-    if (DialectOfTag(0) != SqlDialect::SQLite) return {};
-    if ((!f.fromStart && !f.search.trimmed().isEmpty()) || !f.goods.isEmpty() ||
-        !f.clientGroup.isEmpty())
-        return {};
-    if (f.key == 2 && f.klv == 0) return IndexedBy("faktury", {"Alias", "DWy", "Anul", "ID"});
-    if (f.key == 1)
-        return IndexedBy("faktury", {"Rej", "Rok DESC", "Mc DESC", "Nr DESC", "ID", "DWy", "Anul"});
-    return {};
-}
-
 TSalesQuery RegisterSelect(const QString& columns, const TSalesFilter& f) {
     const QString table = Tab("faktury");
     const QString order = SalesOrderBy(f);
     if (f.pay != 3 || f.key != 0 || DialectOfTag(0) != SqlDialect::SQLite) {
         TSalesQuery q = Conditions(f, true);
-        q.sql = "SELECT " + columns + " FROM " + table + OrderIndex(f) + " WHERE " + q.sql +
+        q.sql = "SELECT " + columns + " FROM " + table + SalesOrderIndex(f) + " WHERE " + q.sql +
                 " " + order;
         return q;
     }

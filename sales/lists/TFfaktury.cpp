@@ -555,7 +555,8 @@ void TFfaktury::SearchChanged() {
     int row = Model->Locate(field, text, Model->rowCount());
     if (row < 0 && !Model->AtEnd())
         row = Model->Sql().startsWith("SELECT ")
-                  ? ShowFirstMatch(*Model, SalesOrderKeys(Filter()), field, text)
+                  ? ShowFirstMatch(*Model, SalesOrderKeys(Filter()), field, text,
+                                   !SalesOrderIndex(Filter()).isEmpty())
                   : Model->Locate(field, text, 5000);
     if (row >= 0) SelectRow(row);
 }
