@@ -30,6 +30,7 @@
 #include "core/forms/LinkLabel.h"
 #include "core/forms/NamedWidgets.h"
 #include "core/forms/NumberField.h"
+#include "core/forms/PairsGrid.h"
 #include "core/forms/SqlRowModel.h"
 #include "core/forms/SteadyGrids.h"
 #include "database/FirmSetup.h"
@@ -197,7 +198,7 @@ TFfaktAddKZ::TFfaktAddKZ(QWidget* parent) : QDialog(parent) {
     }
 
     v->addWidget(new QLabel("Pozycje korekty", this));
-    SG = new QTableWidget(0, 9, this);
+    SG = new TPairsGrid(0, 9, this);
     SG->setObjectName("SG");
     SG->setHorizontalHeaderLabels({"Poz", "Kod / Nazwa", "Ilość", "JM", "Cena netto", "Cena brutto",
                                    "Wartość brutto", "VAT%", "para"});
@@ -788,9 +789,15 @@ void TFfaktAddKZ::RefreshLines() {
         SG->selectionModel()->clear();
     SG->verticalScrollBar()->setValue(0);
     SG->horizontalScrollBar()->setValue(0);
-    const int before = int(std::min(shownRows_.size(), qsizetype(SG->rowCount())));
+    // Rows added below the kept ones are laid out and painted from the first of them down.
+    auto* grid = static_cast<TPairsGrid*>(SG);
+    const int rowsBefore = SG->rowCount();
+    const int before = int(std::min(shownRows_.size(), qsizetype(rowsBefore)));
+    const bool added = lines.size() > rowsBefore;
     SG->setRowCount(int(lines.size()));
+    if (added) grid->BeginRowsAdded();
     shownRows_.resize(lines.size());
+    bool keptShown = true;  // no row kept filled again
     for (int i = 0; i < lines.size(); ++i) {
         const TPurchaseLine& l = lines[i];
         QStringList cells{
@@ -813,7 +820,9 @@ void TFfaktAddKZ::RefreshLines() {
             SG->setItem(i, c, item);
         }
         shownRows_[i] = std::move(cells);
+        keptShown &= i >= rowsBefore;
     }
+    if (added) grid->ShowRowsAdded(rowsBefore, keptShown, TPairsGrid::TRowHeights::Default);
     const TCorrectionTotals t = ComputeCorrectionTotals(lines, header_.NB);
     STn->setText(FormatAmount(t.net));
     STb->setText(FormatAmount(t.gross));

@@ -15,6 +15,8 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -501,6 +503,67 @@ TEST_P(ReceiptScreensTest, APairAddedToThePurchaseCorrectionFillsOnlyItsOwnRows)
     ASSERT_EQ(k->SG->rowCount(), 4);
     EXPECT_EQ(k->SG->item(0, 8)->text(), second);
     expectShownInOrder();
+    k->reject();
+}
+
+// A pair added repaints of the pairs' grid only its own two rows: while the pairs fit the grid,
+// when their rows widen the row numbers (the tenth row) or bring the scroll bar (the grid
+// narrowed: of the rows kept, only the stretched column and the strip the columns after it
+// uncover), and once they are added below the rows shown (nothing). After each, and after a pair
+// deleted, the grid and its row numbers on the screen are what they show painted afresh.
+TEST_P(ReceiptScreensTest, APairAddedToThePurchaseCorrectionRepaintsOnlyItsOwnRows) {
+    if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
+    auto* k = ShownCorrectionOf({"L1", "L2", "L3", "L4", "L5", "L6", "L7", "L8", "L9"});
+    if (!k) return;
+    QWidget* grid = k->SG->viewport();
+    auto expectScreenIsFresh = [k, grid] {
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+        for (QWidget* part : {grid, k->SG->verticalHeader()->viewport()}) {
+            if (part->width() == 0) continue;  // no rows: no row numbers
+            const QPoint at = part->mapTo(k, QPoint());
+            const QImage screen = k->screen()
+                                      ->grabWindow(k->winId(), at.x(), at.y(), part->width(),
+                                                   part->height())
+                                      .toImage()
+                                      .convertToFormat(QImage::Format_RGB32);
+            EXPECT_EQ(screen, part->grab().toImage().convertToFormat(QImage::Format_RGB32));
+        }
+    };
+    test::TPaintedRegion painted;
+    grid->installEventFilter(&painted);
+    bool widened = false, narrowed = false, below = false;
+    for (int row = 0; row < k->Corrected->rowCount({}); ++row) {
+        SCOPED_TRACE(row);
+        const int kept = k->SG->rowCount(), width = grid->width();
+        const int numbers = k->SG->verticalHeader()->width();
+        painted.region = {};
+        k->DBG->selectRow(row);
+        k->APoperacje->Click("ZWR1");
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+        ASSERT_EQ(k->SG->rowCount(), kept + 2);
+        widened |= kept > 0 && k->SG->verticalHeader()->width() != numbers;
+        QRegion own(0, k->SG->rowViewportPosition(kept), grid->width(), grid->height());
+        if (kept > 0 && grid->width() < width) {
+            narrowed = true;
+            own |= QRect(k->SG->columnViewportPosition(1), 0, k->SG->columnWidth(1), grid->height());
+            own |= QRect(grid->width() - (width - grid->width()), 0, width - grid->width(),
+                         grid->height());
+        }
+        if (k->SG->rowViewportPosition(kept) >= grid->height()) below = true;
+        else EXPECT_FALSE(painted.region.isEmpty());
+        EXPECT_TRUE(painted.region.subtracted(own).isEmpty());
+        expectScreenIsFresh();
+    }
+    grid->removeEventFilter(&painted);
+    // the fixture's lines reach every case
+    EXPECT_TRUE(widened);
+    EXPECT_TRUE(narrowed);
+    EXPECT_TRUE(below);
+    TestUi().Answer({mrYes});
+    k->SG->setCurrentCell(2, 1);
+    k->APoperacje->Click("USP");
+    ASSERT_EQ(k->SG->rowCount(), 16);
+    expectScreenIsFresh();
     k->reject();
 }
 

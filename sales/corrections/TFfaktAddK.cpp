@@ -20,7 +20,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
 #include <QShowEvent>
 #include <QStyleOptionHeaderV2>
 #include <QSignalBlocker>
@@ -46,6 +45,7 @@
 #include "core/forms/LinkLabel.h"
 #include "core/forms/NamedWidgets.h"
 #include "core/forms/NumberField.h"
+#include "core/forms/PairsGrid.h"
 #include "core/forms/PaintingStyle.h"
 #include "core/forms/ScrollBarGround.h"
 #include "core/forms/SteadyGrids.h"
@@ -306,117 +306,6 @@ class TPairsHeader final : public QHeaderView {
     };
     // the pictures of the looks painted, null for a section drawn at each paint
     mutable QHash<SectionLook, QImage> pictures_;
-};
-
-// The pairs' grid. Rows added below the rows it keeps are laid out, measured and repainted at
-// once, from the first of them down, instead of by the table's delayed layout and its answer to
-// a row measured, which repaint every row shown.
-class TPairsGrid final : public QTableWidget {
-  public:
-    using QTableWidget::QTableWidget;
-    // After the rows' count grew, before their cells are set: the layout the count asked for
-    // is left to ShowRowsAdded, the rows shown not repainted (the kept rows' cells set again
-    // repaint themselves).
-    void BeginRowsAdded() {
-        // scrolled to the end, the rows shown move up as the grid grows
-        atEnd_ = verticalScrollBar()->maximum() > 0 &&
-                 verticalScrollBar()->value() == verticalScrollBar()->maximum();
-        rowsAdded_ = true;
-        executeDelayedItemsLayout();
-        rowsAdded_ = false;
-    }
-    // The rows from first to the end, their cells set: measured, the scroll bar's range set, and
-    // the grid repainted from the first of them down. Narrowed by the rows (the row numbers'
-    // header wider, a scroll bar shown), the grid keeps its pixels where they stand in it and
-    // repaints of the rows above the new ones only what the narrower column changes: the
-    // stretched column itself, the columns after it moved over by its change, the strip they
-    // uncover; whole when there are none, or anything else moved (the rows, a column's width but
-    // the stretched one's, a kept row filled again: keptShown false).
-    void ShowRowsAdded(int first, bool keptShown) {
-        {
-            const QSignalBlocker measuredHere(verticalHeader());
-            if (first == 0) resizeRowsToContents();  // every row: in one pass of the header
-            else
-                for (int i = first; i < rowCount(); ++i) resizeRowToContents(i);
-        }
-        QWidget* shown = viewport();
-        const QSize was = shown->size();
-        // rows kept above the new ones, where they stand
-        const bool kept = keptShown && first > 0 && !atEnd_;
-        const QList<TColumn> columnsWere = kept ? Columns() : QList<TColumn>();
-        const int offsetWas = verticalOffset();
-        {
-            // The columns fitted to a width the rows change (the row numbers' header wider, a
-            // scroll bar shown, the stretched column narrower) are not announced: the grid,
-            // told, would repaint itself whole once more after its paint. The scroll bar the
-            // rows bring or take is shown or hidden now, not at the grid's next events. Below
-            // rows kept, the grid's pixels move with its box as it moves and narrows, none of
-            // them repainted for it.
-            const QSignalBlocker fitted(horizontalHeader());
-            const bool wasStatic = shown->testAttribute(Qt::WA_StaticContents);
-            if (kept && !wasStatic) shown->setAttribute(Qt::WA_StaticContents);
-            updateGeometries();
-            QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-            if (kept && !wasStatic) shown->setAttribute(Qt::WA_StaticContents, false);
-        }
-        if (shown->size() != was &&
-            !(kept && verticalOffset() == offsetWas && Narrowed(columnsWere, was)))
-            return shown->update();
-        const int top = atEnd_ ? 0 : rowViewportPosition(first);
-        if (top >= 0 && top < shown->height())
-            shown->update(QRect(0, top, shown->width(), shown->height() - top));
-    }
-
-  protected:
-    void doItemsLayout() override {
-        if (!rowsAdded_) QTableWidget::doItemsLayout();
-    }
-
-  private:
-    // A column shown: where it stands in the grid's box, and its width.
-    struct TColumn {
-        int column, at, width;
-    };
-    QList<TColumn> Columns() const {
-        QList<TColumn> columns;
-        const QHeaderView* h = horizontalHeader();
-        for (int visual = 0; visual < h->count(); ++visual) {
-            const int c = h->logicalIndex(visual);
-            if (!h->isSectionHidden(c)) columns.append({c, columnViewportPosition(c), columnWidth(c)});
-        }
-        return columns;
-    }
-    // Where the box of the grid, narrower than it was (its height kept), shows its columns as
-    // they were but the one whose width changed (the stretched one) and those after it, moved
-    // over by that change: those are moved where they now stand, and the changed column
-    // repainted (with the strip the columns moved uncover, repainted as they are moved); false,
-    // and nothing done, for any other change.
-    bool Narrowed(const QList<TColumn>& were, const QSize& was) {
-        QWidget* shown = viewport();
-        const QList<TColumn> now = Columns();
-        if (shown->height() != was.height() || shown->width() > was.width() ||
-            now.size() != were.size() || horizontalOffset() != 0)
-            return false;
-        int changed = -1;
-        for (int i = 0; i < now.size(); ++i) {
-            if (now[i].column != were[i].column) return false;
-            if (now[i].width == were[i].width) continue;
-            if (changed >= 0) return false;
-            changed = i;
-        }
-        if (changed < 0) return false;
-        const int moved = now[changed].width - were[changed].width;
-        for (int i = 0; i < now.size(); ++i)
-            if (now[i].at != were[i].at + (i > changed ? moved : 0)) return false;
-        const int height = shown->height();
-        if (changed + 1 < now.size()) {
-            const int from = now[changed + 1].at;
-            shown->scroll(moved, 0, QRect(from, 0, shown->width() - from, height));
-        }
-        shown->update(QRect(now[changed].at, 0, now[changed].width, height));
-        return true;
-    }
-    bool rowsAdded_ = false, atEnd_ = false;
 };
 
 QTableWidget* Grid(QWidget* parent, const char* name, const QStringList& captions,
