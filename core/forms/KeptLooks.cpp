@@ -41,6 +41,20 @@ bool Bare(const QWidget* p) {
            !p->testAttribute(Qt::WA_StyleSheetTarget) && !p->graphicsEffect();
 }
 
+// A picture copied into a widget's paint as it is, rectangle by rectangle of the part painted,
+// the picture standing at the widget's corner. The painter copies a rectangle's rows at once
+// within a clip of that rectangle alone, where a clip of many rectangles (the part of a window
+// left between the widgets painting themselves) has it blend the whole picture span by span,
+// several times slower for the same pixels.
+void CopyPicture(QWidget* w, const QRegion& painted, const QImage& picture) {
+    QPainter p(w);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& r : painted) {
+        p.setClipRect(r);
+        p.drawImage(r.topLeft(), picture, r);
+    }
+}
+
 // Laid over a window for good, out of reach of the mouse and the focus; for a showing's paint it
 // is opaque and paints the window as it keeps it: the window's ground and the pictures of the
 // widgets copied, each where the widget stands, within what of it the widgets it stands in show.
@@ -119,12 +133,10 @@ class TCover final : public QWidget {
     void SetCovering(bool on) { setAttribute(Qt::WA_OpaquePaintEvent, on); }
 
   protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         if (!testAttribute(Qt::WA_OpaquePaintEvent)) return;
         painted = true;
-        QPainter p(this);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(0, 0, window_);
+        CopyPicture(this, event->region(), window_);
     }
 
   private:
@@ -218,9 +230,7 @@ bool TKeptLooks::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     // The picture is opaque throughout: copied as it is, without blending it over the ground.
-    QPainter p(w);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(0, 0, k.now.picture);
+    CopyPicture(w, static_cast<QPaintEvent*>(event)->region(), k.now.picture);
     return true;
 }
 

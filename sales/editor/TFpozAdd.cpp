@@ -19,11 +19,15 @@
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "core/Dates.h"
 #include "core/Globals.h"
@@ -72,6 +76,62 @@ QString& DiscountSwitch() {
 void SetSheet(QWidget* w, const QString& sheet) {
     if (w->styleSheet() != sheet) w->setStyleSheet(sheet);
 }
+
+// The side pages' tabs, shown again with the dialog for every line. At each showing a tab widget
+// places its tabs and pages again and asks the dialog to lay itself out anew (every row of it
+// measured again), though nothing of the tabs changed since the showing before. Here a showing
+// that finds the tabs as their last placing at a showing left them (the same look to place them
+// from, the tabs and pages where it put them, the same sizes as the dialog's layout was then told)
+// leaves the tabs and the dialog as they are; any other showing places them as a tab widget does.
+class TSteadyTabs final : public QTabWidget {
+  public:
+    explicit TSteadyTabs(QWidget* parent)
+        : QTabWidget(parent),
+          pages_(findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly)) {}
+
+  protected:
+    void showEvent(QShowEvent* event) override {
+        TPlaced now = Placed();
+        if (placed_ && *placed_ == now) return;
+        QTabWidget::showEvent(event);
+        placed_ = Placed();
+    }
+
+  private:
+    // All a tab widget places its tabs and pages from, where it placed them, and its sizes.
+    struct TPlaced {
+        QRect rect, barRect, selectedTab, bar, pages;
+        QSize barSize, leftCorner, rightCorner, hint, minimum;
+        int shape = 0, lineWidth = 0, midLineWidth = 0, direction = 0;
+        const QStyle* style = nullptr;
+        QFont font;
+        bool heightForWidth = false;
+        bool operator==(const TPlaced&) const = default;
+    };
+    TPlaced Placed() const {
+        QStyleOptionTabWidgetFrame o;
+        initStyleOption(&o);
+        return {o.rect,
+                o.tabBarRect,
+                o.selectedTabRect,
+                tabBar()->geometry(),
+                pages_ ? pages_->geometry() : QRect(),
+                o.tabBarSize,
+                o.leftCornerWidgetSize,
+                o.rightCornerWidgetSize,
+                QTabWidget::sizeHint(),
+                QTabWidget::minimumSizeHint(),
+                int(o.shape),
+                o.lineWidth,
+                o.midLineWidth,
+                int(o.direction),
+                style(),
+                font(),
+                hasHeightForWidth()};
+    }
+    QStackedWidget* pages_;
+    std::optional<TPlaced> placed_;
+};
 
 const QStringList& ItemKinds() {
     static const QStringList kinds = {"Towar", "Usługa", "Komis", "Wyrób Gotowy", "Transport"};
@@ -250,7 +310,7 @@ void TFpozAdd::BuildLayout() {
     // right: prices and the side pages
     auto* right = new QVBoxLayout;
     right->addWidget(new QLabel("Ceny, dodatkowe opcje", this));
-    PageCen = Named(new QTabWidget(this), "PageCen");
+    PageCen = Named(new TSteadyTabs(this), "PageCen");
     TabCeny = Named(new QWidget, "TabCeny");
     auto* ceny = new QFormLayout(TabCeny);
     CBrc = Named(new QComboBox(TabCeny), "CBrc");

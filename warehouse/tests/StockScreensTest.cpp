@@ -1318,6 +1318,67 @@ TEST_P(WarehouseScreens, TheLineDialogShownAgainPaintsItsUnchangedWidgetsInOneGo
     f.BkonClick();
 }
 
+// The line dialog shown again for the same goods lays itself out at its first showings only: from
+// the third on no layout request reaches it (its side pages' tabs, found as they were placed, ask
+// for none), and it shows what a dialog made anew shows. A page of the tabs grown while the dialog
+// is hidden (a wider button on a page not shown) has it laid out again at its next showing: its
+// widgets stand where laying it out afresh puts them.
+TEST_P(WarehouseScreens, TheLineDialogShownAgainIsLaidOutAgainOnlyForTabsOfOtherSizes) {
+    if (GetParam() != test::Engine::SQLite) GTEST_SKIP() << "the screen once is enough";
+    TFdWZAdd f;
+    f.OpenMode = "N";
+    f.show();
+    TShownLineDialog dialog(f);
+    struct Requests : QObject {
+        int n = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::LayoutRequest) ++n;
+            return false;
+        }
+    } requests;
+    auto* ed = EnsureForm<TFpozAdd>();
+    ed->installEventFilter(&requests);
+    // Where the dialog's widgets stand.
+    auto places = [](TFpozAdd* d) {
+        QStringList p;
+        for (QWidget* w : d->findChildren<QWidget*>())
+            p << w->objectName() + " " + QString::number(w->x()) + "," + QString::number(w->y()) +
+                     " " + QString::number(w->width()) + "x" + QString::number(w->height());
+        return p;
+    };
+    // The widgets the dialog laid out afresh moves, after the widened page's showing is painted.
+    QStringList moved;
+    auto laidAfresh = [&](TFpozAdd* d) {
+        const QStringList shown = places(d);
+        d->layout()->invalidate();
+        d->layout()->activate();
+        // The request the invalidation posted is this one's, not the next showing's.
+        QCoreApplication::sendPostedEvents(d, QEvent::LayoutRequest);
+        const QStringList afresh = places(d);
+        moved.clear();
+        for (int i = 0; i < afresh.size(); ++i)
+            if (afresh[i] != shown.value(i)) moved << shown.value(i) + " -> " + afresh[i];
+    };
+    QList<QImage> screens;
+    QList<int> requested;
+    for (int i = 0; i < 5; ++i) {
+        if (i == 4) ed->Dodwyl->setText(QString("<-  Dodaj informację o kursie do nazwy").repeated(2));
+        requests.n = 0;
+        screens << dialog.Show("A1", false, i == 4 ? laidAfresh : std::function<void(TFpozAdd*)>());
+        requested << requests.n;
+    }
+    ed->removeEventFilter(&requests);
+    EXPECT_EQ(requested[2], 0);
+    EXPECT_EQ(requested[3], 0);
+    EXPECT_GT(requested[4], 0);
+    EXPECT_EQ(S(moved.join("; ")), "") << "the widened page";
+    DestroyForms();
+    const QImage anew = dialog.Show("A1", false);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(S(DifferingBox(screens[i], anew)), "") << "showing " << i + 1;
+    f.BkonClick();
+}
+
 // The line dialog shown for goods whose price history overflows its grid shows what a dialog made
 // anew shows for them, and from the third showing on the history's scroll bar is copied with the
 // widgets that look as they did (it does not paint itself) while the goods stay the same, again
