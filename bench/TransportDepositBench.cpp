@@ -119,6 +119,8 @@ TFzlecT* TransportList() {
         auto* l = new TFzlecT;
         l->TabC->setCurrentIndex(4);
         l->show();
+        // Painted once as it opens, untimed: a key's paint is then what the key changed.
+        Paint(l);
         return l;
     }();
     return w;
