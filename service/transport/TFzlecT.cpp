@@ -217,14 +217,31 @@ void TFzlecT::LoadList() {
         CaptionCountCap, q.counted < 0 ? std::function<qint64()>() : [n = q.counted] { return n; });
 }
 
+namespace {
+// The fields of an order the boxes below the list show it from.
+const QString kDetailFields[] = {QStringLiteral("ID"),    QStringLiteral("Alias"), QStringLiteral("Mail"),
+                                 QStringLiteral("Nazw2"), QStringLiteral("Nazw"),  QStringLiteral("Mias"),
+                                 QStringLiteral("Ulic"),  QStringLiteral("AlOdb"), QStringLiteral("Inf"),
+                                 QStringLiteral("Tpl"),   QStringLiteral("Dpl"),   QStringLiteral("Odb"),
+                                 QStringLiteral("WSK"),   QStringLiteral("OW")};
+}  // namespace
+
 void TFzlecT::ShowDetails() {
     // Each label's text set once, and left as it is when it stays the same.
     const int row = CurrentRow();
     if (row < 0 || row >= Model->rowCount() || Model->Row(row).Id().isEmpty()) {
         for (QLabel* l : {Lnad, Lodb, Llad, Ltr, Lzl}) l->setText(QString());
+        detailsFrom_.clear();
         return;
     }
     const TSqlRow r = Model->Row(row);
+    // A key that leaves the current order where it was, as it was, shows the texts shown: they
+    // are not made again.
+    QVariantList from;
+    from.reserve(std::size(kDetailFields));
+    for (const QString& field : kDetailFields) from << r.Value(field);
+    if (from == detailsFrom_) return;
+    detailsFrom_ = from;
     const QString inf = r.Str("Inf");
     const auto t = [&](const char* tag) { return E(TransportTagValue(inf, tag)); };
     // The address goes into the link escaped as well: a quote cannot end the attribute.
