@@ -67,7 +67,7 @@ class TCellColours : public TPlainTextDelegate {
 // at each comparison of a row read back in place: their colours and the fields' names (in the
 // upper case a row looks them up in) made once.
 const QString kStatus = QStringLiteral("STATUS"), kWart = QStringLiteral("WART"), kZap = QStringLiteral("ZAP"),
-              kDrozl = QStringLiteral("DROZL");
+              kDrozl = QStringLiteral("DROZL"), kRejBok = QStringLiteral("REJBOK"), kRejOf = QStringLiteral("REJOF");
 
 QColor StatusColour(const TSqlRow& r) {
     static const QColor active("#CCFFCC"), done("#CCCCFF"), rejected("#FFCCCC"), fourth("#FFCCAA");
@@ -130,7 +130,7 @@ TFzlecT::TFzlecT(QWidget* parent) : TListWindow(parent) {
          {.field = "RejPRO", .caption = "Ładunek", .width = 160},
          {.field = "RejZS", .caption = "Trasa", .width = 160},
          {.caption = "Auto, Kierowca", .width = 140,
-          .text = [](const TSqlRow& r) { return r.Str("RejBOK") + " " + r.Str("RejOF"); },
+          .text = [](const TSqlRow& r) { return r.Str(kRejBok) + " " + r.Str(kRejOf); },
           // The window's day as stored, made again when the day moves on.
           .look = [this, day = std::make_shared<std::pair<QDate, QString>>()](const TSqlRow& r) {
               if (const QDate today = Today(); today != day->first || day->second.isEmpty())
@@ -140,7 +140,7 @@ TFzlecT::TFzlecT(QWidget* parent) : TListWindow(parent) {
          {.field = "NrK", .caption = "Faktura", .width = 110},
          {.caption = "Do zapłaty", .width = 90, .align = right,
           .text = [](const TSqlRow& r) {
-              return FormatAmount(RoundTo(2, VariantRound2(r.Value("Wart")) - VariantRound2(r.Value("Zap"))));
+              return FormatAmount(RoundTo(2, VariantRound2(r.Value(kWart)) - VariantRound2(r.Value(kZap))));
           }},
          {.field = "Drozl", .caption = "Termin płat.", .width = 80,
           .format = [](const QVariant& v) { return v.isNull() ? QString() : StoredDateToText(VariantToStr(v), "."); }},
@@ -218,11 +218,12 @@ void TFzlecT::LoadList() {
 }
 
 namespace {
-// The fields of an order the boxes below the list show it from.
-const QString kDetailFields[] = {QStringLiteral("ID"),    QStringLiteral("Alias"), QStringLiteral("Mail"),
-                                 QStringLiteral("Nazw2"), QStringLiteral("Nazw"),  QStringLiteral("Mias"),
-                                 QStringLiteral("Ulic"),  QStringLiteral("AlOdb"), QStringLiteral("Inf"),
-                                 QStringLiteral("Tpl"),   QStringLiteral("Dpl"),   QStringLiteral("Odb"),
+// The fields of an order the boxes below the list show it from (in the upper case a row looks
+// them up in).
+const QString kDetailFields[] = {QStringLiteral("ID"),    QStringLiteral("ALIAS"), QStringLiteral("MAIL"),
+                                 QStringLiteral("NAZW2"), QStringLiteral("NAZW"),  QStringLiteral("MIAS"),
+                                 QStringLiteral("ULIC"),  QStringLiteral("ALODB"), QStringLiteral("INF"),
+                                 QStringLiteral("TPL"),   QStringLiteral("DPL"),   QStringLiteral("ODB"),
                                  QStringLiteral("WSK"),   QStringLiteral("OW")};
 }  // namespace
 
