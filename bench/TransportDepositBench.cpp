@@ -119,6 +119,8 @@ TFzlecT* TransportList() {
         auto* l = new TFzlecT;
         l->TabC->setCurrentIndex(4);
         l->show();
+        // Painted once as it opens, untimed: a key's paint is then what the key changed.
+        Paint(l);
         return l;
     }();
     return w;
@@ -145,17 +147,26 @@ void BM_BareTransportListOpen(benchmark::State& st) {
 BENCHMARK(BM_BareTransportListOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One key typed in the search box and the list searched (the search's pause left out), on the
-// number page (from the start) and the cargo page (anywhere in the cargo); and on the cargo page
-// the last keys of texts a few thousand and a few hundred orders hold, one after the other.
-const char* const kPages[] = {"number", "cargo", "rare cargo"};
+// number page (from the start) and the cargo page (anywhere in the cargo); on the cargo page
+// the last keys of texts a few thousand and a few hundred orders hold, one after the other; and
+// on the number page the keys of the beginning every order's number shares, each leaving the
+// list's rows as they were.
+const char* const kPages[] = {"number", "cargo", "rare cargo", "number, the same rows"};
 const char* const kTyped[] = {"ZLR/4711", "kręgach 4"};
 const char* const kRareCargo[] = {"kręgach 4", "kręgach 47"};
+const char* const kSameRows[] = {"Z", "ZL", "ZLR"};
+constexpr int kRareCargoCase = 2, kSameRowsCase = 3;
+
+// The search page of a case.
+int TransportCasePage(int typedCase) { return typedCase == 0 || typedCase == kSameRowsCase ? 0 : 3; }
 
 // The keys of the page's text typed one after another, each a click.
 QList<std::function<void()>> TransportKeys(TFzlecT* w, int typedCase) {
     QStringList texts;
-    if (typedCase == 2) {
+    if (typedCase == kRareCargoCase) {
         for (const char* t : kRareCargo) texts << QString::fromUtf8(t);
+    } else if (typedCase == kSameRowsCase) {
+        for (const char* t : kSameRows) texts << QString::fromUtf8(t);
     } else {
         const QString typed = QString::fromUtf8(kTyped[typedCase]);
         for (int at = 1; at <= typed.size(); ++at) texts << typed.left(at);
@@ -171,7 +182,7 @@ QList<std::function<void()>> TransportKeys(TFzlecT* w, int typedCase) {
 
 void BM_ClickTransportKeystroke(benchmark::State& st) {
     TFzlecT* w = TransportList();
-    w->PageSz->setCurrentIndex(st.range(0) == 0 ? 0 : 3);
+    w->PageSz->setCurrentIndex(TransportCasePage(int(st.range(0))));
     const QList<std::function<void()>> keys = TransportKeys(w, int(st.range(0)));
     int at = 0;
     for (auto _ : st) {
@@ -186,18 +197,18 @@ void BM_ClickTransportKeystroke(benchmark::State& st) {
     w->PageSz->setCurrentIndex(0);
     st.SetLabel(kPages[st.range(0)]);
 }
-BENCHMARK(BM_ClickTransportKeystroke)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(KeysOfTheRun);
+BENCHMARK(BM_ClickTransportKeystroke)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(KeysOfTheRun);
 
 void BM_BareTransportKeystroke(benchmark::State& st) {
     TFzlecT* w = TransportList();
-    w->PageSz->setCurrentIndex(st.range(0) == 0 ? 0 : 3);
+    w->PageSz->setCurrentIndex(TransportCasePage(int(st.range(0))));
     const auto recorded = bench::StatementsOfClicks(w, TransportKeys(w, int(st.range(0))));
     w->Esz->clear();
     w->PageSz->setCurrentIndex(0);
     bench::RunBareClicks(st, recorded);
     st.SetLabel(kPages[st.range(0)]);
 }
-BENCHMARK(BM_BareTransportKeystroke)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareTransportKeystroke)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- The deposit register
 

@@ -74,6 +74,15 @@ bool TScrollBarGround::PaintsWhole() {
     if (style->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, bar_)) return false;
     const Key now = KeyNow();
     if (asked_ && now == key_) return whole_;
+    // A bar measured before in this look (a grid's bar shown again, or of the width it had
+    // before the other bar came and went) is answered as it was then.
+    for (const auto& [key, whole] : answers_)
+        if (key == now) {
+            key_ = now;
+            asked_ = true;
+            whole_ = whole;
+            return whole;
+        }
     QImage image(bar_->size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     measuring_ = true;
@@ -91,6 +100,8 @@ bool TScrollBarGround::PaintsWhole() {
     key_ = now;
     asked_ = true;
     whole_ = whole;
+    if (answers_.size() >= kAnswersKept) answers_.removeLast();
+    answers_.prepend({now, whole});
     return whole;
 }
 

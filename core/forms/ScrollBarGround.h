@@ -16,6 +16,7 @@
 // is painted by the style, as before. A bar under the mouse or pressed is drawn by the style as
 // it is.
 #include <QImage>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSize>
@@ -41,7 +42,9 @@ class TScrollBarGround final : public QObject {
     // The bar fills its box and nothing else is shown in it.
     bool Covers(const QWidget* box) const;
     // The style paints every pixel of the bar, as it is now, opaque (asked again only when the
-    // style, palette, size or state it was asked for changes).
+    // style, palette, size or state it was asked for changes to one not asked for before: a
+    // grid's horizontal bar a bar's width wider while the vertical one is hidden, and narrower
+    // again, is asked once at each width).
     bool PaintsWhole();
 
     // The bar painted from its kept picture; false where the bar paints itself.
@@ -61,6 +64,9 @@ class TScrollBarGround final : public QObject {
     QPointer<QWidget> grounded_;  // the box this ground made opaque
     Key key_;
     bool asked_ = false, whole_ = false;
+    // The answers of the last looks measured, the latest first: a bar is measured once in each.
+    static constexpr int kAnswersKept = 8;
+    QList<std::pair<Key, bool>> answers_;
     bool measuring_ = false;  // the bar painted by itself to see whether it paints whole
     // The bar's look as its picture was drawn: its style's option for it, the style and palette.
     struct Look {

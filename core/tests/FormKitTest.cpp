@@ -1210,6 +1210,53 @@ TEST(ScrollBarGroundTest, BarsGrowingLineByLineKeepAPictureOnlyOfARangePaintedAg
     UsePaintingStyle();
 }
 
+// A grounded bar resized back and forth between lengths it had before (a grid's horizontal bar
+// as its vertical one comes and goes with the rows of each key of a search) is asked whether it
+// paints whole only at a length first seen (the bar painted into a picture to see), and at
+// each length stays grounded and paints what a bar made afresh of that length paints.
+TEST(ScrollBarGroundTest, BarsResizedToALengthSeenBeforeAreNotMeasuredAgain) {
+    auto* style = new TBarPictures;
+    QApplication::setStyle(style);
+    {
+        QWidget window;
+        window.resize(360, 80);
+        auto* box = new QWidget(&window);
+        const int height = style->pixelMetric(QStyle::PM_ScrollBarExtent);
+        auto* bar = new QScrollBar(Qt::Horizontal, box);
+        bar->setRange(0, 40);
+        bar->setPageStep(10);
+        new TScrollBarGround(bar);
+        bar->installEventFilter(style);  // a measure is a paint of the bar as it is resized
+        const auto lengthen = [&](int length) {
+            box->setGeometry(10, 10, length, height);
+            bar->setGeometry(box->rect());
+        };
+        lengthen(300);
+        window.show();
+        QApplication::processEvents();
+        struct Step {
+            int length;
+            bool measured;
+        };
+        const QList<Step> steps = {{314, true}, {300, false}, {314, false}, {300, false}, {280, true}, {314, false}};
+        for (const Step& step : steps) {
+            const std::string at = std::to_string(step.length) + " pixels";
+            style->Anew();
+            lengthen(step.length);
+            EXPECT_EQ(style->paints > 0, step.measured) << at;
+            QApplication::processEvents();
+            EXPECT_TRUE(box->autoFillBackground()) << at;
+            QScrollBar fresh(Qt::Horizontal, &window);
+            fresh.setGeometry(QRect(QPoint(10, 40), bar->size()));
+            fresh.setRange(bar->minimum(), bar->maximum());
+            fresh.setPageStep(bar->pageStep());
+            fresh.show();
+            EXPECT_TRUE(bar->grab().toImage() == fresh.grab().toImage()) << at;
+        }
+    }
+    UsePaintingStyle();
+}
+
 // --- Page clauses ------------------------------------------------------------------------------
 
 TEST(PageClauseTest, EachDialectLimitsToTheRequestedRows) {

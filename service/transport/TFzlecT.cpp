@@ -67,7 +67,7 @@ class TCellColours : public TPlainTextDelegate {
 // at each comparison of a row read back in place: their colours and the fields' names (in the
 // upper case a row looks them up in) made once.
 const QString kStatus = QStringLiteral("STATUS"), kWart = QStringLiteral("WART"), kZap = QStringLiteral("ZAP"),
-              kDrozl = QStringLiteral("DROZL");
+              kDrozl = QStringLiteral("DROZL"), kRejBok = QStringLiteral("REJBOK"), kRejOf = QStringLiteral("REJOF");
 
 QColor StatusColour(const TSqlRow& r) {
     static const QColor active("#CCFFCC"), done("#CCCCFF"), rejected("#FFCCCC"), fourth("#FFCCAA");
@@ -130,7 +130,7 @@ TFzlecT::TFzlecT(QWidget* parent) : TListWindow(parent) {
          {.field = "RejPRO", .caption = "Ładunek", .width = 160},
          {.field = "RejZS", .caption = "Trasa", .width = 160},
          {.caption = "Auto, Kierowca", .width = 140,
-          .text = [](const TSqlRow& r) { return r.Str("RejBOK") + " " + r.Str("RejOF"); },
+          .text = [](const TSqlRow& r) { return r.Str(kRejBok) + " " + r.Str(kRejOf); },
           // The window's day as stored, made again when the day moves on.
           .look = [this, day = std::make_shared<std::pair<QDate, QString>>()](const TSqlRow& r) {
               if (const QDate today = Today(); today != day->first || day->second.isEmpty())
@@ -140,7 +140,7 @@ TFzlecT::TFzlecT(QWidget* parent) : TListWindow(parent) {
          {.field = "NrK", .caption = "Faktura", .width = 110},
          {.caption = "Do zapłaty", .width = 90, .align = right,
           .text = [](const TSqlRow& r) {
-              return FormatAmount(RoundTo(2, VariantRound2(r.Value("Wart")) - VariantRound2(r.Value("Zap"))));
+              return FormatAmount(RoundTo(2, VariantRound2(r.Value(kWart)) - VariantRound2(r.Value(kZap))));
           }},
          {.field = "Drozl", .caption = "Termin płat.", .width = 80,
           .format = [](const QVariant& v) { return v.isNull() ? QString() : StoredDateToText(VariantToStr(v), "."); }},
@@ -217,14 +217,32 @@ void TFzlecT::LoadList() {
         CaptionCountCap, q.counted < 0 ? std::function<qint64()>() : [n = q.counted] { return n; });
 }
 
+namespace {
+// The fields of an order the boxes below the list show it from (in the upper case a row looks
+// them up in).
+const QString kDetailFields[] = {QStringLiteral("ID"),    QStringLiteral("ALIAS"), QStringLiteral("MAIL"),
+                                 QStringLiteral("NAZW2"), QStringLiteral("NAZW"),  QStringLiteral("MIAS"),
+                                 QStringLiteral("ULIC"),  QStringLiteral("ALODB"), QStringLiteral("INF"),
+                                 QStringLiteral("TPL"),   QStringLiteral("DPL"),   QStringLiteral("ODB"),
+                                 QStringLiteral("WSK"),   QStringLiteral("OW")};
+}  // namespace
+
 void TFzlecT::ShowDetails() {
     // Each label's text set once, and left as it is when it stays the same.
     const int row = CurrentRow();
     if (row < 0 || row >= Model->rowCount() || Model->Row(row).Id().isEmpty()) {
         for (QLabel* l : {Lnad, Lodb, Llad, Ltr, Lzl}) l->setText(QString());
+        detailsFrom_.clear();
         return;
     }
     const TSqlRow r = Model->Row(row);
+    // A key that leaves the current order where it was, as it was, shows the texts shown: they
+    // are not made again.
+    QVariantList from;
+    from.reserve(std::size(kDetailFields));
+    for (const QString& field : kDetailFields) from << r.Value(field);
+    if (from == detailsFrom_) return;
+    detailsFrom_ = from;
     const QString inf = r.Str("Inf");
     const auto t = [&](const char* tag) { return E(TransportTagValue(inf, tag)); };
     // The address goes into the link escaped as well: a quote cannot end the attribute.

@@ -4,6 +4,7 @@
 // invoicing through the sales editor, the change of state, the hand-over to an outside carrier
 // and a payment.
 #include <QDate>
+#include <QVariant>
 #include <functional>
 
 #include "core/forms/ListWindow.h"
@@ -45,6 +46,10 @@ class TFzlecT : public TListWindow {
     void ActionClick(const QString& code, const QString& id) override;
     void DefaultAction(const QString& id) override { EditOrder(); }
     void AddClick() override { NewOrder(); }
+
+  private:
+    // The order's fields the boxes below the list were last shown from (none when empty).
+    QVariantList detailsFrom_;
 };
 
 }  // namespace trovela

@@ -170,6 +170,19 @@ TEST_P(TransportScreens, TheListReadBackRepaintsOnlyTheOrdersThatChanged) {
              ASSERT_EQ(1, UpdateRows("dok", {{"RejPRO", QString("Stal")}}, "ID = ?", {QString("Z257")}));
          },
          refresh, QList<int>{2}},
+        // The current order's route, shown only in the boxes below the list, and its sender,
+        // shown in its row as well: the boxes follow each.
+        {"the current order's route changed by another station",
+         [] {
+             ASSERT_EQ(1, UpdateRows("dok", {{"Inf", QString("<EO>inny@b.pl</EO><MZ>Gdańsk</MZ><MD>Praga</MD>")}},
+                                     "ID = ?", {QString("Z259")}));
+         },
+         refresh, std::nullopt},
+        {"the current order's sender changed by another station",
+         [] {
+             ASSERT_EQ(1, UpdateRows("dok", {{"Alias", QString("Nadawca Nowy")}}, "ID = ?", {QString("Z259")}));
+         },
+         refresh, QList<int>{0}},
         {"the day moved on past some due dates", [&] { today = QDate(2026, 11, 20); }, refresh, fallenDue},
         {"the same day again", {}, refresh, QList<int>{}},
         {"keyed, the same orders", {}, key("ZLR"), QList<int>{}},
