@@ -290,7 +290,8 @@ INSTANTIATE_TEST_SUITE_P(Engines, StocktakingSheetPlan, ::testing::Values(test::
 // the screen reads those of the lines' code order while it stands idle on them, so that a code
 // typed far down counts at most a step of the lines before it (the positions lie at most 1024
 // lines apart), however far down it lies, and the cursor lands where the plain statement has the
-// line, with its lines around it and "Pozycji" as before. 4000 lines, some codes twice.
+// line, with its lines around it and "Pozycji" as before; so does the first code typed in a new
+// session, from the positions the session before kept. 4000 lines, some codes twice.
 class StocktakingIdlePositions : public StocktakingScreens {};
 
 TEST_P(StocktakingIdlePositions, AFarCodeTypedAfterIdleCountsAtMostAStepOfTheLinesBeforeIt) {
@@ -337,8 +338,13 @@ TEST_P(StocktakingIdlePositions, AFarCodeTypedAfterIdleCountsAtMostAStepOfTheLin
         left = PrepareOrderedPositionsPart(list, 0);
     }
     EXPECT_FALSE(left);
-    // Far down, a code of two lines, one mid-way between positions, past a step, the last, none.
+    // Far down, a code of two lines, one mid-way between positions, past a step, the last, none;
+    // each in this session and as the first search of a new one (the positions this one read
+    // kept in the database for it, the lines' table among those whose changes are counted).
+    for (const bool newSession : {false, true})
     for (const char* typed : {"K03901", "K03879", "K0250", "K01100", "K03999", "X1"}) {
+        SCOPED_TRACE(newSession ? "new session" : "same session");
+        if (newSession) ForgetOrderedPositions();
         f.EszL->clear();
         f.LoadLines();
         RecordStatementRuns(true);
