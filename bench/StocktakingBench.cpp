@@ -1,6 +1,7 @@
 // Stocktaking on a real firm: the start (the snapshot of one warehouse's 50,000 goods cards on
-// sheets of 30) and the close (the differences of 50,000 lines posted as one PW and one RW with
-// their stock), each one transaction, beside the bare SQL of the same statements.
+// sheets of 30), the close (the differences of 50,000 lines posted as one PW and one RW with
+// their stock), the count import and a line's count entered, each one transaction, beside the
+// bare SQL of the same statements.
 #include <benchmark/benchmark.h>
 
 #include <QDate>
@@ -18,6 +19,7 @@
 #include "core/Settings.h"
 #include "core/StatementLog.h"
 #include "core/StocktakingTabs.h"
+#include "database/FirmSetup.h"
 #include "warehouse/Stocktaking.h"
 
 namespace trovela {
@@ -37,6 +39,9 @@ class StocktakingFirm {
         }
         DM1 = &dm_;
         SetSessionFirmPrefix("firma");
+        // The stocktaking lines' indexes and triggers as the schema has them (the data set may
+        // have been made before).
+        if (!CreateFirmTables("firma")) std::abort();
         Settings().Clear();
         MultiWarehouse = "T";
         CurrentUserAlias = "bench";
@@ -256,6 +261,55 @@ void BM_BareCountImport(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_BareCountImport)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+// A line's counted quantity entered (the line's tab and its header's counts moved with it), one
+// transaction a line, committed: lines far apart down a started stocktaking in turn, each counted
+// one above and then one below its book stock.
+QStringList CountedLinesOfNewStocktaking() {
+    Firm();
+    RemoveStocktakings();
+    const TStocktakingResult s = StartStocktaking(StartOf(400), {});
+    QStringList ids;
+    TDataSet ds;
+    if (!s.ok || !OpenQuery(ds, "SELECT ID FROM " + Tab("inwent") + " WHERE DoID = ? AND ID <> DoID ORDER BY Ark, Poz, ID",
+                            {s.id}))
+        std::abort();
+    for (int r = 0; !ds.Eof(); ds.Next(), ++r)
+        if (r % 997 == 0) ids << ds.Str("ID");
+    return ids;
+}
+// The n-th count of those lines.
+bool CountLine(const QStringList& ids, int n) {
+    const double counted = (n / ids.size()) % 2 ? 0.0 : 1e6;
+    return EditStocktakingLine(ids[n % ids.size()], TCountEdit::SetCounted, counted);
+}
+
+void BM_StocktakingLineCount(benchmark::State& st) {
+    const QStringList ids = CountedLinesOfNewStocktaking();
+    int n = 0;
+    for (auto _ : st) {
+        QElapsedTimer click;
+        click.start();
+        if (!CountLine(ids, n++)) st.SkipWithError(qPrintable(LastExecError));
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+    }
+}
+BENCHMARK(BM_StocktakingLineCount)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The bare SQL: the statements of each line's count (recorded from a round of the counts, one
+// above and one below), each prepared once, a transaction a line committed.
+void BM_BareStocktakingLineCount(benchmark::State& st) {
+    const QStringList ids = CountedLinesOfNewStocktaking();
+    QList<QList<TRecordedStatement>> counts;
+    for (int n = 0; n < 2 * ids.size(); ++n) {
+        RecordStatementRuns(true);
+        if (!CountLine(ids, n)) std::abort();
+        counts << RecordedStatementRuns();
+        RecordStatementRuns(false);
+    }
+    bench::RunBareRecordedClicks(st, counts, QList<bench::ClickCommit>(counts.size(), bench::ClickCommit::Save), 1);
+}
+BENCHMARK(BM_BareStocktakingLineCount)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace trovela

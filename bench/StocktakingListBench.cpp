@@ -4,9 +4,9 @@
 // firm, 600,000 in all), the three past quarters closed and counted, the last one being counted.
 // Each click is timed from the event to the painted window: the opening (and the run's first, the
 // window made too), the cursor one stocktaking down (its lines read), a change of the lines' tab
-// and of their order, and a goods code typed key by key in the lines' search (and its first key
-// sought beyond the lines read, with no position of their order known, and after idle); each
-// beside the statements it ran, bare.
+// and of their order, a goods code typed key by key in the lines' search (and its first key
+// sought beyond the lines read, with no position of their order known, and after idle), and a
+// sheet number typed in the sheets' order; each beside the statements it ran, bare.
 #include <benchmark/benchmark.h>
 
 #include <QComboBox>
@@ -199,18 +199,22 @@ BENCHMARK(BM_BareStocktakingListOrder)->Unit(benchmark::kMillisecond)->UseRealTi
 // A goods code typed into the lines' search, in the code order: the cursor on the first line
 // whose code begins with the text (a code three quarters down the warehouse's), the paint.
 QString TypedCode(TFInw* w) { return bench::ValueDownTheList(*w->LinesModel, "Kod"); }
-// The lines as they open in the code order, the search box empty.
-void EmptySearch(TFInw* w) {
+// The lines' orders of the search: the sheets' and the goods code's.
+constexpr int kSheetOrder = 0, kCodeOrder = 1;
+// The lines as they open in the order, the search box empty.
+void EmptySearch(TFInw* w, int order = kCodeOrder) {
     w->EszL->clear();
-    if (w->CBidx->currentIndex() != 1) bench::PickOrder(w, 1);
+    if (w->CBidx->currentIndex() != order) bench::PickOrder(w, order);
     w->LoadLines();
     w->DBGp->selectRow(0);
     bench::ProcessAndPaint(w);
 }
-QString CodeOf(TFInw* w) {
+// The field of the line the cursor stands on.
+QString FieldOf(TFInw* w, const QString& field) {
     const int row = w->DBGp->currentIndex().row();
-    return row < 0 ? QString() : w->LinesModel->Row(row).Str("Kod");
+    return row < 0 ? QString() : w->LinesModel->Row(row).Str(field);
 }
+QString CodeOf(TFInw* w) { return FieldOf(w, "Kod"); }
 
 void BM_ClickStocktakingListKeystroke(benchmark::State& st) {
     TFInw* w = OnClosed();
@@ -227,6 +231,29 @@ void BM_BareStocktakingListKeystroke(benchmark::State& st) {
     bench::RunBareTypedKeys(st, w, w->EszL, TypedCode(w), [w] { EmptySearch(w); });
 }
 BENCHMARK(BM_BareStocktakingListKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A sheet number typed into the lines' search, in the sheets' order: the cursor on the first line
+// of the first sheet whose number begins with the text (the sheet three quarters down the
+// warehouse's), the paint; the lines back in the code order at the end.
+void BM_ClickStocktakingListSheetKeystroke(benchmark::State& st) {
+    TFInw* w = OnClosed();
+    EmptySearch(w, kSheetOrder);
+    bench::RunTypedKeys(
+        st, w, w->EszL, bench::ValueDownTheList(*w->LinesModel, "Ark"),
+        [w] { EmptySearch(w, kSheetOrder); }, [w] { return FieldOf(w, "Ark"); },
+        [w] { return w->DBGp->currentIndex().row(); });
+    EmptySearch(w);
+}
+BENCHMARK(BM_ClickStocktakingListSheetKeystroke)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_BareStocktakingListSheetKeystroke(benchmark::State& st) {
+    TFInw* w = OnClosed();
+    EmptySearch(w, kSheetOrder);
+    bench::RunBareTypedKeys(st, w, w->EszL, bench::ValueDownTheList(*w->LinesModel, "Ark"),
+                            [w] { EmptySearch(w, kSheetOrder); });
+    EmptySearch(w);
+}
+BENCHMARK(BM_BareStocktakingListSheetKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A code's first key found beyond the lines read, in a session that knows no position of the
 // lines' code order yet (the first search of the session, or the first after another station's

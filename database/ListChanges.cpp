@@ -10,7 +10,7 @@
 namespace trovela {
 
 const QStringList& ListCountedTables() {
-    static const QStringList tables = {"towary", "klienci", "opc", "platn"};
+    static const QStringList tables = {"towary", "klienci", "opc", "platn", "inwent"};
     return tables;
 }
 

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <QRegularExpression>
 #include <cmath>
+#include <limits>
 
 #include "core/Dates.h"
 #include "core/Db.h"
@@ -69,6 +70,77 @@ int ShowFirstCode(TSqlRowModel& model, const QString& text) {
     const QString id = ds.Field(1).toString();
     ds.Close();
     return ShowOrderedRow(model, list, key, id);
+}
+
+// The first line of the model's lines in the sheets' order (Ark, Poz, ID) whose sheet number
+// begins with the text (as its digits), found by the database beyond the lines read: the numbers
+// that begin with it are the number itself, then those of one digit more, of two, ..., each run
+// above the one before, so the first line of the least of them held is sought by a seek of the
+// sheets' index from each run's least number (a run passed by when the line found lies beyond it,
+// at most one seek a digit). The lines before it are counted range by range of that index, the
+// page from it read by a seek there and the pages around it read by seeks from the lines read.
+// Answers the row, or -1 when no line's sheet number begins with the text (one that is not a
+// number of digits, or begins with 0 and goes on, is the number of no sheet).
+int ShowFirstSheet(TSqlRowModel& model, const QString& text) {
+    static const QRegularExpression digits("^(0|[1-9][0-9]{0,16})$");
+    const QString sql = model.Sql();
+    const int orderAt = int(sql.lastIndexOf(" ORDER BY "));
+    if (!digits.match(text).hasMatch() || orderAt < 0 || !sql.startsWith("SELECT ")) return -1;
+    const QList<TOrderKey> keys{{"Ark"}, {"Poz"}};
+    const QString where = sql.left(orderAt), order = sql.mid(orderAt);
+    const QVariantList params = model.Params();
+    const qint64 typed = text.toLongLong();
+    TDataSet ds(model.Tag);
+    qint64 found = -1;  // the sheet of the line ds holds, the first from the last run's least on
+    for (qint64 least = typed, width = 1;; least *= 10, width *= 10) {
+        if (found < least) {
+            QVariantList p = params;
+            p << least;
+            if (!OpenQuery(ds, "SELECT TOP 1 " + where.mid(7) + " AND Ark >= ?" + order, p) || ds.Eof())
+                return -1;
+            found = ds.Int("Ark");
+        }
+        if (found < least + width) break;
+        // The runs of longer numbers lie above every number of the lines' column: none matches.
+        if (typed == 0 || least > std::numeric_limits<qint64>::max() / 100) return -1;
+    }
+    const QVariantList values{ds.Field("Ark"), ds.Field("Poz")};
+    const QString id = ds.Str("ID");
+    ds.Close();
+    // The lines before it, term by term of the seek, each term one range of the index.
+    QStringList counts;
+    QVariantList countParams;
+    const QString from = where.mid(where.indexOf(" FROM "));
+    for (const auto& [term, termValues] : SeekTerms(keys, values, id, TSeek::Before, true)) {
+        counts << "SELECT COUNT(*) AS n" + from + " AND " + term;
+        countParams << params << termValues;
+    }
+    const QVariant before =
+        QueryValue("SELECT SUM(n) FROM (" + counts.join(" UNION ALL ") + ") c", countParams, model.Tag);
+    if (!before.isValid()) return -1;
+    // The lines from a line on (or after it, or before it nearest first), the range of its sheet
+    // and those after (or before) it first, so that the engine seeks it in the sheets' index;
+    // lines of no sheet, first in the order, are left to be counted off.
+    auto seek = [keys, where, params](const QVariantList& v, const QString& rowId, TSeek way,
+                                      QVariantList& p) {
+        p << params;
+        const QString range = way == TSeek::Before ? " AND Ark <= ?" : " AND Ark >= ?";
+        const bool ranged = !v.value(0).isNull();
+        if (ranged) p << v.value(0);
+        return where + (ranged ? range : QString()) + " AND " + SeekCondition(keys, v, rowId, way, &p) +
+               OrderByOf(keys, way == TSeek::Before);
+    };
+    QVariantList pageParams;
+    const QString page = seek(values, id, TSeek::From, pageParams);
+    const int row = model.ShowPosition(before.toLongLong(), page, pageParams);
+    const auto valuesOf = [](const TSqlRow& r) { return QVariantList{r.Value("Ark"), r.Value("Poz")}; };
+    model.RowsAfter = [seek, valuesOf](const TSqlRow& last, QVariantList& p) {
+        return seek(valuesOf(last), last.Str("ID"), TSeek::After, p);
+    };
+    model.RowsBefore = [seek, valuesOf](const TSqlRow& first, QVariantList& p) {
+        return seek(valuesOf(first), first.Str("ID"), TSeek::Before, p);
+    };
+    return row >= 0 && model.Id(row) == id ? row : model.RowOfId(id, model.rowCount());
 }
 
 QPushButton* Button(const QString& name, const QString& text, QWidget* owner) {
@@ -573,7 +645,10 @@ TFInw::TFInw(QWidget* parent) : TListWindow(parent) {
         if (CBidx->currentIndex() == 2) return LoadLines();
         if (t.isEmpty()) return;
         if (CBidx->currentIndex() == 0) {
-            const int r = LinesModel->Locate("Ark", t, 100000);
+            // A sheet far down the lines: its first line found by the database, the lines before
+            // it counted, not read.
+            int r = LinesModel->Locate("Ark", t, LinesModel->rowCount());
+            if (r < 0 && !LinesModel->AtEnd()) r = ShowFirstSheet(*LinesModel, t);
             if (r >= 0) DBGp->selectRow(r);
             return;
         }

@@ -872,6 +872,41 @@ TEST_P(FirmSetupTest, TheLongListsTablesRecordTheMovesOfTheirRows) {
     writeAndCheck();
 }
 
+// SQLite counts the changes of the stocktakings' lines too (their search by the code keeps the
+// positions of its order between sessions): a line added, its count and its mark written, and
+// the mark's move recorded; a firm of before gets the lines' triggers by the upgrade.
+TEST_P(FirmSetupTest, TheStocktakingLinesCountTheirChangesFromTheUpgrade) {
+    ASSERT_TRUE(CreateFirmTables("firma"));
+    if (dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the counts are SQLite's";
+    // A firm of before: the lines' table without its triggers.
+    TDataSet ds;
+    ASSERT_TRUE(OpenQuery(ds, "SELECT name FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'firmainwent'"));
+    QStringList triggers;
+    for (; !ds.Eof(); ds.Next()) triggers << ds.Str("name");
+    ds.Close();
+    ASSERT_FALSE(triggers.isEmpty());
+    for (const QString& t : triggers) ASSERT_EQ(1, ExecSql("DROP TRIGGER " + t)) << S(t);
+    ASSERT_EQ(1, ExecSql("UPDATE firmy SET WersBaza = 176"));
+    SchemaReport r;
+    ASSERT_TRUE(UpgradeFirmTables(176, "firma", 0, &r)) << S(LastExecError);
+    EXPECT_TRUE(r.failures.isEmpty()) << S(r.failures.join("; "));
+    ASSERT_EQ(1, ExecSql("INSERT INTO firmainwent (ID, DoID, Ark, Poz, Kod, Ka, Sp, Anul) VALUES "
+                         "('L.1', 'S', 1, 1, 'K1', 2, 0, 'N')"));
+    ASSERT_EQ(1, ExecSql("UPDATE firmainwent SET Sp = 2, Wsk = 'T' WHERE ID = 'L.1'"));
+    ASSERT_EQ(1, ExecSql("UPDATE firmainwent SET Sp = 2 WHERE ID = 'L.1'"));
+    const auto counted = [&](const char* column) {
+        return Count(QString("SELECT COALESCE(SUM(N), 0) FROM ") + ListChangesTable +
+                         " WHERE TABELA = 'FIRMAINWENT' AND KOLUMNA = ?",
+                     {QString(column)});
+    };
+    EXPECT_EQ(counted("*"), 1);
+    EXPECT_EQ(counted("SP"), 1);
+    EXPECT_EQ(counted("WSK"), 1);
+    EXPECT_EQ(Count(QString("SELECT COUNT(*) FROM ") + ListMovesTable +
+                    " WHERE TABELA = 'FIRMAINWENT' AND KOLUMNA = 'WSK' AND ID = 'L.1' AND NOWA = 'T'"),
+              1);
+}
+
 TEST_P(FirmSetupTest, TwoFirmsInOneDatabaseStayApart) {
     ASSERT_TRUE(CreateDefaultFirm()) << S(LastExecError);
     ASSERT_EQ(1, ExecSql("INSERT INTO firmy (ID, NS, Alias, WersBaza) VALUES (?, ?, ?, ?)",

@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <QThread>
 #include <QElapsedTimer>
+#include <cstring>
 
 #include "core/Db.h"
 #include "core/Globals.h"
@@ -157,11 +158,140 @@ TEST_P(StocktakingSearchPlan, TheLinesBeforeAFoundCodeAreCountedAndTheLinesFromI
 INSTANTIATE_TEST_SUITE_P(Engines, StocktakingSearchPlan, ::testing::Values(test::Engine::SQLite),
                          test::EngineNamer());
 
+// The lines of stocktaking S over sheets whose numbers begin with the same digits (12, 120, 125,
+// 1250), some numbers held by no sheet (2, 10, 26), a sheet's lines out of their positions' order
+// and two lines of one position, a cancelled line first on its sheet, and lines of another
+// stocktaking on a sheet S lacks (9) and on one it has: the plain statement's lines of S in the
+// sheets' order, with their sheet numbers.
+class StocktakingSheets : public StocktakingScreens {
+  protected:
+    struct TLine {
+        QString id;
+        QString sheet;
+    };
+    QList<TLine> InsertSheetLines() {
+        const auto line = [](const QString& id, const char* doId, int sheet, int place, const char* anul) {
+            return Row{{"ID", id},      {"DoID", QString(doId)}, {"Ark", sheet},          {"Poz", place},
+                       {"Data", QString("20250105")},           {"Mag", QString("1")},   {"Kod", id == doId ? QString("RO") : "K" + id},
+                       {"Nazw", QString("Towar")},              {"Ka", 1.0},             {"Sp", 1.0},
+                       {"Wsk", QString("T")},                   {"Anul", QString(anul)}, {"Wers", 0}};
+        };
+        for (const char* header : {"S", "T"})
+            EXPECT_EQ(InsertRow("inwent", line(header, header, 0, 0, "N")), 1) << S(LastExecError);
+        const int sheets[] = {1, 1, 1, 3, 3, 12, 12, 12, 13, 20, 21, 21, 25, 100, 101, 120, 125, 125, 130, 1250, 1250, 1251};
+        const int n = int(std::size(sheets));
+        for (int i = 0; i < n; ++i) {
+            // IDs out of the lines' order; the positions falling along a sheet, two of one on 125.
+            const QString id = QString("L%1").arg((i * 7) % n, 2, 10, QChar('0'));
+            EXPECT_EQ(InsertRow("inwent", line(id, "S", sheets[i], sheets[i] == 125 ? 5 : 30 - i, "N")), 1)
+                << S(LastExecError);
+        }
+        EXPECT_EQ(InsertRow("inwent", line("LC", "S", 12, 0, "T")), 1) << S(LastExecError);
+        EXPECT_EQ(InsertRow("inwent", line("M1", "T", 9, 1, "N")), 1) << S(LastExecError);
+        EXPECT_EQ(InsertRow("inwent", line("M2", "T", 1250, 0, "N")), 1) << S(LastExecError);
+        QList<TLine> lines;
+        TDataSet ds;
+        EXPECT_TRUE(OpenQuery(ds, "SELECT ID, Ark FROM " + Tab("inwent") +
+                                      " WHERE DoID = 'S' AND ID <> DoID AND Anul <> 'T' ORDER BY Ark, Poz, ID"));
+        for (; !ds.Eof(); ds.Next()) lines << TLine{ds.Str("ID"), QString::number(ds.Int("Ark"))};
+        EXPECT_EQ(lines.size(), n);
+        return lines;
+    }
+    // The window on S's lines in the sheets' order, read 4 lines a page, the search box empty.
+    static void OpenInSheetOrder(TFInw& f) {
+        f.LinesModel->PageSize = 4;
+        f.LinesModel->FarPageSize = 4;
+        f.show();
+        f.CBidx->setCurrentIndex(0);
+        f.SelectId("S");
+        f.EszL->clear();
+        f.LoadLines();
+    }
+    // The text typed into the lines' search key by key.
+    static void TypeSearch(TFInw& f, const QString& text) {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(f.EszL, &press);
+        }
+    }
+};
+
+// A sheet number typed in the sheets' order puts the cursor on the first line of the first sheet
+// whose number begins with it, wherever it lies beyond the lines read, with the lines before and
+// after it those of the plain statement; a key after which no sheet's number begins with the
+// text leaves the cursor where it was.
+TEST_P(StocktakingSheets, SheetSearchFindsTheFirstLineOfTheFirstSheetBeginningWithTheNumber) {
+    const QList<TLine> lines = InsertSheetLines();
+    TFInw f;
+    OpenInSheetOrder(f);
+    for (const char* typed : {"1", "3", "12", "2", "10", "125", "1250", "1251", "13", "26", "9", "05", "0",
+                              "x", "-1", "12500"}) {
+        f.EszL->clear();
+        f.LoadLines();
+        ASSERT_EQ(f.LinesModel->rowCount(), 4) << typed;
+        f.DBGp->selectRow(0);
+        TypeSearch(f, typed);
+        // Each key moves the cursor to the first line of the text typed so far, when one begins
+        // with it; else it stays.
+        int expected = 0;
+        bool found = false;
+        for (int k = 1; k <= int(std::strlen(typed)); ++k) {
+            found = false;
+            for (int r = 0; r < lines.size() && !found; ++r)
+                if (lines[r].sheet.startsWith(QString(typed).left(k))) {
+                    expected = r;
+                    found = true;
+                }
+        }
+        const int row = f.DBGp->currentIndex().row();
+        ASSERT_EQ(row, expected) << typed;
+        if (!found) continue;
+        for (int r = row; r >= 0; --r) EXPECT_EQ(S(f.LinesModel->Id(r)), S(lines[r].id)) << typed << " " << r;
+        while (f.LinesModel->canFetchMore({})) f.LinesModel->fetchMore({});
+        ASSERT_EQ(f.LinesModel->rowCount(), lines.size()) << typed;
+        for (int r = row; r < lines.size(); ++r) EXPECT_EQ(S(f.LinesModel->Id(r)), S(lines[r].id)) << typed << " " << r;
+    }
+}
+
+// The embedded database's plans of a far sheet typed key by key: every statement of the lines
+// reads ranges of the sheets' index from a sheet on (the first line sought, the lines before it
+// counted, the pages from it and around it read), none the stocktaking's lines from its first.
+class StocktakingSheetPlan : public StocktakingSheets {};
+
+TEST_P(StocktakingSheetPlan, AFarSheetIsSoughtCountedAndReadInRangesOfTheSheetsIndex) {
+    const QList<TLine> lines = InsertSheetLines();
+    TFInw f;
+    OpenInSheetOrder(f);
+    RecordStatements(true);
+    TypeSearch(f, "1250");
+    const int row = f.DBGp->currentIndex().row();
+    for (int r = std::max(0, row - 4); r < row + 2; ++r) f.LinesModel->Row(r);
+    RecordStatements(false);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(S(f.LinesModel->Id(row)), S(lines[19].id));
+    int read = 0;
+    for (const TRecordedStatement& r : RecordedStatements()) {
+        if (!r.sql.contains(Tab("inwent"))) continue;
+        SCOPED_TRACE(S(r.sql));
+        const std::optional<QStringList> steps = test::SqlitePlanSteps(r);
+        ASSERT_TRUE(steps);
+        for (const QString& step : *steps)
+            if (step.contains(Tab("inwent")))
+                EXPECT_TRUE(step.contains(QRegularExpression("\\(DoID=\\? AND Ark[<>=]"))) << S(step);
+        ++read;
+    }
+    EXPECT_GE(read, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, StocktakingSheetPlan, ::testing::Values(test::Engine::SQLite),
+                         test::EngineNamer());
+
 // The embedded database keeps the positions of a list's order (ShowOrderedRow counts from them):
 // the screen reads those of the lines' code order while it stands idle on them, so that a code
 // typed far down counts at most a step of the lines before it (the positions lie at most 1024
 // lines apart), however far down it lies, and the cursor lands where the plain statement has the
-// line, with its lines around it and "Pozycji" as before. 4000 lines, some codes twice.
+// line, with its lines around it and "Pozycji" as before; so does the first code typed in a new
+// session, from the positions the session before kept. 4000 lines, some codes twice.
 class StocktakingIdlePositions : public StocktakingScreens {};
 
 TEST_P(StocktakingIdlePositions, AFarCodeTypedAfterIdleCountsAtMostAStepOfTheLinesBeforeIt) {
@@ -208,8 +338,13 @@ TEST_P(StocktakingIdlePositions, AFarCodeTypedAfterIdleCountsAtMostAStepOfTheLin
         left = PrepareOrderedPositionsPart(list, 0);
     }
     EXPECT_FALSE(left);
-    // Far down, a code of two lines, one mid-way between positions, past a step, the last, none.
+    // Far down, a code of two lines, one mid-way between positions, past a step, the last, none;
+    // each in this session and as the first search of a new one (the positions this one read
+    // kept in the database for it, the lines' table among those whose changes are counted).
+    for (const bool newSession : {false, true})
     for (const char* typed : {"K03901", "K03879", "K0250", "K01100", "K03999", "X1"}) {
+        SCOPED_TRACE(newSession ? "new session" : "same session");
+        if (newSession) ForgetOrderedPositions();
         f.EszL->clear();
         f.LoadLines();
         RecordStatementRuns(true);
@@ -537,6 +672,7 @@ INSTANTIATE_TEST_SUITE_P(Shared, StocktakingStationsTest,
                          ::testing::Values(test::Engine::SQLite, test::Engine::MySql), test::EngineNamer());
 
 INSTANTIATE_TEST_SUITE_P(Engines, StocktakingScreens, test::AllEngines(), test::EngineNamer());
+INSTANTIATE_TEST_SUITE_P(Engines, StocktakingSheets, test::AllEngines(), test::EngineNamer());
 
 }  // namespace
 }  // namespace trovela
