@@ -2,8 +2,9 @@
 // SQLite: the counts of the changes of the tables the long lists are read from (the goods, the
 // clients, the goods' features, the payments, the stocktakings' lines), kept by triggers in the
 // table named by ListChangesTable (core/forms/SqlRowModel.h): a row per table and column (upper
-// case) that a write changed, and "*" for the rows added or removed. A list that kept the positions of its order tells from them
-// whether another workstation's commit touched what it reads. The other engines keep no counts.
+// case) that a write changed, and "*" for the rows added or removed. A list that kept the
+// positions of its order tells from them whether another workstation's commit touched what it
+// reads. The other engines keep no counts.
 #include <QString>
 #include <QSet>
 #include <QStringList>

@@ -13,7 +13,7 @@
 
 namespace trovela {
 
-const int CurrentSchemaVersion = 177;
+const int CurrentSchemaVersion = 178;
 
 namespace {
 
