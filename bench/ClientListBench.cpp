@@ -12,7 +12,9 @@
 // be read, as at the session's first opening), the cursor one row down, a key typed in the search
 // box and a far client's short name typed whole and located by Enter, also as the first far locate
 // of a later session (the positions of the list's order kept by an earlier one) and right after
-// the list's opening in a new session (its positions still to be read).
+// the list's opening in a new session (its positions still to be read); and a far area's or
+// category's name located by Enter in the list in that order, on a copy of the firm whose
+// clients have them.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -32,10 +34,12 @@
 #endif
 
 #include "bench/FirmData.h"
+#include "bench/ListClicks.h"
 #include "clients/ClientListQuery.h"
 #include "clients/TFKontrahN.h"
 #include "core/Db.h"
 #include "core/forms/SqlRowModel.h"
+#include "database/FirmSetup.h"
 
 namespace trovela {
 namespace {
@@ -346,10 +350,18 @@ void LocateByEnter(TFKontrahN* w, const QString& name) {
     QApplication::sendEvent(w->Esz, &enter);
 }
 
+// The texts of far clients typed in the search box, and the field of the current client that
+// each must be once located (its short name by default).
+struct TFarTexts {
+    QStringList texts = FarAliases();
+    QString field = "Alias";
+};
+
 // Far clients located by Enter in turn, each after `before` (untimed): timed from the key to the
 // paint; under callgrind with --collect-atstart=no only the locates are counted.
-void TimeFarLocates(benchmark::State& st, TFKontrahN* w, const std::function<void()>& before) {
-    const QStringList far = FarAliases();
+void TimeFarLocates(benchmark::State& st, TFKontrahN* w, const std::function<void()>& before,
+                    const TFarTexts& sought = {}) {
+    const QStringList& far = sought.texts;
     int n = 0;
     bench::TStatementCount count;
     for (auto _ : st) {
@@ -364,7 +376,7 @@ void TimeFarLocates(benchmark::State& st, TFKontrahN* w, const std::function<voi
         Paint(w);
         st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
         CALLGRIND_TOGGLE_COLLECT;
-        if (w->CurrentField("Alias") != name) {
+        if (w->CurrentField(sought.field) != name) {
             st.SkipWithError(qPrintable("not located: " + name));
             break;
         }
@@ -384,9 +396,10 @@ BENCHMARK(BM_ClickClientWindowFarLocate)->Unit(benchmark::kMillisecond)->UseManu
 
 // The bare side of TimeFarLocates: the statements of each far client's locate, recorded after
 // `before` as the click runs them, run prepared once.
-void RunBareFarLocates(benchmark::State& st, TFKontrahN* w, const std::function<void()>& before) {
+void RunBareFarLocates(benchmark::State& st, TFKontrahN* w, const std::function<void()>& before,
+                       const TFarTexts& sought = {}) {
     QList<QList<TRecordedStatement>> recorded;
-    for (const QString& name : FarAliases()) {
+    for (const QString& name : sought.texts) {
         before();
         recorded << bench::StatementsOfClicks(w, {[w, name] { LocateByEnter(w, name); }});
     }
@@ -466,6 +479,72 @@ void BM_BareClientWindowFarLocateAtOpening(benchmark::State& st) {
     RunBareFarLocates(st, w, [w] { ListJustOpenedInANewSession(w); });
 }
 BENCHMARK(BM_BareClientWindowFarLocateAtOpening)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- The far locate in the area and category orders -------------------------------------------
+
+// The firm's private copy with the clients' areas and categories given (the firm leaves them
+// empty): the n-th client in the area "Obszar NN" of n % 100 and the category "KNN" of n % 50, so
+// that the clients of an area or a category are spread over the other orders; the schema's
+// indexes made on it. These benchmarks come last: from the first of them on DM1 is the copy.
+class AreaFirm : public bench::TListBenchFirm {
+  public:
+    AreaFirm() {
+        if (!CreateFirmTables("firma")) std::abort();
+        const QString n = "CAST(substr(ID, 3) AS INTEGER)";
+        bench::ExecOrAbort("UPDATE " + Tab("klienci") + " SET Ceg = 'Obszar ' || printf('%02d', " +
+                           n + " % 100), Kat = 'K' || printf('%02d', " + n + " % 50)");
+        StartSession();
+    }
+};
+
+TFKontrahN* AreaWindow() {
+    static TFKontrahN* w = [] {
+        bench::FirmOnce<AreaFirm>();
+        auto* made = new TFKontrahN;
+        SearchAtOnce(made);
+        bench::AtBenchEnd([made] { delete made; });
+        made->show();
+        Paint(made);
+        return made;
+    }();
+    return w;
+}
+
+// range(0): the order (CBidx: 5 the area, 7 the category); an area or a category three
+// quarters down its order, and others further up and down, typed whole and located by Enter in
+// the list as opened and left idle (its positions read where it reads them).
+TFarTexts FarOfOrder(int order) {
+    if (order == 7) return {{"K37", "K25", "K45", "K31"}, "Kat"};
+    return {{"Obszar 75", "Obszar 50", "Obszar 90", "Obszar 62"}, "Ceg"};
+}
+
+void AreaListAsOpened(TFKontrahN* w, int order) {
+    if (w->CBidx->currentIndex() != order) bench::PickOrder(w, order);
+    ListAsOpened(w);
+    bench::SettleIdleWork();
+}
+
+void BM_ClickClientWindowFarLocateInOrder(benchmark::State& st) {
+    TFKontrahN* w = AreaWindow();
+    const int order = int(st.range(0));
+    TimeFarLocates(st, w, [w, order] { AreaListAsOpened(w, order); }, FarOfOrder(order));
+}
+BENCHMARK(BM_ClickClientWindowFarLocateInOrder)
+    ->Arg(5)
+    ->Arg(7)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+void BM_BareClientWindowFarLocateInOrder(benchmark::State& st) {
+    TFKontrahN* w = AreaWindow();
+    const int order = int(st.range(0));
+    RunBareFarLocates(st, w, [w, order] { AreaListAsOpened(w, order); }, FarOfOrder(order));
+}
+BENCHMARK(BM_BareClientWindowFarLocateInOrder)
+    ->Arg(5)
+    ->Arg(7)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace trovela

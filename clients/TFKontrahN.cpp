@@ -47,13 +47,9 @@ int GridColumnOfField(int field) {
     return columns[std::clamp(field, 0, 7)];
 }
 
-// Whether the window reads the positions of the list's order when idle: SQLite keeps them, and the
-// area and the category have no index of the clients (a step of their positions would read and
-// sort every client, and the far locates count every client by them anyway).
-bool ReadsPositionsOf(const TOrderedList& list, int tag) {
-    return DialectOfTag(tag) == SqlDialect::SQLite && list.orderField != "Ceg" &&
-           list.orderField != "Kat";
-}
+// Whether the window reads the positions of the list's order when idle: SQLite keeps them (every
+// order of the list has an index of the clients, a step of positions a pass down it).
+bool ReadsPositionsOf(int tag) { return DialectOfTag(tag) == SqlDialect::SQLite; }
 
 // The rows of the list after the row of the order value (not null) and ID (from it on with
 // orEqual), or before it: the range on the order column first, so that the engine seeks it in
@@ -64,6 +60,29 @@ QString RowsBeside(const QString& column, bool after, bool orEqual, const QVaria
     const QString op = after ? ">" : "<";
     return "(" + column + op + "=? AND (" + column + op + "? OR ID" + op +
            (orEqual ? "=" : "") + "?))";
+}
+
+// The first match of the search box in the list's order: the rows whose column begins with the
+// text ignoring case (ClientSearchCondition) and, where the engine compares the texts as stored
+// (SQLite's binary order, Firebird's STARTING WITH on its UTF8 texts), also in this letter case,
+// as the locate takes it: a range of the order's index, where the first match in any case was
+// sought past every client before it (MariaDB's LIKE reads its index already).
+TSqlCondition FirstMatchCondition(const QString& column, const QString& text, int tag) {
+    TSqlCondition c = ClientSearchCondition(column, text, 2);
+    QString exact;
+    switch (DialectOfTag(tag)) {
+        case SqlDialect::SQLite:
+            exact = PrefixRangeSql(column, text, c.params);
+            break;
+        case SqlDialect::Firebird:
+            exact = column + " STARTING WITH ?";
+            c.params << text;
+            break;
+        default:
+            return c;
+    }
+    c.sql = "(" + c.sql + ") AND " + exact;
+    return c;
 }
 
 }  // namespace
@@ -252,7 +271,7 @@ void TFKontrahN::LoadList() {
     // A reading of the positions of the list before stops here.
     const quint64 run = ++positionsRun_;
     const TOrderedList ordered = ClientOrderedList(lastQuery_);
-    positionsRead_ = searching || !ReadsPositionsOf(ordered, Model->Tag);
+    positionsRead_ = searching || !ReadsPositionsOf(Model->Tag);
     farRowPlacedRoughly_ = false;
     lastSearch_.invalidate();  // the searches in the list as loaded before paused no reading
     std::function<qint64()> count;
@@ -272,7 +291,7 @@ void TFKontrahN::LoadList() {
 }
 
 void TFKontrahN::ReadPositionsWhenIdle(quint64 run, const TOrderedList& list) {
-    if (!ReadsPositionsOf(list, Model->Tag)) return;
+    if (!ReadsPositionsOf(Model->Tag)) return;
     // A step at a time (a pass of a step of rows down the order's index, up to a few
     // milliseconds where the index leaves the cancelled mark to the rows), as many as fit in a
     // pass, the keys and paints going between. The window is the timer's context: one deleted
@@ -341,7 +360,7 @@ void TFKontrahN::LocateSearchText() {
         if (r >= 0 && !begins(Model->Row(r).Str(column))) r = -1;
     }
     if (r < 0 && !Model->AtEnd()) {
-        const TSqlCondition match = ClientSearchCondition(column, text, 2);
+        const TSqlCondition match = FirstMatchCondition(column, text, Model->Tag);
         // Positions read before (in this session, or kept by an earlier one) serve the far
         // locates at once; none are read here.
         if (!positionsRead_ &&

@@ -92,7 +92,7 @@ class TFKontrahN : public TClientListWindow {
     bool townsRead_ = false;
     quint64 positionsRun_ = 0;  // the list's loadings (ReadPositionsWhenIdle)
     // Whether the far locates of the list as loaded count from the positions of its order: read
-    // (or kept), or none to be read (another engine, an order no index serves).
+    // (or kept), or none to be read (another engine).
     bool positionsRead_ = true;
     // A far row shown before its position was known lies elsewhere in the model than in the list.
     bool farRowPlacedRoughly_ = false;

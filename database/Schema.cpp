@@ -13,7 +13,7 @@
 
 namespace trovela {
 
-const int CurrentSchemaVersion = 178;
+const int CurrentSchemaVersion = 179;
 
 namespace {
 

@@ -336,7 +336,14 @@ const QList<TableDef>& DeclaredTables() {
              // without reading the others
              Ix({"Obsp"}),
              // the sub-accounts list in account number order, a screenful at a time
-             Ix({"BankN", "ID"})}),
+             Ix({"BankN", "ID"}),
+             // the short list's area and category orders: their pages read down them, and the
+             // clients before a far one found by the search from the start of the field counted
+             // in them alone, with the cancelled mark; the rows above a far client read back from
+             // it down descending ones, which Firebird, whose indexes run one way, needs (it
+             // sorted every client before the far one for them)
+             Ix({"Ceg", "ID", "Anul"}), Ix({"Kat", "ID", "Anul"}), Ix({"Ceg DESC", "ID DESC"}),
+             Ix({"Kat DESC", "ID DESC"})}),
         // The settlements' marks (receivables/SettlementMarks.h): a row per client key whose
         // documents or client card changed since the balances were last counted (Strona "S"
         // sales by client name, "Z" purchases by client ID), written by triggers, and the state

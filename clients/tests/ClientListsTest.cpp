@@ -92,12 +92,13 @@ class ClientScreensTest : public test::EngineTest {
         return list;
     }
 
-    // The short list with pages far smaller than the list, as on a real firm, loaded and left
-    // idle long enough to read the positions of its order.
-    TFKontrahN* IdleShortListOfSmallPages() {
+    // The short list with pages far smaller than the list, as on a real firm, loaded in the order
+    // of the searched field (CBidx) and left idle long enough to read the positions of its order.
+    TFKontrahN* IdleShortListOfSmallPages(int order = 0) {
         auto* list = Show(Form<TFKontrahN>("TFKontrahN"));
         list->Model->PageSize = 20;
         list->Model->FarPageSize = 10;
+        list->CBidx->setCurrentIndex(order);
         list->Refresh();
         for (int i = 0; i < 50; ++i) QApplication::processEvents();
         return list;
@@ -511,6 +512,81 @@ TEST_P(ClientListTest, TheShortListLocatesTheFirstClientBeginningWithTheText) {
     }
 }
 
+// The short list in the area and the category orders locates the first client whose field begins
+// with the text in its letter case, at its place in the list and with the rows around it as the
+// list orders them (the clients of an empty field first), on every engine. On SQLite no statement
+// of the locate reads the clients but down an index of the order, none sorts them, and no count
+// reads more than a step of the positions read when idle, where the first match was sought past
+// every client before it and the rows before it counted from the list's start.
+TEST_P(ClientListTest, TheShortListLocatesAFarClientInTheAreaAndCategoryOrders) {
+    {
+        Transaction tx;
+        for (int i = 0; i < 3000; ++i)
+            AddClient(QString("K%1").arg(i, 4, 10, QChar('0')), QString("A%1").arg(i),
+                      {{"Ceg", i % 7 == 0 ? QVariant() : QVariant(QString("Obszar %1").arg(i % 30))},
+                       {"Kat", QString("K%1").arg(i % 20, 2, 10, QChar('0'))}});
+        // The same values in small letters, with IDs before the others' (an engine whose texts
+        // ignore the letter case orders them among those).
+        AddClient("J1", "Mała", {{"Ceg", "obszar 21"}, {"Kat", "k13"}});
+        AddClient("J2", "Mała2", {{"Ceg", "obszar 21"}, {"Kat", "k13"}});
+        ASSERT_TRUE(tx.Commit());
+    }
+    struct Case {
+        int order;       // CBidx
+        QString column;  // its order column
+        QString text;
+    };
+    const Case cases[] = {{5, "Ceg", "Obszar 21"}, {5, "Ceg", "obszar 2"}, {5, "Ceg", "Obszar 9"},
+                          {7, "Kat", "K13"},       {7, "Kat", "k1"},       {7, "Kat", "K19"}};
+    const bool sqlite = DM1->Dialect() == SqlDialect::SQLite;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(S(c.text));
+        // The list in the engine's own order, and the first client beginning with the text.
+        QStringList ids, values;
+        TDataSet ds;
+        ASSERT_TRUE(OpenQuery(ds, "SELECT ID, " + c.column + " FROM " + Tab("klienci") +
+                                      " WHERE Anul<>'T' ORDER BY " + c.column + ", ID"))
+            << S(LastExecError);
+        for (; !ds.Eof(); ds.Next()) {
+            ids << ds.Str("ID");
+            values << ds.Str(c.column);
+        }
+        ds.Close();
+        int sought = -1;
+        for (int r = 0; r < values.size() && sought < 0; ++r)
+            if (values[r].startsWith(c.text, Qt::CaseSensitive)) sought = r;
+        ASSERT_GT(sought, 40) << "a far client";
+
+        ForgetOrderedPositions();
+        auto* list = IdleShortListOfSmallPages(c.order);
+        ASSERT_EQ(list->LastQuery().orderColumn, c.column);
+        list->Esz->setText(c.text);
+        RecordStatementRuns(true);
+        list->RunSearch();
+        const QList<TRecordedStatement> run = RecordedStatementRuns();
+        RecordStatementRuns(false);
+        ASSERT_EQ(list->CurrentRow(), sought);
+        for (int r = sought - 5; r <= std::min(sought + 5, int(ids.size()) - 1); ++r)
+            EXPECT_EQ(S(list->Model->Row(r).Id()), S(ids[r])) << r;
+        if (!sqlite) continue;
+        for (const TRecordedStatement& st : run) {
+            if (!st.sql.contains(Tab("klienci"))) continue;
+            QSqlQuery plan(DM1->Db());
+            ASSERT_TRUE(plan.prepare("EXPLAIN QUERY PLAN " + st.sql)) << S(st.sql);
+            for (const QVariant& v : st.params) plan.addBindValue(v);
+            ASSERT_TRUE(plan.exec()) << S(plan.lastError().text());
+            QStringList steps;
+            while (plan.next()) steps << plan.value(3).toString();
+            const QString read = steps.join(" | ");
+            EXPECT_TRUE(read.contains("INDEX")) << S(st.sql) << " " << S(read);
+            EXPECT_FALSE(read.contains("TEMP B-TREE")) << S(st.sql) << " " << S(read);
+            if (st.sql.startsWith("SELECT COUNT(")) {
+                EXPECT_LT(QueryValue(st.sql, st.params).toLongLong(), 1100) << S(st.sql);
+            }
+        }
+    }
+}
+
 // The short list reads the positions of its order when idle after its count, and a later
 // session finds them kept: its first search for a far client finds it, the rows around it and
 // the caption as before, its place counted from the nearest kept position (on SQLite no count
@@ -633,8 +709,8 @@ TEST_P(ClientListTest, TheShortListsFarSearchRightAfterTheOpeningCountsNoFarRows
 
 // The reading when idle starts after the count of the caption (not in its own event) and keeps
 // the positions of the list shown: not once the window was hidden (no statement runs after), not
-// those of a list loaded before another order was chosen, nor of a searching list, nor of the
-// area's order, which no index serves (SQLite; the other engines keep none).
+// those of a list loaded before another order was chosen, nor of a searching list; in the area's
+// order as in the others (SQLite; the other engines keep none).
 TEST_P(ClientListTest, TheShortListReadsItsPositionsWhenIdleWhileItIsShown) {
     AddNumberedClients(3000);
     struct Case {
@@ -663,7 +739,7 @@ TEST_P(ClientListTest, TheShortListReadsItsPositionsWhenIdleWhileItIsShown) {
              w->CBidx->setCurrentIndex(5);
              w->Refresh();
          },
-         0},
+         1},
     };
     const bool sqlite = DM1->Dialect() == SqlDialect::SQLite;
     const auto kept = [sqlite] {
@@ -689,9 +765,11 @@ TEST_P(ClientListTest, TheShortListReadsItsPositionsWhenIdleWhileItIsShown) {
             EXPECT_TRUE(idle.isEmpty()) << S(idle.first().sql);
         }
     }
-    // Hidden and shown again by its order of the short names, the window reads them.
+    // Hidden and shown again by its order of the short names, the window reads them (those of
+    // the cases before dropped).
     auto* list = Form<TFKontrahN>("TFKontrahN");
     list->hide();
+    if (sqlite) EXPECT_TRUE(ExecSql(QString("DELETE FROM ") + ListPositionsTable));
     list->CBidx->setCurrentIndex(0);
     Show(list);
     for (int i = 0; i < 50; ++i) QApplication::processEvents();
