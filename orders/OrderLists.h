@@ -9,7 +9,7 @@
 #include <QStringList>
 
 #include "core/forms/ListWindow.h"
-#include "orders/IndexedOrder.h"
+#include "core/forms/IndexedOrder.h"
 #include "orders/OrderRecord.h"
 
 class QComboBox;

@@ -26,6 +26,7 @@
 #include "core/WriteLog.h"
 #include "core/forms/CellPainting.h"
 #include "core/forms/CountedSelect.h"
+#include "core/forms/IndexedOrder.h"
 #include "core/forms/LinkLabel.h"
 
 namespace trovela {
@@ -308,6 +309,18 @@ QString RangedRows(const QString& select, const QVariantList& params, const QLis
         p << params << termValues;
     }
     return parts.join(" UNION ALL ") + order;
+}
+
+QString RangedCount(const QString& select, const QVariantList& params,
+                    const QList<TOrderKey>& keys, const QVariantList& values, const QString& id,
+                    TSeek seek, QVariantList& p) {
+    const QString from = select.mid(select.indexOf(" FROM "));
+    QStringList counts;
+    for (const auto& [term, termValues] : SeekTerms(keys, values, id, seek, true)) {
+        counts << "(SELECT COUNT(*)" + from + " AND " + term + ")";
+        p << params << termValues;
+    }
+    return "SELECT " + counts.join(" + ");
 }
 
 QString OrderByOf(const QList<TOrderKey>& keys, bool reversed) {
@@ -1254,24 +1267,23 @@ std::pair<QString, QString> WithoutIndexHint(const QString& select) {
     return {select.left(at) + select.mid(end), select.mid(at, end - at)};
 }
 
-// The count of the rows before (or from, or after) the row, as the sum of the counts of the ranges
-// of SeekTerms.
-QString RangedCount(const QString& select, const QVariantList& params,
-                    const QList<TOrderKey>& keys, const QVariantList& values, const QString& id,
-                    TSeek seek, QVariantList& p) {
-    const QString from = select.mid(select.indexOf(" FROM "));
-    QStringList counts;
-    for (const auto& [term, termValues] : SeekTerms(keys, values, id, seek, true)) {
-        counts << "(SELECT COUNT(*)" + from + " AND " + term + ")";
-        p << params << termValues;
-    }
-    return "SELECT " + counts.join(" + ");
-}
-
 }  // namespace
 
+TIndexedOrder IndexedOrderOf(const TSqlRowModel& model, const QList<TOrderKey>& keys) {
+    const QString sql = model.Sql();
+    const qsizetype fromAt = sql.indexOf(" FROM "), whereAt = sql.indexOf(" WHERE ", fromAt);
+    const qsizetype orderAt = sql.lastIndexOf(" ORDER BY ");
+    TIndexedOrder list;
+    list.from = sql.mid(fromAt + 6, whereAt - fromAt - 6);
+    list.where = sql.mid(whereAt + 7, orderAt - whereAt - 7);
+    list.params = model.Params();
+    list.keys = keys;
+    list.tag = model.Tag;
+    return list;
+}
+
 int ShowFirstMatch(TSqlRowModel& model, const QList<TOrderKey>& keys, const QString& field,
-                   const QString& text, bool byOrderIndex) {
+                   const QString& text, TKeptPositions* byOrderIndex) {
     const QString sql = model.Sql();
     const QVariantList params = model.Params();
     const int orderAt = int(sql.lastIndexOf(" ORDER BY "));
@@ -1283,7 +1295,7 @@ int ShowFirstMatch(TSqlRowModel& model, const QList<TOrderKey>& keys, const QStr
     const bool sqlite = DialectOfTag(model.Tag) == SqlDialect::SQLite;
     const bool fieldFirst = !keys.isEmpty() && keys[0].column == field && !keys[0].desc;
     const auto [unhinted, hint] = WithoutIndexHint(where);
-    const bool ranged = byOrderIndex && sqlite && !hint.isEmpty();
+    const bool ranged = byOrderIndex != nullptr && sqlite && !hint.isEmpty();
     QVariantList firstParams = params;
     // Ordered by the field first, the rows before the least text that can match are passed by
     // (its index read from there).
@@ -1303,17 +1315,18 @@ int ShowFirstMatch(TSqlRowModel& model, const QList<TOrderKey>& keys, const QStr
     for (const TOrderKey& k : keys) values << ds.Field(k.column);
     const QString id = ds.Str("ID");
     ds.Close();
-    QVariantList countParams;
-    QString count;
+    qint64 before = -1;
     if (ranged) {
-        count = RangedCount(where, params, keys, values, id, TSeek::Before, countParams);
+        before = byOrderIndex->RowsBefore(IndexedOrderOf(model, keys), values, id);
     } else {
-        countParams = params;
-        count = "SELECT COUNT(*)" + where.mid(where.indexOf(" FROM ")) + " AND " +
-                SeekCondition(keys, values, id, TSeek::Before, &countParams);
+        QVariantList countParams = params;
+        const QVariant n = QueryValue("SELECT COUNT(*)" + where.mid(where.indexOf(" FROM ")) +
+                                          " AND " +
+                                          SeekCondition(keys, values, id, TSeek::Before, &countParams),
+                                      countParams, model.Tag);
+        if (n.isValid()) before = n.toLongLong();
     }
-    const QVariant n = QueryValue(count, countParams, model.Tag);
-    if (!n.isValid()) return -1;
+    if (before < 0) return -1;
     // The rows from it on, and after the last row read, by seeks on the order.
     auto rowsFrom = [keys, where, order, params, ranged](const QVariantList& v, const QString& rowId,
                                                          TSeek seek, QVariantList& p) {
@@ -1323,7 +1336,7 @@ int ShowFirstMatch(TSqlRowModel& model, const QList<TOrderKey>& keys, const QStr
     };
     QVariantList pageParams;
     const QString from = rowsFrom(values, id, TSeek::From, pageParams);
-    const int row = model.ShowPosition(n.toLongLong(), from, pageParams);
+    const int row = model.ShowPosition(before, from, pageParams);
     model.RowsAfter = [keys, rowsFrom](const TSqlRow& last, QVariantList& p) {
         QVariantList v;
         for (const TOrderKey& k : keys) v << last.Value(k.column);

@@ -68,6 +68,9 @@ QString PrefixRangeEnd(const QString& prefix);
 // before the first that can match.
 QString LeastCaseVariant(const QString& text);
 
+class TKeptPositions;
+struct TIndexedOrder;
+
 // One column of a list's order.
 struct TOrderKey {
     QString column;
@@ -89,6 +92,9 @@ QString SeekCondition(const QList<TOrderKey>& keys, const QVariantList& values, 
 QString RangedRows(const QString& select, const QVariantList& params, const QList<TOrderKey>& keys,
                    const QVariantList& values, const QString& id, TSeek seek, const QString& order,
                    QVariantList& p);
+// The count of those rows, as the sum of the ranges' counts (each read down the index alone).
+QString RangedCount(const QString& select, const QVariantList& params, const QList<TOrderKey>& keys,
+                    const QVariantList& values, const QString& id, TSeek seek, QVariantList& p);
 // The " ORDER BY" of the keys and then the ID ascending (unless a key names it), or of the same
 // order reversed.
 QString OrderByOf(const QList<TOrderKey>& keys, bool reversed = false);
@@ -507,11 +513,14 @@ int ShowFirstRowStartingWith(TSqlRowModel& model, const TOrderedList& list, cons
 // ORDER BY of the keys, the ID last as SeekCondition takes them) read for its first match, the
 // rows before it counted, the page from it on read by a seek on the order and placed at its
 // position, and the pages after it read by seeks after the last row read; the rows between stay
-// unread until shown. Answers the row, or -1 when none matches. byOrderIndex: the query's FROM
-// names (on SQLite) an index that holds the order (its keys, then the ID ascending) and the
-// columns of its conditions, so that the rows before the match are counted, and the pages read, a
-// range of that index at a time (RangedRows).
+// unread until shown. Answers the row, or -1 when none matches. With byOrderIndex the query's
+// FROM names (on SQLite) an index that holds the order (its keys, then the ID ascending) and the
+// columns of its conditions: the rows before the match are counted from the list's positions kept
+// there, and the pages read a range of that index at a time (RangedRows).
 int ShowFirstMatch(TSqlRowModel& model, const QList<TOrderKey>& keys, const QString& field,
-                   const QString& text, bool byOrderIndex = false);
+                   const QString& text, TKeptPositions* byOrderIndex = nullptr);
+// The list of the model's query (a SELECT with its WHERE and ORDER BY of the keys) as one read
+// down the index its FROM names.
+TIndexedOrder IndexedOrderOf(const TSqlRowModel& model, const QList<TOrderKey>& keys);
 
 }  // namespace trovela

@@ -15,7 +15,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QElapsedTimer>
 #include <QTableView>
+#include <QTimer>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -501,12 +503,39 @@ void TFfaktury::LoadList() {
     const TSalesFilter f = Filter();
     const TSalesQuery q = BuildSalesRegisterListSql(f);
     Model->SetQuery(q.sql, q.params);
+    ++listRun_;
+    if (!SalesOrderIndex(f).isEmpty()) {
+        if (!positionsTimer_) {
+            positionsTimer_ = new QTimer(this);
+            positionsTimer_->setSingleShot(true);
+            positionsTimer_->setInterval(100);
+            connect(positionsTimer_, &QTimer::timeout, this,
+                    [this] { ReadPositionsWhenIdle(listRun_); });
+        }
+        positionsTimer_->start();
+    }
     Model->SetMarkedColumn(SalesSortColumn(f.key));
     Model->CountAfterPaint([this](qint64 n) {
         const QString count = TSqlRowModel::CountText(n);
         Lh->setText(" Faktury Sprzedaży ( <font color=\"#FF8040\">" + count + "</font> )");
         setWindowTitle("Faktury Sprzedaży [" + count + "]");
     }, CaptionCountCap);
+}
+
+void TFfaktury::ReadPositionsWhenIdle(quint64 run) {
+    if (run != listRun_ || !isVisible()) return;
+    const TSalesFilter f = Filter();
+    if (SalesOrderIndex(f).isEmpty()) return;
+    // A step at a time (a step of entries of the index), as many as fit in a pass of a couple of
+    // milliseconds, the keys and paints going between.
+    constexpr qint64 passNs = 2'000'000;
+    const TIndexedOrder list = IndexedOrderOf(*Model, SalesOrderKeys(f));
+    QElapsedTimer pass;
+    pass.start();
+    bool more = false;
+    do more = positions_.ReadAhead(list, 1);
+    while (more && pass.nsecsElapsed() < passNs);
+    if (more) QTimer::singleShot(0, this, [this, run] { ReadPositionsWhenIdle(run); });
 }
 
 void TFfaktury::FormShow() {
@@ -556,7 +585,7 @@ void TFfaktury::SearchChanged() {
     if (row < 0 && !Model->AtEnd())
         row = Model->Sql().startsWith("SELECT ")
                   ? ShowFirstMatch(*Model, SalesOrderKeys(Filter()), field, text,
-                                   !SalesOrderIndex(Filter()).isEmpty())
+                                   SalesOrderIndex(Filter()).isEmpty() ? nullptr : &positions_)
                   : Model->Locate(field, text, 5000);
     if (row >= 0) SelectRow(row);
 }

@@ -4,6 +4,7 @@
 // the operations on a document.
 #include <optional>
 
+#include "core/forms/IndexedOrder.h"
 #include "core/forms/ListWindow.h"
 #include "printing/preview/DocumentPrints.h"
 #include "sales/lists/SalesRegisterQuery.h"
@@ -20,6 +21,7 @@ class QPushButton;
 class QTableWidget;
 class QTabWidget;
 class QTableView;
+class QTimer;
 
 namespace trovela {
 
@@ -148,6 +150,13 @@ private:
     bool receiptRegistersListed_ = false;
     QString invoiceForReceipt_;
     int rowsShown_ = 0;  // ShowRow's runs, so that one reload shows its row once
+    // The positions of the list read down its order's index (every so many rows), read when the
+    // user stops on the list, so that a far document found by the search counts at most a step of
+    // entries; each reload a run of its own.
+    void ReadPositionsWhenIdle(quint64 run);
+    TKeptPositions positions_;
+    QTimer* positionsTimer_ = nullptr;
+    quint64 listRun_ = 0;
 };
 
 }  // namespace trovela

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -544,7 +545,9 @@ TEST_P(SalesRegisterTest, TheSearchFromTheStartFindsTheFirstMatchHoweverFarDown)
     // the order with the period and the cancelled mark: the documents before it are counted in
     // that index a range at a time, the pages read from it, and no statement reads the period's
     // documents by their dates and sorts them. The first number that matches is sought in the
-    // numbers' own index, its few documents sorted.
+    // numbers' own index, its few documents sorted. The count before the far row reads at most a
+    // step of entries from the list's positions, which the search reads down to it unless the
+    // list was idle a moment before.
     struct Far {
         int key;
         const char* typed;
@@ -556,49 +559,73 @@ TEST_P(SalesRegisterTest, TheSearchFromTheStartFindsTheFirstMatchHoweverFarDown)
                          {"Rej", "Rok DESC", "Mc DESC", "Nr DESC", "ID", "DWy", "Anul"}}};
     const QString numbers = LiveIndexName("faktury", {"UPPER(NrR)"});
     ASSERT_FALSE(numbers.isEmpty());
-    for (const Far& far : fars) {
-        const QString index = LiveIndexName("faktury", far.index);
-        ASSERT_FALSE(index.isEmpty()) << far.typed;
-        list->CBidx->setCurrentIndex(far.key);
-        list->Esz->clear();
-        list->BuildFilter();
-        list->SelectRow(0);
-        RecordStatements(true);
-        list->Esz->setText(far.typed);
-        RecordStatements(false);
-        EXPECT_EQ(list->CurrentId(), far.id);
-        int counts = 0, read = 0;
-        for (const TRecordedStatement& r : RecordedStatements()) {
-            if (!r.sql.contains(Tab("faktury"))) continue;
-            const std::optional<QStringList> steps = test::SqlitePlanSteps(r);
-            ASSERT_TRUE(steps) << r.sql.toStdString();
-            const QString plan = steps->join("\n");
-            const bool byNumber = far.key == 1 && plan.contains(numbers);
-            for (const QString& step : *steps)
-                if (step.contains(Tab("faktury")))
-                    EXPECT_TRUE(step.contains(byNumber ? numbers : index))
-                        << r.sql.toStdString() << "\n" << plan.toStdString();
-            if (!byNumber)
-                EXPECT_FALSE(plan.contains("TEMP B-TREE FOR ORDER BY"))
-                    << r.sql.toStdString() << "\n" << plan.toStdString();
-            counts += r.sql.contains("COUNT(*)");
-            ++read;
+    list->show();
+    for (const Far& far : fars)
+        for (const bool idle : {false, true}) {
+            const QString index = LiveIndexName("faktury", far.index);
+            ASSERT_FALSE(index.isEmpty()) << far.typed;
+            list->CBidx->setCurrentIndex(far.key);
+            list->Esz->clear();
+            list->BuildFilter();
+            list->SelectRow(0);
+            if (idle) {
+                QElapsedTimer waited;
+                waited.start();
+                while (waited.elapsed() < 500)
+                    QApplication::processEvents(QEventLoop::AllEvents, 10);
+            }
+            RecordStatements(true);
+            list->Esz->setText(far.typed);
+            RecordStatements(false);
+            EXPECT_EQ(list->CurrentId(), far.id);
+            int counts = 0, read = 0;
+            for (const TRecordedStatement& r : RecordedStatements()) {
+                if (!r.sql.contains(Tab("faktury"))) continue;
+                const std::optional<QStringList> steps = test::SqlitePlanSteps(r);
+                ASSERT_TRUE(steps) << r.sql.toStdString();
+                const QString plan = steps->join("\n");
+                const bool byNumber = far.key == 1 && plan.contains(numbers);
+                for (const QString& step : *steps)
+                    if (step.contains(Tab("faktury")))
+                        EXPECT_TRUE(step.contains(byNumber ? numbers : index))
+                            << r.sql.toStdString() << "\n"
+                            << plan.toStdString();
+                if (!byNumber)
+                    EXPECT_FALSE(plan.contains("TEMP B-TREE FOR ORDER BY"))
+                        << r.sql.toStdString() << "\n"
+                        << plan.toStdString();
+                // positions read by the search itself unless the list was idle before it
+                if (idle) EXPECT_FALSE(r.sql.endsWith(" LIMIT 1 OFFSET ?")) << r.sql.toStdString();
+                if (r.sql.contains("COUNT(*)")) {
+                    ++counts;
+                    EXPECT_TRUE(r.sql.contains(" LIMIT ?)")) << r.sql.toStdString();
+                }
+                ++read;
+            }
+            EXPECT_GE(counts, 1) << far.typed;
+            EXPECT_GE(read, 3) << far.typed;
         }
-        EXPECT_GE(counts, 1) << far.typed;
-        EXPECT_GE(read, 3) << far.typed;
-    }
 }
 
 // The window reads only the columns it uses: under every sort key and filter its list holds the
 // rows of the whole-row statement in their order, each cell as the whole row shows it, and the
 // operations still find their values (the receipt panel of a final invoice).
 TEST_P(SalesRegisterTest, TheWindowsListShowsWhatTheWholeRowsShow) {
-    ASSERT_EQ(InsertRow("faktury", {{"ID", QString("F10")}, {"Typ", QString("VKO")},
-                                    {"Rej", QString("FK")}, {"NrR", QString("FK/1/2026")},
-                                    {"Nr", 1}, {"DWy", QString("20260307")}, {"Wart", 123.0},
-                                    {"Zap", 0.0}, {"Alias", QString("BETA")}, {"N2", 100.0},
-                                    {"V2", 23.0}, {"N0", 5.0}, {"Notk", QString("uwaga")},
-                                    {"Anul", QString("N")}, {"Wers", 0}}),
+    ASSERT_EQ(InsertRow("faktury", {{"ID", QString("F10")},
+                                    {"Typ", QString("VKO")},
+                                    {"Rej", QString("FK")},
+                                    {"NrR", QString("FK/1/2026")},
+                                    {"Nr", 1},
+                                    {"DWy", QString("20260307")},
+                                    {"Wart", 123.0},
+                                    {"Zap", 0.0},
+                                    {"Alias", QString("BETA")},
+                                    {"N2", 100.0},
+                                    {"V2", 23.0},
+                                    {"N0", 5.0},
+                                    {"Notk", QString("uwaga")},
+                                    {"Anul", QString("N")},
+                                    {"Wers", 0}}),
               1)
         << LastExecError.toStdString();
     auto list = std::make_unique<TFfaktury>();

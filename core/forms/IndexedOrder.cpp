@@ -1,4 +1,4 @@
-#include "orders/IndexedOrder.h"
+#include "core/forms/IndexedOrder.h"
 
 #include <algorithm>
 
@@ -73,6 +73,12 @@ QString TIndexedOrder::RowsFrom(const QString& columns, const QVariantList& valu
                       values, id, seek, OrderBy(), p);
 }
 
+QString TIndexedOrder::CountBefore(const QVariantList& values, const QString& id,
+                                  QVariantList& p) const {
+    return RangedCount("SELECT 1 FROM " + from + " WHERE (" + where + ")", params, keys, values, id,
+                       TSeek::Before, p);
+}
+
 void TKeptPositions::Forget() {
     list_.clear();
     positions_.clear();
@@ -118,10 +124,22 @@ bool TKeptPositions::ReadNext(const TIndexedOrder& list) {
     return true;
 }
 
-qint64 TKeptPositions::RowsBefore(const TIndexedOrder& list, const QVariantList& values,
-                                  const QString& id) {
+QString TKeptPositions::ListText(const TIndexedOrder& list) {
     QString text = QString::number(list.tag) + '\n' + list.from + '\n' + list.where + list.OrderBy();
     for (const QVariant& v : list.params) text += '\n' + QString::number(v.typeId()) + ':' + v.toString();
+    return text;
+}
+
+bool TKeptPositions::ReadAhead(const TIndexedOrder& list, int steps) {
+    if (!StillTrue(list, ListText(list))) return false;
+    for (int i = 0; i < steps && !complete_; ++i)
+        if (!ReadNext(list)) return false;
+    return !complete_;
+}
+
+qint64 TKeptPositions::RowsBefore(const TIndexedOrder& list, const QVariantList& values,
+                                  const QString& id) {
+    const QString text = ListText(list);
     const auto after = [&](const Position& p) {
         return CompareRows(list.keys, p.values, p.id, values, id) > 0;
     };
@@ -150,11 +168,10 @@ qint64 TKeptPositions::RowsBefore(const TIndexedOrder& list, const QVariantList&
         }
     }
     if (counted >= 0) return counted;
-    QVariantList p = list.params;
-    const QString before = SeekCondition(list.keys, values, id, TSeek::Before, &p);
-    const QVariant n = QueryValue("SELECT COUNT(*) FROM " + list.from + " WHERE (" + list.where +
-                                      ") AND " + before,
-                                  p, list.tag);
+    // Counted a range of the index at a time (one OR of the ranges would test every entry from
+    // the index's start).
+    QVariantList p;
+    const QVariant n = QueryValue(list.CountBefore(values, id, p), p, list.tag);
     return n.isValid() ? n.toLongLong() : -1;
 }
 

@@ -24,6 +24,9 @@ struct TIndexedOrder {
     // it), in the order; the values appended to params.
     QString RowsFrom(const QString& columns, const QVariantList& values, const QString& id,
                      TSeek seek, QVariantList& params) const;
+    // The count of the rows before the row of the key values and ID, a range of the index at a
+    // time; the values appended to params.
+    QString CountBefore(const QVariantList& values, const QString& id, QVariantList& params) const;
 };
 
 // The positions of one list's rows, read as far down as a row asked for, kept while the database
@@ -34,6 +37,9 @@ public:
     // The number of rows of the list before the row of the key values and ID; -1 when a query
     // failed.
     qint64 RowsBefore(const TIndexedOrder& list, const QVariantList& values, const QString& id);
+    // Up to so many more positions of the list read (a screen does it when idle, so that a far
+    // row later counts at most a step of entries); true while some are left to read.
+    bool ReadAhead(const TIndexedOrder& list, int steps);
     void Forget();
 
 private:
@@ -41,6 +47,7 @@ private:
         QVariantList values;
         QString id;
     };
+    static QString ListText(const TIndexedOrder& list);
     bool StillTrue(const TIndexedOrder& list, const QString& text);
     bool ReadNext(const TIndexedOrder& list);
     QString list_;
