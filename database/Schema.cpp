@@ -13,7 +13,7 @@
 
 namespace trovela {
 
-const int CurrentSchemaVersion = 176;
+const int CurrentSchemaVersion = 177;
 
 namespace {
 
