@@ -29,6 +29,7 @@
 #include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/forms/SqlRowModel.h"
+#include "database/FirmSetup.h"
 #include "service/deposits/Deposits.h"
 #include "service/deposits/TFdep.h"
 #include "service/transport/TFzlecT.h"
@@ -215,6 +216,8 @@ BENCHMARK(BM_BareTransportKeystroke)->DenseRange(0, 3)->Unit(benchmark::kMillise
 TFdep* DepositRegister() {
     Firm();
     static TFdep* w = [] {
+        // The indexes as the schema has them (the data set may have been made before some).
+        if (!CreateFirmTables("firma")) std::abort();
         auto* l = new TFdep;
         l->show();
         return l;
@@ -287,11 +290,10 @@ void DepositCaseTab(TFdep* w, int typedCase) {
     else w->TabSZ->setCurrentIndex(1);
 }
 
-void BM_ClickDepositKeystroke(benchmark::State& st) {
-    TFdep* w = DepositRegister();
-    const int typedCase = int(st.range(0));
-    DepositCaseTab(w, typedCase);
-    const QList<std::function<void()>> keys = DepositKeys(w, typedCase);
+// The keys one after another, each painted, from the first again after the last; each round of
+// them typed into the register as it opens on the case's tab where the case asks for it. The
+// search box is left empty on the tab "Telefon".
+void TimeDepositKeys(benchmark::State& st, TFdep* w, int typedCase, const QList<std::function<void()>>& keys) {
     int at = 0;
     for (auto _ : st) {
         if (TypedIntoTheOpenedRegister(typedCase) && at == 0) {
@@ -308,6 +310,13 @@ void BM_ClickDepositKeystroke(benchmark::State& st) {
     }
     w->Esz->clear();
     w->TabSZ->setCurrentIndex(4);
+}
+
+void BM_ClickDepositKeystroke(benchmark::State& st) {
+    TFdep* w = DepositRegister();
+    const int typedCase = int(st.range(0));
+    DepositCaseTab(w, typedCase);
+    TimeDepositKeys(st, w, typedCase, DepositKeys(w, typedCase));
     st.SetLabel(kDepositCases[st.range(0)]);
 }
 BENCHMARK(BM_ClickDepositKeystroke)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(KeysOfTheRun);
@@ -378,6 +387,31 @@ BENCHMARK(BM_ClickDepositSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BareDepositSave(benchmark::State& st) { RunBareSaves(st, &SaveNewDeposit); }
 BENCHMARK(BM_BareDepositSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- The far jump of the number tab
+
+// The far item's number (three quarters down the register, in deposit) typed at once on the tab
+// "Nr" into the register as it opens there: the cursor moved to its item, the items before it
+// counted and the page from it read.
+QList<std::function<void()>> FarNumberTyped(TFdep* w) {
+    return {[w, far = FarDepositNumber()] { w->Esz->setText(far); }};
+}
+
+void BM_ClickDepositFarNumber(benchmark::State& st) {
+    TFdep* w = DepositRegister();
+    TimeDepositKeys(st, w, kNumberCase, FarNumberTyped(w));
+}
+BENCHMARK(BM_ClickDepositFarNumber)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(KeysOfTheRun);
+
+void BM_BareDepositFarNumber(benchmark::State& st) {
+    TFdep* w = DepositRegister();
+    DepositTabAsOpened(w, kNumberCase);
+    const auto recorded = bench::StatementsOfClicks(w, FarNumberTyped(w));
+    w->Esz->clear();
+    w->TabSZ->setCurrentIndex(4);
+    bench::RunBareClicks(st, recorded);
+}
+BENCHMARK(BM_BareDepositFarNumber)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace trovela

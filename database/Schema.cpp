@@ -13,7 +13,7 @@
 
 namespace trovela {
 
-const int CurrentSchemaVersion = 179;
+const int CurrentSchemaVersion = 180;
 
 namespace {
 

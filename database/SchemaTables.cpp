@@ -415,7 +415,12 @@ const QList<TableDef>& DeclaredTables() {
                // by item, searched anywhere in it (as the transport orders' cargo), the items from
                // the first holding the text counted and passed in the index alone
                Ix({"Ro", "Alias", "IDe", "Kier", "Anul"}), Ix({"Ro", "Okaz", "IDe", "Kier", "Anul"}),
-               Ix({"Ro", "Nr", "IDe", "Kier", "Anul"}), Ix({"Ro", "Str2", "IDe", "Kier", "Anul"})},
+               Ix({"Ro", "Nr", "IDe", "Kier", "Anul"}), Ix({"Ro", "Str2", "IDe", "Kier", "Anul"}),
+               // the deposit register by number within a state: a far number's items before it
+               // counted in the index alone, over the items of the state only (the returned ones,
+               // which pile up over the years, not passed in the items in deposit), and a page
+               // read in order from it
+               Ix({"Ro", "Kier", "iz", "IDe", "Anul"})},
               "IDe"),
         Table("opc",
               {T("ID", 80), I("Nr"), T("Nopc", 50), T("Nwar", 50), T("DoID", 80), T("Kod", 50),

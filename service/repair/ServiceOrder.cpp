@@ -697,12 +697,27 @@ TServiceListQuery ServiceListQuery(const TServiceListFilter& f) {
     return q;
 }
 
+namespace {
+// The fields of an order the list window shows (its columns, marks, colours and the boxes below
+// it), of a document's some ninety, so that a page reads and the engine sets up no others.
+const char kServiceListFields[] =
+    "ID, NrR, Dwy, Nr, status, WSK, Inf, Bank, BankN, AlOdb, Gr, Nazw2, Tpl, Nazw, Mias, Ulic, Wart, OW, NrK, "
+    "DWyK, Dpl, Mail, Reg, kraj, Notk";
+
+// The query reading the list window's fields alone.
+TServiceListQuery WithListFields(TServiceListQuery q) {
+    if (q.sql.startsWith(QLatin1String("SELECT * ")))
+        q.sql = QLatin1String("SELECT ") + QLatin1String(kServiceListFields) + q.sql.mid(8);
+    return q;
+}
+}  // namespace
+
 TServiceListQuery ServiceListPageQuery(const TServiceListFilter& f) {
     TServiceListQuery q = ServiceListQuery(f);
     const QString typed = f.search.trimmed();
-    if (f.tab != 0 || typed.isEmpty() || DialectOfTag(0) != SqlDialect::SQLite) return q;
+    if (f.tab != 0 || typed.isEmpty() || DialectOfTag(0) != SqlDialect::SQLite) return WithListFields(q);
     const QString hint = IndexedBy("dok", {"UPPER(NrR)"});
-    if (hint.isEmpty()) return q;
+    if (hint.isEmpty()) return WithListFields(q);
     // Up to so many numbers of the prefix are sorted sooner than the list's order is walked for
     // them; more fill a page soon in that order (its index carries the number).
     const int few = 2000;
@@ -712,10 +727,10 @@ TServiceListQuery ServiceListPageQuery(const TServiceListFilter& f) {
     const QVariant n = QueryValue("SELECT COUNT(*) FROM (SELECT 1 AS n FROM " + Tab("dok") + hint + " WHERE " +
                                       range + " LIMIT ?) c",
                                   params);
-    if (!n.isValid() || n.toLongLong() > few) return q;
+    if (!n.isValid() || n.toLongLong() > few) return WithListFields(q);
     const QString from = "SELECT * FROM " + Tab("dok") + " ";
     if (q.sql.startsWith(from)) q.sql = from.trimmed() + hint + q.sql.mid(from.size() - 1);
-    return q;
+    return WithListFields(q);
 }
 
 }  // namespace trovela

@@ -200,9 +200,9 @@ struct TServiceListQuery {
 // The SELECT of the list (values bound, the search literal and case-insensitive).
 TServiceListQuery ServiceListQuery(const TServiceListFilter& f);
 
-// The SELECT as the list reads it: ServiceListQuery's rows in its order, a number's prefix that few
-// documents hold sought in the number's search form (SQLite would read every order in the list's
-// order for the few it finds).
+// The SELECT as the list reads it: ServiceListQuery's rows in its order with the fields the list
+// window shows, a number's prefix that few documents hold sought in the number's search form
+// (SQLite would read every order in the list's order for the few it finds).
 TServiceListQuery ServiceListPageQuery(const TServiceListFilter& f);
 
 // The spreadsheet of the list: every order the filter lists, in its order, with the number,

@@ -19,6 +19,7 @@
 #include "core/StatementLog.h"
 #include "core/Values.h"
 #include "core/tests/KontrolTest.h"
+#include "core/tests/PlanReads.h"
 #include "core/tests/RepaintedRows.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
@@ -66,8 +67,11 @@ class DepositScreens : public test::EngineTest {
         EngineTest::TearDown();
     }
     // Items 1 to 200 of clients KL001 to KL200, every tenth from the fifth returned, the 150th
-    // deleted: those in the register's default view.
-    static bool InView(int n) { return n % 10 != 5 && n != 150; }
+    // deleted: those in the register's view of the state (1 in deposit, the default; 2 returned;
+    // 0 all).
+    static bool InView(int n, int state = 1) {
+        return n != 150 && (state == 0 || (n % 10 == 5) == (state == 2));
+    }
     static QString ItemId(int n) { return QString("D%1").arg(n, 4, 10, QChar('0')); }
     void AddNumberedItems() {
         Transaction tx;
@@ -80,13 +84,15 @@ class DepositScreens : public test::EngineTest {
                       1);
         ASSERT_TRUE(tx.Commit());
     }
-    // A text typed on the tab into the register as it opens there, pages of 20 rows: the cursor
-    // goes to the item (0 none) at its place in the default view, or stays on the first row with
-    // no more of the register read. Answers the statements of the key.
-    qsizetype ExpectTypedFinds(int tab, const QString& typed, int item) {
+    // A text typed on the tab into the register as it opens there in the view of the state, pages
+    // of so many rows: the cursor goes to the item (0 none) at its place in the view, or stays on
+    // the first row with no more of the register read. Answers the statements of the key.
+    QList<TRecordedStatement> ExpectTypedFinds(int tab, const QString& typed, int item, int state = 1,
+                                               int pageSize = 20) {
         TFdep list;
-        list.Model->PageSize = 20;
+        list.Model->PageSize = pageSize;
         list.Model->FarPageSize = 10;
+        list.CBstan->setCurrentIndex(state);
         list.show();
         list.TabSZ->setCurrentIndex(tab);
         list.CBosz->setCurrentIndex(0);
@@ -101,11 +107,11 @@ class DepositScreens : public test::EngineTest {
             EXPECT_EQ(list.Model->rowCount(), read);
         } else {
             int before = 0;
-            for (int n = 1; n < item; ++n) before += InView(n) ? 1 : 0;
+            for (int n = 1; n < item; ++n) before += InView(n, state) ? 1 : 0;
             EXPECT_EQ(list.CurrentRow(), before);
             EXPECT_EQ(S(list.CurrentId()), S(ItemId(item)));
         }
-        return RecordedStatements().size();
+        return RecordedStatements();
     }
     QVariant Col(const QString& column, const QString& ide) {
         return QueryValue("SELECT " + column + " FROM " + Tab("ewid") + " WHERE IDe = ?", {ide});
@@ -369,10 +375,44 @@ TEST_P(DepositScreens, TheNumberTabFindsAnItemAsFarAsItLiesAndReadsNoMoreForANum
     QMap<int, qsizetype> statementsOfItem;
     for (const auto& [typed, item] : cases) {
         SCOPED_TRACE(S(typed));
-        statementsOfItem[item] = ExpectTypedFinds(0, typed, item);
+        statementsOfItem[item] = ExpectTypedFinds(0, typed, item).size();
     }
     // Items 67 and 167 both lie past the first page, 167 a hundred items further.
     EXPECT_EQ(statementsOfItem.value(167), statementsOfItem.value(67));
+}
+
+// A far number in the view of each state moves the cursor to its item, and a number of an item
+// of another state leaves it where it stood; in the views of one state the items before the far
+// one are counted in an index of the state and the number alone (the returned items not passed
+// among those in deposit), and its item found in it without a sort.
+TEST_P(DepositScreens, TheNumberTabFindsAFarItemOfEachStateCountingTheItemsBeforeItInAnIndexAlone) {
+    AddNumberedItems();
+    if (HasFatalFailure()) return;
+    struct Case {
+        int state;
+        QString typed;
+        int item;
+    };
+    const QList<Case> cases = {{1, "167", 167}, {1, "175", 0},   {2, "175", 175}, {2, "167", 0},
+                               {2, "150", 0},   {0, "175", 175}, {0, "167", 167}, {0, "150", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.state) + " " + S(c.typed));
+        const QList<TRecordedStatement> key = ExpectTypedFinds(0, c.typed, c.item, c.state, 5);
+        if (HasFatalFailure()) return;
+        if (engine() != test::Engine::SQLite || c.state == 0 || c.item == 0) continue;
+        bool counted = false;
+        for (const TRecordedStatement& r : key) {
+            if (!r.sql.contains(Tab("ewid"))) continue;
+            const std::optional<QStringList> steps = test::SqlitePlanSteps(r);
+            ASSERT_TRUE(steps) << S(r.sql);
+            const QString plan = steps->join("\n");
+            EXPECT_FALSE(plan.contains("TEMP B-TREE")) << S(r.sql) << "\n" << S(plan);
+            if (!r.sql.startsWith("SELECT COUNT(*)") && !r.sql.startsWith("SELECT IDe ")) continue;
+            counted = counted || r.sql.startsWith("SELECT COUNT(*)");
+            EXPECT_TRUE(plan.contains("COVERING INDEX") && plan.contains("Kier=?")) << S(r.sql) << "\n" << S(plan);
+        }
+        EXPECT_TRUE(counted);
+    }
 }
 
 // A text typed on the tab "Klient" searched from the start of the field moves the cursor to the

@@ -26,6 +26,7 @@
 #include "core/Values.h"
 #include "core/forms/LinkTable.h"
 #include "core/forms/ListWindow.h"
+#include "core/forms/SqlRowModel.h"
 #include "core/tests/KontrolTest.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
@@ -435,6 +436,53 @@ TEST_P(ServiceScreens, TheBoxesBelowTheListFollowTheCurrentOrder) {
     l.ChangeStatus("2");
     ASSERT_EQ(l.Model->rowCount(), 0);
     EXPECT_EQ(S(shown()), " | ? | ");
+}
+
+// The list reads of an order the fields its window shows: under every search form the cells of
+// each column, the row's colour and the subject, client and details boxes of an order with every
+// one of them filled are those of the order's whole row.
+TEST_P(ServiceScreens, TheListShowsEveryFieldOfAnOrderAsItsWholeRowDoes) {
+    ASSERT_EQ(InsertRow("dok", {{"ID", QString("Z1")}, {"Typ", QString("ZLEC")}, {"Rej", QString("Z")}, {"Nr", 7},
+                                {"NrR", QString("Z/7/2026")}, {"Dwy", QString("20260105")}, {"Tpl", QString("20200101")},
+                                {"Dpl", QString("20200102")}, {"status", QString("1")}, {"WSK", QString("P")},
+                                {"Nazw", QString("Jan Kowalski")}, {"Mias", QString("Łódź")}, {"Ulic", QString("Polna 1")},
+                                {"Nazw2", QString("Pralka Amica")}, {"AlOdb", QString("ZO/1")}, {"Gr", QString("Sprzedawca")},
+                                {"Wart", 123.45}, {"OW", QString("Serwisant")}, {"NrK", QString("FV/1/2026")},
+                                {"DWyK", QString("20260110")}, {"Mail", QString("jan@x.pl")}, {"Reg", QString("1")},
+                                {"kraj", QString("PL")}, {"Bank", QString("b")}, {"BankN", QString("bn")},
+                                {"Inf", QString("<TYPN>Gwarancyjna</TYPN><MIEN>U klienta</MIEN><NAZW>Amica</NAZW>"
+                                                "<NR>N1</NR><SN>S1</SN><FN>F1</FN><GW>G1</GW><DZ>D1</DZ>")},
+                                {"Notk", QString("<NO>stały klient</NO><OP>Wymiana</OP><UW>Pilne</UW>")},
+                                {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    TSqlRowModel whole;
+    whole.SetQuery("SELECT * FROM " + Tab("dok") + " WHERE ID = ?", {QString("Z1")});
+    ASSERT_EQ(whole.rowCount(), 1);
+    const TSqlRow full = whole.Row(0);
+    TFzlec l;
+    l.show();
+    for (const auto& [tab, typed] : {std::pair{0, ""}, std::pair{0, "Z/7"}, std::pair{1, "ZO"}, std::pair{2, "amica"},
+                                     std::pair{3, "kowal"}}) {
+        SCOPED_TRACE(std::to_string(tab) + " " + typed);
+        l.PageSz->setCurrentIndex(tab);
+        l.Esz->setText(typed);
+        l.ApplySearch();
+        ASSERT_EQ(l.Model->rowCount(), 1);
+        l.SelectRow(0);
+        const TSqlRow shown = l.Model->Row(0);
+        for (int c = 0; c < l.Model->columnCount(); ++c) {
+            EXPECT_FALSE(l.Model->Text(full, c).isEmpty()) << c;
+            EXPECT_EQ(S(l.Model->Text(shown, c)), S(l.Model->Text(full, c))) << c;
+        }
+        EXPECT_EQ(l.Model->RowBackground(shown), QColor("#FFAAAA"));
+        EXPECT_EQ(S(l.Lprzed->text()), "Pralka Amica");
+        EXPECT_EQ(S(l.HLB->text()), S(TFzlec::ClientBoxHtml(full)));
+        EXPECT_EQ(S(l.HLU->text()), S(TFzlec::DetailsHtml(full)));
+        for (const char* text : {"jan@x.pl", "PL", "[osoba]", "stały klient"})
+            EXPECT_TRUE(l.HLB->text().contains(QString::fromUtf8(text))) << text;
+        for (const char* text : {"Amica", "S1", "D1", "Wymiana", "Pilne", "2020"})
+            EXPECT_TRUE(l.HLU->text().contains(QString::fromUtf8(text))) << text;
+    }
 }
 
 // What the list shows after each click (a search typed key by key in the number and the client
