@@ -3,8 +3,15 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+#include <QPointer>
 #include <QRegion>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTableView>
+
+#include <tuple>
 
 namespace trovela {
 
@@ -60,11 +67,57 @@ class TSteadyAtActivations final : public QObject {
         static_cast<QObject*>(grid_)->event(e);
         cells->setAttribute(Qt::WA_UpdatesDisabled, cellsHeld);
         grid_->setAttribute(Qt::WA_UpdatesDisabled, gridHeld);
-        grid_->update(QRegion(grid_->rect()) - grid_->contentsRect());
+        if (FrameShowsFocus()) grid_->update(QRegion(grid_->rect()) - grid_->contentsRect());
         cells->update(grid_->visualRect(grid_->currentIndex()));
     }
 
+    // The grid's frame as its style draws it with the focus in an active window, and without it
+    // in an inactive one, as a frame paints itself: told apart once for each style and shape of
+    // the frame (a style may draw both alike, and then the frame is not repainted for it).
+    bool FrameShowsFocus() {
+        QStyleOptionFrame o;
+        o.initFrom(grid_);
+        o.rect = grid_->frameRect();
+        const int shape = grid_->frameShape(), shadow = grid_->frameShadow();
+        o.frameShape = QFrame::Shape(shape);
+        switch (shape) {
+            case QFrame::Box:
+            case QFrame::HLine:
+            case QFrame::VLine:
+            case QFrame::StyledPanel:
+            case QFrame::Panel:
+                o.lineWidth = grid_->lineWidth();
+                o.midLineWidth = grid_->midLineWidth();
+                break;
+            default: o.lineWidth = grid_->frameWidth(); break;
+        }
+        if (shadow == QFrame::Sunken) o.state |= QStyle::State_Sunken;
+        else if (shadow == QFrame::Raised) o.state |= QStyle::State_Raised;
+        const auto key = std::tuple(o.rect.size(), shape, shadow, o.lineWidth, o.midLineWidth,
+                                    int(o.state & ~(QStyle::State_Active | QStyle::State_HasFocus)));
+        if (style_ == grid_->style() && key == key_) return showsFocus_;
+        const auto drawn = [&](bool focused) {
+            QStyleOptionFrame f = o;
+            f.rect.moveTopLeft({0, 0});
+            f.state.setFlag(QStyle::State_Active, focused);
+            f.state.setFlag(QStyle::State_HasFocus, focused);
+            QImage image(f.rect.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            grid_->style()->drawControl(QStyle::CE_ShapedFrame, &f, &p, grid_);
+            p.end();
+            return image;
+        };
+        style_ = grid_->style();
+        key_ = key;
+        showsFocus_ = o.rect.isEmpty() || drawn(true) != drawn(false);
+        return showsFocus_;
+    }
+
     QTableView* grid_;
+    QPointer<QStyle> style_;
+    std::tuple<QSize, int, int, int, int, int> key_;
+    bool showsFocus_ = true;
 };
 
 }  // namespace

@@ -9,7 +9,8 @@ namespace trovela {
 // cells and their headers for the selection's colours, which the palette may give apart for an
 // inactive window, and, where the grid holds the focus the window takes along, the whole grid
 // again. Kept steady, a grid whose palette gives an inactive window the colours of an active one
-// repaints of it only what the focus changes: its frame and its current cell. The events are
+// repaints of it only what the focus changes: its current cell, and its frame where its style
+// draws the focus on it (the style asked once for each shape of the frame). The events are
 // handled as ever otherwise: an editor open in a cell is told of them, the focus moves with its
 // input method as it did. A palette whose colours differ repaints as Qt repaints it.
 void KeepSteadyAtActivations(QTableView* grid);

@@ -49,6 +49,8 @@
 #include "core/forms/CountedSelect.h"
 #include "core/forms/ScrollBarGround.h"
 #include "core/forms/SqlRowModel.h"
+#include "core/forms/SteadyGrids.h"
+#include "core/tests/GridPainting.h"
 #include "core/tests/RepaintedRows.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
@@ -1208,6 +1210,48 @@ TEST(ScrollBarGroundTest, BarsGrowingLineByLineKeepAPictureOnlyOfARangePaintedAg
         EXPECT_EQ(style->drawnAt, QList<int>{3}) << "let go";
     }
     UsePaintingStyle();
+}
+
+// A grid kept steady at its window's activations repaints its frame only where its style draws
+// the focus on it: not under the program's style, whose frame is the same with the focus and
+// without it, but under a style that marks the focused frame. Either way the screen shows what
+// the grid drawn afresh shows.
+TEST(SteadyGridsTest, TheFrameIsRepaintedAtActivationsOnlyWhereTheStyleDrawsTheFocus) {
+    struct TMarkedFocusStyle : QProxyStyle {
+        void drawControl(ControlElement e, const QStyleOption* o, QPainter* p,
+                         const QWidget* w) const override {
+            QProxyStyle::drawControl(e, o, p, w);
+            if (e == CE_ShapedFrame && o->state.testFlag(State_HasFocus))
+                p->fillRect(QRect(o->rect.topLeft(), QSize(o->rect.width(), 2)), Qt::red);
+        }
+    };
+    for (const bool marked : {false, true}) {
+        SCOPED_TRACE(marked ? "a style marking the focused frame" : "the program's style");
+        TMarkedFocusStyle style;
+        QWidget window;
+        window.resize(300, 200);
+        auto* grid = new QTableWidget(4, 3, &window);
+        grid->setGeometry(10, 10, 280, 180);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 3; ++c)
+                grid->setItem(r, c, new QTableWidgetItem(QString("%1.%2").arg(r).arg(c)));
+        if (marked) grid->setStyle(&style);
+        KeepSteadyAtActivations(grid);
+        window.show();
+        ASSERT_TRUE(test::ActivatedWindow(&window));
+        grid->setCurrentCell(1, 1);
+        grid->setFocus();
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+        ASSERT_TRUE(grid->hasFocus());
+        const QRegion frame = QRegion(grid->rect()) - grid->contentsRect();
+        test::ExpectPaintsAtActivations(&window, {grid}, "active again",
+                                        [&](const QList<QRegion>& painted) {
+            EXPECT_EQ(painted[0].intersects(frame), marked);
+            EXPECT_TRUE(test::OnScreen(&window, grid) ==
+                        grid->grab().toImage().convertToFormat(QImage::Format_RGB32));
+        });
+        grid->setStyle(nullptr);
+    }
 }
 
 // A grounded bar resized back and forth between lengths it had before (a grid's horizontal bar

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QPaintEvent>
+#include <QPixmap>
+#include <QScreen>
 #include <QScrollBar>
 #include <QWidget>
 #include <memory>
@@ -26,6 +28,14 @@ void ExpectUnseenScrollBarGround(QWidget* window, QScrollBar* bar) {
 bool TPaintedRegion::eventFilter(QObject*, QEvent* e) {
     if (e->type() == QEvent::Paint) region |= static_cast<QPaintEvent*>(e)->region();
     return false;
+}
+
+QImage OnScreen(QWidget* window, const QWidget* part) {
+    const QPoint at = part->mapTo(window, QPoint(0, 0));
+    return window->screen()
+        ->grabWindow(window->winId(), at.x(), at.y(), part->width(), part->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 bool ActivatedWindow(QWidget* w) {

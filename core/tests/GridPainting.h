@@ -9,6 +9,7 @@
 #include <functional>
 
 class QEvent;
+class QImage;
 class QScrollBar;
 class QWidget;
 
@@ -43,6 +44,9 @@ inline void CountMeasuredSections(QTableView* grid, TMeasuringStyle& style) {
     grid->setStyle(&style);
     grid->horizontalHeader()->setStyle(&style);
 }
+
+// What the screen shows of a part of the window (its backing store), as 32-bit pixels.
+QImage OnScreen(QWidget* window, const QWidget* part);
 
 // Events handled until the window is active, for a few seconds at most; whether it is.
 bool ActivatedWindow(QWidget* w);

@@ -55,6 +55,7 @@
 namespace trovela {
 namespace {
 
+using test::OnScreen;
 using test::S;
 
 // Two pictures alike, pixel for pixel, but for a unit or two of a colour's blend (the current
@@ -69,15 +70,6 @@ bool SamePicture(const QImage& a, const QImage& b) {
                 return false;
         }
     return true;
-}
-
-// What the screen shows of a part of the window (its backing store), as 32-bit pixels.
-QImage OnScreen(QWidget* window, const QWidget* part) {
-    const QPoint at = part->mapTo(window, QPoint(0, 0));
-    return window->screen()
-        ->grabWindow(window->winId(), at.x(), at.y(), part->width(), part->height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
 }
 
 // Where a cell of a grid's picture shows its text: the pixels well apart from the cell's ground
