@@ -193,10 +193,11 @@ const QList<TableDef>& DeclaredTables() {
                // with the period and the cancelled mark (one more entry per document written)
                Ix({"Alias", "DWy", "Anul", "ID"}),
                // the register's number order (register, then the newest year, month and number
-               // first), with the period and the cancelled mark: its pages read down it, and the
-               // documents before a far number counted in it a range at a time; Firebird makes
-               // none (its indexes run one way)
-               Ix({"Rej", "Rok DESC", "Mc DESC", "Nr DESC", "ID", "DWy", "Anul"}),
+               // first), with the period, the cancelled mark, the kind and the agent: its pages
+               // read down it, and the documents before a far number counted in it a range at a
+               // time, a kind's or an agent's tested in it; Firebird makes none (its indexes run
+               // one way)
+               Ix({"Rej", "Rok DESC", "Mc DESC", "Nr DESC", "ID", "DWy", "Anul", "Typ", "OW"}),
                // the search of a number from the start of the field, ignoring case: the documents
                // whose number begins with the text sought in it, not in the whole period
                Ix({"UPPER(NrR)"}),

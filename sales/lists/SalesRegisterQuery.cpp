@@ -119,23 +119,12 @@ QList<TOrderKey> SalesOrderKeys(const TSalesFilter& f) {
 
 QString SalesOrderBy(const TSalesFilter& f) { return OrderByOf(SalesOrderKeys(f)).mid(1); }
 
-// The client order by the alias and the number order on the embedded database, unless a text
-// sought anywhere or the goods or the client group narrow the list: read down the index of the
-// order with the period and the cancelled mark, so that its pages come in order and a search's
-// count of the documents before a far client or number reads that index alone, where the planner
-// would read the period's documents by their dates and sort them.
-QString SalesOrderIndex(const TSalesFilter& f) {
-    if (DialectOfTag(0) != SqlDialect::SQLite) return {};
-    if ((!f.fromStart && !f.search.trimmed().isEmpty()) || !f.goods.isEmpty() ||
-        !f.clientGroup.isEmpty())
-        return {};
-    if (f.key == 2 && f.klv == 0) return IndexedBy("faktury", {"Alias", "DWy", "Anul", "ID"});
-    if (f.key == 1)
-        return IndexedBy("faktury", {"Rej", "Rok DESC", "Mc DESC", "Nr DESC", "ID", "DWy", "Anul"});
-    return {};
-}
-
 namespace {
+
+// The number order's index: the register, then the newest year, month and number, with the period,
+// the cancelled mark, the kind and the agent.
+const QStringList kNumberOrderIndex = {"Rej", "Rok DESC", "Mc DESC", "Nr DESC", "ID",
+                                       "DWy", "Anul", "Typ", "OW"};
 
 QString TodayOf(const TSalesFilter& f) {
     return f.today.isEmpty() ? DateToStoredText(QDate::currentDate()) : f.today;
@@ -214,6 +203,26 @@ TSalesQuery Conditions(const TSalesFilter& f, bool withDates) {
     return q;
 }
 
+// Whether the kind or the agent the filter names (if any) is that of fewer documents of the period
+// than this: those are read through the condition's own index and sorted.
+constexpr int kFewDocuments = 1000;
+bool FewOfPeriod(const TSalesFilter& f) {
+    if (f.kind == 0 && f.agent.isEmpty()) return false;
+    TSalesFilter only;
+    only.from = f.from;
+    only.to = f.to;
+    only.kind = f.kind;
+    only.agent = f.agent;
+    only.today = f.today;
+    const TSalesQuery c = Conditions(only, true);
+    QVariantList p = c.params;
+    p << kFewDocuments;
+    const QVariant n = QueryValue("SELECT COUNT(*) FROM (SELECT 1 FROM " + Tab("faktury") + " WHERE " +
+                                      c.sql + " LIMIT ?) n",
+                                  p);
+    return n.isValid() && n.toInt() < kFewDocuments;
+}
+
 // The register's statement over the columns. The overdue page in the register's own order on
 // SQLite: walked down the order's index from the top, it would pass every document not yet due
 // (those issued from today on, as a rule) before the first overdue one. The documents issued
@@ -254,6 +263,27 @@ TSalesQuery RegisterSelect(const QString& columns, const TSalesFilter& f) {
 }
 
 }  // namespace
+
+// The client order by the alias and the number order on the embedded database, unless a text
+// sought anywhere or the goods or the client group narrow the list: read down the index of the
+// order with the period and the cancelled mark, so that its pages come in order and a search's
+// count of the documents before a far client or number reads that index alone, where the planner
+// would read the period's documents by their dates and sort them.
+QString SalesOrderIndex(const TSalesFilter& f) {
+    if (DialectOfTag(0) != SqlDialect::SQLite) return {};
+    if ((!f.fromStart && !f.search.trimmed().isEmpty()) || !f.goods.isEmpty() ||
+        !f.clientGroup.isEmpty())
+        return {};
+    const bool byClient = f.key == 2 && f.klv == 0, byNumber = f.key == 1;
+    // A client in the number order is read through the client's index, and a kind or an agent of
+    // few documents of the period through its own, the few sorted: read down the order's index,
+    // every document of the period before them would be passed. A kind or an agent of many is
+    // read down the order's index (the number order's carries both), which passes few before a
+    // page's rows, where the planner would read them all and sort them.
+    if ((!byClient && !byNumber) || (byNumber && !f.alias.isEmpty()) || FewOfPeriod(f)) return {};
+    return byClient ? IndexedBy("faktury", {"Alias", "DWy", "Anul", "ID"})
+                    : IndexedBy("faktury", kNumberOrderIndex);
+}
 
 TSalesQuery SalesWhere(const TSalesFilter& f) { return Conditions(f, true); }
 

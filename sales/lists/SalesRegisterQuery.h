@@ -58,7 +58,8 @@ QList<TOrderKey> SalesOrderKeys(const TSalesFilter& f);
 QString SalesOrderBy(const TSalesFilter& f);
 // The hint of the index the list is read down on the embedded database, which holds its order with
 // its conditions' columns: the client order by the alias and the number order, unless a text
-// sought anywhere, the goods or the client group narrow the list; empty for the others.
+// sought anywhere, the goods, the client group, a kind, an agent (or a client, in the number order)
+// narrow the list, which their own indexes serve; empty for the others.
 QString SalesOrderIndex(const TSalesFilter& f);
 // The condition (without WHERE) and its values.
 TSalesQuery SalesWhere(const TSalesFilter& f);

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTableWidget>
+#include <functional>
 
 #include "core/Db.h"
 #include "core/Globals.h"
@@ -556,7 +557,7 @@ TEST_P(SalesRegisterTest, TheSearchFromTheStartFindsTheFirstMatchHoweverFarDown)
     };
     const Far fars[] = {{2, "zeta", "D4321", {"Alias", "DWy", "Anul", "ID"}},
                         {1, "FA/4999", "D4999",
-                         {"Rej", "Rok DESC", "Mc DESC", "Nr DESC", "ID", "DWy", "Anul"}}};
+                         {"Rej", "Rok DESC", "Mc DESC", "Nr DESC", "ID", "DWy", "Anul", "Typ", "OW"}}};
     const QString numbers = LiveIndexName("faktury", {"UPPER(NrR)"});
     ASSERT_FALSE(numbers.isEmpty());
     list->show();
@@ -604,6 +605,71 @@ TEST_P(SalesRegisterTest, TheSearchFromTheStartFindsTheFirstMatchHoweverFarDown)
             }
             EXPECT_GE(counts, 1) << far.typed;
             EXPECT_GE(read, 3) << far.typed;
+        }
+}
+
+// The client and number orders are read down their own indexes on the embedded database, with a
+// register, a payment state, or a kind or an agent of many documents too; not where a kind or an
+// agent of few documents of the period or (in the number order) a client narrows the list: those
+// are read by the planner's own choice, the index of that condition, never down the order's index
+// past every document of the period.
+TEST_P(SalesRegisterTest, TheOrdersIndexesAreNotReadWhereAFewDocumentsKindOrAgentNarrowsTheList) {
+    if (engine() != test::Engine::SQLite) GTEST_SKIP() << "the embedded database's indexes";
+    {
+        // a thousand invoices of one agent: a kind and an agent of many documents
+        Transaction tx;
+        for (int n = 1; n <= 1000; ++n)
+            ASSERT_EQ(InsertRow("faktury", {{"ID", QString("M%1").arg(n)},
+                                            {"Typ", QString("VAT")},
+                                            {"Rej", QString("FA")},
+                                            {"Nr", n},
+                                            {"Rok", QString("2026")},
+                                            {"Mc", QString("03")},
+                                            {"DWy", QString("20260310")},
+                                            {"OW", QString("JAN")},
+                                            {"Alias", QString("K%1").arg(n)},
+                                            {"Wart", 1.0},
+                                            {"Zap", 0.0},
+                                            {"Anul", QString("N")},
+                                            {"Wers", 0}}),
+                      1)
+                << LastExecError.toStdString();
+        ASSERT_TRUE(tx.Commit());
+    }
+    const QString byClient = LiveIndexName("faktury", {"Alias", "DWy", "Anul", "ID"});
+    const QString byNumber = LiveIndexName(
+        "faktury", {"Rej", "Rok DESC", "Mc DESC", "Nr DESC", "ID", "DWy", "Anul", "Typ", "OW"});
+    ASSERT_FALSE(byClient.isEmpty());
+    ASSERT_FALSE(byNumber.isEmpty());
+    struct Case {
+        const char* what;
+        std::function<void(TSalesFilter&)> narrow;
+        bool client, number;  // each order read down its index
+    };
+    const Case cases[] = {
+        {"the period", [](TSalesFilter&) {}, true, true},
+        {"a register", [](TSalesFilter& f) { f.rej = "FA"; }, true, true},
+        {"a client", [](TSalesFilter& f) { f.alias = "ZETA"; }, true, false},
+        {"a kind of few documents", [](TSalesFilter& f) { f.kind = 8; }, false, false},
+        {"a kind of a pattern, few", [](TSalesFilter& f) { f.kind = 3; }, false, false},
+        {"a kind of many documents", [](TSalesFilter& f) { f.kind = 1; }, true, true},
+        {"a payment state", [](TSalesFilter& f) { f.pay = 2; }, true, true},
+        {"an agent of few documents", [](TSalesFilter& f) { f.agent = "EWA"; }, false, false},
+        {"an agent of many documents", [](TSalesFilter& f) { f.agent = "JAN"; }, true, true},
+    };
+    for (const Case& c : cases)
+        for (const int key : {2, 1}) {
+            TSalesFilter f = Year();
+            f.key = key;
+            c.narrow(f);
+            const TSalesQuery q = BuildSalesRegisterListSql(f);
+            const std::optional<QStringList> steps = test::SqlitePlanSteps({q.sql, q.params});
+            ASSERT_TRUE(steps) << q.sql.toStdString();
+            const QString plan = steps->join("\n");
+            const QString& index = key == 2 ? byClient : byNumber;
+            EXPECT_EQ(plan.contains(index), key == 2 ? c.client : c.number)
+                << c.what << " " << key << "\n"
+                << plan.toStdString();
         }
 }
 
