@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -296,14 +297,15 @@ void DepositCaseTab(TFdep* w, int typedCase) {
 void TimeDepositKeys(benchmark::State& st, TFdep* w, int typedCase, const QList<std::function<void()>>& keys) {
     int at = 0;
     for (auto _ : st) {
-        if (TypedIntoTheOpenedRegister(typedCase) && at == 0) {
-            st.PauseTiming();
-            DepositTabAsOpened(w, typedCase);
-            st.ResumeTiming();
-        }
+        // a round of keys typed into the register as it opens: set back to its tab first, which
+        // is no key's work (the key alone is timed)
+        if (TypedIntoTheOpenedRegister(typedCase) && at == 0) DepositTabAsOpened(w, typedCase);
+        QElapsedTimer key;
         CALLGRIND_TOGGLE_COLLECT;  // under callgrind --collect-atstart=no: the keystroke alone
+        key.start();
         keys[at]();
         Paint(w);
+        st.SetIterationTime(double(key.nsecsElapsed()) / 1e9);
         CALLGRIND_TOGGLE_COLLECT;
         at = (at + 1) % int(keys.size());
         benchmark::DoNotOptimize(w->Model->rowCount());
@@ -319,7 +321,7 @@ void BM_ClickDepositKeystroke(benchmark::State& st) {
     TimeDepositKeys(st, w, typedCase, DepositKeys(w, typedCase));
     st.SetLabel(kDepositCases[st.range(0)]);
 }
-BENCHMARK(BM_ClickDepositKeystroke)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(KeysOfTheRun);
+BENCHMARK(BM_ClickDepositKeystroke)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(KeysOfTheRun);
 
 void BM_BareDepositKeystroke(benchmark::State& st) {
     TFdep* w = DepositRegister();
@@ -401,7 +403,7 @@ void BM_ClickDepositFarNumber(benchmark::State& st) {
     TFdep* w = DepositRegister();
     TimeDepositKeys(st, w, kNumberCase, FarNumberTyped(w));
 }
-BENCHMARK(BM_ClickDepositFarNumber)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(KeysOfTheRun);
+BENCHMARK(BM_ClickDepositFarNumber)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(KeysOfTheRun);
 
 void BM_BareDepositFarNumber(benchmark::State& st) {
     TFdep* w = DepositRegister();
