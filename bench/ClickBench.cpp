@@ -523,7 +523,8 @@ BENCHMARK(BM_BareSalesRegisterKeystroke)->DenseRange(0, 1)->Unit(benchmark::kMil
 
 // An order picked from the date order (the register's own): the period's first page in that
 // order, the current document's lines, the paint, the caption's count. Back to the date order
-// between the rounds, as the register opens.
+// between the rounds, as the register opens. The orders: 1 the number, 2 the client, 3 the tax
+// number, 4 the value, 5 the due date, 6 the payment date, 7 the defined field.
 void BM_ClickSalesRegisterOrder(benchmark::State& st) {
     TFfaktury* w = SearchedRegister();
     const int order = int(st.range(0));
@@ -539,7 +540,7 @@ void BM_ClickSalesRegisterOrder(benchmark::State& st) {
     bench::PickOrder(w, 0);
     Paint(w);
 }
-BENCHMARK(BM_ClickSalesRegisterOrder)->DenseRange(1, 2)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_ClickSalesRegisterOrder)->DenseRange(1, 7)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_BareSalesRegisterOrder(benchmark::State& st) {
     TFfaktury* w = SearchedRegister();
@@ -551,7 +552,7 @@ void BM_BareSalesRegisterOrder(benchmark::State& st) {
     Paint(w);
     bench::RunBareClicks(st, recorded);
 }
-BENCHMARK(BM_BareSalesRegisterOrder)->DenseRange(1, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareSalesRegisterOrder)->DenseRange(1, 7)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- the goods register ----------------------------------------------------------------------
 

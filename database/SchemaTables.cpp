@@ -201,6 +201,19 @@ const QList<TableDef>& DeclaredTables() {
                // the search of a number from the start of the field, ignoring case: the documents
                // whose number begins with the text sought in it, not in the whole period
                Ix({"UPPER(NrR)"}),
+               // the register's other orders (the tax number, the value, the due and paid dates,
+               // the defined field, and the client column's name, town and post code), each with
+               // the period, the cancelled mark, the kind and the agent: a picked order's first
+               // page read down it, not the period's documents read and sorted, and the
+               // documents before a far row counted in it; Firebird makes the mixed ones none
+               Ix({"NIP", "ID", "DWy", "Anul", "Typ", "OW"}),
+               Ix({"Wart DESC", "ID", "DWy", "Anul", "Typ", "OW"}),
+               Ix({"Tpl DESC", "ID", "DWy", "Anul", "Typ", "OW"}),
+               Ix({"Dpl DESC", "ID", "DWy", "Anul", "Typ", "OW"}),
+               Ix({"Defn", "ID", "DWy", "Anul", "Typ", "OW"}),
+               Ix({"Nazw", "DWy DESC", "ID", "Anul", "Typ", "OW"}),
+               Ix({"Mias", "DWy DESC", "ID", "Anul", "Typ", "OW"}),
+               Ix({"Kodp", "DWy DESC", "ID", "Anul", "Typ", "OW"}),
                // the easy list's order, newest day and number first: its pages are read in order
                // instead of the newest day's documents sorted for each page; with the payment
                // columns, so that a payment state's pages (the overdue ones past the documents not

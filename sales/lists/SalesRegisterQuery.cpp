@@ -125,6 +125,9 @@ namespace {
 // the cancelled mark, the kind and the agent.
 const QStringList kNumberOrderIndex = {"Rej", "Rok DESC", "Mc DESC", "Nr DESC", "ID",
                                        "DWy", "Anul", "Typ", "OW"};
+// What the other orders' indexes carry after the order: the period, the cancelled mark, the kind
+// and the agent.
+const QStringList kConditionsInIndex = {"DWy", "Anul", "Typ", "OW"};
 
 QString TodayOf(const TSalesFilter& f) {
     return f.today.isEmpty() ? DateToStoredText(QDate::currentDate()) : f.today;
@@ -203,11 +206,10 @@ TSalesQuery Conditions(const TSalesFilter& f, bool withDates) {
     return q;
 }
 
-// Whether the kind or the agent the filter names (if any) is that of fewer documents of the period
+// Whether the period, with the kind and the agent the filter names (if any), holds fewer documents
 // than this: those are read through the condition's own index and sorted.
 constexpr int kFewDocuments = 1000;
 bool FewOfPeriod(const TSalesFilter& f) {
-    if (f.kind == 0 && f.agent.isEmpty()) return false;
     TSalesFilter only;
     only.from = f.from;
     only.to = f.to;
@@ -236,8 +238,9 @@ TSalesQuery RegisterSelect(const QString& columns, const TSalesFilter& f) {
     const QString order = SalesOrderBy(f);
     if (f.pay != 3 || f.key != 0 || DialectOfTag(0) != SqlDialect::SQLite) {
         TSalesQuery q = Conditions(f, true);
-        q.sql = "SELECT " + columns + " FROM " + table + SalesOrderIndex(f) + " WHERE " + q.sql +
-                " " + order;
+        const QString hint = SalesOrderIndex(f);
+        q.sql = "SELECT " + columns + " FROM " + table + hint + " WHERE " + q.sql + " " + order;
+        q.byOrderIndex = !hint.isEmpty();
         return q;
     }
     // Each part names one bound of the dates at each end, the nearer: the engine seeks the index
@@ -264,25 +267,41 @@ TSalesQuery RegisterSelect(const QString& columns, const TSalesFilter& f) {
 
 }  // namespace
 
-// The client order by the alias and the number order on the embedded database, unless a text
-// sought anywhere or the goods or the client group narrow the list: read down the index of the
-// order with the period and the cancelled mark, so that its pages come in order and a search's
-// count of the documents before a far client or number reads that index alone, where the planner
-// would read the period's documents by their dates and sort them.
+// Every order but the issue date's on the embedded database, unless a text sought anywhere or the
+// goods or the client group narrow the list: read down the index of the order with the period and
+// the cancelled mark, so that its pages come in order and a search's count of the documents before
+// a far row reads that index alone, where the planner would read the period's documents by their
+// dates and sort them (a picked order's first page read the year's documents).
 QString SalesOrderIndex(const TSalesFilter& f) {
     if (DialectOfTag(0) != SqlDialect::SQLite) return {};
     if ((!f.fromStart && !f.search.trimmed().isEmpty()) || !f.goods.isEmpty() ||
         !f.clientGroup.isEmpty())
         return {};
-    const bool byClient = f.key == 2 && f.klv == 0, byNumber = f.key == 1;
-    // A client in the number order is read through the client's index, and a kind or an agent of
-    // few documents of the period through its own, the few sorted: read down the order's index,
-    // every document of the period before them would be passed. A kind or an agent of many is
-    // read down the order's index (the number order's carries both), which passes few before a
-    // page's rows, where the planner would read them all and sort them.
-    if ((!byClient && !byNumber) || (byNumber && !f.alias.isEmpty()) || FewOfPeriod(f)) return {};
-    return byClient ? IndexedBy("faktury", {"Alias", "DWy", "Anul", "ID"})
-                    : IndexedBy("faktury", kNumberOrderIndex);
+    const int klv = f.klv >= 0 && f.klv < 4 ? f.klv : 0;
+    const bool byAlias = f.key == 2 && klv == 0;
+    QStringList index;
+    switch (f.key) {
+        case 1: index = kNumberOrderIndex; break;
+        case 2: {
+            static const char* client[] = {"Alias", "Nazw", "Mias", "Kodp"};
+            index = byAlias ? QStringList{"Alias", "DWy", "Anul", "ID"}
+                            : QStringList{client[klv], "DWy DESC", "ID", "Anul", "Typ", "OW"};
+            break;
+        }
+        case 3: index = QStringList{"NIP", "ID"} + kConditionsInIndex; break;
+        case 4: index = QStringList{"Wart DESC", "ID"} + kConditionsInIndex; break;
+        case 5: index = QStringList{"Tpl DESC", "ID"} + kConditionsInIndex; break;
+        case 6: index = QStringList{"Dpl DESC", "ID"} + kConditionsInIndex; break;
+        case 7: index = QStringList{"Defn", "ID"} + kConditionsInIndex; break;
+        default: return {};
+    }
+    // A client (but in the client order by the alias) is read through the client's index, and a
+    // period, a kind or an agent of few documents through its own, the few sorted: read down the
+    // order's index, every document of the order before them would be passed. A kind or an
+    // agent of many is read down the order's index (which carries both), which passes few before
+    // a page's rows, where the planner would read them all and sort them.
+    if (index.isEmpty() || (!byAlias && !f.alias.isEmpty()) || FewOfPeriod(f)) return {};
+    return IndexedBy("faktury", index);
 }
 
 TSalesQuery SalesWhere(const TSalesFilter& f) { return Conditions(f, true); }

@@ -15,6 +15,7 @@ namespace trovela {
 struct TSalesQuery {
     QString sql;
     QVariantList params;
+    bool byOrderIndex = false;  // read down the order's index (SalesOrderIndex)
 };
 
 struct TSalesFilter {
@@ -57,9 +58,9 @@ QStringList SalesSearchColumns();
 QList<TOrderKey> SalesOrderKeys(const TSalesFilter& f);
 QString SalesOrderBy(const TSalesFilter& f);
 // The hint of the index the list is read down on the embedded database, which holds its order with
-// its conditions' columns: the client order by the alias and the number order, unless a text
-// sought anywhere, the goods, the client group, a kind, an agent (or a client, in the number order)
-// narrow the list, which their own indexes serve; empty for the others.
+// its conditions' columns: every order but the issue date's, unless a text sought anywhere, the
+// goods, the client group, a client (but in the client order by the alias), or a period, a kind or
+// an agent of few documents narrow the list, which their own indexes serve; empty for the others.
 QString SalesOrderIndex(const TSalesFilter& f);
 // The condition (without WHERE) and its values.
 TSalesQuery SalesWhere(const TSalesFilter& f);

@@ -504,7 +504,8 @@ void TFfaktury::LoadList() {
     const TSalesQuery q = BuildSalesRegisterListSql(f);
     Model->SetQuery(q.sql, q.params);
     ++listRun_;
-    if (!SalesOrderIndex(f).isEmpty()) {
+    byOrderIndex_ = q.byOrderIndex;
+    if (byOrderIndex_) {
         if (!positionsTimer_) {
             positionsTimer_ = new QTimer(this);
             positionsTimer_->setSingleShot(true);
@@ -524,8 +525,8 @@ void TFfaktury::LoadList() {
 
 void TFfaktury::ReadPositionsWhenIdle(quint64 run) {
     if (run != listRun_ || !isVisible()) return;
+    if (!byOrderIndex_) return;
     const TSalesFilter f = Filter();
-    if (SalesOrderIndex(f).isEmpty()) return;
     // A step at a time (a step of entries of the index), as many as fit in a pass of a couple of
     // milliseconds, the keys and paints going between.
     constexpr qint64 passNs = 2'000'000;
@@ -585,7 +586,7 @@ void TFfaktury::SearchChanged() {
     if (row < 0 && !Model->AtEnd())
         row = Model->Sql().startsWith("SELECT ")
                   ? ShowFirstMatch(*Model, SalesOrderKeys(Filter()), field, text,
-                                   SalesOrderIndex(Filter()).isEmpty() ? nullptr : &positions_)
+                                   byOrderIndex_ ? &positions_ : nullptr)
                   : Model->Locate(field, text, 5000);
     if (row >= 0) SelectRow(row);
 }

@@ -157,6 +157,7 @@ private:
     TKeptPositions positions_;
     QTimer* positionsTimer_ = nullptr;
     quint64 listRun_ = 0;
+    bool byOrderIndex_ = false;  // the list as read last runs down its order's index
 };
 
 }  // namespace trovela

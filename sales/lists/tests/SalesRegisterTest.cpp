@@ -496,6 +496,7 @@ TEST_P(SalesRegisterTest, TheSearchFromTheStartFindsTheFirstMatchHoweverFarDown)
                                              .arg(1 + n % 28, 2, 10, QChar('0'))},
                                  {"Wart", 10.0}, {"Zap", 0.0},
                                  {"Alias", n == 4321 ? QString("ZETA") : QString("K%1").arg(n, 4, 10, QChar('0'))},
+                                 {"NIP", QString("N%1").arg(n, 4, 10, QChar('0'))},
                                  {"Anul", QString("N")}, {"Wers", 0}}),
                       1)
                 << LastExecError.toStdString();
@@ -508,8 +509,8 @@ TEST_P(SalesRegisterTest, TheSearchFromTheStartFindsTheFirstMatchHoweverFarDown)
         int key;
         const char* typed;
     };
-    const Case cases[] = {{2, "zeta"}, {2, "K4"}, {2, "alfa"}, {1, "FA/4999"}, {1, "fv/5"},
-                          {2, "NIKT"}};
+    const Case cases[] = {{2, "zeta"}, {2, "K4"},      {2, "alfa"}, {1, "FA/4999"},
+                          {1, "fv/5"}, {2, "NIKT"},    {3, "n4999"}, {3, "X1"}};
     for (const Case& c : cases) {
         const QString typed = QString::fromUtf8(c.typed);
         list->CBidx->setCurrentIndex(c.key);
@@ -557,7 +558,8 @@ TEST_P(SalesRegisterTest, TheSearchFromTheStartFindsTheFirstMatchHoweverFarDown)
     };
     const Far fars[] = {{2, "zeta", "D4321", {"Alias", "DWy", "Anul", "ID"}},
                         {1, "FA/4999", "D4999",
-                         {"Rej", "Rok DESC", "Mc DESC", "Nr DESC", "ID", "DWy", "Anul", "Typ", "OW"}}};
+                         {"Rej", "Rok DESC", "Mc DESC", "Nr DESC", "ID", "DWy", "Anul", "Typ", "OW"}},
+                        {3, "n4999", "D4999", {"NIP", "ID", "DWy", "Anul", "Typ", "OW"}}};
     const QString numbers = LiveIndexName("faktury", {"UPPER(NrR)"});
     ASSERT_FALSE(numbers.isEmpty());
     list->show();
@@ -608,11 +610,11 @@ TEST_P(SalesRegisterTest, TheSearchFromTheStartFindsTheFirstMatchHoweverFarDown)
         }
 }
 
-// The client and number orders are read down their own indexes on the embedded database, with a
-// register, a payment state, or a kind or an agent of many documents too; not where a kind or an
-// agent of few documents of the period or (in the number order) a client narrows the list: those
-// are read by the planner's own choice, the index of that condition, never down the order's index
-// past every document of the period.
+// Every order but the issue date's is read down its own index on the embedded database, with a
+// register, a payment state, or a kind or an agent of many documents too; not where a period, a
+// kind or an agent of few documents or (but in the client order by the alias) a client narrows the
+// list: those are read by the planner's own choice, the index of that condition, never down the
+// order's index past every document of the order.
 TEST_P(SalesRegisterTest, TheOrdersIndexesAreNotReadWhereAFewDocumentsKindOrAgentNarrowsTheList) {
     if (engine() != test::Engine::SQLite) GTEST_SKIP() << "the embedded database's indexes";
     {
@@ -636,15 +638,28 @@ TEST_P(SalesRegisterTest, TheOrdersIndexesAreNotReadWhereAFewDocumentsKindOrAgen
                 << LastExecError.toStdString();
         ASSERT_TRUE(tx.Commit());
     }
-    const QString byClient = LiveIndexName("faktury", {"Alias", "DWy", "Anul", "ID"});
-    const QString byNumber = LiveIndexName(
-        "faktury", {"Rej", "Rok DESC", "Mc DESC", "Nr DESC", "ID", "DWy", "Anul", "Typ", "OW"});
-    ASSERT_FALSE(byClient.isEmpty());
-    ASSERT_FALSE(byNumber.isEmpty());
+    struct Order {
+        int key, klv;
+        QStringList index;
+    };
+    const QStringList conditions{"DWy", "Anul", "Typ", "OW"};
+    const Order orders[] = {
+        {2, 0, {"Alias", "DWy", "Anul", "ID"}},
+        {1, 0, {"Rej", "Rok DESC", "Mc DESC", "Nr DESC", "ID", "DWy", "Anul", "Typ", "OW"}},
+        {2, 1, {"Nazw", "DWy DESC", "ID", "Anul", "Typ", "OW"}},
+        {2, 2, {"Mias", "DWy DESC", "ID", "Anul", "Typ", "OW"}},
+        {2, 3, {"Kodp", "DWy DESC", "ID", "Anul", "Typ", "OW"}},
+        {3, 0, QStringList{"NIP", "ID"} + conditions},
+        {4, 0, QStringList{"Wart DESC", "ID"} + conditions},
+        {5, 0, QStringList{"Tpl DESC", "ID"} + conditions},
+        {6, 0, QStringList{"Dpl DESC", "ID"} + conditions},
+        {7, 0, QStringList{"Defn", "ID"} + conditions},
+    };
     struct Case {
         const char* what;
         std::function<void(TSalesFilter&)> narrow;
-        bool client, number;  // each order read down its index
+        bool byAlias, others;  // the client order by the alias, and each other order, read down
+                               // its index
     };
     const Case cases[] = {
         {"the period", [](TSalesFilter&) {}, true, true},
@@ -656,21 +671,40 @@ TEST_P(SalesRegisterTest, TheOrdersIndexesAreNotReadWhereAFewDocumentsKindOrAgen
         {"a payment state", [](TSalesFilter& f) { f.pay = 2; }, true, true},
         {"an agent of few documents", [](TSalesFilter& f) { f.agent = "EWA"; }, false, false},
         {"an agent of many documents", [](TSalesFilter& f) { f.agent = "JAN"; }, true, true},
+        {"a period of few documents", [](TSalesFilter& f) { f.from = f.to = "20260311"; }, false,
+         false},
+        {"the day of a thousand documents", [](TSalesFilter& f) { f.from = f.to = "20260310"; },
+         true, true},
+        {"a text sought anywhere", [](TSalesFilter& f) { f.fromStart = false, f.search = "M1"; },
+         false, false},
     };
-    for (const Case& c : cases)
-        for (const int key : {2, 1}) {
+    for (const Order& o : orders) {
+        const QString index = LiveIndexName("faktury", o.index);
+        ASSERT_FALSE(index.isEmpty()) << o.index.join(", ").toStdString();
+        for (const Case& c : cases) {
             TSalesFilter f = Year();
-            f.key = key;
+            f.key = o.key;
+            f.klv = o.klv;
             c.narrow(f);
             const TSalesQuery q = BuildSalesRegisterListSql(f);
             const std::optional<QStringList> steps = test::SqlitePlanSteps({q.sql, q.params});
             ASSERT_TRUE(steps) << q.sql.toStdString();
             const QString plan = steps->join("\n");
-            const QString& index = key == 2 ? byClient : byNumber;
-            EXPECT_EQ(plan.contains(index), key == 2 ? c.client : c.number)
-                << c.what << " " << key << "\n"
-                << plan.toStdString();
+            const bool expected = o.key == 2 && o.klv == 0 ? c.byAlias : c.others;
+            // The value key's text is a range of the value, which the value's index serves
+            // whatever the hint.
+            if (o.key != 4 || f.fromStart)
+                EXPECT_EQ(plan.contains(index), expected)
+                    << c.what << " " << o.key << "/" << o.klv << "\n"
+                    << plan.toStdString();
+            EXPECT_EQ(q.byOrderIndex, expected) << c.what << " " << o.key << "/" << o.klv;
+            // Read down the index, the period's documents are not sorted (the alias order sorts
+            // each client's by their dates).
+            if (expected)
+                EXPECT_FALSE(plan.contains("USE TEMP B-TREE FOR ORDER BY"))
+                    << c.what << "\n" << plan.toStdString();
         }
+    }
 }
 
 // The window reads only the columns it uses: under every sort key and filter its list holds the
