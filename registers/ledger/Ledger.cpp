@@ -224,14 +224,27 @@ bool TLedgerMonthPages::Open(const QString& month) {
     // an amount of another stored form is left to the rows read after it.
     QStringList grosze, counted, summed;
     for (int i = 1; i <= 7; ++i) grosze << PlainAmountGroszeSql("Str" + QString::number(i));
-    for (const QString& g : grosze) {
-        counted << "COUNT(" + g + ")";
-        summed << "SUM(" + g + ")";
-    }
     QVariantList params;
     const QString from = " FROM " + Tab("ewid") + " WHERE " + LiveInMonth(month, params);
+    QStringList amounts = grosze;
+    QString source = from;
+    if (DialectOfTag(0) == SqlDialect::SQLite) {
+        // Each amount's form tested once a row: the month's rows come from a sub-select that
+        // SQLite runs beside the sums instead of merging it into them (LIMIT -1), where the
+        // merged form tests every amount twice, for its count and for its sum.
+        QStringList read;
+        for (qsizetype i = 0; i < grosze.size(); ++i) {
+            amounts[i] = "g" + QString::number(i + 1);
+            read << grosze[i] + " AS " + amounts[i];
+        }
+        source = " FROM (SELECT " + read.join(", ") + from + " LIMIT -1 OFFSET 0) m";
+    }
+    for (const QString& a : amounts) {
+        counted << "COUNT(" + a + ")";
+        summed << "SUM(" + a + ")";
+    }
     TDataSet ds;
-    if (!OpenQuery(ds, "SELECT COUNT(*), " + counted.join(", ") + ", " + summed.join(", ") + from, params) ||
+    if (!OpenQuery(ds, "SELECT COUNT(*), " + counted.join(", ") + ", " + summed.join(", ") + source, params) ||
         ds.Eof())
         return false;
     const int count = int(VariantToInt(ds.Field(0)));

@@ -3,6 +3,8 @@
 #include <QCryptographicHash>
 #include <QDate>
 #include <QHash>
+#include <QVarLengthArray>
+#include <algorithm>
 #include <utility>
 
 #include "core/Db.h"
@@ -87,20 +89,49 @@ TAmountTexts AmountTexts(const TLedgerEntry& e) {
     return t;
 }
 
-// SHA-1 of the fields' UTF-8 joined by U+001F.
+// Appends the text's UTF-8 as QString::toUtf8 makes it at out, which has room for three bytes
+// a UTF-16 unit; returns the end. A text with a surrogate is left to toUtf8 (a lone one is
+// replaced there).
+char* AppendUtf8(char* out, const QString& text) {
+    const char16_t* u = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype n = text.size();
+    char* const start = out;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = u[i];
+        if (c < 0x80) {
+            *out++ = char(c);
+        } else if (c < 0x800) {
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else if (!QChar::isSurrogate(c)) {
+            *out++ = char(0xE0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else {
+            const QByteArray utf8 = text.toUtf8();
+            return std::copy(utf8.cbegin(), utf8.cend(), start);
+        }
+    }
+    return out;
+}
+
+// SHA-1 of the fields' UTF-8 joined by U+001F, made in one buffer.
 QString Fingerprint(const TLedgerEntry& e, const TAmountTexts& amounts) {
-    QByteArray text;
-    text.reserve(512);
-    bool first = true;
-    const auto add = [&](const QString& part) {
-        if (!std::exchange(first, false)) text += '\x1f';
-        text += part.toUtf8();
-    };
-    add(e.date);
-    add(QString::number(e.iz));
-    for (const QString* part : {&e.fakt, &e.alias, &e.name, &e.address, &e.co, &e.remarks}) add(*part);
-    for (const QString& a : amounts) add(a);
-    return "L1." + QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex());
+    const QString iz = QString::number(e.iz);
+    const std::array<const QString*, 15> parts{&e.date,   &iz,         &e.fakt,     &e.alias,    &e.name,
+                                               &e.address, &e.co,      &e.remarks,  &amounts[0], &amounts[1],
+                                               &amounts[2], &amounts[3], &amounts[4], &amounts[5], &amounts[6]};
+    qsizetype room = 0;
+    for (const QString* part : parts) room += 3 * part->size() + 1;
+    QVarLengthArray<char, 2048> text(room);
+    char* at = text.data();
+    for (const QString* part : parts) {
+        if (part != parts.front()) *at++ = '\x1f';
+        at = AppendUtf8(at, *part);
+    }
+    const QByteArray sha = QCryptographicHash::hash(QByteArrayView(text.data(), at - text.data()),
+                                                    QCryptographicHash::Sha1);
+    return "L1." + QString::fromLatin1(sha.toHex());
 }
 
 Row EntryRow(const TLedgerEntry& e, const TAmountTexts& amounts, const QString& fingerprint) {

@@ -125,19 +125,28 @@ TEST(LedgerColumns, PurchaseColumnsAsHandComputed) {
 }
 
 // The fingerprint kept in the entries of earlier runs: a pass must compute the same one, or every
-// entry of a month recorded before would be recorded again.
+// entry of a month recorded before would be recorded again. Texts of one, two, three and four
+// bytes a character in UTF-8 (a character outside the basic plane is two UTF-16 units).
 TEST(LedgerColumns, AnEntrysFingerprintIsTheOneEarlierRunsKept) {
-    TLedgerEntry e;
-    e.date = "20240305";
-    e.fakt = "FV/1/2024";
-    e.alias = "KOWAL";
-    e.name = "Jan Kowal";
-    e.address = "Długa 1\n30-001 Kraków";
-    e.co = "Sprzedaż";
-    e.remarks = "uwaga";
-    e.amounts[0] = 1000;
-    e.amounts[6] = -12.345;
-    EXPECT_EQ(S(LedgerRecordedFingerprint(e)), "L1.e14a09df87e1618c0955aba3b9606a5367168717");
+    struct Case {
+        QString fakt, name, remarks, fingerprint;
+    } cases[] = {
+        {"FV/1/2024", "Jan Kowal", "uwaga", "L1.e14a09df87e1618c0955aba3b9606a5367168717"},
+        {"FV/\u20AC/2024", "Kowal \U0001F600 sp. z o.o.", "", "L1.49ccded89d53fb05e8a897ac0a97eb4ce8d0670a"},
+    };
+    for (const Case& c : cases) {
+        TLedgerEntry e;
+        e.date = "20240305";
+        e.fakt = c.fakt;
+        e.alias = "KOWAL";
+        e.name = c.name;
+        e.address = "Długa 1\n30-001 Kraków";
+        e.co = "Sprzedaż";
+        e.remarks = c.remarks;
+        e.amounts[0] = 1000;
+        e.amounts[6] = -12.345;
+        EXPECT_EQ(S(LedgerRecordedFingerprint(e)), S(c.fingerprint)) << S(c.name);
+    }
 }
 
 TEST(LedgerColumns, AmountsAreStoredAsNumbersAndReadInEveryStoredForm) {
