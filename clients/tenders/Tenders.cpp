@@ -431,6 +431,8 @@ QString ExportTenders(const QString& select, const QVariantList& params, const Q
                                    ds.Str("Nah"),        ds.Str("kCeg")};
         for (int c = 0; c < cells.size(); ++c) w.WriteText(row, c, cells[c]);
     }
+    // A read that failed on a later row leaves no workbook of the rows before it.
+    if (ds.Failed()) return LastExecError;
     return w.Close() ? QString() : w.Error();
 }
 
@@ -465,6 +467,7 @@ QString ExportPackages(const QString& select, const QVariantList& params, const 
         w.WriteText(row, 12, ds.Str("Nah"));
         w.WriteText(row, 13, ds.Str("kCeg"));
     }
+    if (ds.Failed()) return LastExecError;
     return w.Close() ? QString() : w.Error();
 }
 
