@@ -2,14 +2,18 @@
 // the per-recipient changes, and the issue of invoices from a definition on every engine, broken
 // in the middle of a batch at every statement of the invoice being written.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QSet>
+#include <cstring>
+#include <functional>
 
 #include "core/Dates.h"
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
+#include "core/SqliteFunctions.h"
 #include "core/Values.h"
 #include "core/tests/KontrolTest.h"
 #include "core/tests/SaveFaults.h"
@@ -438,6 +442,109 @@ TEST_P(RecurringDbTest, GroupsMissingClientsAndTheRegisterCheck) {
     ASSERT_TRUE(r.ok) << S(r.error);
     EXPECT_EQ(r.firstNr, "10");
     EXPECT_EQ(Count("faktury", "Rej = 'FV' AND Nr = 9"), 1);
+}
+
+// The statement whose text holds `target` interrupted at its n-th step of the engine's program,
+// while its rows are being fetched: a read failing past its first rows (SQLite only: the engine's
+// progress handler). Hit() tells whether the statement ran that far.
+class TReadInterruption {
+  public:
+    TReadInterruption(const QString& target, int n)
+        : db_(SqliteHandleOf(DM1->Db())), target_(target.toUtf8()), n_(n) {
+        sqlite3_progress_handler(db_, 1, &Step, this);
+    }
+    ~TReadInterruption() { sqlite3_progress_handler(db_, 0, nullptr, nullptr); }
+    bool Hit() const { return hit_; }
+
+  private:
+    static int Step(void* p) {
+        auto* self = static_cast<TReadInterruption*>(p);
+        for (sqlite3_stmt* s = sqlite3_next_stmt(self->db_, nullptr); s;
+             s = sqlite3_next_stmt(self->db_, s))
+            if (const char* sql = sqlite3_sql(s);
+                sql && sqlite3_stmt_busy(s) && std::strstr(sql, self->target_.constData())) {
+                if (++self->steps_ != self->n_) return 0;
+                self->hit_ = true;
+                return 1;
+            }
+        return 0;
+    }
+    sqlite3* db_;
+    QByteArray target_;
+    int n_, steps_ = 0;
+    bool hit_ = false;
+};
+
+// Each read of the batch interrupted at every step of its rows: the plan of the recipients, the
+// lines, the clients and the invoices already issued (of a run stopped after the third) either
+// fail or answer what the read in full answers, never fewer recipients, lines or clients (no
+// invoice of a recipient, or one issued twice) as a success.
+TEST_P(RecurringDbTest, ReadsFailingPastTheirFirstRowsFailTheBatch) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the reads are interrupted by SQLite";
+    constexpr int kClients = 6;
+    for (int i = 1; i <= kClients; ++i)
+        AddClient(QString("K%1").arg(i, 3, 10, QChar('0')), QString("C%1").arg(i), "G");
+    const TRecurringHeader h =
+        Define("FC1", {"<G>"}, {{1, 10, "23%", "A"}, {2, 5, "8%", "B"}, {1, 3, "zw", "C"}});
+    const TIssueBatch b = Batch(h);
+    // A batch run on the invoices of the first three: what it issued (every client once).
+    const auto issueAfterThree = [&]() -> std::pair<bool, QString> {
+        const TIssueResult r = IssueRecurringInvoices(b);
+        return {r.ok,
+                QString("%1 invoices of %2 clients")
+                    .arg(Count("faktury"))
+                    .arg(QueryValue("SELECT COUNT(DISTINCT IDk) FROM " + Tab("faktury")).toInt())};
+    };
+    const auto firstThree = [&] {
+        ExecSql("DELETE FROM " + Tab("spec"));
+        ExecSql("DELETE FROM " + Tab("faktury"));
+        IssueRecurringInvoices(b, [](int done, int) { return done < 3; });
+    };
+    const struct {
+        const char* read;
+        const char* target;
+        std::function<void()> before;
+        std::function<std::pair<bool, QString>()> run;
+    } reads[] = {
+        {"the group",
+         "WHERE Gr = ",
+         {},
+         [&]() -> std::pair<bool, QString> {
+             QList<TIssueRecipient> out;
+             const bool ok = PlanRecipients(h, false, out);
+             QStringList aliases;
+             for (const TIssueRecipient& r : out) aliases << r.alias;
+             return {ok, aliases.join(',')};
+         }},
+        {"the lines",
+         "AND Nr = 1 AND",
+         {},
+         [&]() -> std::pair<bool, QString> {
+             QList<TRecurringLine> lines;
+             const bool ok = LoadTemplateLines(h.ID, b.saleDate, b.issueDate, lines);
+             QStringList texts;
+             for (const TRecurringLine& l : lines) texts << l.Inf;
+             return {ok, texts.join(',')};
+         }},
+        {"the clients", "WHERE Alias IN (", firstThree, issueAfterThree},
+        {"the issued", "SELECT IDk FROM", firstThree, issueAfterThree},
+    };
+    for (const auto& r : reads) {
+        if (r.before) r.before();
+        const std::pair<bool, QString> full = r.run();
+        ASSERT_TRUE(full.first) << r.read << " " << S(LastExecError);
+        bool reachedEnd = false;
+        int n = 1;
+        for (; n < 2000 && !reachedEnd; ++n) {
+            if (r.before) r.before();
+            TReadInterruption interruption(r.target, n);
+            const std::pair<bool, QString> got = r.run();
+            reachedEnd = !interruption.Hit();
+            if (got.first) EXPECT_EQ(S(got.second), S(full.second)) << r.read << " step " << n;
+        }
+        EXPECT_TRUE(reachedEnd) << r.read;
+        EXPECT_GT(n, 20) << r.read << ": the read is interrupted past its first rows";
+    }
 }
 
 // A run broken at every statement of one invoice in the middle of a batch leaves the invoices
