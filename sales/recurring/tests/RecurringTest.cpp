@@ -2,10 +2,8 @@
 // the per-recipient changes, and the issue of invoices from a definition on every engine, broken
 // in the middle of a batch at every statement of the invoice being written.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <QSet>
-#include <cstring>
 #include <functional>
 
 #include "core/Dates.h"
@@ -13,7 +11,6 @@
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
-#include "core/SqliteFunctions.h"
 #include "core/Values.h"
 #include "core/tests/KontrolTest.h"
 #include "core/tests/SaveFaults.h"
@@ -21,6 +18,7 @@
 #include "core/tests/TestDb.h"
 #include "sales/recurring/RecurringIssue.h"
 #include "sales/recurring/RecurringRecords.h"
+#include "sales/recurring/tests/ReadInterruption.h"
 #include "shell/Tdane.h"
 
 namespace trovela {
@@ -444,37 +442,6 @@ TEST_P(RecurringDbTest, GroupsMissingClientsAndTheRegisterCheck) {
     EXPECT_EQ(Count("faktury", "Rej = 'FV' AND Nr = 9"), 1);
 }
 
-// The statement whose text holds `target` interrupted at its n-th step of the engine's program,
-// while its rows are being fetched: a read failing past its first rows (SQLite only: the engine's
-// progress handler). Hit() tells whether the statement ran that far.
-class TReadInterruption {
-  public:
-    TReadInterruption(const QString& target, int n)
-        : db_(SqliteHandleOf(DM1->Db())), target_(target.toUtf8()), n_(n) {
-        sqlite3_progress_handler(db_, 1, &Step, this);
-    }
-    ~TReadInterruption() { sqlite3_progress_handler(db_, 0, nullptr, nullptr); }
-    bool Hit() const { return hit_; }
-
-  private:
-    static int Step(void* p) {
-        auto* self = static_cast<TReadInterruption*>(p);
-        for (sqlite3_stmt* s = sqlite3_next_stmt(self->db_, nullptr); s;
-             s = sqlite3_next_stmt(self->db_, s))
-            if (const char* sql = sqlite3_sql(s);
-                sql && sqlite3_stmt_busy(s) && std::strstr(sql, self->target_.constData())) {
-                if (++self->steps_ != self->n_) return 0;
-                self->hit_ = true;
-                return 1;
-            }
-        return 0;
-    }
-    sqlite3* db_;
-    QByteArray target_;
-    int n_, steps_ = 0;
-    bool hit_ = false;
-};
-
 // Each read of the batch interrupted at every step of its rows: the plan of the recipients, the
 // lines, the clients and the invoices already issued (of a run stopped after the third) either
 // fail or answer what the read in full answers, never fewer recipients, lines or clients (no
@@ -537,7 +504,7 @@ TEST_P(RecurringDbTest, ReadsFailingPastTheirFirstRowsFailTheBatch) {
         int n = 1;
         for (; n < 2000 && !reachedEnd; ++n) {
             if (r.before) r.before();
-            TReadInterruption interruption(r.target, n);
+            test::TReadInterruption interruption(r.target, n);
             const std::pair<bool, QString> got = r.run();
             reachedEnd = !interruption.Hit();
             if (got.first) EXPECT_EQ(S(got.second), S(full.second)) << r.read << " step " << n;
