@@ -443,9 +443,10 @@ TEST_P(RecurringDbTest, GroupsMissingClientsAndTheRegisterCheck) {
 }
 
 // Each read of the batch interrupted at every step of its rows: the plan of the recipients, the
-// lines, the clients and the invoices already issued (of a run stopped after the third) either
-// fail or answer what the read in full answers, never fewer recipients, lines or clients (no
-// invoice of a recipient, or one issued twice) as a success.
+// lines, the clients, the invoices already issued (of a run stopped after the third) and the
+// clients' own values either fail or answer what the read in full answers, never fewer
+// recipients, lines, clients or own values (no invoice of a recipient, one issued twice, or one
+// of the definition's quantity) as a success.
 TEST_P(RecurringDbTest, ReadsFailingPastTheirFirstRowsFailTheBatch) {
     if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the reads are interrupted by SQLite";
     constexpr int kClients = 6;
@@ -466,6 +467,25 @@ TEST_P(RecurringDbTest, ReadsFailingPastTheirFirstRowsFailTheBatch) {
         ExecSql("DELETE FROM " + Tab("spec"));
         ExecSql("DELETE FROM " + Tab("faktury"));
         IssueRecurringInvoices(b, [](int done, int) { return done < 3; });
+    };
+    // A definition of the clients' own quantities of its first line (each client another).
+    const TRecurringHeader own =
+        Define("FC9", {"<G>"}, {{1, 10, "23%", "A"}, {2, 5, "8%", "B"}}, "N", 1);
+    const QString first = Val("fakturycyk", "ID", "IDk = 'FC9' AND Nr = 1 AND N0 = 1").toString();
+    for (int i = 1; i <= kClients; ++i)
+        ASSERT_TRUE(ChangeRecipientLine(
+                        {first, 1, QString("C%1").arg(i), double(i + 1), std::nullopt, "N", {}})
+                        .ok);
+    const TIssueBatch ownBatch = Batch(own);
+    const auto noInvoices = [&] {
+        ExecSql("DELETE FROM " + Tab("spec"));
+        ExecSql("DELETE FROM " + Tab("faktury"));
+    };
+    const auto issueOwn = [&]() -> std::pair<bool, QString> {
+        const TIssueResult r = IssueRecurringInvoices(ownBatch);
+        return {r.ok, QString("%1 invoices of %2")
+                          .arg(Count("faktury"))
+                          .arg(Val("faktury", "SUM(Wart)", "1 = 1").toDouble())};
     };
     const struct {
         const char* read;
@@ -495,6 +515,7 @@ TEST_P(RecurringDbTest, ReadsFailingPastTheirFirstRowsFailTheBatch) {
          }},
         {"the clients", "WHERE Alias IN (", firstThree, issueAfterThree},
         {"the issued", "SELECT IDk FROM", firstThree, issueAfterThree},
+        {"the own values", "Nr = 2 AND Anul <> 'T' ORDER BY NrR", noInvoices, issueOwn},
     };
     for (const auto& r : reads) {
         if (r.before) r.before();
