@@ -3,8 +3,9 @@
 // month's sales chart, the easy list's first page with its totals, and the calendar week; and the
 // user's clicks in the real main window from the event to the painted result, each beside the
 // statements the click ran prepared once: the desktop refreshed (the start page's counts and the
-// month's chart), the easy list's opening, a change of its period (each period, "Od początku"
-// last), its overdue documents of the year and of the whole history, and its cursor, and the refresh and the whole history's list after another station's
+// month's chart), the easy list's opening and the way back to the start page, a change of its
+// period (each period, "Od początku" last), its overdue documents of the year and of the whole
+// history, and its cursor, and the refresh and the whole history's list after another station's
 // payment.
 #include <benchmark/benchmark.h>
 
@@ -368,27 +369,41 @@ const char* PeriodName(int period) {
     return names[std::clamp(period, 0, 6)];
 }
 
-// The easy tab opened from the start page with the list's period as the range says: timed from
-// the tab's change to the painted list with its totals (the way back to the start page is not
-// the click's: manual time).
-void BM_ClickEasyListOpen(benchmark::State& st) {
-    TFOS& w = Desktop();
-    w.PageC->setCurrentWidget(w.Tab1);
-    w.CBok->setCurrentIndex(int(st.range(0)));
+// A tab of the window chosen from another (`from`, shown and painted before each round, the way
+// there not the click's: manual time), timed from the tab's change to the painted page.
+void RunTabChoices(benchmark::State& st, TFOS& w, QWidget* from, QWidget* to) {
+    w.PageC->setCurrentWidget(from);
     bench::ProcessAndPaint(&w);
     bench::TStatementCount count;
     for (auto _ : st) {
         QElapsedTimer click;
         click.start();
-        w.PageC->setCurrentWidget(w.TabLAT);
+        w.PageC->setCurrentWidget(to);
         bench::ProcessAndPaint(&w);
         st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
         count.Pause();
-        w.PageC->setCurrentWidget(w.Tab1);
+        w.PageC->setCurrentWidget(from);
         bench::ProcessAndPaint(&w);
         count.Resume();
     }
     count.Report(st);
+}
+
+// The statements of that choice, for its bare side.
+void RunBareTabChoice(benchmark::State& st, TFOS& w, QWidget* from, QWidget* to) {
+    w.PageC->setCurrentWidget(from);
+    bench::ProcessAndPaint(&w);
+    const auto clicks = bench::StatementsOfClicks(&w, {[&w, to] { w.PageC->setCurrentWidget(to); }});
+    w.PageC->setCurrentWidget(from);
+    bench::RunBareClicks(st, clicks);
+}
+
+// The easy tab opened from the start page with the list's period as the range says: timed from
+// the tab's change to the painted list with its totals.
+void BM_ClickEasyListOpen(benchmark::State& st) {
+    TFOS& w = Desktop();
+    w.CBok->setCurrentIndex(int(st.range(0)));
+    RunTabChoices(st, w, w.Tab1, w.TabLAT);
     st.counters["documents"] = w.Stil->text().toDouble();
     st.SetLabel(PeriodName(int(st.range(0))));
 }
@@ -396,16 +411,27 @@ BENCHMARK(BM_ClickEasyListOpen)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond)->
 
 void BM_BareEasyListOpen(benchmark::State& st) {
     TFOS& w = Desktop();
-    w.PageC->setCurrentWidget(w.Tab1);
     w.CBok->setCurrentIndex(int(st.range(0)));
-    bench::ProcessAndPaint(&w);
-    const auto clicks =
-        bench::StatementsOfClicks(&w, {[&w] { w.PageC->setCurrentWidget(w.TabLAT); }});
-    w.PageC->setCurrentWidget(w.Tab1);
-    bench::RunBareClicks(st, clicks);
+    RunBareTabChoice(st, w, w.Tab1, w.TabLAT);
     st.SetLabel(PeriodName(int(st.range(0))));
 }
 BENCHMARK(BM_BareEasyListOpen)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The start page chosen again from the easy tab (the whole history listed there): timed from the
+// tab's change to the painted page with its counts and its chart.
+void BM_ClickDesktopReturn(benchmark::State& st) {
+    TFOS& w = Desktop();
+    w.CBok->setCurrentIndex(6);
+    RunTabChoices(st, w, w.TabLAT, w.Tab1);
+}
+BENCHMARK(BM_ClickDesktopReturn)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_BareDesktopReturn(benchmark::State& st) {
+    TFOS& w = Desktop();
+    w.CBok->setCurrentIndex(6);
+    RunBareTabChoice(st, w, w.TabLAT, w.Tab1);
+}
+BENCHMARK(BM_BareDesktopReturn)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A period chosen in the easy list's drop-down: the list, its count and its totals read again
 // and painted.

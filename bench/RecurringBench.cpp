@@ -24,6 +24,7 @@
 #include "core/Ids.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
+#include "core/StatementLog.h"
 #include "core/Values.h"
 #include "database/FirmSetup.h"
 #include "core/forms/SqlRowModel.h"
@@ -263,24 +264,33 @@ TDocListQuery ListQuery(int list, int order) {
     }
 }
 
+// The list as the list windows show it: its first page and the caption's count.
+void ShowDocumentList(const TDocListQuery& q) {
+    TSqlRowModel model;
+    model.SetQuery(q.sql, q.params);
+    benchmark::DoNotOptimize(model.rowCount({}));
+    benchmark::DoNotOptimize(model.CountUpTo(CaptionCountCap));
+}
+
 void BM_DocumentListFirstPage(benchmark::State& st) {
     Firm();
     const TDocListQuery q = ListQuery(int(st.range(0)), int(st.range(1)));
-    for (auto _ : st) {
-        TSqlRowModel model;
-        model.SetQuery(q.sql, q.params);
-        benchmark::DoNotOptimize(model.rowCount({}));
-        benchmark::DoNotOptimize(model.CountUpTo(CaptionCountCap));
-    }
+    for (auto _ : st) ShowDocumentList(q);
 }
 BENCHMARK(BM_DocumentListFirstPage)
     ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1, 2, 3}})
     ->Unit(benchmark::kMillisecond);
 
+// The statements the list ran (its first page and the caption's count), each prepared once.
 void BM_BareDocumentListFirstPage(benchmark::State& st) {
     Firm();
     const TDocListQuery q = ListQuery(int(st.range(0)), int(st.range(1)));
-    bench::RunBareFirstPage(st, q.sql, q.params, 200, "bare");
+    RecordStatementRuns(true);
+    ShowDocumentList(q);
+    const QList<TRecordedStatement> statements = RecordedStatementRuns();
+    RecordStatementRuns(false);
+    bench::RunBareClicks(st, {statements});
+    st.SetLabel("bare");
 }
 BENCHMARK(BM_BareDocumentListFirstPage)
     ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1, 2, 3}})

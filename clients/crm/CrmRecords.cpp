@@ -1,6 +1,7 @@
 #include "clients/crm/CrmRecords.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QRegularExpression>
 
 #include "core/Dates.h"
@@ -633,7 +634,43 @@ QString ExportSettlement(const QString& select, const QVariantList& params, cons
         w.WriteNumber(row, 4, ile);
         w.WriteNumber(row, 5, RoundTo(2, cena * ile));
     }
+    if (ds.Failed()) return LastExecError;
     return w.Close() ? QString() : w.Error();
+}
+
+TExportOutcome ExportContacts(const QString& select, const QVariantList& params,
+                              const QString& path, const QDate& from, const QDate& to) {
+    SpreadsheetWriter w(path);
+    w.AddSheet("Kontakty");
+    const QLocale pl(QLocale::Polish, QLocale::Poland);
+    w.MergeRange(0, 0, 0, 9,
+                 "KONTAKTY   od dn.: " + pl.toString(from, "dd MMMM yyyy") +
+                     "   do dn.: " + pl.toString(to, "dd MMMM yyyy"));
+    const QStringList heads = {"Data kontaktu",  "Miejscowość", "Adres", "Nazwa",
+                               "Przedstawiciel", "Nazw.skr.",   "Temat", "Kat",
+                               "Cegiełka",       "Typ"};
+    CellStyle head;
+    head.border = true;
+    head.fill = ColorFromBgr(15780518);
+    for (int c = 0; c < heads.size(); ++c) w.WriteText(1, c, heads[c], head);
+    TDataSet ds;
+    if (!OpenQuery(ds, select, params)) return {false, LastExecError};
+    for (int row = 2; !ds.Eof(); ds.Next(), ++row) {
+        const QStringList cells = {StoredDateToText(ds.Str("Data"), "/"),
+                                   ds.Str("Mias"),
+                                   ds.Str("Ulic"),
+                                   ds.Str("Nazw"),
+                                   ds.Str("UZ"),
+                                   ds.Str("Alias"),
+                                   ds.Str("Tem"),
+                                   ds.Str("Kat"),
+                                   ds.Str("Ceg"),
+                                   ds.Str("Ro")};
+        for (int c = 0; c < cells.size(); ++c) w.WriteText(row, c, cells[c]);
+    }
+    // The rows that ended in a failed read are not the list: no workbook of them.
+    if (ds.Failed()) return {true, LastExecError};
+    return {true, w.Close() ? QString() : w.Error()};
 }
 
 }  // namespace trovela

@@ -165,4 +165,14 @@ QString WorkListSelect(const QString& worker, const QString& activity, const QDa
 bool WorkTotals(const QString& select, const QVariantList& params, double& value, double& units);
 QString ExportSettlement(const QString& select, const QVariantList& params, const QString& path);
 
+// The contacts list's rows (its select) written to a workbook at path under the period's heading.
+// opened is false when the list could not be read at all; error tells why the workbook was not
+// written otherwise (a read that failed on a later row included: no file is left then).
+struct TExportOutcome {
+    bool opened = false;
+    QString error;
+};
+TExportOutcome ExportContacts(const QString& select, const QVariantList& params,
+                              const QString& path, const QDate& from, const QDate& to);
+
 }  // namespace trovela

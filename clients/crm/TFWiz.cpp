@@ -319,39 +319,13 @@ void TFWiz::ExportToExcel() {
     QVariantList params;
     const QString select = ContactListSelect(Filter(), params);
     const QString path = NewExportPath("Kontakty");
-    SpreadsheetWriter w(path);
-    w.AddSheet("Kontakty");
-    const QLocale pl(QLocale::Polish, QLocale::Poland);
-    w.MergeRange(0, 0, 0, 9,
-                 "KONTAKTY   od dn.: " + pl.toString(DTP1->date(), "dd MMMM yyyy") +
-                     "   do dn.: " + pl.toString(DTP2->date(), "dd MMMM yyyy"));
-    const QStringList heads = {"Data kontaktu",  "Miejscowość", "Adres", "Nazwa",
-                               "Przedstawiciel", "Nazw.skr.",   "Temat", "Kat",
-                               "Cegiełka",       "Typ"};
-    CellStyle head;
-    head.border = true;
-    head.fill = ColorFromBgr(15780518);
-    for (int c = 0; c < heads.size(); ++c) w.WriteText(1, c, heads[c], head);
-    TDataSet ds;
-    if (!OpenQuery(ds, select, params)) {
+    const TExportOutcome out = ExportContacts(select, params, path, DTP1->date(), DTP2->date());
+    if (!out.opened) {
         ShowNotice(QString("Nie można eksportować danych do Excel") + q + "a ");
         return;
     }
-    for (int row = 2; !ds.Eof(); ds.Next(), ++row) {
-        const QStringList cells = {StoredDateToText(ds.Str("Data"), "/"),
-                                   ds.Str("Mias"),
-                                   ds.Str("Ulic"),
-                                   ds.Str("Nazw"),
-                                   ds.Str("UZ"),
-                                   ds.Str("Alias"),
-                                   ds.Str("Tem"),
-                                   ds.Str("Kat"),
-                                   ds.Str("Ceg"),
-                                   ds.Str("Ro")};
-        for (int c = 0; c < cells.size(); ++c) w.WriteText(row, c, cells[c]);
-    }
-    if (!w.Close()) {
-        ShowNotice(QString("Nie można eksportować danych do Excel") + q + "a \n\n" + w.Error());
+    if (!out.error.isEmpty()) {
+        ShowNotice(QString("Nie można eksportować danych do Excel") + q + "a \n\n" + out.error);
         return;
     }
     LStart(path);

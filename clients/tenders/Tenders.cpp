@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QSqlRecord>
 
 #include "core/Dates.h"
 #include "database/Ddl.h"
@@ -28,15 +29,38 @@ CellStyle HeadingStyle() {
     return s;
 }
 
-// The facility's name as the exports write it: the client's full name, else the tender's.
-QString FacilityName(const TDataSet& ds) {
-    if (ds.Str("kID").isEmpty()) return ds.Str("Naf");
-    return ds.Str("kNazw") + " " + ds.Str("kNazw2");
+// A column's text of the data set's row by the column's place (-1: none), Null as "".
+QString TextAt(const TDataSet& ds, int i) {
+    const QVariant v = i < 0 ? QVariant() : ds.Field(i);
+    return v.isNull() ? QString() : v.toString();
 }
 
+// The places of the columns the facility's name is made of, found once for the many rows.
+struct TFacilityColumns {
+    explicit TFacilityColumns(const QSqlRecord& shape)
+        : client(shape.indexOf("kID")),
+          tender(shape.indexOf("Naf")),
+          name(shape.indexOf("kNazw")),
+          name2(shape.indexOf("kNazw2")) {}
+    int client, tender, name, name2;
+};
+
+// The facility's name as the exports write it: the client's full name, else the tender's.
+QString FacilityName(const TDataSet& ds, const TFacilityColumns& c) {
+    if (TextAt(ds, c.client).isEmpty()) return TextAt(ds, c.tender);
+    return TextAt(ds, c.name) + " " + TextAt(ds, c.name2);
+}
+
+// The day of a stored date ("yyyyMMdd", or "yyyyMM" for the month's first), an invalid date for
+// an empty or unreadable text; read from the text's digits, as an export reads it for every row.
 QDate StoredDate(const QString& s) {
-    const QDateTime dt = StoredDateToDate(s);
-    return s.trimmed().isEmpty() || !dt.isValid() ? QDate() : dt.date();
+    QString t = s.trimmed();
+    if (t.size() == 6) t += QStringLiteral("01");
+    if (t.size() < 8) return QDate();
+    for (int i = 0; i < 8; ++i)
+        if (t[i] < u'0' || t[i] > u'9') return QDate();
+    const QStringView v(t);
+    return QDate(v.mid(0, 4).toInt(), v.mid(4, 2).toInt(), v.mid(6, 2).toInt());
 }
 
 bool Exec(const QString& sql, const QVariantList& params) { return ExecSql(sql, params) == 1; }
@@ -418,10 +442,11 @@ QString ExportTenders(const QString& select, const QVariantList& params, const Q
     for (int c = 0; c < heads.size(); ++c) w.WriteText(1, c, heads[c], HeadingStyle());
     TDataSet ds;
     if (!OpenQuery(ds, select, params)) return LastExecError;
+    const TFacilityColumns facility(ds.Record());
     int row = 2;
     for (; !ds.Eof(); ds.Next(), ++row) {
         const QStringList cells = {ds.Str("Nr"),         ds.Str("IDf"),
-                                   FacilityName(ds),     ds.Str("kMias"),
+                                   FacilityName(ds, facility), ds.Str("kMias"),
                                    ds.Str("kUlic"),      ds.Str("Dot"),
                                    ds.Str("Dum"),        ds.Str("Dzum"),
                                    SqlFixedDisplay(ds.Field("WaUm")),
@@ -431,6 +456,8 @@ QString ExportTenders(const QString& select, const QVariantList& params, const Q
                                    ds.Str("Nah"),        ds.Str("kCeg")};
         for (int c = 0; c < cells.size(); ++c) w.WriteText(row, c, cells[c]);
     }
+    // A read that failed on a later row leaves no workbook of the rows before it.
+    if (ds.Failed()) return LastExecError;
     return w.Close() ? QString() : w.Error();
 }
 
@@ -447,24 +474,34 @@ QString ExportPackages(const QString& select, const QVariantList& params, const 
     for (int c = 0; c < heads.size(); ++c) w.WriteText(1, c, heads[c], HeadingStyle());
     TDataSet ds;
     if (!OpenQuery(ds, select, params)) return LastExecError;
+    // The columns by their places, found once for the many rows.
+    const QSqlRecord shape = ds.Record();
+    const TFacilityColumns facility(shape);
+    const auto at = [&shape](const char* name) { return shape.indexOf(QString::fromLatin1(name)); };
+    const int nr = at("Nr"), poz = at("Poz"), idf = at("IDf"), kMias = at("kMias"),
+              kUlic = at("kUlic"), dum = at("Dum"), dzum = at("Dzum"), wart = at("Wart"),
+              firm = at("Firm"), fiwy = at("FiWy"), nao = at("Nao"), napr = at("Napr"),
+              nah = at("Nah"), kCeg = at("kCeg");
+    const auto text = [&ds](int i) { return TextAt(ds, i); };
     int row = 2;
     for (; !ds.Eof(); ds.Next(), ++row) {
-        w.WriteText(row, 0, ds.Str("Nr") + " / " + ds.Str("Poz"));
-        w.WriteText(row, 1, ds.Str("IDf"));
-        w.WriteText(row, 2, FacilityName(ds));
-        w.WriteText(row, 3, ds.Str("kMias"));
-        w.WriteText(row, 4, ds.Str("kUlic"));
-        const QDate signedOn = StoredDate(ds.Str("Dum")), endsOn = StoredDate(ds.Str("Dzum"));
+        w.WriteText(row, 0, text(nr) + " / " + text(poz));
+        w.WriteText(row, 1, text(idf));
+        w.WriteText(row, 2, FacilityName(ds, facility));
+        w.WriteText(row, 3, text(kMias));
+        w.WriteText(row, 4, text(kUlic));
+        const QDate signedOn = StoredDate(text(dum)), endsOn = StoredDate(text(dzum));
         if (signedOn.isValid()) w.WriteDate(row, 5, signedOn);
         if (endsOn.isValid()) w.WriteDate(row, 6, endsOn);
-        w.WriteText(row, 7, SqlFixedDisplay(ds.Field("Wart")));
-        w.WriteText(row, 8, ds.Str("Firm"));
-        w.WriteText(row, 9, ds.Str("FiWy"));
-        w.WriteText(row, 10, ds.Str("Nao"));
-        w.WriteText(row, 11, ds.Str("Napr"));
-        w.WriteText(row, 12, ds.Str("Nah"));
-        w.WriteText(row, 13, ds.Str("kCeg"));
+        w.WriteText(row, 7, SqlFixedDisplay(wart < 0 ? QVariant() : ds.Field(wart)));
+        w.WriteText(row, 8, text(firm));
+        w.WriteText(row, 9, text(fiwy));
+        w.WriteText(row, 10, text(nao));
+        w.WriteText(row, 11, text(napr));
+        w.WriteText(row, 12, text(nah));
+        w.WriteText(row, 13, text(kCeg));
     }
+    if (ds.Failed()) return LastExecError;
     return w.Close() ? QString() : w.Error();
 }
 

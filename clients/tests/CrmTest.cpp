@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <functional>
 
 #include "clients/Register.h"
@@ -27,6 +28,7 @@
 #include "clients/crm/TFplanAdd.h"
 #include "clients/crm/TFplantyg.h"
 #include "clients/crm/TFwizAdd.h"
+#include "clients/tests/FailingRead.h"
 #include "core/Dates.h"
 #include "core/Db.h"
 #include "core/Globals.h"
@@ -515,6 +517,60 @@ TEST_P(CrmOnEngine, WorkLogTotalsPeriodAndSettlement) {
     ASSERT_TRUE(WorkTotals(select, params, value, units));
     EXPECT_DOUBLE_EQ(value, 0);
     QFile::remove(path);
+}
+
+// A read that fails on a later row of the list (the engine's error, past the first rows) is the
+// export's failure with the engine's text, and leaves no workbook of the rows before it.
+TEST_P(CrmOnEngine, ExportsOfAReadFailingOnALaterRowWriteNoWorkbook) {
+    for (const char* day : {"20240305", "20240310"}) {
+        TWorkPosition p{day, "Nowak Jan", "Montaż", 12.5, 3, 2};
+        ASSERT_TRUE(SaveWorkPosition(p).ok);
+        ASSERT_TRUE(SaveContact(Contact(day), QString("W") + day, true).ok) << S(LastExecError);
+    }
+    const QDate from(2024, 3, 1), to(2024, 3, 31);
+    QVariantList workParams, contactParams;
+    const QString work = WorkListSelect({}, {}, from, to, 0, {}, workParams);
+    TContactFilter f;
+    f.From = from;
+    f.To = to;
+    f.UserLevel = 3;
+    const QString contacts = ContactListSelect(f, contactParams);
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        std::function<QString(const QString& path, bool failing)> run;
+    } exports[] = {
+        {"settlement",  // in the order of the days: the second row fails
+         [&](const QString& path, bool failing) {
+             const QString sql = failing
+                                     ? test::WithReadFailingWhere(
+                                           work, Tab("PracSpec") + ".Data > '20240305'", "PracSpec")
+                                     : work;
+             return ExportSettlement(sql, workParams, path);
+         }},
+        {"contacts",  // the latest first: the second row fails
+         [&](const QString& path, bool failing) {
+             const QString sql = failing ? test::WithReadFailingWhere(
+                                               contacts, Tab("bok") + ".Data < '20240310'", "bok")
+                                         : contacts;
+             const TExportOutcome out = ExportContacts(sql, contactParams, path, from, to);
+             return out.opened ? out.error : "not opened: " + out.error;
+         }},
+    };
+    for (const auto& e : exports) {
+        const QString good = dir.filePath(QString(e.name) + "-good.xlsx");
+        EXPECT_EQ(S(e.run(good, false)), "") << e.name;
+        const SpreadsheetData written = ReadXlsx(good);
+        ASSERT_TRUE(written.ok()) << e.name << " " << S(written.error);
+        EXPECT_EQ(written.sheets[0].RowCount(), 4) << e.name;
+        const QString bad = dir.filePath(QString(e.name) + "-bad.xlsx");
+        LastExecError.clear();
+        const QString error = e.run(bad, true);
+        EXPECT_FALSE(error.isEmpty()) << e.name;
+        EXPECT_TRUE(error.endsWith(LastExecError) && !LastExecError.isEmpty())
+            << e.name << " " << S(error);
+        EXPECT_FALSE(QFile::exists(bad)) << e.name;
+    }
 }
 
 // The totals add each position's value and units as the list shows them, rounded to the grosz,

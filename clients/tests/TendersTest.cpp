@@ -16,6 +16,7 @@
 #include "clients/tenders/TFprzetAdd.h"
 #include "clients/tenders/TFprzetpak.h"
 #include "clients/tenders/Tenders.h"
+#include "clients/tests/FailingRead.h"
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Spreadsheet.h"
@@ -252,6 +253,49 @@ TEST_P(TendersOnEngine, ListsFilterAndExportInOnePass) {
     EXPECT_EQ(td.sheets[0].RowCount(), 6);
     EXPECT_EQ(S(td.sheets[0].Cell(2, 0)), "1400");
     EXPECT_EQ(S(td.sheets[0].Cell(3, 8)), "0.00");
+}
+
+// A read that fails on a later row (the engine's error, past the first rows) is the export's
+// failure with the engine's text, and leaves no workbook of the rows before it.
+TEST_P(TendersOnEngine, ExportsOfAReadFailingOnALaterRowWriteNoWorkbook) {
+    const QString future = QDate::currentDate().addDays(300).toString("yyyyMMdd");
+    Tender("T1", 1200, 0, future);
+    Tender("T2", 1100, 0, future);
+    for (int i = 0; i < 4; ++i)
+        Bid(QString("P%1").arg(i), 1200, QString::number(i), "DORVEL", "ACME", 10);
+    QVariantList tenderParams, packageParams;
+    TTenderFilter tf;
+    tf.notEnded = false;
+    const QString tenders = TenderListSelect(tf, tenderParams);
+    TPackageFilter pf;
+    pf.onlyWon = false;
+    const QString packages = PackageListSelect(pf, packageParams);
+    QTemporaryDir dir;
+    const QDate today(2024, 5, 10);
+    const struct {
+        const char* name;
+        QString select, failing;  // the condition of the failing rows: not the first row's
+        const QVariantList& params;
+        QString (*run)(const QString&, const QVariantList&, const QString&, const QDate&);
+        int rows;
+    } exports[] = {
+        {"tenders", tenders, "t.Nr < 1200", tenderParams, ExportTenders, 4},
+        {"packages", packages, "p.Poz > '1'", packageParams, ExportPackages, 6},
+    };
+    for (const auto& e : exports) {
+        const QString good = dir.filePath(QString(e.name) + "-good.xlsx");
+        EXPECT_EQ(S(e.run(e.select, e.params, good, today)), "") << e.name;
+        const SpreadsheetData written = ReadXlsx(good);
+        ASSERT_TRUE(written.ok()) << e.name << " " << S(written.error);
+        EXPECT_EQ(written.sheets[0].RowCount(), e.rows) << e.name;
+        const QString bad = dir.filePath(QString(e.name) + "-bad.xlsx");
+        LastExecError.clear();
+        const QString error = e.run(test::WithReadFailingWhere(e.select, e.failing, "przetpak"),
+                                    e.params, bad, today);
+        EXPECT_FALSE(error.isEmpty()) << e.name;
+        EXPECT_EQ(S(error), S(LastExecError)) << e.name;
+        EXPECT_FALSE(QFile::exists(bad)) << e.name;
+    }
 }
 
 TEST_P(TendersOnEngine, PermanentDeleteNeedsTheRight) {

@@ -264,6 +264,11 @@ TReservationResult ConvertProformaToReservation(const QString& proformaId, const
             for (int i = 0; i < rec.count(); ++i) r << std::pair{rec.fieldName(i), rec.value(i)};
             lines << r;
         }
+        // The lines read only in part are no reservation of the pro-forma.
+        if (ds.Failed()) {
+            res.error = LastExecError;
+            return res;
+        }
     }
     auto text = [&](const char* c) { return QVariant(src.Str(c)); };
     auto num = [&](const char* c, int places = 2) { return QVariant(RoundTo(places, src.Float(c))); };
@@ -385,6 +390,8 @@ bool DeleteReservation(const QString& id, const QString& nrR) {
         for (; !ds.Eof(); ds.Next())
             if (ds.Str("KA") != "0")
                 back << L{ds.Str("Mag"), ds.Str("Kod"), ds.Str("Typ"), RoundTo(3, ds.Float("il"))};
+    // The stock of the lines not read would not come back.
+    if (ds.Failed()) return false;
     ds.Close();
     if (dane && !dane->WriteJournal(id, "BUF", "U", nrR)) return false;
     for (const L& l : back) {

@@ -69,6 +69,7 @@ bool LoadClients(const QStringList& aliases, QHash<QString, TClient>& out) {
             const TClient c = ClientFromRow(ds);
             if (!out.contains(c.Alias)) out.insert(c.Alias, c);
         }
+        if (ds.Failed()) return false;
     }
     return true;
 }
@@ -110,6 +111,8 @@ bool PlanRecipients(const TRecurringHeader& h, bool subAccount, QList<TIssueReci
             }
             out << r;
         }
+        // A group read only in part is no plan of the batch.
+        if (ds.Failed()) return false;
     }
     return true;
 }
@@ -192,6 +195,10 @@ TIssueResult IssueRecurringInvoices(const TIssueBatch& b, const IssueProgress& p
         for (; !ds.Eof(); ds.Next())
             own[ds.Str("Alias")][ds.Str("NrR")] = {ds.Float("N0"), ds.Float("N1"),
                                                    ds.Float("N2")};
+        if (ds.Failed()) {
+            r.error = LastExecError;
+            return r;
+        }
     }
     QSet<QString> done;
     {
@@ -204,6 +211,11 @@ TIssueResult IssueRecurringInvoices(const TIssueBatch& b, const IssueProgress& p
             return r;
         }
         for (; !ds.Eof(); ds.Next()) done.insert(ds.Str("IDk"));
+        // The invoices issued so far read only in part would be issued again.
+        if (ds.Failed()) {
+            r.error = LastExecError;
+            return r;
+        }
     }
 
     const QString issue = DateToStoredText(b.issueDate);

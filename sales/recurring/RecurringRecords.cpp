@@ -206,7 +206,7 @@ bool LoadDefinitionLines(const QString& definitionId, QList<TRecurringLine>& lin
                    {definitionId}))
         return false;
     for (; !ds.Eof(); ds.Next()) lines << LineFromRow(ds);
-    return true;
+    return !ds.Failed();
 }
 
 bool LoadDefinitionLine(const QString& lineId, TRecurringLine& line) {
@@ -236,7 +236,7 @@ bool LoadRecipientLines(const QString& definitionId, int lineMode, const QString
             l.changed = ds.Str("Dwy");
         }
     }
-    return true;
+    return !ds.Failed();
 }
 
 // ---- writing -----------------------------------------------------------------------------------

@@ -32,6 +32,7 @@
 #include "sales/recurring/TFfakturyBu.h"
 #include "sales/recurring/TFfakturyEx.h"
 #include "sales/recurring/TFfakturyPro.h"
+#include "sales/recurring/tests/ReadInterruption.h"
 #include "shell/FormFactory.h"
 #include "shell/Rights.h"
 #include "shell/Tdane.h"
@@ -310,6 +311,46 @@ TEST_P(DocumentListsTest, DeletingAReservationGivesBackOnlyTheStockItTook) {
     AddLine("L4", "B2", "A", 3, "N", "BUF");
     ASSERT_TRUE(DeleteReservation("B2", "BUF/B2"));
     EXPECT_DOUBLE_EQ(Stock(), 12);
+}
+
+// The lines of a pro-forma made a reservation, and of a reservation deleted, read with a failure
+// at every step of their rows: the conversion or the delete fails and changes nothing, or is done
+// in full (every line copied, the stock of every line taken or given back), never done with the
+// lines read before the failure as if they were all.
+TEST_P(DocumentListsTest, ReadsOfTheLinesFailingPastTheirFirstRowsChangeNothing) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the reads are interrupted by SQLite";
+    constexpr int kLines = 4;
+    AddDoc("faktury", "P1", "PRO", "ALFA");
+    for (int i = 1; i <= kLines; ++i) AddLine(QString("S%1").arg(i), "P1", "A", 0.5);
+    const QDate day(2025, 3, 12);
+    int n = 1;
+    for (bool reachedEnd = false; !reachedEnd && n < 3000; ++n) {
+        const qint64 reservations = Count("dok");
+        const double stock = Stock();
+        test::TReadInterruption interruption("ORDER BY Poz, ID", n);
+        const TReservationResult r = ConvertProformaToReservation("P1", day);
+        reachedEnd = !interruption.Hit();
+        SCOPED_TRACE("conversion, step " + std::to_string(n));
+        EXPECT_EQ(Count("dok"), reservations + (r.ok ? 1 : 0));
+        if (r.ok) EXPECT_EQ(Count("spec", "IDf = ?", {r.id}), kLines);
+        EXPECT_DOUBLE_EQ(Stock(), stock - (r.ok ? kLines * 0.5 : 0));
+    }
+    EXPECT_GT(n, 20) << "the lines' read is interrupted past its first rows";
+    n = 1;
+    for (bool reachedEnd = false; !reachedEnd && n < 3000; ++n) {
+        const QString id = QString("B%1").arg(n);
+        AddDoc("dok", id, "BUF", "ALFA");
+        for (int i = 1; i <= kLines; ++i)
+            AddLine(id + "." + QString::number(i), id, "A", 0.5, "N", "BUF");
+        const double stock = Stock();
+        test::TReadInterruption interruption("SELECT Mag, Kod, il, Typ, KA FROM", n);
+        const bool deleted = DeleteReservation(id, "BUF/" + id);
+        reachedEnd = !interruption.Hit();
+        SCOPED_TRACE("delete, step " + std::to_string(n));
+        EXPECT_EQ(Count("dok", "ID = ? AND Anul = 'N'", {id}), deleted ? 0 : 1);
+        EXPECT_DOUBLE_EQ(Stock(), stock + (deleted ? kLines * 0.5 : 0));
+    }
+    EXPECT_GT(n, 20) << "the stock's read is interrupted past its first rows";
 }
 
 TEST_P(DocumentListsTest, DeletingAnExportInvoiceGivesBackItsStockAndAProformaNone) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QSet>
+#include <functional>
 
 #include "core/Dates.h"
 #include "core/Db.h"
@@ -17,6 +18,7 @@
 #include "core/tests/TestDb.h"
 #include "sales/recurring/RecurringIssue.h"
 #include "sales/recurring/RecurringRecords.h"
+#include "sales/recurring/tests/ReadInterruption.h"
 #include "shell/Tdane.h"
 
 namespace trovela {
@@ -438,6 +440,99 @@ TEST_P(RecurringDbTest, GroupsMissingClientsAndTheRegisterCheck) {
     ASSERT_TRUE(r.ok) << S(r.error);
     EXPECT_EQ(r.firstNr, "10");
     EXPECT_EQ(Count("faktury", "Rej = 'FV' AND Nr = 9"), 1);
+}
+
+// Each read of the batch interrupted at every step of its rows: the plan of the recipients, the
+// lines, the clients, the invoices already issued (of a run stopped after the third) and the
+// clients' own values either fail or answer what the read in full answers, never fewer
+// recipients, lines, clients or own values (no invoice of a recipient, one issued twice, or one
+// of the definition's quantity) as a success.
+TEST_P(RecurringDbTest, ReadsFailingPastTheirFirstRowsFailTheBatch) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the reads are interrupted by SQLite";
+    constexpr int kClients = 6;
+    for (int i = 1; i <= kClients; ++i)
+        AddClient(QString("K%1").arg(i, 3, 10, QChar('0')), QString("C%1").arg(i), "G");
+    const TRecurringHeader h =
+        Define("FC1", {"<G>"}, {{1, 10, "23%", "A"}, {2, 5, "8%", "B"}, {1, 3, "zw", "C"}});
+    const TIssueBatch b = Batch(h);
+    // A batch run on the invoices of the first three: what it issued (every client once).
+    const auto issueAfterThree = [&]() -> std::pair<bool, QString> {
+        const TIssueResult r = IssueRecurringInvoices(b);
+        return {r.ok,
+                QString("%1 invoices of %2 clients")
+                    .arg(Count("faktury"))
+                    .arg(QueryValue("SELECT COUNT(DISTINCT IDk) FROM " + Tab("faktury")).toInt())};
+    };
+    const auto firstThree = [&] {
+        ExecSql("DELETE FROM " + Tab("spec"));
+        ExecSql("DELETE FROM " + Tab("faktury"));
+        IssueRecurringInvoices(b, [](int done, int) { return done < 3; });
+    };
+    // A definition of the clients' own quantities of its first line (each client another).
+    const TRecurringHeader own =
+        Define("FC9", {"<G>"}, {{1, 10, "23%", "A"}, {2, 5, "8%", "B"}}, "N", 1);
+    const QString first = Val("fakturycyk", "ID", "IDk = 'FC9' AND Nr = 1 AND N0 = 1").toString();
+    for (int i = 1; i <= kClients; ++i)
+        ASSERT_TRUE(ChangeRecipientLine(
+                        {first, 1, QString("C%1").arg(i), double(i + 1), std::nullopt, "N", {}})
+                        .ok);
+    const TIssueBatch ownBatch = Batch(own);
+    const auto noInvoices = [&] {
+        ExecSql("DELETE FROM " + Tab("spec"));
+        ExecSql("DELETE FROM " + Tab("faktury"));
+    };
+    const auto issueOwn = [&]() -> std::pair<bool, QString> {
+        const TIssueResult r = IssueRecurringInvoices(ownBatch);
+        return {r.ok, QString("%1 invoices of %2")
+                          .arg(Count("faktury"))
+                          .arg(Val("faktury", "SUM(Wart)", "1 = 1").toDouble())};
+    };
+    const struct {
+        const char* read;
+        const char* target;
+        std::function<void()> before;
+        std::function<std::pair<bool, QString>()> run;
+    } reads[] = {
+        {"the group",
+         "WHERE Gr = ",
+         {},
+         [&]() -> std::pair<bool, QString> {
+             QList<TIssueRecipient> out;
+             const bool ok = PlanRecipients(h, false, out);
+             QStringList aliases;
+             for (const TIssueRecipient& r : out) aliases << r.alias;
+             return {ok, aliases.join(',')};
+         }},
+        {"the lines",
+         "AND Nr = 1 AND",
+         {},
+         [&]() -> std::pair<bool, QString> {
+             QList<TRecurringLine> lines;
+             const bool ok = LoadTemplateLines(h.ID, b.saleDate, b.issueDate, lines);
+             QStringList texts;
+             for (const TRecurringLine& l : lines) texts << l.Inf;
+             return {ok, texts.join(',')};
+         }},
+        {"the clients", "WHERE Alias IN (", firstThree, issueAfterThree},
+        {"the issued", "SELECT IDk FROM", firstThree, issueAfterThree},
+        {"the own values", "Nr = 2 AND Anul <> 'T' ORDER BY NrR", noInvoices, issueOwn},
+    };
+    for (const auto& r : reads) {
+        if (r.before) r.before();
+        const std::pair<bool, QString> full = r.run();
+        ASSERT_TRUE(full.first) << r.read << " " << S(LastExecError);
+        bool reachedEnd = false;
+        int n = 1;
+        for (; n < 2000 && !reachedEnd; ++n) {
+            if (r.before) r.before();
+            test::TReadInterruption interruption(r.target, n);
+            const std::pair<bool, QString> got = r.run();
+            reachedEnd = !interruption.Hit();
+            if (got.first) EXPECT_EQ(S(got.second), S(full.second)) << r.read << " step " << n;
+        }
+        EXPECT_TRUE(reachedEnd) << r.read;
+        EXPECT_GT(n, 20) << r.read << ": the read is interrupted past its first rows";
+    }
 }
 
 // A run broken at every statement of one invoice in the middle of a batch leaves the invoices
