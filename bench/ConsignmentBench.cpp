@@ -1,6 +1,7 @@
 // Consignment on a real firm: the consigned goods list (a tenth of the 50,000 goods consigned,
 // among all the firm's goods) and the contract list (one contract per ten items, among the year's
-// 200,000 `dok` rows), each a first page and its count, beside the bare SQL they need.
+// 200,000 `dok` rows), each a first page and its count, beside the bare SQL they need; and the
+// two windows opened, from the event to the painted first page, beside the statements they ran.
 #include <benchmark/benchmark.h>
 
 #include <QDate>
@@ -8,6 +9,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <memory>
 
 #include "bench/FirmData.h"
 #include "core/Db.h"
@@ -15,6 +17,8 @@
 #include "core/Settings.h"
 #include "core/forms/SqlRowModel.h"
 #include "warehouse/Consignment.h"
+#include "warehouse/TFtowarK.h"
+#include "warehouse/TFumkom.h"
 
 namespace trovela {
 namespace {
@@ -132,6 +136,29 @@ void BM_BareContractListFirstPage(benchmark::State& st) {
     bench::RunBareFirstPage(st, q.sql, q.params, 200, kContractLabels[st.range(0)]);
 }
 BENCHMARK(BM_BareContractListFirstPage)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// The two windows opened again as the user opens them (each made once for the run): shown, the
+// first page, the paint; beside the statements the opening ran, bare.
+std::unique_ptr<QWidget> ConsignmentWindow(int kind) {
+    Firm();
+    if (kind == 0) return std::make_unique<TFtowarK>();
+    return std::make_unique<TFumkom>();
+}
+const char* const kWindows[] = {"consigned goods", "contracts"};
+
+void BM_ClickConsignmentWindowOpen(benchmark::State& st) {
+    const std::unique_ptr<QWidget> w = ConsignmentWindow(int(st.range(0)));
+    bench::RunWindowOpens(st, w.get());
+    st.SetLabel(kWindows[st.range(0)]);
+}
+BENCHMARK(BM_ClickConsignmentWindowOpen)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareConsignmentWindowOpen(benchmark::State& st) {
+    const std::unique_ptr<QWidget> w = ConsignmentWindow(int(st.range(0)));
+    bench::RunBareWindowOpens(st, w.get());
+    st.SetLabel(kWindows[st.range(0)]);
+}
+BENCHMARK(BM_BareConsignmentWindowOpen)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace trovela

@@ -186,9 +186,8 @@ bool ResolveConsignor(const TContractHeader& h, QString& clientId, QString& erro
 bool ItemsValue(const QString& docId, double& sum) {
     sum = 0;
     TDataSet ds;
-    if (!OpenQuery(ds, "SELECT CB1, STAN FROM " + Tab("towary") + " WHERE IDzam = ? AND Anul <> ?",
-                   {docId, kLive}))
-        return false;
+    const TListQuery q = ContractItemsQuery(docId, "CB1, STAN");
+    if (!OpenQuery(ds, q.sql, q.params)) return false;
     for (; !ds.Eof(); ds.Next())
         sum = RoundTo(2, sum + RoundTo(2, VariantRound2(ds.Field("CB1")) * VariantRound3(ds.Field("STAN"))));
     return true;
@@ -627,6 +626,15 @@ TListQuery ConsignedGoodsQuery(const TGoodsFilter& f, const QDate& today) {
              : f.sort == 6 ? " ORDER BY Kat, ID"
                            : " ORDER BY Nazw, ID";
     return q;
+}
+
+TListQuery ContractItemsQuery(const QString& contractId, const QString& columns) {
+    // SQLite's statistics take the mostly empty link for one that every card shares and would
+    // read every card in key order; ordered by the contract first (all of one, so by ID), so that
+    // Firebird sorts the contract's goods instead of walking every card's key.
+    return {"SELECT " + columns + " FROM " + Tab("towary") + IndexedBy("towary", {"IDzam"}) +
+                " WHERE IDzam = ? AND Anul <> 'T' ORDER BY IDzam, ID",
+            {contractId}};
 }
 
 TListQuery ContractListQuery(const TContractFilter& f, const QDate& today) {

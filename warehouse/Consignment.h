@@ -174,5 +174,8 @@ struct TContractFilter {
     int sort = 1;   // 1 register, year, number; 2 consignor
 };
 TListQuery ContractListQuery(const TContractFilter& f, const QDate& today);
+// The live goods of a contract (the columns given), by ID: down the contract's index, whatever
+// the table's statistics say.
+TListQuery ContractItemsQuery(const QString& contractId, const QString& columns);
 
 }  // namespace trovela

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -377,6 +378,10 @@ void TStockEditor::FormShow() {
     }
     loading_ = true;
     Saved = false;
+    // The picker reads its goods at each change of its warehouse or of its stock filter: both are
+    // set on the way here (the warehouse's first item added to an empty list, the document's
+    // warehouse picked), and the goods are read once, at the end, with the filters as they stand.
+    QSignalBlocker pickerWarehouse(Picker->CBm), pickerStock(Picker->CBzer);
     const bool purchase = HasRight(RightC1, "N");
     Ecz->setVisible(purchase);
     SGt->setColumnHidden(2, kind_ != "WZ" && !purchase);
@@ -475,6 +480,8 @@ void TStockEditor::FormShow() {
         }
     }
     ShowLines();
+    pickerWarehouse.unblock();
+    pickerStock.unblock();
     Picker->Refresh();
     Picker->Esz->setFocus();
     loading_ = false;

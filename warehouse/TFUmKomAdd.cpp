@@ -594,14 +594,8 @@ void TFUmKomAdd::LoadItems() {
     SG->ClearRows();
     ContractValue = 0;
     TDataSet ds;
-    // Down the contract's index: SQLite's statistics take the mostly empty link for one that
-    // every card shares and would read every card in key order; ordered by the contract first
-    // (all of one, so by ID), so that Firebird sorts the contract's goods instead of walking
-    // every card's key.
-    if (OpenQuery(ds, "SELECT ID, Kod, Nazw, PZ, STAN, CB1, CzB, na1, na2 FROM " + Tab("towary") +
-                          IndexedBy("towary", {"IDzam"}) +
-                          " WHERE IDzam = ? AND Anul <> 'T' ORDER BY IDzam, ID",
-                  {DocID})) {
+    const TListQuery items = ContractItemsQuery(DocID, "ID, Kod, Nazw, PZ, STAN, CB1, CzB, na1, na2");
+    if (OpenQuery(ds, items.sql, items.params)) {
         const QString links = ContractStatus <= 1 ? HtmlLink("Z", "zmień") + "  " + HtmlLink("U", "usuń") : QString();
         for (; !ds.Eof(); ds.Next()) {
             SG->AddRow({"<b>" + ds.Str("Kod").toHtmlEscaped() + "</b><br>" + ds.Str("Nazw").toHtmlEscaped(),

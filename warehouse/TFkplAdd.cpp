@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -180,7 +181,11 @@ void TFkplAdd::showEvent(QShowEvent* e) {
     }
     if (CBrw->count() == 0) CBrw->addItem("RW");
     if (CBpw->count() == 0) CBpw->addItem("PW");
-    if (Picker->CBm->count() == 0) Picker->CBm->addItem("1");
+    {
+        // The picker reads its goods at each change of its warehouse: once, below, for the window.
+        const QSignalBlocker once(Picker->CBm);
+        if (Picker->CBm->count() == 0) Picker->CBm->addItem("1");
+    }
     if (CBmk->count() == 0) CBmk->addItem("1");
     Picker->CBm->setVisible(MultiWarehouse == "T");
     CBmk->setVisible(MultiWarehouse == "T");

@@ -196,8 +196,8 @@ void TFumkom::ShowCurrent() {
                  e(r.Str("Nazw")) + "<br>" + e(r.Str("Mias")) + " " + e(r.Str("KodP")) + "<br>" + e(r.Str("Ulic")) +
                  "<br><font color=\"#000099\">" + e(r.Str("AdrDo")) + "</font>");
     TDataSet ds;
-    if (!OpenQuery(ds, "SELECT * FROM " + Tab("towary") + " WHERE Anul <> 'T' AND IDzam = ? ORDER BY ID", {r.Id()}))
-        return;
+    const TListQuery q = ContractItemsQuery(r.Id(), "*");
+    if (!OpenQuery(ds, q.sql, q.params)) return;
     for (; !ds.Eof(); ds.Next())
         SG->AddRow({"<b>" + e(ds.Str("Kod")) + "</b><br>" + e(ds.Str("Nazw")), FormatQuantity(ds.Field("STAN")),
                     FormatAmount(ds.Field("CB1")) + " / " + FormatAmount(ds.Field("CzB")),

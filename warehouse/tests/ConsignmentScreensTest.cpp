@@ -10,16 +10,20 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/Values.h"
 #include "core/forms/LinkTable.h"
+#include "core/StatementLog.h"
 #include "core/tests/KontrolTest.h"
+#include "core/tests/PlanReads.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "printing/preview/DocumentPrints.h"
 #include "shell/FormFactory.h"
+#include "database/Schema.h"
 #include "shell/Tdane.h"
 #include "warehouse/TFUmKomAdd.h"
 #include "warehouse/TFkomis.h"
@@ -152,6 +156,59 @@ TEST_P(ConsignmentScreens, TheListChangesAStateOnlyWhenConfirmed) {
     e.OpenItemPanel();
     EXPECT_EQ(S(TestUi().LastNotice()), "Umowa nie jest czynna");
     e.hide();
+    f.hide();
+}
+
+// The contract list shows the current contract's goods read down the contract's index, also where
+// the engine's statistics take the link for one every card shares (taken on a firm whose cards
+// are nearly all outside any contract), where the cards would be read whole in key order.
+TEST_P(ConsignmentScreens, TheListReadsTheCurrentContractsGoodsDownItsIndex) {
+    TFUmKomAdd e;
+    e.OpenMode = "N";
+    e.show();
+    e.Mn->setPlainText("Jan Komitent");
+    AddItem(e, "0001", "10");
+    AddItem(e, "0002", "20");
+    ASSERT_TRUE(e.BzapClick(false));
+    e.hide();
+    {
+        Transaction tx;
+        for (int i = 0; i < 40; ++i)
+            ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.%1").arg(i)}, {"Kod", QString("W%1").arg(i)},
+                                           {"Mag", QString("1")}, {"IDzam", QString()}, {"TU", QString("T")},
+                                           {"Anul", QString("N")}, {"Wers", 0}}),
+                      1);
+        ASSERT_TRUE(tx.Commit());
+    }
+    if (DialectOfTag(0) == SqlDialect::SQLite) {
+        const QString index = LiveIndexName("towary", {"IDzam"});
+        ASSERT_FALSE(index.isEmpty());
+        ASSERT_EQ(ExecSql("ANALYZE"), 1) << S(LastExecError);
+        // As on a firm of 150,000 cards: each index's count, the link's one value.
+        ASSERT_EQ(ExecSql("UPDATE sqlite_stat1 SET stat = '150000' || substr(stat, instr(stat, ' ')) "
+                          "WHERE tbl = ? AND instr(stat, ' ') > 0",
+                          {Tab("towary")}), 1);
+        ASSERT_EQ(ExecSql("UPDATE sqlite_stat1 SET stat = '150000 150000' WHERE idx = ?", {index}), 1);
+        ASSERT_EQ(ExecSql("UPDATE sqlite_stat1 SET stat = '150000 1' WHERE tbl = ? AND idx LIKE 'sqlite_autoindex%'",
+                          {Tab("towary")}), 1);
+        ASSERT_EQ(ExecSql("ANALYZE sqlite_schema"), 1) << S(LastExecError);
+    }
+    TFumkom f;
+    RecordStatements(true);
+    f.show();
+    const QList<TRecordedStatement> opened = RecordedStatements();
+    RecordStatements(false);
+    ASSERT_TRUE(f.SelectId(e.DocID));
+    EXPECT_EQ(f.SG->rowCount(), 2);
+    int reads = 0;
+    for (const TRecordedStatement& st : opened) {
+        if (!st.sql.contains("IDzam = ?")) continue;
+        ++reads;
+        const auto whole = test::WholeTableReads(st);
+        ASSERT_TRUE(whole.has_value()) << S(st.sql);
+        EXPECT_TRUE(whole->isEmpty()) << S(st.sql) << ": " << S(whole->join("; "));
+    }
+    EXPECT_GE(reads, 1);
     f.hide();
 }
 

@@ -34,11 +34,13 @@
 #include "warehouse/TFdMMAdd.h"
 #include "warehouse/TFdPW.h"
 #include "warehouse/TFdPWAdd.h"
+#include "warehouse/TFdRWAdd.h"
 #include "warehouse/TFdWZAdd.h"
 #include "sales/editor/TFpozAdd.h"
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
+#include <algorithm>
 #include <functional>
 #include <type_traits>
 #include "warehouse/StockDocs.h"
@@ -1859,6 +1861,40 @@ TEST_P(WarehouseScreens, AGoodsIssuesFullGridPaintsOnlyItsScrollBarAtALine) {
     EXPECT_EQ(S(DifferingBox(last, screenOf(&anew, anew.SGt))), "") << "again";
     TestUi().Answer({mrYes});
     anew.BkonClick();
+}
+
+// An editor opening for a new document, and opening again as the kept window, reads the goods of
+// its picker once, with its warehouse and stock filter as they are set on the way (the warehouse's
+// only item added to its empty list), and lists the cards.
+TEST_P(WarehouseScreens, AnEditorReadsItsPickersGoodsOnceAsItOpens) {
+    const auto check = [](QDialog& editor, TGoodsPicker* picker) {
+        for (int opening = 1; opening <= 2; ++opening) {
+            SCOPED_TRACE(opening);
+            RecordStatementRuns(true);
+            editor.show();
+            QApplication::processEvents();
+            const QList<TRecordedStatement> runs = RecordedStatementRuns();
+            RecordStatementRuns(false);
+            const auto reads = std::count_if(runs.begin(), runs.end(), [](const TRecordedStatement& st) {
+                return st.sql.startsWith("SELECT ID, Kod, Nazw, Kat, STAN, Rez");
+            });
+            EXPECT_EQ(reads, 1);
+            EXPECT_EQ(S(picker->CBm->currentText()), "1");
+            ASSERT_EQ(picker->Model->rowCount(), 2);
+            EXPECT_EQ(S(picker->CurrentId()), "T.A1.1");
+            editor.hide();
+        }
+    };
+    const std::function<std::unique_ptr<QDialog>()> editors[] = {
+        [] { return std::make_unique<TFdWZAdd>(); }, [] { return std::make_unique<TFdPWAdd>(); },
+        [] { return std::make_unique<TFdRWAdd>(); }, [] { return std::make_unique<TFdMMAdd>(); }};
+    for (const auto& make : editors) {
+        const std::unique_ptr<QDialog> editor = make();
+        SCOPED_TRACE(S(editor->metaObject()->className()));
+        check(*editor, static_cast<TStockEditor*>(editor.get())->Picker);
+    }
+    TFkplAdd kit;
+    check(kit, kit.Picker);
 }
 
 // The goods picker's search at Enter, text after text: the cards listed (those read at once and
