@@ -1,15 +1,17 @@
 // Settlement balances and interest due on a real firm's data set (200,000 sales documents of a
 // year, 20,000 clients; TROVELA_BENCH_SCALE shrinks it), copied to a private file because the
 // passes write the client cards: the refresh of the balances (after none changed, and counting
-// every client) and the interest pass over every client, each beside the bare statements it cannot
-// do without, and the interest note of a client with 5,000 documents paid late, beside its bare
-// select.
+// every client), beside the bare statements it cannot do without, the interest pass over every
+// client and the interest note of a client with 5,000 documents paid late, each beside the
+// statements it ran, bare.
 #include <benchmark/benchmark.h>
 
 #include <QDate>
+#include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <unistd.h>
 
 #include "bench/FirmData.h"
 #include "core/Db.h"
@@ -28,6 +30,11 @@ class ReceivablesFirm {
     ReceivablesFirm() {
         QString error;
         const QString copy = bench::CopyBenchFirmTo(dir_.path());
+        // The copy on the disk before the passes: a commit's checkpoint would otherwise wait for
+        // the whole file the copy left in memory to be written.
+        QFile written(copy);
+        if (!written.open(QIODevice::ReadWrite) || ::fsync(written.handle()) != 0) std::abort();
+        written.close();
         ConnectionSettings s;
         s.database = copy;
         if (!dm_.Open(s, &error)) {
@@ -159,28 +166,31 @@ void BM_InterestDueAllClients(benchmark::State& st) {
 }
 BENCHMARK(BM_InterestDueAllClients)->Unit(benchmark::kMillisecond);
 
-// The unpaid documents of every client read to the end, without any interest.
+// The statements of the interest pass over every client (its sums standing, nothing written),
+// as it ran them, each prepared once.
 void BM_BareInterestDocuments(benchmark::State& st) {
     Firm();
-    for (auto _ : st) {
-        QSqlQuery q(DM1->Db());
-        q.setForwardOnly(true);
-        q.exec("SELECT UPPER(Alias), Wart, Zap, Kurs, Tpl, Dpl FROM firmafaktury WHERE "
-               "Anul <> 'T' AND COALESCE(IDno, '') = '' AND ROUND(Wart, 2) <> "
-               "ROUND(COALESCE(Zap, 0), 2) AND Typ <> 'PRO' AND Typ <> 'VRR' AND Typ <> 'VWE'");
-        double sum = 0;
-        while (q.next()) sum += q.value(1).toDouble();
-        benchmark::DoNotOptimize(sum);
-    }
+    double total = 0;
+    if (!CalcSettlementInterest(Options(), "1 = 1", {}, &total))
+        st.SkipWithError(qPrintable(LastExecError));
+    bench::RunBareClicks(st, bench::StatementsOfClicks(nullptr, {[&total] {
+                                                           CalcSettlementInterest(Options(), "1 = 1",
+                                                                                  {}, &total);
+                                                       }}));
 }
 BENCHMARK(BM_BareInterestDocuments)->Unit(benchmark::kMillisecond);
+
+// The note's documents of the client.
+bool NoteDocuments(const QList<DictionaryEntry>& rates, QList<DueDocument>* docs) {
+    return LoadInterestNoteDocuments("K.0", "ODUS", true, rates, QDate(2026, 12, 31), docs);
+}
 
 void BM_InterestNoteOf5000Documents(benchmark::State& st) {
     Firm();
     const QList<DictionaryEntry> rates = LoadInterestRateCache();
     for (auto _ : st) {
         QList<DueDocument> docs;
-        if (!LoadInterestNoteDocuments("K.0", "ODUS", true, rates, QDate(2026, 12, 31), &docs))
+        if (!NoteDocuments(rates, &docs))
             st.SkipWithError(qPrintable(LastExecError));
         benchmark::DoNotOptimize(docs.size());
         st.counters["documents"] = double(docs.size());
@@ -188,20 +198,14 @@ void BM_InterestNoteOf5000Documents(benchmark::State& st) {
 }
 BENCHMARK(BM_InterestNoteOf5000Documents)->Unit(benchmark::kMillisecond);
 
+// The note's select as the note ran it, prepared once.
 void BM_BareInterestNoteSelect(benchmark::State& st) {
     Firm();
-    for (auto _ : st) {
-        QSqlQuery q(DM1->Db());
-        q.setForwardOnly(true);
-        q.exec("SELECT ID, NrR, Alias, Dwy, Tpl, Dpl, Wal, Wart, Zap FROM firmafaktury f WHERE "
-               "Anul <> 'T' AND IDk = 'K.0' AND Wart > 0 AND (COALESCE(Tpl, '') < "
-               "COALESCE(Dpl, '') OR COALESCE(Tpl, '') < '20261231') AND ROUND(Wart, 2) = "
-               "ROUND(COALESCE(Zap, 0), 2) AND NOT EXISTS (SELECT 1 FROM firmawind w WHERE "
-               "w.IDf = f.ID AND w.Ro = 'n' AND w.DoID <> 'x' AND w.Anul <> 'T') ORDER BY ID DESC");
-        int rows = 0;
-        while (q.next()) ++rows;
-        benchmark::DoNotOptimize(rows);
-    }
+    const QList<DictionaryEntry> rates = LoadInterestRateCache();
+    bench::RunBareClicks(st, bench::StatementsOfClicks(nullptr, {[&rates] {
+                                                           QList<DueDocument> docs;
+                                                           NoteDocuments(rates, &docs);
+                                                       }}));
 }
 BENCHMARK(BM_BareInterestNoteSelect)->Unit(benchmark::kMillisecond);
 

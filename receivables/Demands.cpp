@@ -1,5 +1,6 @@
 #include "receivables/Demands.h"
 
+#include <QHash>
 #include <QLocale>
 #include <limits>
 
@@ -54,15 +55,39 @@ bool ReadDocs(const QString& sql, const QVariantList& params, QList<QVector<QVar
 
 // Days of delay and interest up to the paid date, or today when the document is not paid, from
 // the rate periods of its kind (RatePeriodsOf, taken once for a list: as CalcInterest counts).
-void Accrue(DueDocument& d, const QList<RatePeriod>& periods, const QDate& today) {
-    const QString end = d.dpl.isEmpty() ? DayText(today) : d.dpl;
-    d.days = DaysAfterDue(d.tpl, end).toInt();
-    d.interest = 0;
-    if (periods.isEmpty()) return;
-    QList<RatePeriod> counted = periods;
-    CountPeriodDays(counted, InterestDate(d.tpl, today), InterestDate(end, today));
-    d.interest = InterestOfPeriods(counted, d.principal);
-}
+// The days and the periods' days of a span are those of every document with the same due and
+// end dates: a list counts each span once.
+class Accrual {
+  public:
+    Accrual(const QList<RatePeriod>& periods, const QDate& today)
+        : periods_(periods), today_(today), todayText_(DayText(today)) {}
+    void operator()(DueDocument& d) {
+        const QString& end = d.dpl.isEmpty() ? todayText_ : d.dpl;
+        const QString key = d.tpl + '|' + end;
+        auto it = spans_.find(key);
+        if (it == spans_.end()) {
+            Span s;
+            s.days = DaysAfterDue(d.tpl, end).toInt();
+            if (!periods_.isEmpty()) {
+                s.counted = periods_;
+                CountPeriodDays(s.counted, InterestDate(d.tpl, today_), InterestDate(end, today_));
+            }
+            it = spans_.insert(key, std::move(s));
+        }
+        d.days = it->days;
+        d.interest = periods_.isEmpty() ? 0 : InterestOfPeriods(it->counted, d.principal);
+    }
+
+  private:
+    struct Span {
+        int days = 0;
+        QList<RatePeriod> counted;
+    };
+    const QList<RatePeriod>& periods_;
+    QDate today_;
+    QString todayText_;
+    QHash<QString, Span> spans_;
+};
 
 QString PolishDate(const QString& stored) {
     const QDateTime d = StoredDateToDate(stored);
@@ -159,10 +184,11 @@ bool LoadDemandDocuments(const QString& alias, const QString& rateKind,
                   &rows, tag))
         return false;
     const QList<RatePeriod> periods = RatePeriodsOf(rates, rateKind);
+    Accrual accrue(periods, today);
     for (const QVector<QVariant>& v : rows) {
         DueDocument d = ReadDoc(v);
         d.principal = d.Remaining();
-        Accrue(d, periods, today);
+        accrue(d);
         out->append(d);
     }
     return true;
@@ -192,10 +218,11 @@ bool LoadInterestNoteDocuments(const QString& clientId, const QString& rateKind,
     QList<QVector<QVariant>> rows;
     if (!ReadDocs(sql, p, &rows, tag)) return false;
     const QList<RatePeriod> periods = RatePeriodsOf(rates, rateKind);
+    Accrual accrue(periods, today);
     for (const QVector<QVariant>& v : rows) {
         DueDocument d = ReadDoc(v);
         d.principal = NotePrincipal(d.wart, d.zap);
-        Accrue(d, periods, today);
+        accrue(d);
         if (d.interest > 0) out->append(d);
     }
     return true;

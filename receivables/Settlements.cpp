@@ -153,10 +153,12 @@ bool CompareClients(bool sup, const QStringList& keys, QSet<QString>* seen,
             totals->overdue += it->overdue;
             sums->erase(it);
         }
+        // The same at 4 decimals: the texts Literal writes of two values are the same when
+        // their roundings are (multiples of 0.0001 apart from each other).
         bool same = true;
         for (int c = 0; c < columns.size() && same; ++c) {
             const QVariant stored = ds.Field(columns[c]);
-            same = !stored.isNull() && Literal(stored.toDouble()) == Literal(now[c]);
+            same = !stored.isNull() && VariantRound4(stored.toDouble()) == VariantRound4(now[c]);
         }
         if (same) continue;
         *ids << ds.Str("ID");
