@@ -28,6 +28,7 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <unistd.h>
 
 #include "core/Db.h"
 #include "core/DbCreate.h"
@@ -701,6 +702,13 @@ QString CopyBenchFirmTo(const QString& folder) {
     QFile::remove(copy);
     if (!QFile::copy(shared, copy)) {
         std::fprintf(stderr, "cannot copy %s\n", qPrintable(shared));
+        std::abort();
+    }
+    // The copy on the disk before any click: a click's commit (or its checkpoint) would otherwise
+    // wait for the whole file the copy left in memory to be written, a wait no station has.
+    QFile written(copy);
+    if (!written.open(QIODevice::ReadWrite) || ::fsync(written.handle()) != 0) {
+        std::fprintf(stderr, "cannot write %s to the disk\n", qPrintable(copy));
         std::abort();
     }
     return copy;

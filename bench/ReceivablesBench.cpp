@@ -7,11 +7,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QDate>
-#include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <unistd.h>
 
 #include "bench/FirmData.h"
 #include "core/Db.h"
@@ -30,11 +28,6 @@ class ReceivablesFirm {
     ReceivablesFirm() {
         QString error;
         const QString copy = bench::CopyBenchFirmTo(dir_.path());
-        // The copy on the disk before the passes: a commit's checkpoint would otherwise wait for
-        // the whole file the copy left in memory to be written.
-        QFile written(copy);
-        if (!written.open(QIODevice::ReadWrite) || ::fsync(written.handle()) != 0) std::abort();
-        written.close();
         ConnectionSettings s;
         s.database = copy;
         if (!dm_.Open(s, &error)) {
