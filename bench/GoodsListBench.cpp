@@ -238,14 +238,23 @@ class GoodsWindowFirm : public bench::TListBenchFirm {
 
 void Firm() { bench::FirmOnce<GoodsWindowFirm>(); }
 
+// The search a key starts waits for the pause after the last key (the user's, not the program's):
+// the window searches as soon as the key has been handled, so that the key's work is all timed.
 template <class Window>
 Window* Shown() {
     Firm();
-    return bench::KeptListWindow<Window>();
+    Window* w = bench::KeptListWindow<Window>();
+    w->SearchDelayMs = 0;
+    return w;
 }
 
 TROVELA_LIST_WINDOW_CLICKS(GoodsWindow, TFtowarN, 150)
 TROVELA_LIST_WINDOW_ORDERS(GoodsWindow, TFtowarN)
+
+// The start of a name, then of a code, typed key by key ("Od początku pola"): the cursor on the
+// first row that begins with it, the current row's prices and documents below, the paint.
+TROVELA_LIST_WINDOW_SEARCH(GoodsWindowName, TFtowarN, 1, "Nazw")
+TROVELA_LIST_WINDOW_SEARCH(GoodsWindowCode, TFtowarN, 0, "Kod")
 
 // The kinds' tabs ("Wszystkie", "Towary", "Usługi", "Koszty", "Komis") clicked in turn.
 TROVELA_LIST_WINDOW_TABS(GoodsWindow, TFtowarN, TCtu)
