@@ -21,6 +21,7 @@
 #include "core/forms/NumberField.h"
 #include "core/tests/PlanReads.h"
 #include "goods/GoodsListQuery.h"
+#include "goods/GoodsRegisterQuery.h"
 #include "goods/TFTowarNW.h"
 #include "goods/TFtowarAddN.h"
 #include "goods/TFtowarN.h"
@@ -981,10 +982,10 @@ TEST_P(GoodsListTest, NewAndChangedItemsThroughTheCardBecomeCurrent) {
 INSTANTIATE_TEST_SUITE_P(GoodsList, GoodsListTest, test::AllEngines(), test::EngineNamer());
 
 // The embedded database's plans of a kind's list by name, catalogue code and group, with the
-// statistics of a catalogue of goods and a few services, no costs and no consigned goods: each
-// page is read down the kind's part of the order's index, not down the order's whole index with
-// every card tested for its kind (all of them for a kind of no cards), in the goods window and in
-// the multi-select picker.
+// statistics of a catalogue of goods and a few services, no costs, consigned goods, finished
+// products or templates: each page is read down the kind's part of the order's index, not down
+// the order's whole index with every card tested for its kind (all of them for a kind of no
+// cards), in the goods window, in the multi-select picker and in the register.
 class GoodsListPlan : public GoodsListTest {
   protected:
     void AddCatalogue() {
@@ -995,6 +996,11 @@ class GoodsListPlan : public GoodsListTest {
                       .gr = QString("Grupa %1").arg(i % 40), .kat = QString("KAT-%1").arg(i % 700)});
         ASSERT_TRUE(tx.Commit());
         ASSERT_TRUE(ExecSql("ANALYZE")) << S(LastExecError);
+    }
+    // Whether the plan's steps seek the kind (or the register's finished-product mark) in an index.
+    static bool SeeksTheKind(const QStringList& steps) {
+        static const QRegularExpression seek("SEARCH \\S+ USING INDEX \\S+ \\((TU|WG)=\\?");
+        return steps.join(" | ").contains(seek);
     }
     // The plan of each statement of the clicks that reads a page of the kind in the order: it
     // seeks the kind in an index.
@@ -1012,8 +1018,7 @@ class GoodsListPlan : public GoodsListTest {
             SCOPED_TRACE(S(r.sql));
             const std::optional<QStringList> steps = test::SqlitePlanSteps(r);
             ASSERT_TRUE(steps);
-            EXPECT_TRUE(steps->join(" | ").contains(QRegularExpression("SEARCH \\S+ USING INDEX \\S+ \\(TU=\\?")))
-                << S(steps->join(" | "));
+            EXPECT_TRUE(SeeksTheKind(*steps)) << S(steps->join(" | "));
             ++pages;
         }
         EXPECT_GE(pages, 1) << S(kind) << " by " << S(order);
@@ -1056,6 +1061,18 @@ TEST_P(GoodsListPlan, AKindsPagesAreReadDownItsPartOfTheOrder) {
         emit picker->CBro->activated(0);
     }
     picker->hide();
+
+    // The register's tabs of the services, costs, consigned goods, finished products and
+    // templates, by name and by catalogue code: their first page.
+    for (const int tab : {2, 3, 4, 5, 6})
+        for (const int page : {1, 2}) {
+            const GoodsListSql q = BuildGoodsRegisterSql({.tab = tab, .searchPage = page});
+            QVariantList params = q.params;
+            const QString sql = PagedSelect(q.Select(), SqlDialect::SQLite, 0, 50, params);
+            const std::optional<QStringList> steps = test::SqlitePlanSteps({sql, params});
+            ASSERT_TRUE(steps) << S(sql);
+            EXPECT_TRUE(SeeksTheKind(*steps)) << "tab " << tab << " page " << page << ": " << S(steps->join(" | "));
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(GoodsList, GoodsListPlan, ::testing::Values(test::Engine::SQLite), test::EngineNamer());
