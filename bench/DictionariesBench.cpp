@@ -1,6 +1,7 @@
 // The dictionaries' hot paths: the interest of 2,000 documents over about 1,000 days each (beside
 // walking the days one by one), and the change of VAT rates over the real firm's goods and
-// recurring-invoice rows (beside the bare UPDATE statements of the same changes).
+// recurring-invoice rows, on the firm's copy (beside the bare UPDATE statements of the same
+// changes).
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
@@ -10,9 +11,11 @@
 #include <memory>
 
 #include "bench/FirmData.h"
+#include "bench/ListClicks.h"
 #include "core/Dates.h"
 #include "core/Db.h"
 #include "core/Globals.h"
+#include "database/FirmSetup.h"
 #include "dictionaries/Interest.h"
 #include "dictionaries/VatChange.h"
 
@@ -104,18 +107,24 @@ bool Run(const QString& sql) {
     return false;
 }
 
-// Inside an outer transaction that is rolled back at the end, the firm's goods are given the
-// rates of before the change (22 %, every tenth 7 %) and net prices, and 2,000 recurring
-// definitions of five lines each are added; every measured run goes back to that state through
-// a savepoint, outside the measured time.
+// The firm's private copy, where the changes are written (never the shared data set), with the
+// schema's indexes (the data set may have been made before some), each written by the changes.
+class VatFirm : public bench::TListBenchFirm {
+  public:
+    VatFirm() {
+        if (!CreateFirmTables("firma")) std::abort();
+        StartSession();
+    }
+};
+
+// On the firm's copy, inside an outer transaction that is rolled back at the end, the firm's
+// goods are given the rates of before the change (22 %, every tenth 7 %) and net prices, and
+// 2,000 recurring definitions of five lines each are added; every measured run goes back to that
+// state through a savepoint, outside the measured time.
 class VatScene {
   public:
     explicit VatScene(benchmark::State& st) {
-        QString err;
-        if (!bench::OpenBenchFirm(bench::BenchScale::FromEnv(), &err)) {
-            st.SkipWithError(err.toUtf8().constData());
-            return;
-        }
+        bench::FirmOnce<VatFirm>();
         tx_ = std::make_unique<Transaction>();
         const QString goods = Tab("towary"), recurring = Tab("fakturycyk");
         bool ok = tx_->Started() &&
