@@ -4,7 +4,10 @@
 // changes).
 #include <benchmark/benchmark.h>
 
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
@@ -17,6 +20,7 @@
 #include "core/Globals.h"
 #include "database/FirmSetup.h"
 #include "dictionaries/Interest.h"
+#include "dictionaries/TFkalOds.h"
 #include "dictionaries/VatChange.h"
 
 namespace trovela {
@@ -223,6 +227,68 @@ void BM_VatChangeBareUpdates(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_VatChangeBareUpdates)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// ---- The interest calculator ---------------------------------------------------------------
+
+// The calculator "Odsetki" on the firm's copy, on its page of the documents ("Licz z
+// dokumentów"): the window opened and its client list dropped down (the firm's clients read and
+// sorted, once a window), then, in a window kept, the interest of the client with the most sales
+// documents counted from them ("Pokaż faktury i wylicz odsetki"), each beside its statements bare.
+void OpenOnDocuments(TFkalOds& w) {
+    w.Pages->setCurrentIndex(1);
+    w.show();
+    w.CBkl->showPopup();
+    w.CBkl->hidePopup();
+}
+
+void BM_ClickInterestClientList(benchmark::State& st) {
+    bench::FirmOnce<VatFirm>();
+    int clients = 0;
+    for (auto _ : st) {
+        TFkalOds w;
+        OpenOnDocuments(w);
+        bench::ProcessAndPaint(&w);
+        clients = w.CBkl->count();
+    }
+    st.counters["clients"] = clients;
+}
+BENCHMARK(BM_ClickInterestClientList)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_BareInterestClientList(benchmark::State& st) {
+    bench::FirmOnce<VatFirm>();
+    TFkalOds w;
+    bench::RunBareClicks(st, bench::StatementsOfClicks(&w, {[&w] { OpenOnDocuments(w); }}));
+}
+BENCHMARK(BM_BareInterestClientList)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The window kept with its client list read and the client of the most sales documents chosen.
+TFkalOds* InterestOfBusiestClient() {
+    bench::FirmOnce<VatFirm>();
+    static TFkalOds* w = [] {
+        auto* made = new TFkalOds;
+        bench::AtBenchEnd([made] { delete made; });
+        OpenOnDocuments(*made);
+        const QString alias = QueryValue("SELECT Alias FROM " + Tab("faktury") +
+                                         " GROUP BY Alias ORDER BY COUNT(*) DESC LIMIT 1")
+                                  .toString();
+        made->CBkl->setCurrentIndex(made->CBkl->findText(alias));
+        return made;
+    }();
+    return w;
+}
+void BM_ClickInterestOfClientDocuments(benchmark::State& st) {
+    TFkalOds* w = InterestOfBusiestClient();
+    for (auto _ : st) {
+        w->Bdok->click();
+        bench::ProcessAndPaint(w);
+    }
+    st.SetLabel(w->CBkl->currentText().toStdString());
+}
+BENCHMARK(BM_ClickInterestOfClientDocuments)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_BareInterestOfClientDocuments(benchmark::State& st) {
+    TFkalOds* w = InterestOfBusiestClient();
+    bench::RunBareClicks(st, bench::StatementsOfClicks(w, {[w] { w->Bdok->click(); }}));
+}
+BENCHMARK(BM_BareInterestOfClientDocuments)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace trovela
