@@ -1,19 +1,26 @@
 // The dictionaries' hot paths: the interest of 2,000 documents over about 1,000 days each (beside
 // walking the days one by one), and the change of VAT rates over the real firm's goods and
-// recurring-invoice rows (beside the bare UPDATE statements of the same changes).
+// recurring-invoice rows, on the firm's copy (beside the bare UPDATE statements of the same
+// changes).
 #include <benchmark/benchmark.h>
 
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
 #include <memory>
 
 #include "bench/FirmData.h"
+#include "bench/ListClicks.h"
 #include "core/Dates.h"
 #include "core/Db.h"
 #include "core/Globals.h"
+#include "database/FirmSetup.h"
 #include "dictionaries/Interest.h"
+#include "dictionaries/TFkalOds.h"
 #include "dictionaries/VatChange.h"
 
 namespace trovela {
@@ -104,18 +111,24 @@ bool Run(const QString& sql) {
     return false;
 }
 
-// Inside an outer transaction that is rolled back at the end, the firm's goods are given the
-// rates of before the change (22 %, every tenth 7 %) and net prices, and 2,000 recurring
-// definitions of five lines each are added; every measured run goes back to that state through
-// a savepoint, outside the measured time.
+// The firm's private copy, where the changes are written (never the shared data set), with the
+// schema's indexes (the data set may have been made before some), each written by the changes.
+class VatFirm : public bench::TListBenchFirm {
+  public:
+    VatFirm() {
+        if (!CreateFirmTables("firma")) std::abort();
+        StartSession();
+    }
+};
+
+// On the firm's copy, inside an outer transaction that is rolled back at the end, the firm's
+// goods are given the rates of before the change (22 %, every tenth 7 %) and net prices, and
+// 2,000 recurring definitions of five lines each are added; every measured run goes back to that
+// state through a savepoint, outside the measured time.
 class VatScene {
   public:
     explicit VatScene(benchmark::State& st) {
-        QString err;
-        if (!bench::OpenBenchFirm(bench::BenchScale::FromEnv(), &err)) {
-            st.SkipWithError(err.toUtf8().constData());
-            return;
-        }
+        bench::FirmOnce<VatFirm>();
         tx_ = std::make_unique<Transaction>();
         const QString goods = Tab("towary"), recurring = Tab("fakturycyk");
         bool ok = tx_->Started() &&
@@ -214,6 +227,68 @@ void BM_VatChangeBareUpdates(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_VatChangeBareUpdates)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// ---- The interest calculator ---------------------------------------------------------------
+
+// The calculator "Odsetki" on the firm's copy, on its page of the documents ("Licz z
+// dokumentów"): the window opened and its client list dropped down (the firm's clients read and
+// sorted, once a window), then, in a window kept, the interest of the client with the most sales
+// documents counted from them ("Pokaż faktury i wylicz odsetki"), each beside its statements bare.
+void OpenOnDocuments(TFkalOds& w) {
+    w.Pages->setCurrentIndex(1);
+    w.show();
+    w.CBkl->showPopup();
+    w.CBkl->hidePopup();
+}
+
+void BM_ClickInterestClientList(benchmark::State& st) {
+    bench::FirmOnce<VatFirm>();
+    int clients = 0;
+    for (auto _ : st) {
+        TFkalOds w;
+        OpenOnDocuments(w);
+        bench::ProcessAndPaint(&w);
+        clients = w.CBkl->count();
+    }
+    st.counters["clients"] = clients;
+}
+BENCHMARK(BM_ClickInterestClientList)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_BareInterestClientList(benchmark::State& st) {
+    bench::FirmOnce<VatFirm>();
+    TFkalOds w;
+    bench::RunBareClicks(st, bench::StatementsOfClicks(&w, {[&w] { OpenOnDocuments(w); }}));
+}
+BENCHMARK(BM_BareInterestClientList)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The window kept with its client list read and the client of the most sales documents chosen.
+TFkalOds* InterestOfBusiestClient() {
+    bench::FirmOnce<VatFirm>();
+    static TFkalOds* w = [] {
+        auto* made = new TFkalOds;
+        bench::AtBenchEnd([made] { delete made; });
+        OpenOnDocuments(*made);
+        const QString alias = QueryValue("SELECT Alias FROM " + Tab("faktury") +
+                                         " GROUP BY Alias ORDER BY COUNT(*) DESC LIMIT 1")
+                                  .toString();
+        made->CBkl->setCurrentIndex(made->CBkl->findText(alias));
+        return made;
+    }();
+    return w;
+}
+void BM_ClickInterestOfClientDocuments(benchmark::State& st) {
+    TFkalOds* w = InterestOfBusiestClient();
+    for (auto _ : st) {
+        w->Bdok->click();
+        bench::ProcessAndPaint(w);
+    }
+    st.SetLabel(w->CBkl->currentText().toStdString());
+}
+BENCHMARK(BM_ClickInterestOfClientDocuments)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_BareInterestOfClientDocuments(benchmark::State& st) {
+    TFkalOds* w = InterestOfBusiestClient();
+    bench::RunBareClicks(st, bench::StatementsOfClicks(w, {[w] { w->Bdok->click(); }}));
+}
+BENCHMARK(BM_BareInterestOfClientDocuments)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace trovela

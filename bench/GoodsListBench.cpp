@@ -1,10 +1,12 @@
 // The goods and services list on a real firm's catalogue (50,000 goods in 3 warehouses;
 // TROVELA_BENCH_SCALE shrinks it): the first page of the list's paged model for the filters a
 // user sets most, and the quick locate of a row far down the list, each beside the bare SQL of
-// the same page measured in the same run; then the goods window's clicks (TFtowarN).
+// the same page measured in the same run; then the goods window's clicks (TFtowarN) and the
+// pickers' (TFTowarNW, TFwybTow).
 #include <benchmark/benchmark.h>
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTabBar>
@@ -14,8 +16,11 @@
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/forms/SqlRowModel.h"
+#include "database/FirmSetup.h"
 #include "goods/GoodsListQuery.h"
+#include "goods/TFTowarNW.h"
 #include "goods/TFtowarN.h"
+#include "goods/TFwybTow.h"
 
 namespace trovela {
 namespace {
@@ -233,22 +238,136 @@ BENCHMARK(BM_BareLocateFarFromPosition)->Unit(benchmark::kMillisecond);
 // copy, once opened, stays the firm of the run.
 class GoodsWindowFirm : public bench::TListBenchFirm {
   public:
-    GoodsWindowFirm() { StartSession(); }
+    // The schema's indexes made on the copy (the data set may have been made before some); every
+    // tenth code a finished product (of the products' picker), as a producing firm has them; the
+    // count of the live cards stored, as the program keeps it (the data set stores none).
+    GoodsWindowFirm() {
+        if (!CreateFirmTables("firma")) std::abort();
+        bench::ExecOrAbort("UPDATE " + Tab("towary") + " SET WG=? WHERE Kod LIKE ?",
+                           {QString("W"), QString("%0")});
+        if (!StoreGoodsCount()) std::abort();
+        StartSession();
+    }
 };
 
 void Firm() { bench::FirmOnce<GoodsWindowFirm>(); }
 
+// The search a key starts waits for the pause after the last key (the user's, not the program's):
+// the window searches as soon as the key has been handled, so that the key's work is all timed.
 template <class Window>
 Window* Shown() {
     Firm();
-    return bench::KeptListWindow<Window>();
+    Window* w = bench::KeptListWindow<Window>();
+    w->SearchDelayMs = 0;
+    return w;
 }
 
 TROVELA_LIST_WINDOW_CLICKS(GoodsWindow, TFtowarN, 150)
 TROVELA_LIST_WINDOW_ORDERS(GoodsWindow, TFtowarN)
 
+// The start of a name, then of a code, typed key by key ("Od początku pola"): the cursor on the
+// first row that begins with it, the current row's prices and documents below, the paint.
+TROVELA_LIST_WINDOW_SEARCH(GoodsWindowName, TFtowarN, 1, "Nazw")
+TROVELA_LIST_WINDOW_SEARCH(GoodsWindowCode, TFtowarN, 0, "Kod")
+
 // The kinds' tabs ("Wszystkie", "Towary", "Usługi", "Koszty", "Komis") clicked in turn.
 TROVELA_LIST_WINDOW_TABS(GoodsWindow, TFtowarN, TCtu)
+
+// The same in the name order (a kind of few cards or none too).
+void BM_ClickGoodsWindowTabByName(benchmark::State& st) {
+    TFtowarN* w = Shown<TFtowarN>();
+    bench::PickOrder(w, 1);
+    bench::RunTabClicks(st, w, w->TCtu);
+    bench::PickOrder(w, 0);
+}
+BENCHMARK(BM_ClickGoodsWindowTabByName)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_BareGoodsWindowTabByName(benchmark::State& st) {
+    TFtowarN* w = Shown<TFtowarN>();
+    bench::PickOrder(w, 1);
+    bench::RunBareTabClicks(st, w, w->TCtu);
+    bench::PickOrder(w, 0);
+}
+BENCHMARK(BM_BareGoodsWindowTabByName)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A combo's entries picked in turn as the user picks them, from the one shown: the list read
+// again, the paint; back to the first at the end. Its bare side: the statements of a round of
+// the entries from the first.
+using TPick = std::function<void(int)>;
+void RunPicks(benchmark::State& st, QWidget* w, int entries, const TPick& pick) {
+    int at = 0;
+    for (auto _ : st) {
+        at = (at + 1) % entries;
+        pick(at);
+        bench::ProcessAndPaint(w);
+    }
+    pick(0);
+    bench::ProcessAndPaint(w);
+}
+void RunBarePicks(benchmark::State& st, QWidget* w, int entries, const TPick& pick) {
+    pick(0);
+    bench::ProcessAndPaint(w);
+    QList<std::function<void()>> picks;
+    for (int e = 1; e <= entries; ++e) picks << [pick, e, entries] { pick(e % entries); };
+    bench::RunBareClicks(st, bench::StatementsOfClicks(w, picks));
+    pick(0);
+    bench::ProcessAndPaint(w);
+}
+
+// The multi-select picker of the documents' lines ("Towary i Usługi"): opening, first opening,
+// the cursor; the kinds of its combo picked in turn; a name's part typed key by key (the cursor on
+// the first row in the name order whose name holds it).
+TROVELA_LIST_WINDOW_CLICKS(GoodsPicker, TFTowarNW, 150)
+
+TPick PickerKind(TFTowarNW* w) {
+    return [w](int at) {
+        w->CBro->setCurrentIndex(at);
+        emit w->CBro->activated(at);
+    };
+}
+void BM_ClickGoodsPickerKind(benchmark::State& st) {
+    TFTowarNW* w = Shown<TFTowarNW>();
+    RunPicks(st, w, w->CBro->count(), PickerKind(w));
+}
+BENCHMARK(BM_ClickGoodsPickerKind)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_BareGoodsPickerKind(benchmark::State& st) {
+    TFTowarNW* w = Shown<TFTowarNW>();
+    RunBarePicks(st, w, w->CBro->count(), PickerKind(w));
+}
+BENCHMARK(BM_BareGoodsPickerKind)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What the name search types: a text held by about one card in a thousand, anywhere in the list.
+const QString kPickerNamePart = QString::fromUtf8("żółć 123");
+void PickerByName(TFTowarNW* w) {
+    w->Esz->clear();
+    w->SelectRow(0);
+    bench::ProcessAndPaint(w);
+}
+void BM_ClickGoodsPickerNameKeystroke(benchmark::State& st) {
+    TFTowarNW* w = Shown<TFTowarNW>();
+    PickerByName(w);
+    bench::RunTypedKeys(
+        st, w, w->Esz, kPickerNamePart, [w] { PickerByName(w); },
+        [w] {
+            // The current name from where it holds the text typed so far.
+            const QString name = w->CurrentRow() < 0 ? QString() : w->Model->Row(w->CurrentRow()).Str("Nazw");
+            const qsizetype at = name.indexOf(w->Esz->text(), 0, Qt::CaseInsensitive);
+            return at < 0 ? QString() : name.mid(at);
+        },
+        [w] { return w->CurrentRow(); });
+    PickerByName(w);
+}
+BENCHMARK(BM_ClickGoodsPickerNameKeystroke)->Unit(benchmark::kMillisecond)->UseManualTime();
+void BM_BareGoodsPickerNameKeystroke(benchmark::State& st) {
+    TFTowarNW* w = Shown<TFTowarNW>();
+    bench::RunBareTypedKeys(st, w, w->Esz, kPickerNamePart, [w] { PickerByName(w); });
+    PickerByName(w);
+}
+BENCHMARK(BM_BareGoodsPickerNameKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The picker of one goods row ("Wybór towarów", the finished products by default): opening,
+// first opening, the cursor, its orders.
+TROVELA_LIST_WINDOW_CLICKS(ProductPicker, TFwybTow, 150)
+TROVELA_LIST_WINDOW_ORDERS(ProductPicker, TFwybTow)
 
 }  // namespace
 }  // namespace trovela

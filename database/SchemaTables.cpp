@@ -82,7 +82,14 @@ const QList<TableDef>& DeclaredTables() {
                Ix({"UPPER(Kod)"}), Ix({"UPPER(Nazw)"}), Ix({"UPPER(Kat)"}),
                Ix({"TU", "Nazw", "Anul", "NA"}), Ix({"Nazw", "TU", "Anul", "NA"}),
                // the template goods (WG "S") the invoice templates offer, in code order
-               Ix({"WG", "Kod", "ID"})}),
+               Ix({"WG", "Kod", "ID"}),
+               // a kind's list by name, catalogue code or group read down its kind's part of the
+               // order (as by code above), where a kind of few cards or none had every card of
+               // the order's whole index read to be tested
+               Ix({"TU", "Nazw", "ID"}), Ix({"TU", "Kat", "ID"}), Ix({"TU", "Gr", "ID"}),
+               // the same for the register's finished products and templates by name and by
+               // catalogue code
+               Ix({"WG", "Nazw", "ID"}), Ix({"WG", "Kat", "ID"})}),
         Table("spec",
               {T("ID", 80),  T("IDf", 80),  T("IDpar", 80), T("Kod", 50),  F("il"),
                T("Typ", 10), T("PR", 1),    T("Mag", 20),   T("Data", 50), T("Alias", 50),

@@ -202,11 +202,22 @@ void TFTowarNW::LoadList() {
     ListSql.orderField = sort;
     Model->SetQuery(ListSql.Select(), ListSql.params);
     Model->SetMarkedColumn(SearchMode + 1);
-    // The count follows the painted first page.
-    Model->CountAfterPaint([this](qint64 n) {
-        Lf->setText(QString::number(n));
-        largestCount_ = std::max(largestCount_, n);
-    });
+    // The count follows the painted first page. On SQLite it is counted from the positions of the
+    // names of the filter's cards, read once and kept while nothing the list reads is written (a
+    // COUNT would read every card of the filter at every kind, group or stock picked), as the
+    // goods window counts; the engines that keep no positions count the list itself.
+    std::function<qint64()> count;
+    if (DialectOfTag(Model->Tag) == SqlDialect::SQLite) {
+        GoodsListSql byName = ListSql;
+        byName.orderField = "Nazw";
+        count = [byName, tag = Model->Tag] { return OrderedRowCount(byName, tag); };
+    }
+    Model->CountAfterPaint(
+        [this](qint64 n) {
+            Lf->setText(QString::number(n));
+            largestCount_ = std::max(largestCount_, n);
+        },
+        -1, count);
     ApplyPriceColumns();
     BusyCursorOff();
 }

@@ -19,7 +19,10 @@
 #include "core/Texts.h"
 #include "core/forms/LinkTable.h"
 #include "core/forms/NumberField.h"
+#include "core/tests/PlanReads.h"
 #include "goods/GoodsListQuery.h"
+#include "goods/GoodsRegisterQuery.h"
+#include "goods/TFTowarNW.h"
 #include "goods/TFtowarAddN.h"
 #include "goods/TFtowarN.h"
 #include "goods/tests/GoodsListFixture.h"
@@ -977,6 +980,102 @@ TEST_P(GoodsListTest, NewAndChangedItemsThroughTheCardBecomeCurrent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(GoodsList, GoodsListTest, test::AllEngines(), test::EngineNamer());
+
+// The embedded database's plans of a kind's list by name, catalogue code and group, with the
+// statistics of a catalogue of goods and a few services, no costs, consigned goods, finished
+// products or templates: each page is read down the kind's part of the order's index, not down
+// the order's whole index with every card tested for its kind (all of them for a kind of no
+// cards), in the goods window, in the multi-select picker and in the register.
+class GoodsListPlan : public GoodsListTest {
+  protected:
+    void AddCatalogue() {
+        Transaction tx;
+        for (int i = 0; i < 1500; ++i)
+            AddGoods({.id = QString("P%1").arg(i, 4, 10, QChar('0')), .kod = QString("K%1").arg(i),
+                      .nazw = QString("Nazwa %1").arg(i, 4, 10, QChar('0')), .tu = i % 10 ? "T" : "U",
+                      .gr = QString("Grupa %1").arg(i % 40), .kat = QString("KAT-%1").arg(i % 700)});
+        ASSERT_TRUE(tx.Commit());
+        ASSERT_TRUE(ExecSql("ANALYZE")) << S(LastExecError);
+    }
+    // Whether the plan's steps seek the kind (or the register's finished-product mark) in an index.
+    static bool SeeksTheKind(const QStringList& steps) {
+        static const QRegularExpression seek("SEARCH \\S+ USING INDEX \\S+ \\((TU|WG)=\\?");
+        return steps.join(" | ").contains(seek);
+    }
+    // The plan of each statement of the clicks that reads a page of the kind in the order: it
+    // seeks the kind in an index.
+    void ExpectKindSought(const std::function<void()>& click, const QString& kind, const QString& order) {
+        RecordStatements(true);
+        click();
+        QApplication::processEvents();
+        RecordStatements(false);
+        int pages = 0;
+        for (const TRecordedStatement& r : RecordedStatements()) {
+            if (!r.sql.startsWith("SELECT") || !r.sql.contains("ORDER BY " + order + ", ID") ||
+                !r.sql.contains("TU=?") ||
+                !r.params.contains(kind))
+                continue;
+            SCOPED_TRACE(S(r.sql));
+            const std::optional<QStringList> steps = test::SqlitePlanSteps(r);
+            ASSERT_TRUE(steps);
+            EXPECT_TRUE(SeeksTheKind(*steps)) << S(steps->join(" | "));
+            ++pages;
+        }
+        EXPECT_GE(pages, 1) << S(kind) << " by " << S(order);
+    }
+};
+
+TEST_P(GoodsListPlan, AKindsPagesAreReadDownItsPartOfTheOrder) {
+    AddCatalogue();
+    if (HasFatalFailure()) return;
+    TFtowarN* list = ShowList();
+    const struct {
+        int mode;
+        const char* order;
+    } orders[] = {{1, "Nazw"}, {2, "Kat"}, {3, "Gr"}};
+    const struct {
+        int tab;
+        const char* kind;
+    } kinds[] = {{2, "U"}, {3, "K"}, {4, "M"}};
+    for (const auto& o : orders)
+        for (const auto& k : kinds) {
+            list->TCtu->setCurrentIndex(0);
+            list->CBidx->setCurrentIndex(o.mode);
+            list->RefreshList();
+            ExpectKindSought([&] { list->TCtu->setCurrentIndex(k.tab); }, k.kind, o.order);
+        }
+
+    TFTowarNW window;
+    TFTowarNW* picker = &window;
+    picker->show();
+    for (const auto& [mode, order] : {std::pair{0, "Nazw"}, std::pair{2, "Kat"}}) {
+        picker->SetSearchMode(mode);
+        for (const auto& [entry, kind] : {std::pair{2, "K"}, std::pair{1, "M"}, std::pair{4, "U"}})
+            ExpectKindSought(
+                [&] {
+                    picker->CBro->setCurrentIndex(entry);
+                    emit picker->CBro->activated(entry);
+                },
+                kind, order);
+        picker->CBro->setCurrentIndex(0);
+        emit picker->CBro->activated(0);
+    }
+    picker->hide();
+
+    // The register's tabs of the services, costs, consigned goods, finished products and
+    // templates, by name and by catalogue code: their first page.
+    for (const int tab : {2, 3, 4, 5, 6})
+        for (const int page : {1, 2}) {
+            const GoodsListSql q = BuildGoodsRegisterSql({.tab = tab, .searchPage = page});
+            QVariantList params = q.params;
+            const QString sql = PagedSelect(q.Select(), SqlDialect::SQLite, 0, 50, params);
+            const std::optional<QStringList> steps = test::SqlitePlanSteps({sql, params});
+            ASSERT_TRUE(steps) << S(sql);
+            EXPECT_TRUE(SeeksTheKind(*steps)) << "tab " << tab << " page " << page << ": " << S(steps->join(" | "));
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(GoodsList, GoodsListPlan, ::testing::Values(test::Engine::SQLite), test::EngineNamer());
 
 }  // namespace
 }  // namespace trovela

@@ -19,6 +19,7 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 
+#include "core/StatementLog.h"
 #include "core/Texts.h"
 #include "core/Values.h"
 #include "shell/Commands.h"
@@ -486,6 +487,51 @@ TEST_P(GoodsRegisterTest, MultiPickerHandsBackTickedRowsInListOrder) {
     EXPECT_EQ(w->Model->Value(w->CurrentRow(), "Kod").toString(), "U1");
     w->TickAll(true);
     EXPECT_EQ(w->Lw->text(), "9");
+    w->reject();
+}
+
+// The multi-picker's count of its kinds stays exact when cards are added and cancelled between
+// its reloads; on SQLite a kind counted once is counted again without a COUNT of the kind's cards
+// (from the positions of its names, as the goods window counts).
+TEST_P(GoodsRegisterTest, MultiPickerCountsEachKindExactlyAndOnSqliteNotByACountOfTheKind) {
+    AddSample();
+    if (HasFatalFailure()) return;
+    // More goods than a page of the list (a list within its first page is counted from it).
+    {
+        Transaction tx;
+        for (int i = 0; i < 300; ++i)
+            AddGoods({.id = QString("P%1").arg(i), .kod = QString("P%1").arg(i), .nazw = QString("Nazwa %1").arg(i)});
+        ASSERT_TRUE(tx.Commit());
+    }
+    auto* w = EnsureForm<TFTowarNW>();
+    w->show();
+    const auto counted = [&](const QString& kind) {
+        w->CBro->setCurrentIndex(w->CBro->findText(kind));
+        w->LoadGoods();
+        QApplication::processEvents();
+        return w->Lf->text();
+    };
+    const struct {
+        const char* kind;
+        const char* count;
+        const char* afterWrites;
+    } cases[] = {{"Towary", "306", "306"}, {"Usługi", "1", "2"}, {"Koszty", "1", "0"}, {"--> Wszystkie", "309", "309"}};
+    for (const auto& c : cases) EXPECT_EQ(counted(c.kind), c.count) << c.kind;
+    // A service added and a cost cancelled.
+    AddGoods({.id = "G11", .kod = "U2", .nazw = "Usługa druga", .tu = "U"});
+    ASSERT_TRUE(ExecSql("UPDATE " + Tab("towary") + " SET Anul=? WHERE ID=?", {QString("T"), QString("G4")}));
+    for (const auto& c : cases) EXPECT_EQ(counted(c.kind), c.afterWrites) << c.kind << " after the writes";
+    if (DM1->Dialect() == SqlDialect::SQLite) {
+        RecordStatements(true);
+        EXPECT_EQ(counted("Towary"), "306");
+        RecordStatements(false);
+        // Counts within a range of the names (or of no name) only, or of a page.
+        for (const TRecordedStatement& r : RecordedStatements())
+            EXPECT_FALSE(r.sql.contains("COUNT(*)") && r.sql.contains(Tab("towary")) && !r.sql.contains("LIMIT") &&
+                         !r.sql.contains("Nazw"))
+                << S(r.sql);
+    }
+    w->CBro->setCurrentIndex(0);
     w->reject();
 }
 
