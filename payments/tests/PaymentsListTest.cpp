@@ -9,7 +9,9 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <functional>
+#include <sqlite3.h>
 
+#include "core/SqliteFunctions.h"
 #include "core/StatementLog.h"
 #include "core/tests/ListReloads.h"
 #include "core/forms/LinkLabel.h"
@@ -68,6 +70,90 @@ TEST_P(PaymentsListTest, PagesReadBySeeksMatchTheWholeQueryInEveryOrder) {
             EXPECT_EQ(S(paged.join(" ")), S(whole.join(" ")))
                 << "order " << order << " " << S(alias);
         }
+}
+
+// The engine's work for what runs in `read` (SQLite: the steps of its virtual machine, counted a
+// hundred at a time).
+qint64 EngineSteps(const std::function<void()>& read) {
+    sqlite3* h = SqliteHandleOf(DM1->Db());
+    qint64 steps = 0;
+    sqlite3_progress_handler(
+        h, 100, [](void* n) { return ++*static_cast<qint64*>(n), 0; }, &steps);
+    read();
+    sqlite3_progress_handler(h, 0, nullptr, nullptr);
+    return steps;
+}
+
+// Newest first, a page far down the list is read from the last row read and a searched date's
+// rows before it are counted from its date on: on SQLite the far page costs the engine no more
+// than one near the top, and a date near the top about as much as a page, where they walked from
+// the period's end past every row before them, or counted the whole period. The rows are the
+// whole query's.
+TEST_P(PaymentsListTest, PagesAndDatesOfTheDateOrderCostWhatTheirOwnRowsCost) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the engine's steps are SQLite's";
+    const int payments = 3000;
+    const auto dateOf = [](int i) {
+        return QDate(2024, 1, 1).addDays(i / 10).toString("yyyyMMdd");
+    };
+    {
+        Transaction t;
+        for (int i = 0; i < payments; ++i) {
+            Row row{{"ID", QString("P%1").arg(i, 5, 10, QChar('0'))},
+                    {"KB", QString("K")},
+                    {"Ki", QString("i")},
+                    {"Data", dateOf(i)},
+                    {"Anul", QString(i % 97 == 5 ? "T" : "N")},
+                    {"Wers", 0}};
+            // a day's payments of no number among numbered ones
+            if (i % 10 != 3) row.append({"NrR", QString("KP/%1").arg(i % 7)});
+            ASSERT_EQ(InsertRow("platn", row), 1);
+        }
+        ASSERT_TRUE(t.Commit());
+    }
+    PaymentsFilter f;
+    f.from = "20240101";
+    f.to = "20241231";
+    QVariantList p;
+    QStringList whole;
+    TDataSet ds;
+    ASSERT_TRUE(OpenQuery(ds, PaymentsListSql(f, &p), p));
+    for (; !ds.Eof(); ds.Next()) whole << ds.Str("ID");
+    TPaymentsRowModel model;
+    model.PageSize = 20;
+    ASSERT_TRUE(model.SetFilter(f));
+    qint64 nearPage = 0, farPage = 0;
+    while (model.canFetchMore({})) {
+        const int at = model.rowCount();
+        const qint64 steps = EngineSteps([&] { model.fetchMore({}); });
+        if (at == 20) nearPage = steps;
+        if (at == 2800) farPage = steps;
+    }
+    QStringList paged;
+    for (int r = 0; r < model.rowCount(); ++r) paged << model.Id(r);
+    EXPECT_EQ(S(paged.join(" ")), S(whole.join(" ")));
+    ASSERT_GT(nearPage, 0);
+    EXPECT_LE(farPage, 2 * nearPage) << "near " << nearPage << ", far " << farPage;
+
+    const auto located = [&](int payment) {
+        const QString date = dateOf(payment);
+        TPaymentsRowModel m;
+        m.PageSize = 20;
+        EXPECT_TRUE(m.SetFilter(f));
+        int row = -1;
+        const qint64 steps = EngineSteps([&] { row = m.LocatePrefix(date); });
+        // the newest payment of the date: the first of its day in the list
+        int expected = -1;
+        for (int r = 0; r < whole.size() && expected < 0; ++r)
+            if (dateOf(whole[r].mid(1).toInt()) == date) expected = r;
+        EXPECT_EQ(row, expected) << S(date);
+        if (row >= 0) EXPECT_EQ(S(m.Id(row)), S(whole[row])) << S(date);
+        return steps;
+    };
+    // A day near the top: its rows before it counted and its page read cost about as much as a
+    // page, however long the period; a day far down lands on its row as well.
+    const qint64 nearDate = located(payments - 15);
+    EXPECT_LE(nearDate, 4 * nearPage) << "a page " << nearPage << ", a near date " << nearDate;
+    located(25);
 }
 
 TEST_P(PaymentsListTest, SearchMovesToTheFirstMatchingRowInEveryOrderWithoutNarrowing) {
