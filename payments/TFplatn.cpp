@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTimer>
 #include <QTableView>
@@ -173,8 +174,18 @@ int TPaymentsRowModel::LocatePrefix(const QString& text) {
     }
     // The date is stored in its eight characters: a full date is sought as it is (a pattern one
     // character longer than the column is refused by some engines), a longer text never matches.
+    // The dates that begin with a date's first digits lie from them to them filled up with
+    // nines: the period is bounded so, that the newest of them is sought in the date's index
+    // there, where it was looked for day by day from the period's end.
+    PaymentsFilter firstFilter = filter_;
+    static const QRegularExpression digits("^[0-9]+$");
+    if (order == 0 && text.size() < 8 && digits.match(text).hasMatch()) {
+        firstFilter.from = qMax(firstFilter.from, text);
+        firstFilter.to = qMin(firstFilter.to, text.leftJustified(8, '9'));
+    }
     QString match;
-    QVariantList firstParams = p;
+    QVariantList firstParams;
+    const QString firstSql = PaymentsListSql(firstFilter, &firstParams);
     if (order == 0 && text.size() >= 8) {
         if (text.size() > 8) return -1;
         match = " AND Data = ?";
@@ -184,7 +195,8 @@ int TPaymentsRowModel::LocatePrefix(const QString& text) {
                            : " AND " + LikeCI(fields[order]);
         firstParams << LikePattern(text, LikeMode::StartsWith);
     }
-    QString first = sql.left(at) + match + sql.mid(at);
+    const int firstAt = firstSql.lastIndexOf(" ORDER BY ");
+    QString first = firstSql.left(firstAt) + match + firstSql.mid(firstAt);
     if (SupportsPageClause(dialect)) first = PagedSelect(first, dialect, 0, 1, firstParams);
     TDataSet ds;
     if (!OpenQuery(ds, first, firstParams) || ds.Eof()) return -1;

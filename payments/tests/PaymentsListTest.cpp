@@ -84,11 +84,12 @@ qint64 EngineSteps(const std::function<void()>& read) {
     return steps;
 }
 
-// Newest first, a page far down the list is read from the last row read and a searched date's
-// rows before it are counted from its date on: on SQLite the far page costs the engine no more
-// than one near the top, and a date near the top about as much as a page, where they walked from
-// the period's end past every row before them, or counted the whole period. The rows are the
-// whole query's.
+// Newest first, a page far down the list is read from the last row read, a searched date's rows
+// before it are counted from its date on and the first date beginning with typed digits is
+// sought where such dates end: on SQLite the far page costs the engine no more than one near the
+// top, a date near the top about as much as a page, and a month's digits what its day's do, where
+// they walked from the period's end past every row before them, or counted the whole period. The
+// rows and the found rows are the whole query's.
 TEST_P(PaymentsListTest, PagesAndDatesOfTheDateOrderCostWhatTheirOwnRowsCost) {
     if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the engine's steps are SQLite's";
     const int payments = 3000;
@@ -134,26 +135,31 @@ TEST_P(PaymentsListTest, PagesAndDatesOfTheDateOrderCostWhatTheirOwnRowsCost) {
     ASSERT_GT(nearPage, 0);
     EXPECT_LE(farPage, 2 * nearPage) << "near " << nearPage << ", far " << farPage;
 
-    const auto located = [&](int payment) {
-        const QString date = dateOf(payment);
+    // The search of a date's text, the steps it cost; it lands on the newest payment of the
+    // first date that begins with it.
+    const auto located = [&](const QString& text) {
         TPaymentsRowModel m;
         m.PageSize = 20;
         EXPECT_TRUE(m.SetFilter(f));
         int row = -1;
-        const qint64 steps = EngineSteps([&] { row = m.LocatePrefix(date); });
-        // the newest payment of the date: the first of its day in the list
+        const qint64 steps = EngineSteps([&] { row = m.LocatePrefix(text); });
         int expected = -1;
         for (int r = 0; r < whole.size() && expected < 0; ++r)
-            if (dateOf(whole[r].mid(1).toInt()) == date) expected = r;
-        EXPECT_EQ(row, expected) << S(date);
-        if (row >= 0) EXPECT_EQ(S(m.Id(row)), S(whole[row])) << S(date);
+            if (dateOf(whole[r].mid(1).toInt()).startsWith(text)) expected = r;
+        EXPECT_EQ(row, expected) << S(text);
+        if (row >= 0) EXPECT_EQ(S(m.Id(row)), S(whole[row])) << S(text);
         return steps;
     };
     // A day near the top: its rows before it counted and its page read cost about as much as a
-    // page, however long the period; a day far down lands on its row as well.
-    const qint64 nearDate = located(payments - 15);
+    // page, however long the period.
+    const qint64 nearDate = located(dateOf(payments - 15));
     EXPECT_LE(nearDate, 4 * nearPage) << "a page " << nearPage << ", a near date " << nearDate;
-    located(25);
+    // A month far down typed as its first digits costs what its newest day typed whole costs
+    // (the rows before it counted), its first day sought at the month's end.
+    const qint64 day = located("20240229"), month = located("202402");
+    EXPECT_LE(month, day * 5 / 4) << "the month " << month << ", its day " << day;
+    located("2023");
+    located("2024013");
 }
 
 TEST_P(PaymentsListTest, SearchMovesToTheFirstMatchingRowInEveryOrderWithoutNarrowing) {
