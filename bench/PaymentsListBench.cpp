@@ -33,6 +33,7 @@
 #include "core/Globals.h"
 #include "core/Settings.h"
 #include "core/forms/SqlRowModel.h"
+#include "database/FirmSetup.h"
 #include "payments/TFplatn.h"
 
 namespace trovela {
@@ -56,6 +57,8 @@ class PaymentsListFirm {
         }
         DM1 = &dm_;
         SetSessionFirmPrefix("firma");
+        // The indexes as the schema has them (the data set may have been made before some).
+        if (!CreateFirmTables("firma")) std::abort();
         Settings().Clear();
         Seed();
         bench::AtBenchEnd([this] {
