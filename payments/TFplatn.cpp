@@ -231,6 +231,19 @@ int TPaymentsRowModel::LocatePrefix(const QString& text) {
     const QString pageWhere = whereOf(true, &pageParams);
     const QString from = SeekCondition(order, target, false, &pageParams);
     const int row = ShowPosition(position, pageWhere + from + sql.mid(at), pageParams);
+    // The rows left unread above it are read by a seek back from the first row read below them
+    // (the order reversed, nearest first), where they were counted off from the list's start.
+    static const char* reversed[] = {" ORDER BY Data, NrR, ID", " ORDER BY NrR DESC, ID DESC",
+                                     " ORDER BY Fak DESC, ID DESC"};
+    RowsBefore = [filter = filter_, order](const TSqlRow& first, QVariantList& params) {
+        QVariantList before;
+        const QString bounded =
+            PaymentsListSql(PeriodAtRow(filter, first.Value("Data"), false), &before);
+        const QString seek = SeekCondition(order, first, true, &before);
+        if (seek.isEmpty()) return QString();
+        params << before;
+        return bounded.left(bounded.lastIndexOf(" ORDER BY ")) + seek + reversed[order];
+    };
     return row >= 0 && Row(row).Str("ID") == id ? row : RowOfId(id);
 }
 

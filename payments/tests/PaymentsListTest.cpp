@@ -86,10 +86,11 @@ qint64 EngineSteps(const std::function<void()>& read) {
 
 // Newest first, a page far down the list is read from the last row read, a searched date's rows
 // before it are counted from its date on and the first date beginning with typed digits is
-// sought where such dates end: on SQLite the far page costs the engine no more than one near the
-// top, a date near the top about as much as a page, and a month's digits what its day's do, where
-// they walked from the period's end past every row before them, or counted the whole period. The
-// rows and the found rows are the whole query's.
+// sought where such dates end, the rows above a found one read back from it: on SQLite the far
+// page costs the engine no more than one near the top, a date near the top about as much as a
+// page, a month's digits what its day's do and the rows above a far date a page, where they
+// walked from the period's end past every row before them, counted the whole period or counted
+// the rows above off from the list's start. The rows and the found rows are the whole query's.
 TEST_P(PaymentsListTest, PagesAndDatesOfTheDateOrderCostWhatTheirOwnRowsCost) {
     if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the engine's steps are SQLite's";
     const int payments = 3000;
@@ -148,6 +149,18 @@ TEST_P(PaymentsListTest, PagesAndDatesOfTheDateOrderCostWhatTheirOwnRowsCost) {
             if (dateOf(whole[r].mid(1).toInt()).startsWith(text)) expected = r;
         EXPECT_EQ(row, expected) << S(text);
         if (row >= 0) EXPECT_EQ(S(m.Id(row)), S(whole[row])) << S(text);
+        // The rows above it, left unread, read when shown: the list's, at a page's cost.
+        if (row > 0) {
+            QString above;
+            const qint64 aboveSteps = EngineSteps([&] { above = m.Id(row - 1); });
+            EXPECT_EQ(S(above), S(whole[row - 1])) << S(text);
+            EXPECT_LE(aboveSteps, 2 * nearPage) << S(text) << " the row above " << aboveSteps;
+            for (int r = row - 2; r >= std::max(0, row - 45); --r)
+                if (m.Id(r) != whole[r]) {
+                    ADD_FAILURE() << S(text) << " row " << r << ": " << S(m.Id(r));
+                    break;
+                }
+        }
         return steps;
     };
     // A day near the top: its rows before it counted and its page read cost about as much as a
