@@ -20,6 +20,7 @@
 #include "core/Ids.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
+#include "database/FirmSetup.h"
 #include "payments/PaymentPosting.h"
 #include "payments/TFPlatnAdd.h"
 #include "printing/builders/TransferPrints.h"
@@ -36,6 +37,8 @@ constexpr int kYear = 2026;
 class PaymentsFirm {
   public:
     PaymentsFirm() : scale_(bench::BenchScale::FromEnv()) {
+        // The indexes as the schema has them (the data set may have been made before some).
+        if (!CreateFirmTables("firma")) std::abort();
         Settings().Clear();
         Seed();
         copy_.StartSession();

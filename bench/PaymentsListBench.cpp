@@ -8,7 +8,8 @@
 // payment's client and settled documents, the paint, the caption's count), its first opening of
 // the run (the window made as well), the cursor one row down, and a key typed in the search box
 // on the client page over the whole period (also the first key of the session, near the top and
-// far down, which counts the rows before its row with no kept position of the list's order).
+// far down, which counts the rows before its row with no kept position of the list's order), and
+// a date typed in it on the date page.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -32,6 +33,7 @@
 #include "core/Globals.h"
 #include "core/Settings.h"
 #include "core/forms/SqlRowModel.h"
+#include "database/FirmSetup.h"
 #include "payments/TFplatn.h"
 
 namespace trovela {
@@ -55,6 +57,8 @@ class PaymentsListFirm {
         }
         DM1 = &dm_;
         SetSessionFirmPrefix("firma");
+        // The indexes as the schema has them (the data set may have been made before some).
+        if (!CreateFirmTables("firma")) std::abort();
         Settings().Clear();
         Seed();
         bench::AtBenchEnd([this] {
@@ -358,25 +362,27 @@ BENCHMARK(BM_BarePaymentsWindowCursorDown)->Unit(benchmark::kMillisecond)->UseRe
 // cursor moves to the first payment of a client whose short name begins with the text, that
 // payment's client and settled documents, the paint. A far client's short name is typed key by
 // key; the box is emptied again outside the timed interval.
-TFplatn* PaymentsWindowByClient() {
+TFplatn* PaymentsWindowOnPage(int page) {
     TFplatn* w = PaymentsWindow();
     w->Esz->clear();
     if (w->CBok->currentIndex() != 6) {
         w->CBok->setCurrentIndex(6);
         w->CBokClick();
     }
-    if (w->PageSz->currentIndex() != 3) w->PageSz->setCurrentIndex(3);
+    if (w->PageSz->currentIndex() != page) w->PageSz->setCurrentIndex(page);
     w->Esz->setFocus();
     Paint(w);
     bench::SettleIdleWork();
     return w;
 }
+TFplatn* PaymentsWindowByClient() { return PaymentsWindowOnPage(3); }
 
 
-QString CurrentAlias(TFplatn* w) {
+QString CurrentField(TFplatn* w, const char* field) {
     const int r = w->CurrentRow();
-    return r < 0 ? QString() : w->Model->Row(r).Str("Alias");
+    return r < 0 ? QString() : w->Model->Row(r).Str(field);
 }
+QString CurrentAlias(TFplatn* w) { return CurrentField(w, "Alias"); }
 
 // The box emptied, the list painted as it was before the name.
 void EmptyBox(TFplatn* w) {
@@ -396,6 +402,28 @@ void BM_BarePaymentsWindowKeystroke(benchmark::State& st) {
     bench::RunBareTypedKeys(st, w, w->Esz, FarClient(), [w] { EmptyBox(w); });
 }
 BENCHMARK(BM_BarePaymentsWindowKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A key typed in the search box on the date page ("Data (rrrrmmdd)", the window's first) over the
+// whole period: the cursor moves to the newest payment of a date that begins with the text, that
+// payment's client and settled documents, the paint. A day of the first year (most of the list
+// newer than it) is typed key by key; the box is emptied again outside the timed interval.
+QString FarDate() {
+    const QDate start(kLastYear - 2, 1, 1);
+    return start.addDays(start.daysTo(QDate(kLastYear, 12, 31)) * 3 / 10).toString("yyyyMMdd");
+}
+
+void BM_ClickPaymentsWindowDateKeystroke(benchmark::State& st) {
+    TFplatn* w = PaymentsWindowOnPage(0);
+    bench::RunTypedKeys(st, w, w->Esz, FarDate(), [w] { EmptyBox(w); },
+                        [w] { return CurrentField(w, "Data"); }, [w] { return w->CurrentRow(); });
+}
+BENCHMARK(BM_ClickPaymentsWindowDateKeystroke)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_BarePaymentsWindowDateKeystroke(benchmark::State& st) {
+    TFplatn* w = PaymentsWindowOnPage(0);
+    bench::RunBareTypedKeys(st, w, w->Esz, FarDate(), [w] { EmptyBox(w); });
+}
+BENCHMARK(BM_BarePaymentsWindowDateKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The first key on the client page of the session, or the first after a write to the payments:
 // the box holds the text before the key (typed untimed, the kept positions of the list's order

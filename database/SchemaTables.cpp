@@ -641,6 +641,9 @@ const QList<TableDef>& DeclaredTables() {
                Ix({"KB", "Data", "Nr"}), Ix({"NrR"}), Ix({"Rej", "Rok", "Nr"}),
                Ix({"Data"}), Ix({"Alias"}), Ix({"Wers", "ID"}), Ix({"Akt"}),
                Ix({"Data", "NrR", "ID"}),
+               // the date page's order with the cancelled mark, so that the rows before a
+               // searched day are counted in the index alone
+               Ix({"Data", "NrR", "ID", "Anul"}),
                // the client page's order; the cancelled mark at its end, so that the positions
                // of the order and the rows before a far client are counted in the index alone
                Ix({"Alias", "Data", "NrR", "ID", "Anul"}),

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTimer>
 #include <QTableView>
@@ -72,18 +73,38 @@ QString PaymentsListSql(const PaymentsFilter& f, QVariantList* params) {
     return sql + orders[order];
 }
 
+namespace {
+
+// The list's filter with its period ending at the row's date (newest first, the rows after a row
+// lie at its date or before it) or, when `after` is false, starting at it (the rows before it):
+// the engine then seeks the date's index at the row, where from the period's end it would walk
+// past every row before the row to get there, a page further down each time.
+PaymentsFilter PeriodAtRow(PaymentsFilter f, const QVariant& data, bool after) {
+    if (qBound(0, f.order, 3) != 0 || data.isNull()) return f;
+    (after ? f.to : f.from) = data.toString();
+    return f;
+}
+
+}  // namespace
+
 QString PaymentsRowsAfter(const PaymentsFilter& f, const TSqlRow& last, QVariantList* params) {
-    const QString sql = PaymentsListSql(f, params);
+    const QString sql = PaymentsListSql(PeriodAtRow(f, last.Value("Data"), true), params);
     const int at = sql.lastIndexOf(" ORDER BY ");
     const QString id = last.Str("ID");
     QString after;
     if (qBound(0, f.order, 3) == 0) {
-        // Newest first: nulls come last in a descending order on every engine.
+        // Newest first: nulls come last in a descending order on every engine; the list holds
+        // no payment without a date (its period is a range of dates).
         const QVariant data = last.Value("Data"), nr = last.Value("NrR");
-        if (data.isNull() || nr.isNull() || id.isEmpty()) return {};
-        after = " AND (Data < ? OR Data IS NULL OR (Data = ? AND (NrR < ? OR NrR IS NULL OR "
-                "(NrR = ? AND ID < ?))))";
-        *params << data << data << nr << nr << id;
+        if (data.isNull() || id.isEmpty()) return {};
+        if (nr.isNull()) {
+            after = " AND (Data < ? OR (Data = ? AND NrR IS NULL AND ID < ?))";
+            *params << data << data << id;
+        } else {
+            after = " AND (Data < ? OR (Data = ? AND (NrR < ? OR NrR IS NULL OR "
+                    "(NrR = ? AND ID < ?))))";
+            *params << data << data << nr << nr << id;
+        }
     } else {
         static const char* fields[] = {"Data", "NrR", "Fak", "Alias"};
         const QString field = fields[qBound(0, f.order, 3)];
@@ -153,8 +174,18 @@ int TPaymentsRowModel::LocatePrefix(const QString& text) {
     }
     // The date is stored in its eight characters: a full date is sought as it is (a pattern one
     // character longer than the column is refused by some engines), a longer text never matches.
+    // The dates that begin with a date's first digits lie from them to them filled up with
+    // nines: the period is bounded so, that the newest of them is sought in the date's index
+    // there, where it was looked for day by day from the period's end.
+    PaymentsFilter firstFilter = filter_;
+    static const QRegularExpression digits("^[0-9]+$");
+    if (order == 0 && text.size() < 8 && digits.match(text).hasMatch()) {
+        firstFilter.from = qMax(firstFilter.from, text);
+        firstFilter.to = qMin(firstFilter.to, text.leftJustified(8, '9'));
+    }
     QString match;
-    QVariantList firstParams = p;
+    QVariantList firstParams;
+    const QString firstSql = PaymentsListSql(firstFilter, &firstParams);
     if (order == 0 && text.size() >= 8) {
         if (text.size() > 8) return -1;
         match = " AND Data = ?";
@@ -164,7 +195,8 @@ int TPaymentsRowModel::LocatePrefix(const QString& text) {
                            : " AND " + LikeCI(fields[order]);
         firstParams << LikePattern(text, LikeMode::StartsWith);
     }
-    QString first = sql.left(at) + match + sql.mid(at);
+    const int firstAt = firstSql.lastIndexOf(" ORDER BY ");
+    QString first = firstSql.left(firstAt) + match + firstSql.mid(firstAt);
     if (SupportsPageClause(dialect)) first = PagedSelect(first, dialect, 0, 1, firstParams);
     TDataSet ds;
     if (!OpenQuery(ds, first, firstParams) || ds.Eof()) return -1;
@@ -177,19 +209,41 @@ int TPaymentsRowModel::LocatePrefix(const QString& text) {
     }
     const TSqlRow target(&shape, &values);
     const QString id = target.Str("ID");
-    QVariantList countParams = p;
+    // The rows before it counted and the page from it read with the period bounded at its date
+    // (the date's order), so that neither walks the rest of the period.
+    const auto whereOf = [&](bool after, QVariantList* params) {
+        const QString bounded =
+            PaymentsListSql(PeriodAtRow(filter_, target.Value("Data"), after), params);
+        return bounded.left(bounded.lastIndexOf(" ORDER BY "));
+    };
+    QVariantList countParams;
+    const QString countWhere = whereOf(false, &countParams);
     const QString before = SeekCondition(order, target, true, &countParams);
     if (before.isEmpty()) return RowOfId(id);
-    const QString where = sql.left(at);
     TDataSet count;
-    if (!OpenQuery(count, "SELECT COUNT(*) AS N" + where.mid(where.indexOf(" FROM ")) + before,
+    if (!OpenQuery(count,
+                   "SELECT COUNT(*) AS N" + countWhere.mid(countWhere.indexOf(" FROM ")) + before,
                    countParams) ||
         count.Eof())
         return -1;
     const qint64 position = count.Int("N");
-    QVariantList pageParams = p;
+    QVariantList pageParams;
+    const QString pageWhere = whereOf(true, &pageParams);
     const QString from = SeekCondition(order, target, false, &pageParams);
-    const int row = ShowPosition(position, where + from + sql.mid(at), pageParams);
+    const int row = ShowPosition(position, pageWhere + from + sql.mid(at), pageParams);
+    // The rows left unread above it are read by a seek back from the first row read below them
+    // (the order reversed, nearest first), where they were counted off from the list's start.
+    static const char* reversed[] = {" ORDER BY Data, NrR, ID", " ORDER BY NrR DESC, ID DESC",
+                                     " ORDER BY Fak DESC, ID DESC"};
+    RowsBefore = [filter = filter_, order](const TSqlRow& first, QVariantList& params) {
+        QVariantList before;
+        const QString bounded =
+            PaymentsListSql(PeriodAtRow(filter, first.Value("Data"), false), &before);
+        const QString seek = SeekCondition(order, first, true, &before);
+        if (seek.isEmpty()) return QString();
+        params << before;
+        return bounded.left(bounded.lastIndexOf(" ORDER BY ")) + seek + reversed[order];
+    };
     return row >= 0 && Row(row).Str("ID") == id ? row : RowOfId(id);
 }
 

@@ -9,7 +9,9 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <functional>
+#include <sqlite3.h>
 
+#include "core/SqliteFunctions.h"
 #include "core/StatementLog.h"
 #include "core/tests/ListReloads.h"
 #include "core/forms/LinkLabel.h"
@@ -68,6 +70,109 @@ TEST_P(PaymentsListTest, PagesReadBySeeksMatchTheWholeQueryInEveryOrder) {
             EXPECT_EQ(S(paged.join(" ")), S(whole.join(" ")))
                 << "order " << order << " " << S(alias);
         }
+}
+
+// The engine's work for what runs in `read` (SQLite: the steps of its virtual machine, counted a
+// hundred at a time).
+qint64 EngineSteps(const std::function<void()>& read) {
+    sqlite3* h = SqliteHandleOf(DM1->Db());
+    qint64 steps = 0;
+    sqlite3_progress_handler(
+        h, 100, [](void* n) { return ++*static_cast<qint64*>(n), 0; }, &steps);
+    read();
+    sqlite3_progress_handler(h, 0, nullptr, nullptr);
+    return steps;
+}
+
+// Newest first, a page far down the list is read from the last row read, a searched date's rows
+// before it are counted from its date on and the first date beginning with typed digits is
+// sought where such dates end, the rows above a found one read back from it: on SQLite the far
+// page costs the engine no more than one near the top, a date near the top about as much as a
+// page, a month's digits what its day's do and the rows above a far date a page, where they
+// walked from the period's end past every row before them, counted the whole period or counted
+// the rows above off from the list's start. The rows and the found rows are the whole query's.
+TEST_P(PaymentsListTest, PagesAndDatesOfTheDateOrderCostWhatTheirOwnRowsCost) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the engine's steps are SQLite's";
+    const int payments = 3000;
+    const auto dateOf = [](int i) {
+        return QDate(2024, 1, 1).addDays(i / 10).toString("yyyyMMdd");
+    };
+    {
+        Transaction t;
+        for (int i = 0; i < payments; ++i) {
+            Row row{{"ID", QString("P%1").arg(i, 5, 10, QChar('0'))},
+                    {"KB", QString("K")},
+                    {"Ki", QString("i")},
+                    {"Data", dateOf(i)},
+                    {"Anul", QString(i % 97 == 5 ? "T" : "N")},
+                    {"Wers", 0}};
+            // a day's payments of no number among numbered ones
+            if (i % 10 != 3) row.append({"NrR", QString("KP/%1").arg(i % 7)});
+            ASSERT_EQ(InsertRow("platn", row), 1);
+        }
+        ASSERT_TRUE(t.Commit());
+    }
+    PaymentsFilter f;
+    f.from = "20240101";
+    f.to = "20241231";
+    QVariantList p;
+    QStringList whole;
+    TDataSet ds;
+    ASSERT_TRUE(OpenQuery(ds, PaymentsListSql(f, &p), p));
+    for (; !ds.Eof(); ds.Next()) whole << ds.Str("ID");
+    TPaymentsRowModel model;
+    model.PageSize = 20;
+    ASSERT_TRUE(model.SetFilter(f));
+    qint64 nearPage = 0, farPage = 0;
+    while (model.canFetchMore({})) {
+        const int at = model.rowCount();
+        const qint64 steps = EngineSteps([&] { model.fetchMore({}); });
+        if (at == 20) nearPage = steps;
+        if (at == 2800) farPage = steps;
+    }
+    QStringList paged;
+    for (int r = 0; r < model.rowCount(); ++r) paged << model.Id(r);
+    EXPECT_EQ(S(paged.join(" ")), S(whole.join(" ")));
+    ASSERT_GT(nearPage, 0);
+    EXPECT_LE(farPage, 2 * nearPage) << "near " << nearPage << ", far " << farPage;
+
+    // The search of a date's text, the steps it cost; it lands on the newest payment of the
+    // first date that begins with it.
+    const auto located = [&](const QString& text) {
+        TPaymentsRowModel m;
+        m.PageSize = 20;
+        EXPECT_TRUE(m.SetFilter(f));
+        int row = -1;
+        const qint64 steps = EngineSteps([&] { row = m.LocatePrefix(text); });
+        int expected = -1;
+        for (int r = 0; r < whole.size() && expected < 0; ++r)
+            if (dateOf(whole[r].mid(1).toInt()).startsWith(text)) expected = r;
+        EXPECT_EQ(row, expected) << S(text);
+        if (row >= 0) EXPECT_EQ(S(m.Id(row)), S(whole[row])) << S(text);
+        // The rows above it, left unread, read when shown: the list's, at a page's cost.
+        if (row > 0) {
+            QString above;
+            const qint64 aboveSteps = EngineSteps([&] { above = m.Id(row - 1); });
+            EXPECT_EQ(S(above), S(whole[row - 1])) << S(text);
+            EXPECT_LE(aboveSteps, 2 * nearPage) << S(text) << " the row above " << aboveSteps;
+            for (int r = row - 2; r >= std::max(0, row - 45); --r)
+                if (m.Id(r) != whole[r]) {
+                    ADD_FAILURE() << S(text) << " row " << r << ": " << S(m.Id(r));
+                    break;
+                }
+        }
+        return steps;
+    };
+    // A day near the top: its rows before it counted and its page read cost about as much as a
+    // page, however long the period.
+    const qint64 nearDate = located(dateOf(payments - 15));
+    EXPECT_LE(nearDate, 4 * nearPage) << "a page " << nearPage << ", a near date " << nearDate;
+    // A month far down typed as its first digits costs what its newest day typed whole costs
+    // (the rows before it counted), its first day sought at the month's end.
+    const qint64 day = located("20240229"), month = located("202402");
+    EXPECT_LE(month, day * 5 / 4) << "the month " << month << ", its day " << day;
+    located("2023");
+    located("2024013");
 }
 
 TEST_P(PaymentsListTest, SearchMovesToTheFirstMatchingRowInEveryOrderWithoutNarrowing) {
