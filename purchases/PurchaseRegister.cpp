@@ -260,10 +260,14 @@ bool ExportPurchaseList(const TRegisterFilter& f, TExportTable& table) {
     TSqlText w = RegisterWhere(f, "z");
     QVariantList params{kT};
     params << w.params;
+    // Each line's price to the grosz and quantity to the thousandth as the program rounds them
+    // (RoundTo, on every engine alike).
+    const SqlDialect d = DialectOfTag(0);
     TDataSet ds;
     if (!OpenQuery(ds,
-                   "SELECT z.*, k.BankN AS KBankN, k.Bank AS KBank, (SELECT SUM(ROUND(s.Cz, 2) * "
-                   "ROUND(s.il, 3)) FROM " + Tab("spec") +
+                   "SELECT z.*, k.BankN AS KBankN, k.Bank AS KBank, (SELECT SUM(" +
+                       RoundedSql("s.Cz", 2, d) + " * " + RoundedSql("s.il", 3, d) + ") FROM " +
+                       Tab("spec") +
                        " s WHERE s.IDf = z.ID AND s.Anul <> ?) AS WPZ FROM " + Tab("zakupy") +
                        " z LEFT JOIN " + Tab("klienci") + " k ON k.ID = z.IDk WHERE " + w.sql +
                        " " + RegisterOrderBy(f.sort, "z"),

@@ -57,6 +57,13 @@ void ReadListedDocuments(const TRegisterFilter& f, QStringList& listed) {
     documents.finish();
 }
 
+// The firm's purchase prices of 4 decimals (ZAKD) while it lives.
+struct FourDecimalPurchasePrices {
+    const int saved = PurchasePriceDecimals;
+    FourDecimalPurchasePrices() { PurchasePriceDecimals = 4; }
+    ~FourDecimalPurchasePrices() { PurchasePriceDecimals = saved; }
+};
+
 class ReceiptsDbTest : public test::EngineTest {
   protected:
     void SetUp() override {
@@ -721,11 +728,7 @@ TEST_P(ReceiptsDbTest, SavingANewCorrectionRecordsItsPaymentByChannelAndSign) {
 // With weighted average prices and purchase prices of 4 decimals, the "Winno Być" goods enter
 // stock at their own purchase price, not at that price cut to grosze.
 TEST_P(ReceiptsDbTest, ACorrectionPairEntersStockAtItsPurchasePriceOfFourDecimals) {
-    struct Decimals {
-        const int saved = PurchasePriceDecimals;
-        Decimals() { PurchasePriceDecimals = 4; }
-        ~Decimals() { PurchasePriceDecimals = saved; }
-    } decimals;
+    const FourDecimalPurchasePrices decimals;
     test::SetSetting("CSW", "T");
     AddCard("A");
     AddCard("B");
@@ -933,8 +936,10 @@ TEST_P(ReceiptsDbTest, TheRegisterFiltersSumsAndExportsTheListedDocuments) {
 
 // The sums per currency count each document's value and paid amount to the grosz as the program
 // rounds them (RoundTo: a half grosz, whether the double is a little above it or a little below,
-// goes up), on every engine alike; on SQLite a month's sums read the index of the period alone.
-TEST_P(ReceiptsDbTest, TheRegisterSumsRoundEachDocumentAsTheProgramDoesAndReadTheIndexAlone) {
+// goes up), and the list's export values each document's lines by their purchase prices of 4
+// decimals rounded so to the grosz, on every engine alike; on SQLite a month's sums read the
+// index of the period alone.
+TEST_P(ReceiptsDbTest, TheRegisterSumsAndListValuesRoundAsTheProgramDoesAndTheSumsReadTheIndex) {
     struct Doc {
         QString id;
         double wart, zap;
@@ -947,9 +952,10 @@ TEST_P(ReceiptsDbTest, TheRegisterSumsRoundEachDocumentAsTheProgramDoesAndReadTh
         {"H4", 1.115, 1.115, "20240301"},  // paid
     };
     double value = 0, due = 0, overdue = 0;
+    const FourDecimalPurchasePrices decimals;
     for (const Doc& d : docs) {
         ASSERT_EQ(InsertRow("zakupy", {{"ID", d.id}, {"Typ", QString("ZAK")}, {"Rej", QString("ZAK")},
-                                       {"Dwy", QString("20240310")}, {"Wart", d.wart},
+                                       {"NrR", "ZAK/" + d.id}, {"Dwy", QString("20240310")}, {"Wart", d.wart},
                                        {"Zap", d.zap}, {"Wal", QString("PLN")}, {"Tpl", d.tpl},
                                        {"Akt", kT}, {"Anul", QString("N")}, {"Wers", 0}}),
                   1)
@@ -958,6 +964,15 @@ TEST_P(ReceiptsDbTest, TheRegisterSumsRoundEachDocumentAsTheProgramDoesAndReadTh
         value += RoundTo(2, d.wart);
         due += left;
         if (left > 0.001 && d.tpl < "20240601") overdue += left;
+        // two lines of purchase prices of 4 decimals, the document's value and paid amount
+        TPurchaseLine l = Line("A", 1, d.wart);
+        l.ID = d.id + ".1";
+        l.IDf = d.id;
+        ASSERT_EQ(InsertRow("spec", SalesLineRow(l)), 1) << S(LastExecError);
+        l = Line("B", 2, d.zap);
+        l.ID = d.id + ".2";
+        l.IDf = d.id;
+        ASSERT_EQ(InsertRow("spec", SalesLineRow(l)), 1) << S(LastExecError);
     }
     TRegisterFilter f;
     f.from = "20240301";
@@ -973,6 +988,14 @@ TEST_P(ReceiptsDbTest, TheRegisterSumsRoundEachDocumentAsTheProgramDoesAndReadTh
     EXPECT_DOUBLE_EQ(sums[0].value, RoundTo(2, value));      // 0.13 + 2.68 + 8.33 + 1.12
     EXPECT_DOUBLE_EQ(sums[0].due, RoundTo(2, due));          // 0.13 + 1.67 + 8.18 + 0
     EXPECT_DOUBLE_EQ(sums[0].overdue, RoundTo(2, overdue));  // 0.13 + 1.67
+    TExportTable list;
+    ASSERT_TRUE(ExportPurchaseList(f, list)) << S(LastExecError);
+    QHash<QString, QString> values;  // "Wartość PZ" by the register number
+    for (const QStringList& r : list.rows) values.insert(r[1], r[20]);
+    for (const Doc& d : docs)
+        EXPECT_EQ(S(values.value("ZAK/" + d.id)),
+                  S(VariantToCommaNumber(RoundTo(2, RoundTo(2, d.wart) + RoundTo(2, d.zap) * 2))))
+            << S(d.id);
 
     if (engine() != test::Engine::SQLite) return;
     const QString period = LiveIndexName("zakupy", {"Dwy", "Anul", "Wal", "Wart", "Zap", "Tpl"});
