@@ -4,7 +4,7 @@
 // one statement, and the two exports of a month's list (one statement each, no query per row).
 // Then the window (TFzak) as the user clicks it, from the event to the painted window: opened
 // (again, and for the first time of a run), the cursor moved one row down, a key typed in its
-// search box; and each export the window offers, from the click to the written file (the list, the
+// search box, the year's sums asked for ("Sumuj"); and each export the window offers, from the click to the written file (the list, the
 // lines' breakdown, the current purchase's lines at purchase and at sale prices, the sums);
 // each beside the statements it ran, bare. Beside them the other register whose table goes to a
 // spreadsheet the same way: the sales register of a month of the firm's invoices, from its
@@ -46,6 +46,7 @@
 #include "core/forms/LinkLabel.h"
 #include "core/forms/ListWindow.h"
 #include "core/forms/SqlRowModel.h"
+#include "database/FirmSetup.h"
 #include "printing/builders/SalesRegisterPrints.h"
 #include "purchases/PurchaseRegister.h"
 #include "purchases/TFzak.h"
@@ -81,6 +82,8 @@ class RegisterFirm {
         if (!dm_.Open(s, &error)) std::abort();
         DM1 = &dm_;
         SetSessionFirmPrefix("firma");
+        // The indexes as the schema has them (the data set may have been made before some).
+        if (!CreateFirmTables("firma")) std::abort();
         Settings().Clear();
         CurrentUserAlias = "bench";
         CurrentUserLevel = 5;
@@ -466,6 +469,23 @@ struct TExportCase {
 void ClickButton(TFzak* w, const char* name) {
     if (auto* b = w->findChild<QPushButton*>(name)) b->click();
 }
+
+// "Sumuj": the sums per currency of the year the window lists, written into the sums' page and
+// shown, the paint.
+void BM_ClickPurchaseRegisterSum(benchmark::State& st) {
+    TFzak* w = OpenRegister();
+    for (auto _ : st) {
+        ClickButton(w, "Bsum");
+        bench::ProcessAndPaint(w);
+    }
+}
+BENCHMARK(BM_ClickPurchaseRegisterSum)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BarePurchaseRegisterSum(benchmark::State& st) {
+    TFzak* w = OpenRegister();
+    bench::RunBareClicks(st, bench::StatementsOfClicks(w, {[w] { ClickButton(w, "Bsum"); }}));
+}
+BENCHMARK(BM_BarePurchaseRegisterSum)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 const TExportCase kExports[] = {
     {"Zakupy: the month's list", "Zakupy.xlsx", [](TFzak* w) { w->Aoper->Click("EXP"); }},

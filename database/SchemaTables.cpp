@@ -245,7 +245,7 @@ const QList<TableDef>& DeclaredTables() {
              // the units of the currency Kurs is quoted for (100 for HUF)
              F("przel")},
             {Ix({"RejVWE"}), Ix({"IDk"}), Ix({"NrR"}), Ix({"Fak"}), Ix({"KI", "Dwy"}),
-             Ix({"Rej", "Nr"}), Ix({"RejZZ"}), Ix({"Dwy"}), Ix({"Rej", "Rok", "Nr"}),
+             Ix({"Rej", "Nr"}), Ix({"RejZZ"}), Ix({"Rej", "Rok", "Nr"}),
              Ix({"Akt", "UZ"}), Ix({"Alias"}), Ix({"Wers", "ID"}), Ix({"Rej", "Rok", "Mc", "Nr"}),
              // the desktop's payments due by date: the count runs in the index alone
              Ix({"Tpl", "Wart", "Zap", "Anul"}),
@@ -254,6 +254,11 @@ const QList<TableDef>& DeclaredTables() {
              // the register's value search and its order by value: one entry per document
              // written, none per line
              Ix({"Wart"}),
+             // the period's documents by their day, with what the register's sums per currency
+             // read of them (the cancelled mark, the currency, the value, the paid amount and the
+             // due date): a month's or a year's sums are read in the index alone instead of each
+             // document looked up in the table
+             Ix({"Dwy", "Anul", "Wal", "Wart", "Zap", "Tpl"}),
              // the register's own order, newest day and number first: its pages are read in
              // order instead of each day's documents sorted (one way on every engine, so that
              // Firebird keeps it too); one more entry per document written, none per line; the

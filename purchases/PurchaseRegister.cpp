@@ -9,6 +9,7 @@
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
+#include "core/SqlRounding.h"
 #include "core/Values.h"
 #include "core/forms/SqlRowModel.h"
 #include "database/Schema.h"
@@ -216,12 +217,17 @@ bool PurchaseRegisterSums(const TRegisterFilter& f, QList<TRegisterSum>& sums) {
     sums.clear();
     sums << TRegisterSum{DomesticCurrency};
     TSqlText w = RegisterWhere(f);
-    const QString due = "(ROUND(Wart, 2) - ROUND(Zap, 2))";
+    // Each document's value and paid amount to the grosz as the list shows them (RoundTo, on
+    // every engine alike); on SQLite the program's own rounding, not the text formatting of
+    // ROUND, which took most of the time of a month's sums.
+    const SqlDialect d = DialectOfTag(0);
+    const QString wart = RoundedSql("Wart", 2, d), zap = RoundedSql("Zap", 2, d);
+    const QString due = "(" + wart + " - " + zap + ")";
     TDataSet ds;
     QVariantList params{Today(f)};
     params << w.params;
     if (!OpenQuery(ds,
-                   "SELECT Wal, COUNT(*) AS N, SUM(ROUND(Wart, 2)) AS W, SUM(" + due +
+                   "SELECT Wal, COUNT(*) AS N, SUM(" + wart + ") AS W, SUM(" + due +
                        ") AS D, SUM(CASE WHEN " + due + " > 0.001 AND Tpl < ? THEN " + due +
                        " ELSE 0 END) AS P FROM " + Tab("zakupy") + " WHERE " + w.sql +
                        " GROUP BY Wal ORDER BY Wal",
@@ -254,10 +260,14 @@ bool ExportPurchaseList(const TRegisterFilter& f, TExportTable& table) {
     TSqlText w = RegisterWhere(f, "z");
     QVariantList params{kT};
     params << w.params;
+    // Each line's price to the grosz and quantity to the thousandth as the program rounds them
+    // (RoundTo, on every engine alike).
+    const SqlDialect d = DialectOfTag(0);
     TDataSet ds;
     if (!OpenQuery(ds,
-                   "SELECT z.*, k.BankN AS KBankN, k.Bank AS KBank, (SELECT SUM(ROUND(s.Cz, 2) * "
-                   "ROUND(s.il, 3)) FROM " + Tab("spec") +
+                   "SELECT z.*, k.BankN AS KBankN, k.Bank AS KBank, (SELECT SUM(" +
+                       RoundedSql("s.Cz", 2, d) + " * " + RoundedSql("s.il", 3, d) + ") FROM " +
+                       Tab("spec") +
                        " s WHERE s.IDf = z.ID AND s.Anul <> ?) AS WPZ FROM " + Tab("zakupy") +
                        " z LEFT JOIN " + Tab("klienci") + " k ON k.ID = z.IDk WHERE " + w.sql +
                        " " + RegisterOrderBy(f.sort, "z"),

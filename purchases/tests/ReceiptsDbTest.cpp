@@ -17,13 +17,16 @@
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
+#include "core/StatementLog.h"
 #include "core/Values.h"
 #include "core/tests/ExportFiles.h"
 #include "core/tests/KontrolTest.h"
+#include "core/tests/PlanReads.h"
 #include "core/tests/SaveFaults.h"
 #include "core/tests/Stations.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
+#include "database/Schema.h"
 #include "printing/builders/SalesRegisterPrints.h"
 #include "purchases/GoodsReceipt.h"
 #include "purchases/PurchaseCorrection.h"
@@ -53,6 +56,13 @@ void ReadListedDocuments(const TRegisterFilter& f, QStringList& listed) {
     while (documents.next()) listed << documents.value(documents.record().indexOf("ID")).toString();
     documents.finish();
 }
+
+// The firm's purchase prices of 4 decimals (ZAKD) while it lives.
+struct FourDecimalPurchasePrices {
+    const int saved = PurchasePriceDecimals;
+    FourDecimalPurchasePrices() { PurchasePriceDecimals = 4; }
+    ~FourDecimalPurchasePrices() { PurchasePriceDecimals = saved; }
+};
 
 class ReceiptsDbTest : public test::EngineTest {
   protected:
@@ -718,11 +728,7 @@ TEST_P(ReceiptsDbTest, SavingANewCorrectionRecordsItsPaymentByChannelAndSign) {
 // With weighted average prices and purchase prices of 4 decimals, the "Winno Być" goods enter
 // stock at their own purchase price, not at that price cut to grosze.
 TEST_P(ReceiptsDbTest, ACorrectionPairEntersStockAtItsPurchasePriceOfFourDecimals) {
-    struct Decimals {
-        const int saved = PurchasePriceDecimals;
-        Decimals() { PurchasePriceDecimals = 4; }
-        ~Decimals() { PurchasePriceDecimals = saved; }
-    } decimals;
+    const FourDecimalPurchasePrices decimals;
     test::SetSetting("CSW", "T");
     AddCard("A");
     AddCard("B");
@@ -926,6 +932,78 @@ TEST_P(ReceiptsDbTest, TheRegisterFiltersSumsAndExportsTheListedDocuments) {
     // Their files hold the cells of their texts, the numbers handed on as numbers.
     test::ExpectTheFileOfItsTexts(list.captions, list.rows, "Zakupy.xlsx");
     test::ExpectTheFileOfItsTexts(all.captions, all.rows, "SpecyfikacjePZ.xlsx");
+}
+
+// The sums per currency count each document's value and paid amount to the grosz as the program
+// rounds them (RoundTo: a half grosz, whether the double is a little above it or a little below,
+// goes up), and the list's export values each document's lines by their purchase prices of 4
+// decimals rounded so to the grosz, on every engine alike; on SQLite a month's sums read the
+// index of the period alone.
+TEST_P(ReceiptsDbTest, TheRegisterSumsAndListValuesRoundAsTheProgramDoesAndTheSumsReadTheIndex) {
+    struct Doc {
+        QString id;
+        double wart, zap;
+        QString tpl;
+    };
+    const QList<Doc> docs{
+        {"H1", 0.125, 0, "20240301"},      // an exact half grosz
+        {"H2", 2.675, 1.005, "20240301"},  // doubles just below their halves
+        {"H3", 8.325, 0.145, "20240901"},  // not due yet
+        {"H4", 1.115, 1.115, "20240301"},  // paid
+    };
+    double value = 0, due = 0, overdue = 0;
+    const FourDecimalPurchasePrices decimals;
+    for (const Doc& d : docs) {
+        ASSERT_EQ(InsertRow("zakupy", {{"ID", d.id}, {"Typ", QString("ZAK")}, {"Rej", QString("ZAK")},
+                                       {"NrR", "ZAK/" + d.id}, {"Dwy", QString("20240310")}, {"Wart", d.wart},
+                                       {"Zap", d.zap}, {"Wal", QString("PLN")}, {"Tpl", d.tpl},
+                                       {"Akt", kT}, {"Anul", QString("N")}, {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+        const double left = RoundTo(2, d.wart) - RoundTo(2, d.zap);
+        value += RoundTo(2, d.wart);
+        due += left;
+        if (left > 0.001 && d.tpl < "20240601") overdue += left;
+        // two lines of purchase prices of 4 decimals, the document's value and paid amount
+        TPurchaseLine l = Line("A", 1, d.wart);
+        l.ID = d.id + ".1";
+        l.IDf = d.id;
+        ASSERT_EQ(InsertRow("spec", SalesLineRow(l)), 1) << S(LastExecError);
+        l = Line("B", 2, d.zap);
+        l.ID = d.id + ".2";
+        l.IDf = d.id;
+        ASSERT_EQ(InsertRow("spec", SalesLineRow(l)), 1) << S(LastExecError);
+    }
+    TRegisterFilter f;
+    f.from = "20240301";
+    f.to = "20240331";
+    f.today = "20240601";
+    QList<TRegisterSum> sums;
+    RecordStatements(true);
+    ASSERT_TRUE(PurchaseRegisterSums(f, sums)) << S(LastExecError);
+    const QList<TRecordedStatement> ran = RecordedStatements();
+    RecordStatements(false);
+    ASSERT_EQ(sums.size(), 1);
+    EXPECT_EQ(sums[0].count, 4);
+    EXPECT_DOUBLE_EQ(sums[0].value, RoundTo(2, value));      // 0.13 + 2.68 + 8.33 + 1.12
+    EXPECT_DOUBLE_EQ(sums[0].due, RoundTo(2, due));          // 0.13 + 1.67 + 8.18 + 0
+    EXPECT_DOUBLE_EQ(sums[0].overdue, RoundTo(2, overdue));  // 0.13 + 1.67
+    TExportTable list;
+    ASSERT_TRUE(ExportPurchaseList(f, list)) << S(LastExecError);
+    QHash<QString, QString> values;  // "Wartość PZ" by the register number
+    for (const QStringList& r : list.rows) values.insert(r[1], r[20]);
+    for (const Doc& d : docs)
+        EXPECT_EQ(S(values.value("ZAK/" + d.id)),
+                  S(VariantToCommaNumber(RoundTo(2, RoundTo(2, d.wart) + RoundTo(2, d.zap) * 2))))
+            << S(d.id);
+
+    if (engine() != test::Engine::SQLite) return;
+    const QString period = LiveIndexName("zakupy", {"Dwy", "Anul", "Wal", "Wart", "Zap", "Tpl"});
+    ASSERT_FALSE(period.isEmpty());
+    ASSERT_EQ(ran.size(), 1);
+    const std::optional<QStringList> steps = test::SqlitePlanSteps(ran[0]);
+    ASSERT_TRUE(steps) << S(ran[0].sql);
+    EXPECT_TRUE(steps->join("\n").contains("COVERING INDEX " + period)) << S(steps->join("\n"));
 }
 
 // The lines' breakdown of the register, in every order of the list: the file holds, document
