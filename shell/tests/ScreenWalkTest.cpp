@@ -761,6 +761,7 @@ TEST_P(ScreenPlanWalk, NoScreenReadsAWholeDocumentTableToOpenOrTurnAPage) {
         {"TFtowarN: SELECT COUNT(*) FROM (SELECT 1 AS n FROM firmatowary", "the list counts the cards of its kind"},
         {"TFtowarAdd: SELECT COUNT(*) FROM (SELECT 1 AS n FROM firmatowary", "the caption counts the goods cards"},
         {"TFTowarNW: SELECT COUNT(*) FROM (SELECT 1 AS n FROM firmatowary", "the list counts the goods cards"},
+        {"TFTowarNW: SELECT COUNT(*) FROM firmatowary", "the list counts the cards of its filter, once a filter (kept as the goods window keeps its count)"},
         {"TFRoz: SELECT COUNT(*) FROM (SELECT 1 AS n FROM firmaklienci WHERE Anul <> 'T' AND COALESCE(Rodz, '') <> 'd' AND ZaSp <> 0",
          "the clients with a balance to settle are counted among every client: a balance other than 0 is no range of an index"},
         // Screens that show or print every card of a kind.
