@@ -25,6 +25,16 @@ namespace {
 
 using test::S;
 
+// The IDs of the filter's list read whole by its own statement, in its order.
+QStringList WholeListIds(const PaymentsFilter& f) {
+    QVariantList p;
+    QStringList ids;
+    TDataSet ds;
+    EXPECT_TRUE(OpenQuery(ds, PaymentsListSql(f, &p), p)) << S(LastExecError);
+    for (; !ds.Eof(); ds.Next()) ids << ds.Str("ID");
+    return ids;
+}
+
 class PaymentsListTest : public test::PaymentDbTest {
   protected:
     void AddPayments() {
@@ -56,11 +66,7 @@ TEST_P(PaymentsListTest, PagesReadBySeeksMatchTheWholeQueryInEveryOrder) {
             f.to = "20241231";
             f.order = order;
             f.alias = alias;
-            QVariantList p;
-            QStringList whole;
-            TDataSet ds;
-            ASSERT_TRUE(OpenQuery(ds, PaymentsListSql(f, &p), p));
-            for (; !ds.Eof(); ds.Next()) whole << ds.Str("ID");
+            const QStringList whole = WholeListIds(f);
             TPaymentsRowModel model;
             model.PageSize = 8;
             ASSERT_TRUE(model.SetFilter(f));
@@ -115,11 +121,7 @@ TEST_P(PaymentsListTest, PagesAndDatesOfTheDateOrderCostWhatTheirOwnRowsCost) {
     PaymentsFilter f;
     f.from = "20240101";
     f.to = "20241231";
-    QVariantList p;
-    QStringList whole;
-    TDataSet ds;
-    ASSERT_TRUE(OpenQuery(ds, PaymentsListSql(f, &p), p));
-    for (; !ds.Eof(); ds.Next()) whole << ds.Str("ID");
+    const QStringList whole = WholeListIds(f);
     TPaymentsRowModel model;
     model.PageSize = 20;
     ASSERT_TRUE(model.SetFilter(f));

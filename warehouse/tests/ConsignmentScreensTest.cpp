@@ -74,6 +74,18 @@ class ConsignmentScreens : public test::EngineTest {
         emit f.Ec->textEdited(price);
         f.BDodClick();
     }
+    // A new contract of Jan Komitent with the items (code, price) saved in the editor: its ID, or
+    // "" when the save failed.
+    QString SaveContract(TFUmKomAdd& e, const QList<std::pair<QString, QString>>& items) {
+        e.OpenMode = "N";
+        e.show();
+        e.Mn->setPlainText("Jan Komitent");
+        for (const auto& [code, price] : items) AddItem(e, code, price);
+        const bool saved = e.BzapClick(false);
+        EXPECT_TRUE(saved);
+        e.hide();
+        return saved ? e.DocID : QString();
+    }
     std::function<void(const QString&)> saved_;
     QStringList printed_;
     std::unique_ptr<TFkontrol> kontrol_;
@@ -130,13 +142,8 @@ TEST_P(ConsignmentScreens, AContractIsPrintedOnlyWhenItsSaveWentThrough) {
 
 TEST_P(ConsignmentScreens, TheListChangesAStateOnlyWhenConfirmed) {
     TFUmKomAdd e;
-    e.OpenMode = "N";
-    e.show();
-    e.Mn->setPlainText("Jan Komitent");
-    AddItem(e, "0001", "10");
-    ASSERT_TRUE(e.BzapClick(false));
-    const QString id = e.DocID;
-    e.hide();
+    const QString id = SaveContract(e, {{"0001", "10"}});
+    ASSERT_FALSE(id.isEmpty());
     TFumkom f;
     f.show();
     ASSERT_TRUE(f.SelectId(id));
@@ -164,13 +171,7 @@ TEST_P(ConsignmentScreens, TheListChangesAStateOnlyWhenConfirmed) {
 // are nearly all outside any contract), where the cards would be read whole in key order.
 TEST_P(ConsignmentScreens, TheListReadsTheCurrentContractsGoodsDownItsIndex) {
     TFUmKomAdd e;
-    e.OpenMode = "N";
-    e.show();
-    e.Mn->setPlainText("Jan Komitent");
-    AddItem(e, "0001", "10");
-    AddItem(e, "0002", "20");
-    ASSERT_TRUE(e.BzapClick(false));
-    e.hide();
+    ASSERT_FALSE(SaveContract(e, {{"0001", "10"}, {"0002", "20"}}).isEmpty());
     {
         Transaction tx;
         for (int i = 0; i < 40; ++i)
