@@ -24,6 +24,7 @@
 #include "core/Ui.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
+#include "database/Schema.h"
 #include "payments/CashPayments.h"
 #include "payments/TFPlatnAdd.h"
 #include "printing/preview/DocumentPrints.h"
@@ -220,13 +221,25 @@ int TPaymentsRowModel::LocatePrefix(const QString& text) {
     const QString countWhere = whereOf(false, &countParams);
     const QString before = SeekCondition(order, target, true, &countParams);
     if (before.isEmpty()) return RowOfId(id);
-    TDataSet count;
-    if (!OpenQuery(count,
-                   "SELECT COUNT(*) AS N" + countWhere.mid(countWhere.indexOf(" FROM ")) + before,
-                   countParams) ||
-        count.Eof())
-        return -1;
-    const qint64 position = count.Int("N");
+    qint64 position = -1;
+    const TIndexedOrder byDate = DateOrder();
+    const QVariantList keys{target.Value("Data"), target.Value("NrR"), target.Value("ID")};
+    // A row far down, where the positions kept of the order (read when idle) reach it, is counted
+    // from the nearest of them: at most a step of rows, however many newer payments the period
+    // holds. Nearer rows, or before the positions reach them, are counted in the date's index.
+    constexpr qint64 kCountedDirectly = 16 * TKeptPositions::PositionStep;
+    if (!byDate.keys.isEmpty() &&
+        datePositions_.KnownRowsUpTo(byDate, keys, id) >= kCountedDirectly) {
+        position = datePositions_.RowsBefore(byDate, keys, id);
+    } else {
+        TDataSet count;
+        if (OpenQuery(count,
+                      "SELECT COUNT(*) AS N" + countWhere.mid(countWhere.indexOf(" FROM ")) + before,
+                      countParams) &&
+            !count.Eof())
+            position = count.Int("N");
+    }
+    if (position < 0) return -1;
     QVariantList pageParams;
     const QString pageWhere = whereOf(true, &pageParams);
     const QString from = SeekCondition(order, target, false, &pageParams);
@@ -245,6 +258,27 @@ int TPaymentsRowModel::LocatePrefix(const QString& text) {
         return bounded.left(bounded.lastIndexOf(" ORDER BY ")) + seek + reversed[order];
     };
     return row >= 0 && Row(row).Str("ID") == id ? row : RowOfId(id);
+}
+
+TIndexedOrder TPaymentsRowModel::DateOrder() const {
+    TIndexedOrder list;
+    if (qBound(0, filter_.order, 3) != 0 || DialectOfTag(Tag) != SqlDialect::SQLite) return list;
+    const QString hint = IndexedBy("platn", {"Data", "NrR", "ID", "Anul"}, Tag);
+    if (hint.isEmpty()) return list;
+    const QString sql = PaymentsListSql(filter_, &list.params);
+    const int where = sql.indexOf(" WHERE "), order = sql.lastIndexOf(" ORDER BY ");
+    list.from = Tab("platn") + hint;
+    // The period's end is tested, not sought: the ranges of a seek from a row end at the row's
+    // date, which the engine would otherwise leave for the period's end, and walk every newer row.
+    list.where = sql.mid(where + 7, order - where - 7).replace("Data <= ?", "+Data <= ?");
+    list.keys = {{"Data", true}, {"NrR", true}, {"ID", true}};
+    list.tag = Tag;
+    return list;
+}
+
+bool TPaymentsRowModel::ReadDatePositions(int steps) {
+    const TIndexedOrder list = DateOrder();
+    return !list.keys.isEmpty() && datePositions_.ReadAhead(list, steps);
 }
 
 bool TPaymentsRowModel::SetFilter(const PaymentsFilter& f) {
@@ -448,13 +482,17 @@ void TFplatn::LoadList() {
 }
 
 void TFplatn::ReadPositionsWhenIdle() {
-    if (PageSz->currentIndex() != 3 || DialectOfTag(Model->Tag) != SqlDialect::SQLite) return;
+    const int page = PageSz->currentIndex();
+    if ((page != 0 && page != 3) || DialectOfTag(Model->Tag) != SqlDialect::SQLite) return;
     // A few steps a pass (a few milliseconds), the keys and paints going between.
     constexpr int stepsAtATime = 4;
-    QTimer::singleShot(0, this, [this, sql = Model->Sql(), params = Model->Params()] {
+    QTimer::singleShot(0, this, [this, page, sql = Model->Sql(), params = Model->Params()] {
         if (!isVisible() || Model->Sql() != sql || Model->Params() != params) return;
-        if (PrepareOrderedPositionsPart(OrderedListOf(sql, params), stepsAtATime, Model->Tag))
-            ReadPositionsWhenIdle();
+        const bool more =
+            page == 0 ? static_cast<TPaymentsRowModel*>(Model)->ReadDatePositions(stepsAtATime)
+                      : PrepareOrderedPositionsPart(OrderedListOf(sql, params), stepsAtATime,
+                                                    Model->Tag);
+        if (more) ReadPositionsWhenIdle();
     });
 }
 

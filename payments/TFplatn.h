@@ -12,6 +12,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabBar;
 
+#include "core/forms/IndexedOrder.h"
 #include "core/forms/SqlRowModel.h"
 
 namespace trovela {
@@ -45,9 +46,17 @@ class TPaymentsRowModel : public TSqlRowModel {
     // the rows before it left unread; the rows stay as they are (the search never narrows the
     // list). Answers the row, or -1 when none matches.
     int LocatePrefix(const QString& text);
+    // Reads up to so many more kept positions of the date page's order (a step of rows each), so
+    // that a far date later counts at most a step of rows before it; true while some are left.
+    // False at once on another page or engine.
+    bool ReadDatePositions(int steps);
 
   private:
+    // The date page's list as read down the date's index on SQLite (its positions kept); empty
+    // keys on another page or engine, or where the firm lacks the index.
+    TIndexedOrder DateOrder() const;
     PaymentsFilter filter_;
+    TKeptPositions datePositions_;
 };
 // The dates of a period preset of the list ("Dzisiaj" … "Od początku") around today.
 std::pair<QDate, QDate> PeriodPreset(int index, const QDate& today);

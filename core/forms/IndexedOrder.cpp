@@ -44,10 +44,12 @@ int CompareRows(const QList<TOrderKey>& keys, const QVariantList& a, const QStri
     return CompareStored(aId, bId);
 }
 
+// The order's columns, the ID last (a list ordered by the ID descending names it as its last key).
 QString KeyColumns(const QList<TOrderKey>& keys) {
-    QString cols;
-    for (const TOrderKey& k : keys) cols += k.column + ", ";
-    return cols + "ID";
+    QStringList cols;
+    for (const TOrderKey& k : keys) cols << k.column;
+    if (keys.isEmpty() || keys.last().column != "ID") cols << "ID";
+    return cols.join(", ");
 }
 
 // The database's state as other connections left it: its connection and what SQLite says of
@@ -61,11 +63,7 @@ QString DatabaseStamp(int tag) {
 
 }  // namespace
 
-QString TIndexedOrder::OrderBy() const {
-    QString order = " ORDER BY ";
-    for (const TOrderKey& k : keys) order += k.column + (k.desc ? " DESC, " : ", ");
-    return order + "ID";
-}
+QString TIndexedOrder::OrderBy() const { return OrderByOf(keys); }
 
 QString TIndexedOrder::RowsFrom(const QString& columns, const QVariantList& values,
                                 const QString& id, TSeek seek, QVariantList& p) const {
@@ -135,6 +133,18 @@ bool TKeptPositions::ReadAhead(const TIndexedOrder& list, int steps) {
     for (int i = 0; i < steps && !complete_; ++i)
         if (!ReadNext(list)) return false;
     return !complete_;
+}
+
+qint64 TKeptPositions::KnownRowsUpTo(const TIndexedOrder& list, const QVariantList& values,
+                                     const QString& id) {
+    if (positions_.isEmpty() || !StillTrue(list, ListText(list))) return -1;
+    const auto after = [&](const Position& p) {
+        return CompareRows(list.keys, p.values, p.id, values, id) > 0;
+    };
+    const auto past = std::find_if(positions_.begin(), positions_.end(), after);
+    // Past the last position, the row lies within its step only when no further one exists.
+    if (past == positions_.begin() || (past == positions_.end() && !complete_)) return -1;
+    return qint64(past - positions_.begin() - 1) * PositionStep;
 }
 
 qint64 TKeptPositions::RowsBefore(const TIndexedOrder& list, const QVariantList& values,

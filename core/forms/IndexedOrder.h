@@ -16,7 +16,7 @@ struct TIndexedOrder {
     QString from;           // the table with its index hint
     QString where;          // the list's conditions, "?" marks for params
     QVariantList params;
-    QList<TOrderKey> keys;  // the order, the ID (ascending) after them
+    QList<TOrderKey> keys;  // the order, the ID (ascending) after them unless the last names it
     int tag = 0;
 
     QString OrderBy() const;
@@ -37,6 +37,11 @@ public:
     // The number of rows of the list before the row of the key values and ID; -1 when a query
     // failed.
     qint64 RowsBefore(const TIndexedOrder& list, const QVariantList& values, const QString& id);
+    // The row number of the nearest position kept at or before the row of the key values and ID,
+    // where the positions read so far reach past it (or to the list's end) and still hold (RowsBefore then counts at
+    // most a step of rows, reading no more positions); -1 otherwise. Runs no statement but the
+    // database's state.
+    qint64 KnownRowsUpTo(const TIndexedOrder& list, const QVariantList& values, const QString& id);
     // Up to so many more positions of the list read (a screen does it when idle, so that a far
     // row later counts at most a step of entries); true while some are left to read.
     bool ReadAhead(const TIndexedOrder& list, int steps);

@@ -90,6 +90,25 @@ qint64 EngineSteps(const std::function<void()>& read) {
     return steps;
 }
 
+// The day of the i-th of the dated payments below, so many a day from the year's start.
+QString DayOfPayment(int i, int perDay) {
+    return QDate(2024, 1, 1).addDays(i / perDay).toString("yyyyMMdd");
+}
+
+// So many payments, so many a day, a few cancelled and some of a day with no number among
+// numbered ones; their IDs "P" and five digits of their number (one statement: SQLite's).
+void AddDatedPayments(int payments, int perDay) {
+    ASSERT_EQ(ExecSql("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?) "
+                      "INSERT INTO " + Tab("platn") + " (ID, KB, Ki, Data, NrR, Anul, Wers) "
+                      "SELECT 'P' || substr('0000' || i, -5, 5), 'K', 'i', "
+                      "strftime('%Y%m%d', '2024-01-01', '+' || (i / ?) || ' days'), "
+                      "CASE WHEN i % 10 <> 3 THEN 'KP/' || (i % 7) END, "
+                      "CASE WHEN i % 97 = 5 THEN 'T' ELSE 'N' END, 0 FROM n",
+                      {payments, perDay}),
+              1)
+        << S(LastExecError);
+}
+
 // Newest first, a page far down the list is read from the last row read, a searched date's rows
 // before it are counted from its date on and the first date beginning with typed digits is
 // sought where such dates end, the rows above a found one read back from it: on SQLite the far
@@ -100,24 +119,8 @@ qint64 EngineSteps(const std::function<void()>& read) {
 TEST_P(PaymentsListTest, PagesAndDatesOfTheDateOrderCostWhatTheirOwnRowsCost) {
     if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the engine's steps are SQLite's";
     const int payments = 3000;
-    const auto dateOf = [](int i) {
-        return QDate(2024, 1, 1).addDays(i / 10).toString("yyyyMMdd");
-    };
-    {
-        Transaction t;
-        for (int i = 0; i < payments; ++i) {
-            Row row{{"ID", QString("P%1").arg(i, 5, 10, QChar('0'))},
-                    {"KB", QString("K")},
-                    {"Ki", QString("i")},
-                    {"Data", dateOf(i)},
-                    {"Anul", QString(i % 97 == 5 ? "T" : "N")},
-                    {"Wers", 0}};
-            // a day's payments of no number among numbered ones
-            if (i % 10 != 3) row.append({"NrR", QString("KP/%1").arg(i % 7)});
-            ASSERT_EQ(InsertRow("platn", row), 1);
-        }
-        ASSERT_TRUE(t.Commit());
-    }
+    const auto dateOf = [](int i) { return DayOfPayment(i, 10); };
+    AddDatedPayments(payments, 10);
     PaymentsFilter f;
     f.from = "20240101";
     f.to = "20241231";
@@ -175,6 +178,40 @@ TEST_P(PaymentsListTest, PagesAndDatesOfTheDateOrderCostWhatTheirOwnRowsCost) {
     EXPECT_LE(month, day * 5 / 4) << "the month " << month << ", its day " << day;
     located("2023");
     located("2024013");
+}
+
+// Once the positions of the date page's order are read (as the window does when idle), a date
+// far down is counted from the nearest of them: a date twice as far down costs the engine about
+// what the nearer one costs, where the rows before it were counted one by one. The found rows and
+// those around them are the whole query's.
+TEST_P(PaymentsListTest, AFarDateIsCountedFromTheKeptPositionsOfTheDateOrder) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the positions are kept on SQLite";
+    const int perDay = 100;
+    AddDatedPayments(36000, perDay);
+    PaymentsFilter f;
+    f.from = "20240101";
+    f.to = "20241231";
+    const QStringList whole = WholeListIds(f);
+    TPaymentsRowModel model;
+    model.PageSize = 20;
+    ASSERT_TRUE(model.SetFilter(f));
+    while (model.ReadDatePositions(8)) {}
+    const auto located = [&](int day) {
+        const QString text = DayOfPayment(day * perDay, perDay);
+        int row = -1;
+        const qint64 steps = EngineSteps([&] { row = model.LocatePrefix(text); });
+        int expected = -1;
+        for (int r = 0; r < whole.size() && expected < 0; ++r)
+            if (DayOfPayment(whole[r].mid(1).toInt(), perDay) == text) expected = r;
+        EXPECT_EQ(row, expected) << S(text);
+        for (int r = std::max(0, row - 3); row >= 0 && r < std::min(model.rowCount(), row + 20); ++r)
+            EXPECT_EQ(S(model.Id(r)), S(whole[r])) << S(text) << " row " << r;
+        return steps;
+    };
+    // Days about 18,000 and 35,500 rows down, and one of a step's first rows.
+    const qint64 half = located(180), far = located(5), atStep = located(349);
+    EXPECT_LE(far, half * 3 / 2) << "half way " << half << ", twice as far " << far;
+    EXPECT_GT(atStep, 0);
 }
 
 TEST_P(PaymentsListTest, SearchMovesToTheFirstMatchingRowInEveryOrderWithoutNarrowing) {
