@@ -388,6 +388,12 @@ const QList<DataStep>& DataSteps() {
              return CompleteListChanges(prefix, tag, report) &&
                     CompleteListPositions(prefix, tag, report);
          }},
+        // The payments' date page order index, which the one carrying the cancelled mark
+        // replaces, and the purchases' period index, which the one carrying what the register's
+        // sums read replaces.
+        {182, "platn", "",
+         [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"Data", "NrR", "ID"}}); }},
+        {182, "zakupy", "", [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"Dwy"}}); }},
     };
     return steps;
 }

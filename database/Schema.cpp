@@ -13,7 +13,7 @@
 
 namespace trovela {
 
-const int CurrentSchemaVersion = 181;
+const int CurrentSchemaVersion = 182;
 
 namespace {
 

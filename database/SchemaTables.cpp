@@ -645,7 +645,6 @@ const QList<TableDef>& DeclaredTables() {
               {Ix({"KB", "Data"}), Ix({"RapK"}), Ix({"KB", "Rej", "Rok", "Mc", "Nr"}), Ix({"IDd"}),
                Ix({"KB", "Data", "Nr"}), Ix({"NrR"}), Ix({"Rej", "Rok", "Nr"}),
                Ix({"Data"}), Ix({"Alias"}), Ix({"Wers", "ID"}), Ix({"Akt"}),
-               Ix({"Data", "NrR", "ID"}),
                // the date page's order with the cancelled mark, so that the rows before a
                // searched day are counted in the index alone
                Ix({"Data", "NrR", "ID", "Anul"}),
