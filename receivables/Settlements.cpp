@@ -9,10 +9,12 @@
 #include "core/Globals.h"
 #include "core/Texts.h"
 #include "core/HomeCurrency.h"
+#include "core/SqlRounding.h"
 #include "core/Values.h"
 #include "dictionaries/Interest.h"
 #include "receivables/Demands.h"
 #include "receivables/SettlementMarks.h"
+#include "shell/DesktopQueries.h"
 
 namespace trovela {
 
@@ -94,11 +96,12 @@ QString NameIn(const QStringList& keys, QVariantList* params, int tag) {
 bool SumDocuments(const SettlementOptions& o, const QString& today, const QStringList& keys,
                   QHash<QString, ClientSums>* sums, int tag) {
     const bool sup = o.suppliers;
-    const QString due = "(ROUND(Wart, 2) - ROUND(COALESCE(Zap, 0), 2)) * " + kRate;
+    // Each document's value and rest to pay to the grosz as the program rounds them (RoundTo).
+    const QString due = DueRestSql(tag) + " * " + kRate;
     // All of them: SQLite reads the table through, sorting the keys, rather than the whole index
     // of the names with a lookup of the row for every entry.
     const QString all = keys.isEmpty() && DialectOfTag(tag) == SqlDialect::SQLite ? " NOT INDEXED" : "";
-    QString sql = QString("SELECT ") + (sup ? "IDk" : "UPPER(Alias)") + " AS K, SUM(ROUND(Wart, 2) * " +
+    QString sql = QString("SELECT ") + (sup ? "IDk" : "UPPER(Alias)") + " AS K, SUM(" + RoundedSql("Wart", 2, DialectOfTag(tag)) + " * " +
                   kRate + ") AS V, SUM(" + due + ") AS D, SUM(CASE WHEN COALESCE(Tpl, '') < ? THEN " +
                   due + " ELSE 0 END) AS O FROM " + Tab(sup ? "zakupy" : "faktury") + all +
                   " WHERE Anul <> ?";

@@ -74,6 +74,24 @@ TEST_P(SettlementsTest, RefreshSumsEveryClientsDocumentsInOneTransaction) {
     EXPECT_NEAR(t.value, 1000, 0.001);
 }
 
+// A client's balances count each document's value and rest to pay to the grosz as the program
+// rounds them (RoundTo: a half grosz goes up, whether the double is a little above it or a little
+// below), before its rate, on every engine alike.
+TEST_P(SettlementsTest, TheBalancesRoundEachDocumentAsTheProgramDoes) {
+    AddClient("K7", "POL");
+    AddSale({.id = "H1", .nrR = "H1", .wart = 0.125, .tpl = "20240101", .alias = "POL", .idk = "K7"});
+    AddSale({.id = "H2", .nrR = "H2", .wart = 2.675, .zap = 1.005, .tpl = "20240101", .alias = "POL", .idk = "K7"});
+    AddSale({.id = "H3", .nrR = "H3", .wart = 8.325, .zap = 0.145, .tpl = "20240201", .alias = "POL", .idk = "K7"});
+    AddSale({.id = "H4", .nrR = "H4", .wart = 1.125, .tpl = "20240101", .alias = "POL", .idk = "K7",
+             .wal = "EUR", .kurs = 2});
+    SettlementTotals t;
+    ASSERT_TRUE(RefreshSettlementBalances(options_, &t)) << S(LastExecError);
+    // 0.13 + 2.68 + 8.33 + 1.13 x 2; 0.13 + 1.67 + 8.18 + 2.26; the last but one not due yet.
+    EXPECT_DOUBLE_EQ(Num("klienci", "WaSp", "K7"), 13.4);
+    EXPECT_DOUBLE_EQ(Num("klienci", "ZaSp", "K7"), 12.24);
+    EXPECT_DOUBLE_EQ(Num("klienci", "Zal", "K7"), 4.06);
+}
+
 // A refresh over balances that stand writes nothing; one over stale balances (a cancelled
 // client's, a client whose documents went, an empty one) writes exactly those clients.
 TEST_P(SettlementsTest, RefreshWritesOnlyTheClientsWhoseBalancesChange) {
