@@ -9,6 +9,7 @@
 #include "core/Kontrol.h"
 #include "core/Ui.h"
 #include "core/Values.h"
+#include "shell/DesktopQueries.h"
 
 namespace trovela {
 
@@ -323,7 +324,7 @@ CompensationResult DeleteCompensation(const QString& id, int tag) {
         if (Fkontrol->AddDocumentPayment(a.family, a.doc, a.date, -R2(a.wart), tag) != "OK")
             return Fail();
         if (!ExecSql("UPDATE " + Tab(table) +
-                         " SET Dpl = ? WHERE ID = ? AND ROUND(COALESCE(Zap, 0), 2) <> ROUND(Wart, 2)",
+                         " SET Dpl = ? WHERE ID = ? AND NOT " + PaidToTheGroszSql(tag),
                      {QString(), a.doc}, tag))
             return Fail();
     }
