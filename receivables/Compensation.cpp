@@ -313,6 +313,8 @@ CompensationResult DeleteCompensation(const QString& id, int tag) {
         return Fail();
     for (; !ds.Eof(); ds.Next())
         allocations.append({ds.Str("RFp"), ds.Str("IDd"), ds.Str("Data"), ds.Float("Wart")});
+    // A read that failed past its first allocations would take back only theirs.
+    if (ds.Failed()) return Fail();
     ds.Close();
     for (const Allocation& a : allocations) {
         const QString table = a.family == "SP" ? "faktury" : a.family == "ZA" ? "zakupy" : "";

@@ -93,6 +93,7 @@ bool SettlePurchases(bool kept, int tag) {
         TDataSet ds(tag);
         if (!OpenQuery(ds, "SELECT ID FROM " + Tab("pulsumz") + " WHERE NU > ?", {0})) return false;
         for (; !ds.Eof(); ds.Next()) days << ds.Str("ID");
+        if (ds.Failed()) return false;
     }
     Transaction tx(tag);
     if (!tx.Started() ||

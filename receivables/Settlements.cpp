@@ -120,7 +120,8 @@ bool SumDocuments(const SettlementOptions& o, const QString& today, const QStrin
     if (!OpenQuery(ds, sql, p)) return false;
     for (; !ds.Eof(); ds.Next())
         sums->insert(ds.Str("K"), {ds.Float("V"), ds.Float("D"), ds.Float("O")});
-    return true;
+    // A read that failed past its first clients would write the others' balances as 0.
+    return !ds.Failed();
 }
 
 // The clients of the keys (of all when none are given) against the sums: each key belongs to the
@@ -171,7 +172,7 @@ bool CompareClients(bool sup, const QStringList& keys, QSet<QString>* seen,
         for (int c = 0; c < columns.size(); ++c)
             *d[c] += Literal(now[c]).toDouble() - ds.Field(columns[c]).toDouble();
     }
-    return true;
+    return !ds.Failed();
 }
 
 // The state of a side's last count, as its row holds it: "day|bound", and the totals of the
@@ -473,6 +474,7 @@ bool CalcSettlementInterest(const SettlementOptions& o, const QString& clientCon
         keys << ds.Str("K");
         held << ds.Field("ObSp");
     }
+    if (ds.Failed()) return false;
     ds.Close();
     // Every unpaid document of the listed clients in one read. SQLite seeks each listed client's
     // documents down the names' index, reading the row of each apart; for many clients it reads
@@ -521,6 +523,8 @@ bool CalcSettlementInterest(const SettlementOptions& o, const QString& clientCon
             }
             sums[ds.Field(0).toString()] += InterestOfPeriods(*it, amount);
         }
+        // A read that failed past its first documents would write the others' interest short.
+        if (ds.Failed()) return false;
     }
     ds.Close();
     // Written where the sum differs from the one the card holds (none held: 0 written).

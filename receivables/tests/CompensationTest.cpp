@@ -5,6 +5,7 @@
 
 #include "receivables/Compensation.h"
 #include "receivables/tests/ReceivablesTestBase.h"
+#include "sales/recurring/tests/ReadInterruption.h"
 
 namespace trovela {
 namespace {
@@ -176,6 +177,31 @@ TEST_P(CompensationTest, DeletionTakesBackThePaymentDateOfADocumentLeftAGroszSho
     EXPECT_DOUBLE_EQ(Num("faktury", "Zap", "H1"), 100.12);
     EXPECT_DOUBLE_EQ(Num("faktury", "Zap", "H2"), 8.32);
     for (const char* id : {"H1", "H2"}) EXPECT_EQ(Txt("faktury", "Dpl", id), "") << id;
+}
+
+// A deletion whose read of the allocations fails past its first rows (interrupted at every step
+// of its rows) fails and changes nothing, where it took back the allocations read so far and
+// deleted the compensation with the others' payments left on their documents.
+TEST_P(CompensationTest, ADeletionWhoseAllocationsReadFailsChangesNothing) {
+    if (engine() != test::Engine::SQLite) GTEST_SKIP() << "SQLite's progress handler interrupts the read";
+    const CompensationResult saved = SaveCompensation(Entry());
+    ASSERT_TRUE(saved.ok) << S(saved.error);
+    const QStringList before = test::TableSnapshot(tables_);
+    bool hit = true;
+    for (int n = 1; hit; ++n) {
+        SCOPED_TRACE(n);
+        CompensationResult r;
+        {
+            test::TReadInterruption stop("SELECT RFp, IDd, Data, Wart FROM", n);
+            r = DeleteCompensation(saved.id);
+            hit = stop.Hit();
+        }
+        if (!hit) break;
+        EXPECT_FALSE(r.ok);
+        ASSERT_EQ(test::TableSnapshot(tables_), before);
+    }
+    EXPECT_EQ(Count("platny"), 0);
+    EXPECT_DOUBLE_EQ(Num("faktury", "Zap", "S1"), 0);
 }
 
 TEST_P(CompensationTest, ChecksRefuseBeforeAnythingIsWritten) {

@@ -6,6 +6,8 @@
 #include "receivables/DuesSchedule.h"
 #include "core/tests/ServerUsers.h"
 #include "receivables/tests/ReceivablesTestBase.h"
+#include "sales/recurring/tests/ReadInterruption.h"
+#include "shell/DesktopQueries.h"
 
 namespace trovela {
 namespace {
@@ -249,6 +251,38 @@ TEST_P(KeptDuesTest, TheKeptSumsOfEveryPeriodEqualThePlainOnesAfterEachWrite) {
 TEST_P(KeptDuesTest, TheKeptSumsAreSummedAndSettledToTheGroszAsTheProgramRounds) {
     ExpectTheDuesToTheGrosz();
     EXPECT_EQ(Count("pulznaki", "ID = ?", {"#"}), 1) << "the sums kept";
+}
+
+// The calendar whose read of the kept days to settle fails past its first rows (interrupted at
+// every step of its rows) fails and settles no purchase, where it settled those of the days read
+// so far and answered success.
+TEST_P(KeptDuesTest, AReadOfTheDaysToSettleFailingPastItsFirstRowsSettlesNothing) {
+    if (engine() != test::Engine::SQLite) GTEST_SKIP() << "SQLite's progress handler interrupts the read";
+    AddClient("K1", "ABC");
+    DueSums s;
+    ASSERT_TRUE(BuildDueSums(PeriodsAround(kWednesday), &s)) << S(LastExecError);
+    // Purchases paid within a grosz on three due days, written after the sums were kept.
+    int n = 0;
+    for (const char* day : {"20240110", "20240117", "20240124"})
+        AddPurchase({.id = QString("Z%1").arg(++n), .nrR = QString::number(n), .wart = 10, .zap = 9.999, .tpl = day});
+    ASSERT_TRUE(UpdateDesktopSums()) << S(LastExecError);
+    const QStringList before = test::TableSnapshot({"zakupy"});
+    int hits = 0;
+    for (int step = 1;; ++step) {
+        SCOPED_TRACE(step);
+        bool ok = false, hit = false;
+        {
+            test::TReadInterruption stop("SELECT ID FROM " + Tab("pulsumz") + " WHERE NU", step);
+            ok = BuildDueSums(PeriodsAround(kWednesday), &s);
+            hit = stop.Hit();
+        }
+        if (!hit) break;
+        ++hits;
+        EXPECT_FALSE(ok);
+        ASSERT_EQ(test::TableSnapshot({"zakupy"}), before);
+    }
+    EXPECT_GT(hits, 1);
+    for (const char* id : {"Z1", "Z2", "Z3"}) EXPECT_DOUBLE_EQ(Num("zakupy", "Zap", id), 10) << id;
 }
 
 // A server user that may not make triggers keeps no sums: the calendar sums the documents and
