@@ -1,16 +1,18 @@
 // The sales register on a year of a real firm's sales (the bench firm's 200,000 documents), each
 // case beside its bare SQL: the first page of the year, the page under the payment and kind
 // filters, the register, overdue and goods filters, the text search over the seven columns, the
-// value search, the sums, the registers' drop-down and the register printout of a month. The text
-// search and the goods filter also run beside the plain LIKE statements they replace, and with
-// texts that find documents (a number, a goods name).
+// value search, the sums (and the easy list's), the registers' drop-down and the register
+// printout of a month. The text search and the goods filter also run beside the plain LIKE
+// statements they replace, and with texts that find documents (a number, a goods name).
 #include <benchmark/benchmark.h>
 
 #include <QSqlQuery>
+#include <functional>
 
 #include "bench/FirmData.h"
 #include "core/Db.h"
 #include "core/Globals.h"
+#include "core/StatementLog.h"
 #include "core/forms/SqlRowModel.h"
 #include "printing/builders/SalesRegisterPrints.h"
 #include "sales/lists/SalesRegisterQuery.h"
@@ -185,6 +187,18 @@ BENCHMARK(BM_SalesRegisterValueSearch)->Unit(benchmark::kMillisecond);
 void BM_BareSalesRegisterValueSearch(benchmark::State& st) { BareFirstPage(st, ValueSearch()); }
 BENCHMARK(BM_BareSalesRegisterValueSearch)->Unit(benchmark::kMillisecond);
 
+// The sums' statements as one run of `sums` recorded them, run bare.
+void BareSums(benchmark::State& st, const std::function<bool()>& sums) {
+    if (!bench::OpenBenchFirmOrSkip(st)) return;
+    RecordStatements(true);
+    const bool done = sums();
+    const QList<TRecordedStatement> ran = RecordedStatements();
+    RecordStatements(false);
+    if (!done) return st.SkipWithError(qPrintable(LastExecError));
+    bench::RunBareClicks(st, {ran});
+}
+
+// The register's "Sumuj": the year's sums per currency.
 void BM_SalesRegisterSums(benchmark::State& st) {
     if (!bench::OpenBenchFirmOrSkip(st)) return;
     for (auto _ : st) {
@@ -196,18 +210,31 @@ void BM_SalesRegisterSums(benchmark::State& st) {
 BENCHMARK(BM_SalesRegisterSums)->Unit(benchmark::kMillisecond);
 
 void BM_BareSalesRegisterSums(benchmark::State& st) {
-    if (!bench::OpenBenchFirmOrSkip(st)) return;
-    for (auto _ : st) {
-        QSqlQuery q(DM1->Db());
-        q.exec("SELECT Wal, COUNT(*), SUM(N0 + N1 + N2 + N3 + N4), SUM(Wart), SUM(Wart - Zap) FROM " +
-               Tab("faktury") + " WHERE DWy >= '20260101' AND DWy <= '20261231' AND Anul <> 'T' "
-               "GROUP BY Wal");
-        int n = 0;
-        while (q.next()) ++n;
-        benchmark::DoNotOptimize(n);
-    }
+    BareSums(st, [] {
+        QList<TSalesSum> sums;
+        return SalesRegisterSums(Year(), sums);
+    });
 }
 BENCHMARK(BM_BareSalesRegisterSums)->Unit(benchmark::kMillisecond);
+
+// The easy list's sums of the year in złoty.
+void BM_SalesListSums(benchmark::State& st) {
+    if (!bench::OpenBenchFirmOrSkip(st)) return;
+    for (auto _ : st) {
+        TSalesListSum sum;
+        if (!SalesListSums(Year(), sum)) st.SkipWithError(qPrintable(LastExecError));
+        benchmark::DoNotOptimize(sum.count);
+    }
+}
+BENCHMARK(BM_SalesListSums)->Unit(benchmark::kMillisecond);
+
+void BM_BareSalesListSums(benchmark::State& st) {
+    BareSums(st, [] {
+        TSalesListSum sum;
+        return SalesListSums(Year(), sum);
+    });
+}
+BENCHMARK(BM_BareSalesListSums)->Unit(benchmark::kMillisecond);
 
 // The registers' drop-down.
 void BM_SalesRegisterRegisters(benchmark::State& st) {

@@ -36,6 +36,7 @@
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/NumberField.h"
+#include "database/Schema.h"
 #include "goods/GoodsRegisterDetails.h"
 #include "goods/GoodsRegisterOps.h"
 #include "goods/TFpodgl.h"
@@ -1281,8 +1282,12 @@ void TFtowar::LoadReplacements() {
     const QString group = Model->Value(r, "IDzam").toString();
     if (group.isEmpty()) return;
     TDataSet ds;
-    if (!OpenQuery(ds, "SELECT Kod, Nazw, Kat, Pr, STAN FROM " + Tab("towary") +
-                           " WHERE IDzam = ? AND COALESCE(Anul, '') <> 'T' ORDER BY Kod, ID",
+    // Down the group's index, whatever the statistics say (a firm whose cards are nearly all in
+    // no group has them take the link for one every card shares, and read every card in code
+    // order); ordered by the group first (all of one), so that Firebird sorts the group's cards
+    // instead of walking every card's code.
+    if (!OpenQuery(ds, "SELECT Kod, Nazw, Kat, Pr, STAN FROM " + Tab("towary") + IndexedBy("towary", {"IDzam"}) +
+                           " WHERE IDzam = ? AND COALESCE(Anul, '') <> 'T' ORDER BY IDzam, Kod, ID",
                    {group}))
         return;
     QString last;

@@ -28,6 +28,7 @@
 #include "core/Values.h"
 #include "core/forms/NamedWidgets.h"
 #include "core/forms/NumberField.h"
+#include "database/Schema.h"
 #include "purchases/PurchaseImport.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
@@ -52,6 +53,23 @@ QComboBox* Combo(QWidget* parent, const char* name, bool editable = true) {
 }
 
 using named::Button;
+
+// The other goods of the substitutes' group (but the code given) added to the grid, by code: read
+// down the group's index, whatever the statistics say (a firm whose cards are nearly all in no
+// group has them take the link for one every card shares, and read every card in code order);
+// ordered by the group first (all of one), so that Firebird sorts the group's cards instead of
+// walking every card's code.
+void AddSubstitutes(QTableWidget* grid, const QString& group, const QString& code) {
+    TDataSet z;
+    if (!OpenQuery(z, "SELECT Kod, Nazw FROM " + Tab("towary") + IndexedBy("towary", {"IDzam"}) +
+                          " WHERE IDzam = ? AND Kod <> ? AND Anul <> ? ORDER BY IDzam, Kod",
+                   {group, code, QString("T")}))
+        return;
+    for (; !z.Eof(); z.Next()) {
+        grid->insertRow(grid->rowCount());
+        grid->setItem(grid->rowCount() - 1, 0, new QTableWidgetItem(z.Str("Kod") + "  " + z.Str("Nazw")));
+    }
+}
 
 QTableWidget* Grid(QWidget* parent, const char* name, const QStringList& titles) {
     auto* g = new QTableWidget(0, int(titles.size()), parent);
@@ -653,14 +671,7 @@ void TFzakPoz::LookUpGoods(const QString& catalogue) {
     // The goods' substitutes and its unit conversion.
     SGz->setRowCount(0);
     if (!group.isEmpty()) {
-        TDataSet z;
-        if (OpenQuery(z, "SELECT Kod, Nazw FROM " + Tab("towary") +
-                             " WHERE IDzam = ? AND Kod <> ? AND Anul <> ? ORDER BY Kod",
-                      {group, Ekod->text(), QString("T")}))
-            for (; !z.Eof(); z.Next()) {
-                SGz->insertRow(SGz->rowCount());
-                SGz->setItem(SGz->rowCount() - 1, 0, new QTableWidgetItem(z.Str("Kod") + "  " + z.Str("Nazw")));
-            }
+        AddSubstitutes(SGz, group, Ekod->text());
     }
     QString unit;
     double factor = 0;
@@ -694,14 +705,7 @@ void TFzakPoz::LoadSubstituteOf() {
     SGz->insertRow(0);
     SGz->setItem(0, 0, new QTableWidgetItem(Ekodz->text()));
     if (substituteGroup_.isEmpty()) return;
-    TDataSet z;
-    if (OpenQuery(z, "SELECT Kod, Nazw FROM " + Tab("towary") +
-                         " WHERE IDzam = ? AND Kod <> ? AND Anul <> ? ORDER BY Kod",
-                  {substituteGroup_, Ekodz->text(), QString("T")}))
-        for (; !z.Eof(); z.Next()) {
-            SGz->insertRow(SGz->rowCount());
-            SGz->setItem(SGz->rowCount() - 1, 0, new QTableWidgetItem(z.Str("Kod") + "  " + z.Str("Nazw")));
-        }
+    AddSubstitutes(SGz, substituteGroup_, Ekodz->text());
 }
 
 void TFzakPoz::LoadSerialNumbersGrid() {

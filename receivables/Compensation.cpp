@@ -9,6 +9,7 @@
 #include "core/Kontrol.h"
 #include "core/Ui.h"
 #include "core/Values.h"
+#include "shell/DesktopQueries.h"
 
 namespace trovela {
 
@@ -312,6 +313,8 @@ CompensationResult DeleteCompensation(const QString& id, int tag) {
         return Fail();
     for (; !ds.Eof(); ds.Next())
         allocations.append({ds.Str("RFp"), ds.Str("IDd"), ds.Str("Data"), ds.Float("Wart")});
+    // A read that failed past its first allocations would take back only theirs.
+    if (ds.Failed()) return Fail();
     ds.Close();
     for (const Allocation& a : allocations) {
         const QString table = a.family == "SP" ? "faktury" : a.family == "ZA" ? "zakupy" : "";
@@ -323,7 +326,7 @@ CompensationResult DeleteCompensation(const QString& id, int tag) {
         if (Fkontrol->AddDocumentPayment(a.family, a.doc, a.date, -R2(a.wart), tag) != "OK")
             return Fail();
         if (!ExecSql("UPDATE " + Tab(table) +
-                         " SET Dpl = ? WHERE ID = ? AND ROUND(COALESCE(Zap, 0), 2) <> ROUND(Wart, 2)",
+                         " SET Dpl = ? WHERE ID = ? AND NOT " + PaidToTheGroszSql(tag),
                      {QString(), a.doc}, tag))
             return Fail();
     }

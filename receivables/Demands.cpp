@@ -12,6 +12,7 @@
 #include "core/Texts.h"
 #include "core/Values.h"
 #include "dictionaries/Interest.h"
+#include "shell/DesktopQueries.h"
 
 namespace trovela {
 
@@ -210,7 +211,7 @@ bool LoadInterestNoteDocuments(const QString& clientId, const QString& rateKind,
                   "Typ <> ? AND Typ <> ? AND Typ <> ? AND Typ <> ?";
     QVariantList p{QString("T"), clientId, DayText(today), QString("VZA"), QString("PRO"),
                    QString("VWE"), QString("VRR")};
-    if (onlyPaid) sql += " AND ROUND(Wart, 2) = ROUND(COALESCE(Zap, 0), 2)";
+    if (onlyPaid) sql += " AND " + PaidToTheGroszSql(tag);
     // One already on a live interest note is not offered again.
     sql += " AND NOT EXISTS (SELECT 1 FROM " + Tab("wind") +
            " w WHERE w.IDf = f.ID AND w.Ro = ? AND w.DoID <> ? AND w.Anul <> ?) ORDER BY ID DESC";

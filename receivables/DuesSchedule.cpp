@@ -61,7 +61,7 @@ void SumAll(double* sums, bool* set) {
 // Tpl) or of all.
 bool SumSide(const QString& table, bool sales, const DuePeriods& periods, double* sums, bool* set,
              const QString& days, int tag) {
-    QString sql = "SELECT Tpl, SUM(ROUND(Wart, 2) - ROUND(COALESCE(Zap, 0), 2)) AS D FROM " +
+    QString sql = "SELECT Tpl, SUM(" + DueRestSql(tag) + ") AS D FROM " +
                   Tab(table) + " WHERE Anul <> ? AND Wart > COALESCE(Zap, 0)";
     QVariantList p{QString("T")};
     if (sales) {
@@ -82,17 +82,18 @@ bool KeptSide(const char* kept, const QString& table, bool sales, const DuePerio
     return SumSide(table, sales, periods, sums, set, " AND Tpl IS NULL", tag);
 }
 
-// A purchase with no paid amount gets 0, and one paid up to a rounding difference Zap := Wart:
+// A purchase with no paid amount gets 0, and one paid up to a rounding difference (to the grosz
+// as the program rounds both) Zap := Wart:
 // with the sums kept, only the days whose sums count such a purchase are read.
 bool SettlePurchases(bool kept, int tag) {
-    const QString settle = "UPDATE " + Tab("zakupy") +
-                           " SET Zap = Wart WHERE Anul <> ? AND Wart > Zap AND "
-                           "ABS(ROUND(Wart, 2) - ROUND(Zap, 2)) < 0.001";
+    const QString settle = "UPDATE " + Tab("zakupy") + " SET Zap = Wart WHERE Anul <> ? AND Wart > Zap AND " +
+                           PaidToTheGroszSql(tag);
     QStringList days;
     if (kept) {
         TDataSet ds(tag);
         if (!OpenQuery(ds, "SELECT ID FROM " + Tab("pulsumz") + " WHERE NU > ?", {0})) return false;
         for (; !ds.Eof(); ds.Next()) days << ds.Str("ID");
+        if (ds.Failed()) return false;
     }
     Transaction tx(tag);
     if (!tx.Started() ||

@@ -529,6 +529,11 @@ void TSettlementScreen::ExportCollectionSheet() {
                                                    VariantRound2(ds.Float("Zap"))),
                               StoredDateToLongText(ds.Str("Tpl")), ds.Str("KB"), ds.Str("KT"),
                               ds.Str("KE")};
+    // A read that failed past its first rows writes no sheet of them.
+    if (ds.Failed()) {
+        ShowNotice(LastExecError);
+        return;
+    }
     ListExporter(t, suppliers_ ? "Rozrachunkizdostawcami.xls" : "windykacja.xls");
 }
 

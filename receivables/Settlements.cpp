@@ -9,10 +9,12 @@
 #include "core/Globals.h"
 #include "core/Texts.h"
 #include "core/HomeCurrency.h"
+#include "core/SqlRounding.h"
 #include "core/Values.h"
 #include "dictionaries/Interest.h"
 #include "receivables/Demands.h"
 #include "receivables/SettlementMarks.h"
+#include "shell/DesktopQueries.h"
 
 namespace trovela {
 
@@ -94,11 +96,12 @@ QString NameIn(const QStringList& keys, QVariantList* params, int tag) {
 bool SumDocuments(const SettlementOptions& o, const QString& today, const QStringList& keys,
                   QHash<QString, ClientSums>* sums, int tag) {
     const bool sup = o.suppliers;
-    const QString due = "(ROUND(Wart, 2) - ROUND(COALESCE(Zap, 0), 2)) * " + kRate;
+    // Each document's value and rest to pay to the grosz as the program rounds them (RoundTo).
+    const QString due = DueRestSql(tag) + " * " + kRate;
     // All of them: SQLite reads the table through, sorting the keys, rather than the whole index
     // of the names with a lookup of the row for every entry.
     const QString all = keys.isEmpty() && DialectOfTag(tag) == SqlDialect::SQLite ? " NOT INDEXED" : "";
-    QString sql = QString("SELECT ") + (sup ? "IDk" : "UPPER(Alias)") + " AS K, SUM(ROUND(Wart, 2) * " +
+    QString sql = QString("SELECT ") + (sup ? "IDk" : "UPPER(Alias)") + " AS K, SUM(" + RoundedSql("Wart", 2, DialectOfTag(tag)) + " * " +
                   kRate + ") AS V, SUM(" + due + ") AS D, SUM(CASE WHEN COALESCE(Tpl, '') < ? THEN " +
                   due + " ELSE 0 END) AS O FROM " + Tab(sup ? "zakupy" : "faktury") + all +
                   " WHERE Anul <> ?";
@@ -117,7 +120,8 @@ bool SumDocuments(const SettlementOptions& o, const QString& today, const QStrin
     if (!OpenQuery(ds, sql, p)) return false;
     for (; !ds.Eof(); ds.Next())
         sums->insert(ds.Str("K"), {ds.Float("V"), ds.Float("D"), ds.Float("O")});
-    return true;
+    // A read that failed past its first clients would write the others' balances as 0.
+    return !ds.Failed();
 }
 
 // The clients of the keys (of all when none are given) against the sums: each key belongs to the
@@ -168,7 +172,7 @@ bool CompareClients(bool sup, const QStringList& keys, QSet<QString>* seen,
         for (int c = 0; c < columns.size(); ++c)
             *d[c] += Literal(now[c]).toDouble() - ds.Field(columns[c]).toDouble();
     }
-    return true;
+    return !ds.Failed();
 }
 
 // The state of a side's last count, as its row holds it: "day|bound", and the totals of the
@@ -470,6 +474,7 @@ bool CalcSettlementInterest(const SettlementOptions& o, const QString& clientCon
         keys << ds.Str("K");
         held << ds.Field("ObSp");
     }
+    if (ds.Failed()) return false;
     ds.Close();
     // Every unpaid document of the listed clients in one read. SQLite seeks each listed client's
     // documents down the names' index, reading the row of each apart; for many clients it reads
@@ -518,6 +523,8 @@ bool CalcSettlementInterest(const SettlementOptions& o, const QString& clientCon
             }
             sums[ds.Field(0).toString()] += InterestOfPeriods(*it, amount);
         }
+        // A read that failed past its first documents would write the others' interest short.
+        if (ds.Failed()) return false;
     }
     ds.Close();
     // Written where the sum differs from the one the card holds (none held: 0 written).

@@ -22,6 +22,7 @@
 #include "core/DbLocks.h"
 #include "core/Texts.h"
 #include "core/HomeCurrency.h"
+#include "core/SqlRounding.h"
 #include "core/Values.h"
 #include "core/forms/LinkLabel.h"
 #include "core/forms/SqlRowModel.h"
@@ -272,10 +273,16 @@ const QString DueCalendarSales = "Anul <> ? AND Wart > COALESCE(Zap, 0) AND Typ 
 const QVariantList DueCalendarSalesParams{"T", "PRO", "VWE", "VRR"};
 const QString DueCalendarPurchases = "Anul <> ? AND Wart > COALESCE(Zap, 0)";
 const QVariantList DueCalendarPurchasesParams{"T"};
-const QString DueCalendarSums = "COUNT(*), SUM(ROUND(Wart, 2) - ROUND(COALESCE(Zap, 0), 2))";
-const QString RoundingPaid = "ABS(ROUND(Wart, 2) - ROUND(COALESCE(Zap, 0), 2)) < 0.001";
+QString DueCalendarSums(int tag) { return "COUNT(*), SUM(" + DueRestSql(tag) + ")"; }
 
 }  // namespace
+
+QString DueRestSql(int tag) {
+    const SqlDialect d = DialectOfTag(tag);
+    return "(" + RoundedSql("Wart", 2, d) + " - " + RoundedSql("COALESCE(Zap, 0)", 2, d) + ")";
+}
+
+QString PaidToTheGroszSql(int tag) { return "ABS" + DueRestSql(tag) + " < 0.001"; }
 
 QList<TSqlJob> DesktopEventJobs(const TDesktopViewer& v, bool fromSums) {
     const QString week = Ymd(v.today.addDays(7));
@@ -726,13 +733,13 @@ bool UpdateDesktopSums(int tag) {
              totalled + " THEN Wart * " + k + " END), SUM(CASE WHEN " + totalled + " THEN Zap * " +
              k + " END)",
          "Anul <> ?", paid + unpaid + late + TotalledParams + TotalledParams + QVariantList{"T"}},
-        {"T", "pulsumt", "faktury", "Tpl", "N, DN, DS", "COUNT(CASE WHEN Wart > (Zap + 0.01) THEN 1 END), " + DueCalendarSums,
+        {"T", "pulsumt", "faktury", "Tpl", "N, DN, DS", "COUNT(CASE WHEN Wart > (Zap + 0.01) THEN 1 END), " + DueCalendarSums(tag),
          DueCalendarSales, DueCalendarSalesParams},
         {"S", "pulsums", "faktury", "DSp", "WA, ZA",
          "SUM(Wart * " + k + "), SUM(Zap * " + k + ")", Charted, ChartedParams},
         {"Z", "pulsumz", "zakupy", "Tpl", "N, DN, DS, NU",
-         "COUNT(CASE WHEN Wart > (Zap + 0.01) THEN 1 END), " + DueCalendarSums + ", COUNT(CASE WHEN " +
-             RoundingPaid + " THEN 1 END)",
+         "COUNT(CASE WHEN Wart > (Zap + 0.01) THEN 1 END), " + DueCalendarSums(tag) + ", COUNT(CASE WHEN " +
+             PaidToTheGroszSql(tag) + " THEN 1 END)",
          DueCalendarPurchases, DueCalendarPurchasesParams},
         {"O", "pulsumo", "zams", "Data", "N", "COUNT(*)", OrderDue, OrderDueParams},
     };

@@ -203,6 +203,13 @@ TEasyListQuery EasyListQuery(int sortOrder, int period, int payment,
 // documents.
 bool UpdateDesktopSums(int tag = 0);
 
+// A document's rest to pay to the grosz as the program rounds it (RoundTo on every engine: the
+// value less the paid amount, each rounded, none paid counting as 0), as the statements of the
+// tag's engine write it; and the condition that the two are equal to the grosz (paid up to a
+// rounding difference). The due calendar sums and settles by them.
+QString DueRestSql(int tag = 0);
+QString PaidToTheGroszSql(int tag = 0);
+
 // ---- Calendar week -------------------------------------------------------------------------------
 
 // The Monday of the ISO week of the date.

@@ -35,7 +35,9 @@
 #include "core/forms/LinkLabel.h"
 #include "goods/TFwyb.h"
 #include "goods/TFwybTow.h"
+#include "core/tests/PlanReads.h"
 #include "core/tests/RepaintedRows.h"
+#include "goods/tests/CardStatistics.h"
 #include "goods/tests/GoodsListFixture.h"
 #include "shell/FormFactory.h"
 
@@ -888,6 +890,43 @@ TEST_P(GoodsRegisterTest, DetailPagesFollowTheCurrentRow) {
     ASSERT_EQ(w->LVs->rowCount(), 1);
     EXPECT_EQ(w->LVs->item(0, 0)->text(), "A2");
     EXPECT_EQ(w->LVs->item(0, 2)->text(), FormatQuantity(2.0));
+    w->reject();
+}
+
+// The substitutes' page shows the current card's group read down the group's index, also where
+// the statistics take the link for one every card shares (a firm whose cards are nearly all in no
+// group), where every card would be read in code order.
+TEST_P(GoodsRegisterTest, TheSubstitutesPageReadsTheCurrentGroupDownItsIndex) {
+    AddSample();
+    Set("G6", {{"IDzam", "ZAM.1"}});
+    Set("G2", {{"IDzam", "ZAM.1"}});
+    {
+        Transaction tx;
+        for (int i = 0; i < 40; ++i)
+            AddGoods({.id = QString("N%1").arg(i), .kod = QString("N%1").arg(i), .nazw = "Bez grupy"});
+        ASSERT_TRUE(tx.Commit());
+    }
+    test::TakeStatisticsOfCardsOutsideGroups();
+    if (HasFatalFailure()) return;
+    TFtowar* w = ShowRegister(false);
+    w->PageO->setCurrentIndex(3);
+    w->SelectRow(w->Model->RowOfId("G1"));
+    RecordStatements(true);
+    w->SelectRow(w->Model->RowOfId("G6"));
+    const QList<TRecordedStatement> ran = RecordedStatements();
+    RecordStatements(false);
+    ASSERT_EQ(w->LVz->rowCount(), 2);
+    EXPECT_EQ(w->LVz->item(0, 0)->text(), "A2");
+    EXPECT_EQ(w->LVz->item(1, 0)->text(), "W1");
+    int reads = 0;
+    for (const TRecordedStatement& st : ran) {
+        if (!st.sql.contains("IDzam = ?")) continue;
+        ++reads;
+        const auto whole = test::WholeTableReads(st);
+        ASSERT_TRUE(whole.has_value()) << S(st.sql);
+        EXPECT_TRUE(whole->isEmpty()) << S(st.sql) << ": " << S(whole->join("; "));
+    }
+    EXPECT_EQ(reads, 1);
     w->reject();
 }
 

@@ -26,8 +26,10 @@
 #include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/Values.h"
+#include "core/StatementLog.h"
 #include "core/tests/GridPainting.h"
 #include "core/tests/KontrolTest.h"
+#include "core/tests/PlanReads.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "purchases/PurchaseTotals.h"
@@ -35,6 +37,7 @@
 #include "purchases/TFzakAdd.h"
 #include "sales/editor/SalesRecord.h"
 #include "goods/TFetykietyT.h"
+#include "goods/tests/CardStatistics.h"
 #include "purchases/TFzakPoz.h"
 #include "shell/FormFactory.h"
 
@@ -748,6 +751,58 @@ TEST_P(PurchaseEditorTest, LineEditorFromTheCatalogueWithSerialNumbersAndACancel
     poz->Draft = nullptr;
 }
 
+
+// The line editor's substitutes (of the goods of the line, and of a code asked for) are read
+// down the group's index, also where the statistics take the link for one every card shares (a
+// firm whose cards are nearly all in no group), where every card would be read in code order.
+TEST_P(PurchaseEditorTest, TheLineEditorReadsTheSubstitutesDownTheGroupsIndex) {
+    ASSERT_EQ(UpdateRowById("towary", {{"IDzam", QString("ZAM.1")}}, "T.A"), 1);
+    {
+        Transaction tx;
+        for (int i = 0; i < 42; ++i)
+            ASSERT_EQ(InsertRow("towary", {{"ID", QString("T.%1").arg(i)}, {"Kod", QString("B%1").arg(i)},
+                                           {"Mag", QString("1")}, {"Nazw", QString("Towar %1").arg(i)},
+                                           {"IDzam", QString(i < 2 ? "ZAM.1" : "")}, {"TU", QString("T")},
+                                           {"Anul", QString("N")}, {"Wers", 0}}),
+                      1);
+        ASSERT_TRUE(tx.Commit());
+    }
+    test::TakeStatisticsOfCardsOutsideGroups();
+    if (HasFatalFailure()) return;
+    TPurchaseDraft d;
+    d.Begin("Z.1", false);
+    TPurchaseHeader h;
+    h.ID = "Z.1";
+    ASSERT_TRUE(d.WriteDraftHeader(h));
+    auto* poz = EnsureForm<TFzakPoz>();
+    poz->OpenMode = "N";
+    poz->DocID = "Z.1";
+    poz->Draft = &d;
+    poz->PresetCode = "A";
+    poz->DocKind = "ZAK";
+    poz->DocDate = "20240310";
+    poz->ExchangeRate = "1";
+    RecordStatementRuns(true);
+    poz->show();
+    QApplication::processEvents();
+    EXPECT_EQ(GridCells(poz->SGz), (QStringList{"B0  Towar 0", "B1  Towar 1"}));
+    poz->Ekodz->setText("B1");
+    poz->BzamSz->click();
+    const QList<TRecordedStatement> ran = RecordedStatementRuns();
+    RecordStatementRuns(false);
+    EXPECT_EQ(GridCells(poz->SGz), (QStringList{"B1", "A  Towar A", "B0  Towar 0"}));
+    int reads = 0;
+    for (const TRecordedStatement& st : ran) {
+        if (!st.sql.contains("IDzam = ?")) continue;
+        ++reads;
+        const auto whole = test::WholeTableReads(st);
+        ASSERT_TRUE(whole.has_value()) << S(st.sql);
+        EXPECT_TRUE(whole->isEmpty()) << S(st.sql) << ": " << S(whole->join("; "));
+    }
+    EXPECT_EQ(reads, 2);
+    poz->Bkon->click();
+    poz->Draft = nullptr;
+}
 
 TEST_P(PurchaseEditorTest, ACatalogueChoiceOpensTheLineEditorWithTheGoods) {
     TFzakAdd* f = Open();

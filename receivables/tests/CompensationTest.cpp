@@ -5,6 +5,7 @@
 
 #include "receivables/Compensation.h"
 #include "receivables/tests/ReceivablesTestBase.h"
+#include "sales/recurring/tests/ReadInterruption.h"
 
 namespace trovela {
 namespace {
@@ -155,6 +156,52 @@ TEST_P(CompensationTest, DeletionRestoresEveryDocumentAndTheReport) {
     EXPECT_DOUBLE_EQ(Num("faktury", "Zap", "SK"), 0);
     EXPECT_DOUBLE_EQ(Num("zakupy", "Zap", "Z1"), 0);
     EXPECT_DOUBLE_EQ(Num("zakupy", "Zap", "Z2"), 0);
+}
+
+// A deletion takes back the payment date of a document it leaves a grosz short as the program
+// rounds it (RoundTo: a half grosz goes up, whether the double is a little above it or a little
+// below), on every engine alike.
+TEST_P(CompensationTest, DeletionTakesBackThePaymentDateOfADocumentLeftAGroszShort) {
+    AddSale({.id = "H1", .nrR = "FV/11", .wart = 100.125, .zap = 100.12, .dwy = "20240106"});  // an exact half
+    AddSale({.id = "H2", .nrR = "FV/12", .wart = 8.325, .zap = 8.32, .dwy = "20240107"});  // just below one
+    CompensationEntry e = Entry();
+    Offset(e.grids.receivables, "H1", 0.01);
+    Offset(e.grids.receivables, "H2", 0.01);
+    Offset(e.grids.payables, "Z2", 200.02);
+    e.description = RecalculateCompensation(e.grids).description;
+    const CompensationResult saved = SaveCompensation(e);
+    ASSERT_TRUE(saved.ok) << S(saved.error + saved.notice + saved.hint);
+    for (const char* id : {"H1", "H2"}) ASSERT_EQ(Txt("faktury", "Dpl", id), "20240315") << id;
+    const CompensationResult r = DeleteCompensation(saved.id);
+    ASSERT_TRUE(r.ok) << S(r.error + r.notice);
+    EXPECT_DOUBLE_EQ(Num("faktury", "Zap", "H1"), 100.12);
+    EXPECT_DOUBLE_EQ(Num("faktury", "Zap", "H2"), 8.32);
+    for (const char* id : {"H1", "H2"}) EXPECT_EQ(Txt("faktury", "Dpl", id), "") << id;
+}
+
+// A deletion whose read of the allocations fails past its first rows (interrupted at every step
+// of its rows) fails and changes nothing, where it took back the allocations read so far and
+// deleted the compensation with the others' payments left on their documents.
+TEST_P(CompensationTest, ADeletionWhoseAllocationsReadFailsChangesNothing) {
+    if (engine() != test::Engine::SQLite) GTEST_SKIP() << "SQLite's progress handler interrupts the read";
+    const CompensationResult saved = SaveCompensation(Entry());
+    ASSERT_TRUE(saved.ok) << S(saved.error);
+    const QStringList before = test::TableSnapshot(tables_);
+    bool hit = true;
+    for (int n = 1; hit; ++n) {
+        SCOPED_TRACE(n);
+        CompensationResult r;
+        {
+            test::TReadInterruption stop("SELECT RFp, IDd, Data, Wart FROM", n);
+            r = DeleteCompensation(saved.id);
+            hit = stop.Hit();
+        }
+        if (!hit) break;
+        EXPECT_FALSE(r.ok);
+        ASSERT_EQ(test::TableSnapshot(tables_), before);
+    }
+    EXPECT_EQ(Count("platny"), 0);
+    EXPECT_DOUBLE_EQ(Num("faktury", "Zap", "S1"), 0);
 }
 
 TEST_P(CompensationTest, ChecksRefuseBeforeAnythingIsWritten) {

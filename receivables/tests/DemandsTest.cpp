@@ -74,6 +74,36 @@ TEST_P(DemandsTest, InterestNoteCountsEachRatePeriodWithTheNotePrincipal) {
     EXPECT_DOUBLE_EQ(docs[0].interest, 62.00);
 }
 
+// "Only paid ones" takes a document whose value and paid amount are the same to the grosz as the
+// program rounds them (RoundTo: a half grosz goes up, whether the double is a little above it or
+// a little below), and leaves one short of a grosz so rounded, on every engine alike.
+TEST_P(DemandsTest, OnlyPaidOnesAreThosePaidToTheGroszAsTheProgramRounds) {
+    struct Case {
+        const char* id;
+        double wart, zap;
+        bool paid;
+    };
+    const Case cases[] = {
+        {"H1", 100.125, 100.13, true},   // an exact half
+        {"H2", 2.675, 2.68, true},       // a double just below its half
+        {"H3", 8.3251, 8.325, true},
+        {"U1", 100.125, 100.12, false},  // a grosz short
+        {"U2", 2.675, 2.67, false},
+        {"U3", 1.005, 1, false},
+    };
+    QStringList paid;
+    for (const Case& c : cases) {
+        AddSale({.id = c.id, .nrR = c.id, .wart = c.wart, .zap = c.zap, .tpl = "20231215", .dpl = "20240115"});
+        if (c.paid) paid << c.id;
+    }
+    QList<DueDocument> docs;
+    ASSERT_TRUE(LoadInterestNoteDocuments("K1", "ODUS", true, rates_, kToday, &docs)) << S(LastExecError);
+    QStringList ids;
+    for (const auto& d : docs) ids << d.id;
+    ids.sort();
+    EXPECT_EQ(ids, paid);
+}
+
 TEST_P(DemandsTest, DemandListsUnpaidOverdueDocumentsWithInterestOnTheRemainder) {
     AddSale({.id = "D1", .nrR = "FV/1", .wart = 3650, .zap = 1825, .tpl = "20231215"});
     AddSale({.id = "D2", .nrR = "FV/2", .wart = 500, .tpl = "20240130"});   // yesterday: 1 day

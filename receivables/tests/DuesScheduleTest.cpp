@@ -6,6 +6,8 @@
 #include "receivables/DuesSchedule.h"
 #include "core/tests/ServerUsers.h"
 #include "receivables/tests/ReceivablesTestBase.h"
+#include "sales/recurring/tests/ReadInterruption.h"
+#include "shell/DesktopQueries.h"
 
 namespace trovela {
 namespace {
@@ -42,7 +44,41 @@ TEST(DuePeriods, TheWeekAroundTheReferenceDay) {
     EXPECT_TRUE(p.Label(2).startsWith("<b>Następny tyd.</b>\r"));
 }
 
-class DuesScheduleTest : public test::ReceivablesDbTest {};
+class DuesScheduleTest : public test::ReceivablesDbTest {
+  protected:
+    // Documents of half groszy and just below them: the calendar's rows sum each one's rest to pay
+    // as the program rounds it (RoundTo: a half grosz goes up, whether the double is a little
+    // above it or a little below), and settles a purchase only when its value and paid amount are
+    // the same to the grosz so rounded.
+    void ExpectTheDuesToTheGrosz() {
+        AddClient("K1", "ABC");
+        AddSale({.id = "S1", .nrR = "1", .wart = 0.125, .tpl = "20240117"});                // 0.13
+        AddSale({.id = "S2", .nrR = "2", .wart = 2.675, .zap = 1.005, .tpl = "20240117"});  // 1.67
+        AddSale({.id = "S3", .nrR = "3", .wart = 8.325, .zap = 0.145, .tpl = ""});          // 8.18
+        // a grosz left to pay: not settled
+        AddPurchase({.id = "Z1", .nrR = "1", .wart = 0.125, .zap = 0.12, .tpl = "20240123"});
+        AddPurchase({.id = "Z2", .nrR = "2", .wart = 1.005, .zap = 1, .tpl = "20240123"});
+        // paid to the grosz: settled
+        AddPurchase({.id = "Z3", .nrR = "3", .wart = 1.0051, .zap = 1.005, .tpl = "20240123"});
+        AddPurchase({.id = "Z4", .nrR = "4", .wart = 2.675, .tpl = "20240117"});  // 2.68
+        DueSums s;
+        ASSERT_TRUE(BuildDueSums(PeriodsAround(kWednesday), &s)) << S(LastExecError);
+        EXPECT_DOUBLE_EQ(s.sales[7], 1.8);
+        EXPECT_DOUBLE_EQ(s.sales[11], 8.18);
+        EXPECT_DOUBLE_EQ(s.sales[12], 9.98);
+        EXPECT_TRUE(s.purchasesSet[2]);
+        EXPECT_DOUBLE_EQ(s.purchases[2], 0.02);
+        EXPECT_DOUBLE_EQ(s.purchases[7], 2.68);
+        EXPECT_DOUBLE_EQ(s.purchases[12], 2.7);
+        EXPECT_DOUBLE_EQ(Num("zakupy", "Zap", "Z1"), 0.12);
+        EXPECT_DOUBLE_EQ(Num("zakupy", "Zap", "Z2"), 1);
+        EXPECT_DOUBLE_EQ(Num("zakupy", "Zap", "Z3"), 1.0051);
+    }
+};
+
+TEST_P(DuesScheduleTest, TheDocumentsAreSummedAndSettledToTheGroszAsTheProgramRounds) {
+    ExpectTheDuesToTheGrosz();
+}
 
 TEST_P(DuesScheduleTest, SumsPerRowAndListsAPeriodByDueDate) {
     AddClient("K1", "ABC");
@@ -108,23 +144,28 @@ class KeptDuesTest : public DuesScheduleTest {
         test::CreateFirmTestTables({"pulsumw", "pulsumt", "pulsums", "pulsumz", "pulsumo", "pulznaki", "zams"});
     }
     // Each row's sum of the documents listed unpaid for its period, as the period's condition
-    // selects them; 0 and unset when none.
+    // selects them, each one's rest to pay as the program rounds it; 0 and unset when none.
     void PlainSums(const DuePeriods& p, bool purchases, double* sums, bool* set) {
         for (int row = 1; row <= 12; ++row) {
             QString cond;
             QVariantList params{QString("T")};
             QVariantList more;
             ASSERT_TRUE(p.Condition(row, {}, {}, &cond, &more));
-            QString sql = "SELECT COUNT(*), SUM(ROUND(Wart, 2) - ROUND(COALESCE(Zap, 0), 2)) FROM " +
-                          Tab(purchases ? "zakupy" : "faktury") + " WHERE Anul <> ? AND Wart > COALESCE(Zap, 0)";
+            QString sql = "SELECT Wart, COALESCE(Zap, 0) FROM " + Tab(purchases ? "zakupy" : "faktury") +
+                          " WHERE Anul <> ? AND Wart > COALESCE(Zap, 0)";
             if (!purchases) {
                 sql += " AND Typ NOT IN (?, ?, ?)";
                 params << QString("PRO") << QString("VWE") << QString("VRR");
             }
             TDataSet ds;
             ASSERT_TRUE(OpenQuery(ds, sql + cond, params + more)) << S(LastExecError);
-            set[row] = ds.Field(0).toInt() > 0;
-            sums[row] = VariantRound2(ds.Field(1).toDouble());
+            set[row] = false;
+            double sum = 0;
+            for (; !ds.Eof(); ds.Next()) {
+                set[row] = true;
+                sum += VariantRound2(ds.Field(0)) - VariantRound2(ds.Field(1));
+            }
+            sums[row] = RoundTo(2, sum);
         }
     }
     // The calendar's sums read on the connection of the tag, with the sums kept or not.
@@ -205,6 +246,43 @@ TEST_P(KeptDuesTest, TheKeptSumsOfEveryPeriodEqualThePlainOnesAfterEachWrite) {
     ASSERT_EQ(ExecSql(sale, {"S13", "VAT", "13", 5.5, 0.0, "20240108", "ABC", "N"}, 2), 1) << S(LastExecError);
     DM1->CloseSecond();
     ExpectPlainSums(p, "another station's writes");
+}
+
+TEST_P(KeptDuesTest, TheKeptSumsAreSummedAndSettledToTheGroszAsTheProgramRounds) {
+    ExpectTheDuesToTheGrosz();
+    EXPECT_EQ(Count("pulznaki", "ID = ?", {"#"}), 1) << "the sums kept";
+}
+
+// The calendar whose read of the kept days to settle fails past its first rows (interrupted at
+// every step of its rows) fails and settles no purchase, where it settled those of the days read
+// so far and answered success.
+TEST_P(KeptDuesTest, AReadOfTheDaysToSettleFailingPastItsFirstRowsSettlesNothing) {
+    if (engine() != test::Engine::SQLite) GTEST_SKIP() << "SQLite's progress handler interrupts the read";
+    AddClient("K1", "ABC");
+    DueSums s;
+    ASSERT_TRUE(BuildDueSums(PeriodsAround(kWednesday), &s)) << S(LastExecError);
+    // Purchases paid within a grosz on three due days, written after the sums were kept.
+    int n = 0;
+    for (const char* day : {"20240110", "20240117", "20240124"})
+        AddPurchase({.id = QString("Z%1").arg(++n), .nrR = QString::number(n), .wart = 10, .zap = 9.999, .tpl = day});
+    ASSERT_TRUE(UpdateDesktopSums()) << S(LastExecError);
+    const QStringList before = test::TableSnapshot({"zakupy"});
+    int hits = 0;
+    for (int step = 1;; ++step) {
+        SCOPED_TRACE(step);
+        bool ok = false, hit = false;
+        {
+            test::TReadInterruption stop("SELECT ID FROM " + Tab("pulsumz") + " WHERE NU", step);
+            ok = BuildDueSums(PeriodsAround(kWednesday), &s);
+            hit = stop.Hit();
+        }
+        if (!hit) break;
+        ++hits;
+        EXPECT_FALSE(ok);
+        ASSERT_EQ(test::TableSnapshot({"zakupy"}), before);
+    }
+    EXPECT_GT(hits, 1);
+    for (const char* id : {"Z1", "Z2", "Z3"}) EXPECT_DOUBLE_EQ(Num("zakupy", "Zap", id), 10) << id;
 }
 
 // A server user that may not make triggers keeps no sums: the calendar sums the documents and

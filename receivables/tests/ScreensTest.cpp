@@ -32,6 +32,7 @@
 #include "receivables/TFZapl.h"
 #include "shell/Commands.h"
 #include "receivables/tests/ReceivablesTestBase.h"
+#include "sales/recurring/tests/ReadInterruption.h"
 
 namespace trovela {
 namespace {
@@ -176,6 +177,48 @@ TEST_P(ReceivableScreens, EachSideShowsItsOwnOverdueWhicheverWasCountedLast) {
         emit suppliers.Cbzap->activated(2);
         EXPECT_EQ(shown(suppliers), S("ABC " + FormatAmount(300) + " " + FormatAmount(300)));
     }
+}
+
+// The collection sheet of the clients with an overdue balance whose read fails past its first rows
+// (SQLite's progress handler interrupts it at every step) writes no sheet of the rows read so far
+// and tells why; read whole, it lists every document left to pay.
+TEST_P(ReceivableScreens, ACollectionSheetWhoseReadFailsPastItsFirstRowsIsNotWritten) {
+    if (engine() != test::Engine::SQLite) GTEST_SKIP() << "SQLite's progress handler interrupts the read";
+    for (int i = 1; i <= 4; ++i)
+        AddSale({.id = QString("S%1").arg(i), .nrR = QString("FV/%1").arg(i), .wart = 10.0 * i,
+                 .dwy = QString("2024010%1").arg(i), .tpl = "20240110"});
+    TFRoz f;
+    f.Today = QDate(2024, 1, 31);
+    f.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(f.RefreshBalancesNow()) << S(LastExecError);
+    int exports = 0;
+    QStringList numbers;
+    ListExporter = [&](const TExportTable& t, const QString&) {
+        ++exports;
+        numbers.clear();
+        for (const QStringList& r : t.rows) numbers << r[4];
+    };
+    int hits = 0;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        exports = 0;
+        TestUi().notices.clear();
+        bool hit = false;
+        {
+            test::TReadInterruption stop("k.Nazw AS KN", n);
+            f.ExportCollectionSheet();
+            hit = stop.Hit();
+        }
+        if (!hit) break;
+        ++hits;
+        EXPECT_EQ(exports, 0) << S(numbers.join(", "));
+        EXPECT_EQ(TestUi().notices.size(), 1);
+    }
+    EXPECT_GT(hits, 1);
+    EXPECT_EQ(exports, 1);
+    EXPECT_EQ(numbers, (QStringList{"FV/4", "FV/3", "FV/2", "FV/1"}));
+    ListExporter = nullptr;
 }
 
 TEST_P(ReceivableScreens, TheClientsDocumentsShowTheirPlnValueForTheUnitsOfTheirRate) {

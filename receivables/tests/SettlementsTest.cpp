@@ -12,6 +12,7 @@
 #include "core/tests/ServerUsers.h"
 #include "receivables/Settlements.h"
 #include "receivables/tests/ReceivablesTestBase.h"
+#include "sales/recurring/tests/ReadInterruption.h"
 
 namespace trovela {
 namespace {
@@ -72,6 +73,68 @@ TEST_P(SettlementsTest, RefreshSumsEveryClientsDocumentsInOneTransaction) {
     ASSERT_TRUE(RefreshSettlementBalances(options_, &t));
     EXPECT_NEAR(Num("klienci", "WaSp", "K1"), 1000, 0.001);
     EXPECT_NEAR(t.value, 1000, 0.001);
+}
+
+// A client's balances count each document's value and rest to pay to the grosz as the program
+// rounds them (RoundTo: a half grosz goes up, whether the double is a little above it or a little
+// below), before its rate, on every engine alike.
+TEST_P(SettlementsTest, TheBalancesRoundEachDocumentAsTheProgramDoes) {
+    AddClient("K7", "POL");
+    AddSale({.id = "H1", .nrR = "H1", .wart = 0.125, .tpl = "20240101", .alias = "POL", .idk = "K7"});
+    AddSale({.id = "H2", .nrR = "H2", .wart = 2.675, .zap = 1.005, .tpl = "20240101", .alias = "POL", .idk = "K7"});
+    AddSale({.id = "H3", .nrR = "H3", .wart = 8.325, .zap = 0.145, .tpl = "20240201", .alias = "POL", .idk = "K7"});
+    AddSale({.id = "H4", .nrR = "H4", .wart = 1.125, .tpl = "20240101", .alias = "POL", .idk = "K7",
+             .wal = "EUR", .kurs = 2});
+    SettlementTotals t;
+    ASSERT_TRUE(RefreshSettlementBalances(options_, &t)) << S(LastExecError);
+    // 0.13 + 2.68 + 8.33 + 1.13 x 2; 0.13 + 1.67 + 8.18 + 2.26; the last but one not due yet.
+    EXPECT_DOUBLE_EQ(Num("klienci", "WaSp", "K7"), 13.4);
+    EXPECT_DOUBLE_EQ(Num("klienci", "ZaSp", "K7"), 12.24);
+    EXPECT_DOUBLE_EQ(Num("klienci", "Zal", "K7"), 4.06);
+}
+
+// A refresh and an interest pass whose reads (the documents' sums, the clients, the marks, the
+// interest's clients and documents) fail past their first rows (interrupted at every step of
+// their rows) fail and change no client, where they wrote the balances of the rows read so far
+// (the others' as 0) and answered success.
+TEST_P(SettlementsTest, PassesWhoseReadsFailPastTheirFirstRowsChangeNoClient) {
+    if (engine() != test::Engine::SQLite) GTEST_SKIP() << "SQLite's progress handler interrupts the read";
+    SettlementTotals t;
+    ASSERT_TRUE(RefreshSettlementBalances(options_, &t)) << S(LastExecError);
+    const QStringList tables{"klienci", "rozznaki"};
+    double total = 0;
+    struct Pass {
+        const char* read;
+        std::function<bool()> run;
+    };
+    const Pass passes[] = {
+        {" AS V, SUM(", [&] { return RefreshSettlementBalances(options_, &t); }},
+        {" AS K, Anul, ", [&] { return RefreshSettlementBalances(options_, &t); }},
+        {" AS K, ObSp FROM ", [&] { return CalcSettlementInterest(options_, "1 = 1", {}, &total); }},
+        {" AS K, Wart, COALESCE(Zap, 0) AS Zap, Kurs", [&] { return CalcSettlementInterest(options_, "1 = 1", {}, &total); }},
+    };
+    for (const Pass& pass : passes) {
+        SCOPED_TRACE(pass.read);
+        // The balances made stale and no count kept, so that the pass counts and writes them all.
+        ASSERT_EQ(ExecSql("DELETE FROM " + Tab("rozznaki")), 1) << S(LastExecError);
+        ASSERT_EQ(ExecSql("UPDATE " + Tab("klienci") + " SET WaSp = 1, ZaSp = 1, Zal = 1, ObSp = 1"), 1);
+        const QStringList before = test::TableSnapshot(tables);
+        int hits = 0;
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE(n);
+            bool ok = false, hit = false;
+            {
+                test::TReadInterruption stop(pass.read, n);
+                ok = pass.run();
+                hit = stop.Hit();
+            }
+            if (!hit) break;
+            ++hits;
+            EXPECT_FALSE(ok);
+            ASSERT_EQ(test::TableSnapshot(tables), before);
+        }
+        EXPECT_GT(hits, 1);
+    }
 }
 
 // A refresh over balances that stand writes nothing; one over stale balances (a cancelled

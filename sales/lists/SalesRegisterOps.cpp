@@ -10,6 +10,7 @@
 #include "core/Ids.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
+#include "core/SqlRounding.h"
 #include "core/Values.h"
 #include "core/forms/NumberField.h"
 #include "sales/corrections/CorrectionRecord.h"
@@ -134,7 +135,10 @@ TSalesOpResult DeleteSalesDocument(const QString& id, bool cancelLines) {
 }
 
 TSalesOpResult SetSalesStillDue(const QString& id, double due) {
-    if (ExecSql("UPDATE " + Tab("faktury") + " SET Zap = ROUND(Wart, 2) - ?, Akt = ? WHERE ID = ?",
+    // The value to the grosz as the list shows it (RoundTo), on every engine alike: the engines'
+    // own ROUND gives a half grosz another grosz on MariaDB and Firebird.
+    if (ExecSql("UPDATE " + Tab("faktury") + " SET Zap = " + RoundedSql("Wart", 2, DialectOfTag(0)) +
+                    " - ?, Akt = ? WHERE ID = ?",
                 {RoundTo(2, due), kT, id}) != 1)
         return Failed();
     if (LastRowsAffected() == 0) return Failed("Nie znaleziono dokumentu");

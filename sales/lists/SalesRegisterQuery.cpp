@@ -6,6 +6,7 @@
 #include "core/Globals.h"
 #include "core/Db.h"
 #include "core/HomeCurrency.h"
+#include "core/SqlRounding.h"
 #include "core/Values.h"
 #include "database/Schema.h"
 #include "database/SearchIndex.h"
@@ -128,6 +129,11 @@ const QStringList kNumberOrderIndex = {"Rej", "Rok DESC", "Mc DESC", "Nr DESC", 
 // What the other orders' indexes carry after the order: the period, the cancelled mark, the kind
 // and the agent.
 const QStringList kConditionsInIndex = {"DWy", "Anul", "Typ", "OW"};
+
+// An amount to the grosz as the program rounds it (RoundTo) on every engine: the engines' own
+// ROUND gives a half grosz (or a double just below it) another grosz on MariaDB and Firebird, so
+// that the sums differed from the rows the list shows.
+QString ToGrosz(const QString& e) { return RoundedSql(e, 2, DialectOfTag(0)); }
 
 QString TodayOf(const TSalesFilter& f) {
     return f.today.isEmpty() ? DateToStoredText(QDate::currentDate()) : f.today;
@@ -330,14 +336,15 @@ bool SalesRegisterSums(const TSalesFilter& f, QList<TSalesSum>& sums) {
     sums = {TSalesSum{DomesticCurrency}};
     const TSalesQuery w = SalesWhere(f);
     const QString today = TodayOf(f);
-    const QString unpaid = "(ROUND(Wart, 2) - ROUND(Zap, 2))";
+    const QString wart = ToGrosz("Wart"), unpaid = "(" + wart + " - " + ToGrosz("Zap") + ")";
     QVariantList params{today};
     params << w.params << QString("PRO") << QString("VAT") << QString("");
     TDataSet ds;
     if (!OpenQuery(ds,
-                   "SELECT Wal, COUNT(*) AS N, SUM(ROUND(COALESCE(N0, 0) + COALESCE(N1, 0) + COALESCE(N2, 0) + "
-                   "COALESCE(N3, 0) + COALESCE(N4, 0), 2)) AS SN, "
-                   "SUM(ROUND(Wart, 2)) AS W, SUM(" + unpaid + ") AS D, SUM(CASE WHEN " + unpaid +
+                   "SELECT Wal, COUNT(*) AS N, SUM(" +
+                       ToGrosz("COALESCE(N0, 0) + COALESCE(N1, 0) + COALESCE(N2, 0) + COALESCE(N3, 0) + "
+                               "COALESCE(N4, 0)") +
+                       ") AS SN, SUM(" + wart + ") AS W, SUM(" + unpaid + ") AS D, SUM(CASE WHEN " + unpaid +
                        " > 0 AND Tpl < ? THEN " + unpaid + " ELSE 0 END) AS P FROM " +
                        Tab("faktury") + " WHERE " + w.sql +
                        " AND Typ <> ? AND NOT (Typ = ? AND COALESCE(RejPAR, '') <> ?)"
@@ -382,19 +389,19 @@ bool SalesListSums(const TSalesFilter& f, TSalesListSum& sum) {
     const TSalesQuery w = SalesWhere(f);
     const QString today = TodayOf(f);
     const QString k = RatePerUnitSql("Kurs", "przel");
-    const QString unpaid = "(ROUND(Wart, 2) - ROUND(Zap, 2))";
-    const QString net = "ROUND(COALESCE(N0, 0), 2) + ROUND(COALESCE(N1, 0), 2) + ROUND(COALESCE(N2, 0), 2) + "
-                        "ROUND(COALESCE(N3, 0), 2) + ROUND(COALESCE(N4, 0), 2)";
+    const QString wart = ToGrosz("Wart"), unpaid = "(" + wart + " - " + ToGrosz("Zap") + ")";
+    QStringList net;
+    for (int n = 0; n <= 4; ++n) net << ToGrosz("COALESCE(N" + QString::number(n) + ", 0)");
     QVariantList params{today, today};
     params << w.params << QString("PRO") << QString("VZA") << QString("VAT") << QString("");
     TDataSet ds;
     if (!OpenQuery(ds,
-                   "SELECT COUNT(*) AS N, SUM(ROUND((" + net + ") * " + k + ", 2)) AS SN, "
-                   "SUM(ROUND(ROUND(Wart, 2) * " + k + ", 2)) AS W, "
-                   "SUM(ROUND(" + unpaid + " * " + k + ", 2)) AS D, "
+                   "SELECT COUNT(*) AS N, SUM(" + ToGrosz("(" + net.join(" + ") + ") * " + k) + ") AS SN, "
+                   "SUM(" + ToGrosz(wart + " * " + k) + ") AS W, "
+                   "SUM(" + ToGrosz(unpaid + " * " + k) + ") AS D, "
                    "SUM(CASE WHEN " + unpaid + " > 0 THEN 1 ELSE 0 END) AS ND, "
-                   "SUM(CASE WHEN " + unpaid + " > 0 AND Tpl < ? THEN ROUND(" + unpaid + " * " + k +
-                       ", 2) ELSE 0 END) AS P, "
+                   "SUM(CASE WHEN " + unpaid + " > 0 AND Tpl < ? THEN " + ToGrosz(unpaid + " * " + k) +
+                       " ELSE 0 END) AS P, "
                    "SUM(CASE WHEN " + unpaid + " > 0 AND Tpl < ? THEN 1 ELSE 0 END) AS NP FROM " +
                        Tab("faktury") + " WHERE " + w.sql +
                        " AND Typ <> ? AND Typ <> ? AND NOT (Typ = ? AND COALESCE(RejPAR, '') <> ?)",

@@ -144,6 +144,24 @@ class SalesRegisterOpsTest : public test::EngineTest {
     std::unique_ptr<TFkontrol> kontrol_;
 };
 
+// "Pozostało do zapłaty" leaves the document owing the amount typed: its paid amount is its value
+// to the grosz as the program rounds it (RoundTo: a half grosz goes up, whether the double is a
+// little above it or a little below) less that amount, on every engine alike.
+TEST_P(SalesRegisterOpsTest, TheAmountStillDueIsTheValueToTheGroszLessTheAmountTyped) {
+    struct Case {
+        const char* id;
+        double wart, due;
+    };
+    const Case cases[] = {{"H1", 0.125, 0}, {"H2", 2.675, 0}, {"H3", 8.325, 1}, {"H4", 100.005, 0.5}};
+    int nr = 0;
+    for (const Case& c : cases) {
+        Doc(c.id, "VAT", QString("FV/%1/2026").arg(++nr), c.wart);
+        ASSERT_TRUE(SetSalesStillDue(c.id, c.due).ok) << S(LastExecError);
+        const double zap = QueryValue("SELECT Zap FROM " + Tab("faktury") + " WHERE ID = ?", {QString(c.id)}).toDouble();
+        EXPECT_DOUBLE_EQ(RoundTo(2, RoundTo(2, c.wart) - RoundTo(2, zap)), c.due) << c.id << " paid " << zap;
+    }
+}
+
 TEST_P(SalesRegisterOpsTest, DeleteGivesTheStockBackAndKeepsExchangedRowsAsCancelled) {
     Doc("F1", "VAT", "FV/1/2026", 123);
     Line("L1", "F1", "VAT", "A", 3);

@@ -396,6 +396,84 @@ TEST_P(SalesRegisterTest, SumsPerCurrencyLeaveOutProFormasAndInvoicesOfReceipts)
     EXPECT_NEAR(sums[1].overdue, 150, 0.001);
 }
 
+// Both lists' sums count each document's amounts to the grosz as the program rounds them
+// (RoundTo: a half grosz goes up, whether the double is a little above it or a little below), and
+// the easy list's its value in złoty rounded again after the rate, on every engine alike.
+TEST_P(SalesRegisterTest, SumsRoundEachDocumentAsTheProgramDoes) {
+    struct Doc {
+        const char *id, *wal, *tpl;
+        double wart, zap, n0, n1, kurs, przel;
+    };
+    // clang-format off
+    const Doc docs[] = {
+        {"H1", "PLN", "20270201", 0.125, 0,     0.105, 0.015, 0,      0},  // exact halves, overdue
+        {"H2", "PLN", "20270201", 2.675, 1.005, 2.175, 0.005, 0,      0},  // just below their halves
+        {"H3", "PLN", "20270901", 8.325, 0.145, 6.765, 0,     0,      0},  // not due yet
+        {"H4", "PLN", "20270201", 1.115, 1.115, 0.905, 0,     0,      0},  // paid
+        {"E1", "EUR", "20270201", 1,     0,     0.815, 0,     4.125,  1},  // 4.125 zł
+        {"E2", "EUR", "20270901", 2,     1,     1.625, 0,     1.3375, 1},  // 2.675 zł, 1.3375 zł due
+        {"E3", "HUF", "20270201", 100,   0,     81.3,  0,     1.225,  100},  // 1.225 zł
+    };
+    // clang-format on
+    QMap<QString, TSalesSum> perCurrency;
+    TSalesListSum easy;
+    const QString today = "20270601";
+    for (const Doc& d : docs) {
+        ASSERT_EQ(InsertRow("faktury", {{"ID", QString(d.id)}, {"Typ", QString("VAT")},
+                                        {"Wal", QString(d.wal)}, {"DWy", QString("20270115")},
+                                        {"Tpl", QString(d.tpl)}, {"RejPAR", QString("")},
+                                        {"Wart", d.wart}, {"Zap", d.zap}, {"N0", d.n0},
+                                        {"N1", d.n1}, {"Kurs", d.kurs}, {"przel", d.przel},
+                                        {"Anul", QString("N")}, {"Wers", 0}}),
+                  1)
+            << LastExecError.toStdString();
+        // The rows as the program rounds them.
+        const double unpaid = RoundTo(2, d.wart) - RoundTo(2, d.zap);
+        TSalesSum& s = perCurrency[d.wal];
+        s.count += 1;
+        s.net += RoundTo(2, d.n0 + d.n1);
+        s.value += RoundTo(2, d.wart);
+        s.unpaid += unpaid;
+        if (unpaid > 0 && d.tpl < today) s.overdue += unpaid;
+        const double k = RatePerUnit(d.kurs, d.przel);
+        easy.count += 1;
+        easy.net += RoundTo(2, (RoundTo(2, d.n0) + RoundTo(2, d.n1)) * k);
+        easy.gross += RoundTo(2, RoundTo(2, d.wart) * k);
+        easy.unpaid += RoundTo(2, unpaid * k);
+        easy.unpaidCount += unpaid > 0;
+        if (unpaid > 0 && d.tpl < today) {
+            easy.overdue += RoundTo(2, unpaid * k);
+            easy.overdueCount += 1;
+        }
+    }
+    TSalesFilter f;
+    f.from = "20270101";
+    f.to = "20271231";
+    f.today = today;
+    QList<TSalesSum> sums;
+    ASSERT_TRUE(SalesRegisterSums(f, sums)) << LastExecError.toStdString();
+    ASSERT_EQ(sums.size(), 3);
+    for (const TSalesSum& s : sums) {
+        SCOPED_TRACE(s.Wal.toStdString());
+        ASSERT_TRUE(perCurrency.contains(s.Wal));
+        const TSalesSum& want = perCurrency[s.Wal];
+        EXPECT_EQ(s.count, want.count);
+        EXPECT_DOUBLE_EQ(RoundTo(2, s.net), RoundTo(2, want.net));  // PLN: 0.12 + 2.18 + 6.77 + 0.91
+        EXPECT_DOUBLE_EQ(RoundTo(2, s.value), RoundTo(2, want.value));  // PLN: 0.13 + 2.68 + 8.33 + 1.12
+        EXPECT_DOUBLE_EQ(RoundTo(2, s.unpaid), RoundTo(2, want.unpaid));  // PLN: 0.13 + 1.67 + 8.18
+        EXPECT_DOUBLE_EQ(RoundTo(2, s.overdue), RoundTo(2, want.overdue));  // PLN: 0.13 + 1.67
+    }
+    TSalesListSum got;
+    ASSERT_TRUE(SalesListSums(f, got)) << LastExecError.toStdString();
+    EXPECT_EQ(got.count, easy.count);
+    EXPECT_DOUBLE_EQ(got.net, RoundTo(2, easy.net));
+    EXPECT_DOUBLE_EQ(got.gross, RoundTo(2, easy.gross));  // 4.13 zł, 2.68 zł, 1.23 zł of the foreign ones
+    EXPECT_DOUBLE_EQ(got.unpaid, RoundTo(2, easy.unpaid));
+    EXPECT_EQ(got.unpaidCount, easy.unpaidCount);
+    EXPECT_DOUBLE_EQ(got.overdue, RoundTo(2, easy.overdue));
+    EXPECT_EQ(got.overdueCount, easy.overdueCount);
+}
+
 TEST_P(SalesRegisterTest, EditOpensTheDocumentInItsEditorOnlyWithTheRight) {
     test::TestUi().Reset();
     RegisterForm("TFfaktAddL", [] { return new test::SalesEditorStandIn; },
