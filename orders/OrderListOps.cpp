@@ -41,8 +41,13 @@ bool SetOrderDocumentState(const QString& id, int state) {
 QString CloneOrderDocument(OrderKind kind, const QString& id, QString* error) {
     TOrderHeader src;
     QList<TOrderLine> lines;
-    if (!LoadOrderHeader(id, src) || !LoadOrderLines(id, lines)) {
+    if (!LoadOrderHeader(id, src)) {
         if (error) *error = "Nie znaleziono dokumentu";
+        return {};
+    }
+    // A copy of the lines read before a failed read is no copy of the document.
+    if (!LoadOrderLines(id, lines)) {
+        if (error) *error = LastExecError;
         return {};
     }
     TOrderHeader h = src;

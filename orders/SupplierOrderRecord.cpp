@@ -106,6 +106,8 @@ bool WriteLines(const TSupplierOrderHeader& h, const QList<TSupplierOrderLine>& 
         stored.insert(ls.Str("ID"), {ReadLine(ls), int(ls.Int("Poz")), ls.Str("NrR")});
         poz = qMax(poz, int(ls.Int("Poz")));
     }
+    // A stored line not read would be neither kept nor cancelled as the editor's lines say.
+    if (ls.Failed()) return false;
     for (const auto& l : lines) {
         const auto it = l.ID.isEmpty() ? stored.constEnd() : stored.constFind(l.ID);
         if (it != stored.constEnd()) {
@@ -215,10 +217,12 @@ std::optional<QString> SupplierOrderStamp(const QString& id) {
     TDataSet hs;
     if (!OpenQuery(hs, "SELECT * FROM " + Tab("zamz") + " WHERE ID = ?", {id})) return std::nullopt;
     for (; !hs.Eof(); hs.Next()) rows << "H:" + RowText(hs);
+    if (hs.Failed()) return std::nullopt;
     TDataSet ls;
     if (!OpenQuery(ls, "SELECT * FROM " + Tab("zamzy") + " WHERE IDf = ?", {id})) return std::nullopt;
     QStringList lines;
     for (; !ls.Eof(); ls.Next()) lines << "L:" + RowText(ls);
+    if (ls.Failed()) return std::nullopt;
     lines.sort();
     rows << lines;
     return rows.join('\n');
@@ -267,7 +271,8 @@ bool LoadSupplierOrder(const QString& id, TSupplierOrderHeader& h,
                            " WHERE IDf = ? AND Anul <> 'T' ORDER BY Poz, ID", {id}))
         return false;
     for (; !ls.Eof(); ls.Next()) lines << ReadLine(ls);
-    return true;
+    // The lines read in part are not the order (its save would cancel the rest).
+    return !ls.Failed();
 }
 
 double SupplierOrderTotal(const QList<TSupplierOrderLine>& lines) {
