@@ -291,17 +291,26 @@ void MergeSupplierLine(QList<TSupplierOrderLine>& lines, const TSupplierOrderLin
 }
 
 QList<TSupplierOrderLine> LinesFromSources(const QStringList& sourceIds, QStringList* numbers,
-                                           QString* basis) {
+                                           QString* basis, bool* ok) {
     QList<TSupplierOrderLine> out;
+    if (ok) *ok = true;
     if (sourceIds.isEmpty()) return out;
+    // An order of the sources read in part (lines missing, priced at 0 without their card) is
+    // not theirs: none is made.
+    const auto failed = [ok] {
+        if (ok) *ok = false;
+        return QList<TSupplierOrderLine>();
+    };
     QVariantList ids;
     for (const auto& s : sourceIds) ids << s;
     // The sources' numbers and price bases, in the chooser's order.
     QHash<QString, QPair<QString, QString>> head;
     TDataSet hs;
-    if (OpenQuery(hs, "SELECT ID, NrR, NB FROM " + Tab("zams") + " WHERE ID IN (" +
-                          Marks(ids.size()) + ")", ids))
-        for (; !hs.Eof(); hs.Next()) head.insert(hs.Str("ID"), {hs.Str("NrR"), hs.Str("NB")});
+    if (!OpenQuery(hs, "SELECT ID, NrR, NB FROM " + Tab("zams") + " WHERE ID IN (" +
+                           Marks(ids.size()) + ")", ids))
+        return failed();
+    for (; !hs.Eof(); hs.Next()) head.insert(hs.Str("ID"), {hs.Str("NrR"), hs.Str("NB")});
+    if (hs.Failed()) return failed();
     // Their live lines (cancelled lines are never copied).
     struct Src { QString idf, kod, nazw, jm, mag, nvat; double il, vat; };
     QList<Src> src;
@@ -310,12 +319,13 @@ QList<TSupplierOrderLine> LinesFromSources(const QStringList& sourceIds, QString
     if (!OpenQuery(ls, "SELECT IDf, Kod, Nazw, JM, Mag, NVat, VAT, il FROM " + Tab("zamsy") +
                            " WHERE IDf IN (" + Marks(ids.size()) +
                            ") AND Anul <> 'T' ORDER BY Poz, ID", ids))
-        return out;
+        return failed();
     for (; !ls.Eof(); ls.Next()) {
         src << Src{ls.Str("IDf"), ls.Str("Kod"), ls.Str("Nazw"), ls.Str("JM"), ls.Str("Mag"),
                    ls.Str("NVat"), ls.Float("il"), ls.Float("VAT")};
         if (!codes.contains(src.last().kod)) codes << src.last().kod;
     }
+    if (ls.Failed()) return failed();
     // The goods cards of those codes, read once.
     const bool perWarehouse = Settings().Text("MAG2") == "T";
     struct Card { double cz, vat; QString kat, wal; };
@@ -327,12 +337,13 @@ QList<TSupplierOrderLine> LinesFromSources(const QStringList& sourceIds, QString
         if (!OpenQuery(cs, "SELECT Kod, Mag, Cz, Vat, Kat, Wal FROM " + Tab("towary") +
                                " WHERE Kod IN (" + Marks(part.size()) + ") ORDER BY Kod, Mag",
                        part))
-            continue;
+            return failed();
         for (; !cs.Eof(); cs.Next()) {
             const QString key = perWarehouse ? cs.Str("Kod") + "\n" + cs.Str("Mag") : cs.Str("Kod");
             if (!cards.contains(key))
                 cards.insert(key, {cs.Float("Cz"), cs.Float("Vat"), cs.Str("Kat"), cs.Str("Wal")});
         }
+        if (cs.Failed()) return failed();
     }
     for (const auto& sid : sourceIds) {
         const auto h = head.value(sid);

@@ -189,6 +189,47 @@ TEST_P(OrderLists, LinesFromOrdersSkipCancelledLinesMergeCodesAndMarkTheSources)
     EXPECT_EQ(Count("zams", "Stan = 3 AND Zam = ? AND Akt = 'T'", {r.header.NrR}), 2);
 }
 
+// The sources of a supplier order read with a failure at every step of their rows (their
+// numbers, their lines, their goods cards): no lines and the failure told, or every line of both
+// sources priced from its card, never an order of the rows read before the failure (lines
+// missing, priced at 0, a source's number missing).
+TEST_P(OrderLists, LinesFromSourcesReadFailingPastTheirFirstRowsGiveNone) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the reads are interrupted by SQLite";
+    const QStringList codes{"A", "B", "C", "D"};
+    for (const QString& kod : codes) AddCard(kod);
+    ASSERT_TRUE(ExecSql("UPDATE " + Tab("towary") + " SET Cz = 7.5"));
+    const QStringList sources{Saved(OrderKind::Order, "ZS.1", codes).ID,
+                              Saved(OrderKind::Order, "ZS.2", {"E", "F", "G", "H"}).ID};
+    for (const char* kod : {"E", "F", "G", "H"}) AddCard(kod);
+    ASSERT_TRUE(ExecSql("UPDATE " + Tab("towary") + " SET Cz = 7.5"));
+    for (const char* read : {"SELECT ID, NrR, NB FROM", "SELECT IDf, Kod, Nazw, JM, Mag, NVat",
+                             "SELECT Kod, Mag, Cz, Vat, Kat, Wal FROM"}) {
+        SCOPED_TRACE(read);
+        int n = 1;
+        for (bool reachedEnd = false; !reachedEnd && n < 3000; ++n) {
+            SCOPED_TRACE("step " + std::to_string(n));
+            QStringList numbers;
+            QString basis;
+            bool ok = false;
+            QList<TSupplierOrderLine> lines;
+            {
+                TReadInterruption interruption(read, n);
+                lines = LinesFromSources(sources, &numbers, &basis, &ok);
+                reachedEnd = !interruption.Hit();
+            }
+            EXPECT_EQ(ok, reachedEnd);
+            if (!ok) {
+                EXPECT_TRUE(lines.isEmpty());
+                continue;
+            }
+            ASSERT_EQ(lines.size(), 8);
+            for (const TSupplierOrderLine& l : lines) EXPECT_DOUBLE_EQ(l.CN, 7.5) << S(l.Kod);
+            EXPECT_EQ(numbers.size(), 2);
+        }
+        EXPECT_GT(n, 20) << "the read is interrupted past its first rows";
+    }
+}
+
 TEST_P(OrderLists, ReorderAnalysisCountsSalesOfThePeriodOnly) {
     for (const char* k : {"A", "B", "C"}) AddCard(k);
     const QDate today(2026, 6, 30);
