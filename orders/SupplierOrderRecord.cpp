@@ -1,5 +1,6 @@
 #include "orders/SupplierOrderRecord.h"
 
+#include <QCryptographicHash>
 #include <QHash>
 
 #include "core/Dates.h"
@@ -133,14 +134,26 @@ bool WriteLines(const TSupplierOrderHeader& h, const QList<TSupplierOrderLine>& 
     return true;
 }
 
-QString RowText(const TDataSet& ds) {
-    QStringList cells;
-    for (int i = 0; i < ds.FieldCount(); ++i) {
-        const QVariant v = ds.Field(i);
-        cells << ds.FieldName(i).toLower() + "=" + (v.isNull() ? QString("<null>") : v.toString());
+// Every value of the rows left in ds, each row after its kind's mark, into the digest: a value
+// as its length and its text, a null as a length no text has (a row at a time). False when the
+// rows ended in a failed read; *any set when there was a row.
+bool DigestRows(TDataSet& ds, char kind, QCryptographicHash& digest, bool* any) {
+    const int columns = ds.FieldCount();
+    QByteArray row;
+    for (; !ds.Eof(); ds.Next()) {
+        *any = true;
+        row.clear();
+        row += kind;
+        for (int i = 0; i < columns; ++i) {
+            const QVariant v = ds.Field(i);
+            const QString text = v.isNull() ? QString() : v.toString();
+            const qint32 length = v.isNull() ? -1 : qint32(text.size());
+            row.append(reinterpret_cast<const char*>(&length), sizeof length);
+            row.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        }
+        digest.addData(row);
     }
-    cells.sort();
-    return cells.join('|');
+    return !ds.Failed();
 }
 
 }  // namespace
@@ -212,20 +225,22 @@ bool WriteGoodsCardOfLine(const TSupplierOrderLine& l, const QString& producer,
     return ok != 0;
 }
 
+// A digest of the rows' values, the lines in the order of their IDs: taken twice on one database
+// it is the same until a row is written (the rows are not made into texts, sorted and joined at
+// each save, 500 lines of 30 columns twice a save).
 std::optional<QString> SupplierOrderStamp(const QString& id) {
-    QStringList rows;
+    QCryptographicHash digest(QCryptographicHash::Md5);
+    bool any = false;
     TDataSet hs;
-    if (!OpenQuery(hs, "SELECT * FROM " + Tab("zamz") + " WHERE ID = ?", {id})) return std::nullopt;
-    for (; !hs.Eof(); hs.Next()) rows << "H:" + RowText(hs);
-    if (hs.Failed()) return std::nullopt;
+    if (!OpenQuery(hs, "SELECT * FROM " + Tab("zamz") + " WHERE ID = ?", {id}) ||
+        !DigestRows(hs, 'H', digest, &any))
+        return std::nullopt;
     TDataSet ls;
-    if (!OpenQuery(ls, "SELECT * FROM " + Tab("zamzy") + " WHERE IDf = ?", {id})) return std::nullopt;
-    QStringList lines;
-    for (; !ls.Eof(); ls.Next()) lines << "L:" + RowText(ls);
-    if (ls.Failed()) return std::nullopt;
-    lines.sort();
-    rows << lines;
-    return rows.join('\n');
+    if (!OpenQuery(ls, "SELECT * FROM " + Tab("zamzy") + " WHERE IDf = ? ORDER BY ID", {id}) ||
+        !DigestRows(ls, 'L', digest, &any))
+        return std::nullopt;
+    if (!any) return QString();
+    return QString::fromLatin1(digest.result().toHex());
 }
 
 bool LoadSupplierOrder(const QString& id, TSupplierOrderHeader& h,
