@@ -2,13 +2,15 @@
 // it), each beside the bare SQL it needs: opening the lines grid of a 500-line order, one line
 // changed (its row written with its reservation, the grid row and the totals refreshed, the
 // header rewritten) against the whole grid read again, the save of the 500-line order, and the
-// goods card searched as the user types.
+// goods card searched as the user types; and the save of a 500-line order to a supplier, one line
+// changed, as its editor saves it.
 #include <benchmark/benchmark.h>
 
 #include <QDate>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -17,9 +19,11 @@
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
+#include "core/StatementLog.h"
 #include "orders/OrderLinesModel.h"
 #include "orders/OrderRecord.h"
 #include "orders/OrderRules.h"
+#include "orders/SupplierOrderRecord.h"
 #include "core/forms/SqlRowModel.h"
 
 namespace trovela {
@@ -238,6 +242,79 @@ void BM_BareOrderSave500(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_BareOrderSave500)->Unit(benchmark::kMillisecond);
+
+// The firm's order of 500 lines to a supplier of its client cards, saved once (numbered), and
+// the request its editor holds after reading it (its stamp).
+TSupplierOrderSave& SupplierOrder() {
+    static TSupplierOrderSave* held = [] {
+        OrderFirm& f = Firm();
+        auto* s = new TSupplierOrderSave;
+        s->header.ID = "ZZ.BENCH";
+        s->header.Rej = "ZZ";
+        s->header.Alias = QueryValue("SELECT MIN(Alias) FROM " + Tab("klienci")).toString();
+        s->header.Dwy = f.header.DWy;
+        for (int i = 0; i < kLines; ++i) {
+            TSupplierOrderLine l;
+            l.ID = "ZZ.BENCH." + QString::number(i);
+            l.Kod = f.middle.Kod + QString::number(i);
+            l.Nazw = "Pozycja " + QString::number(i);
+            l.JM = "szt";
+            l.il = 1 + i % 5;
+            l.NVat = "23%";
+            l.VAT = 23;
+            PriceSupplierLine(l, 10 + i % 90, SupplierPriceKind::Net);
+            s->lines << l;
+        }
+        const TSupplierOrderResult r = SaveSupplierOrder(*s);
+        if (!r.ok) {
+            std::fprintf(stderr, "cannot save the supplier order: %s\n", qPrintable(r.message));
+            std::abort();
+        }
+        s->header = r.header;
+        s->isNew = false;
+        s->stamp = r.stamp;
+        bench::AtBenchEnd([s] { delete s; });
+        return s;
+    }();
+    return *held;
+}
+
+// The editor's save: the middle line's quantity changed, the order written over the state it
+// read (the next save goes on with the stamp this one answered).
+int SaveSupplierOrderChanged(TSupplierOrderSave& s, int n) {
+    s.lines[kLines / 2].il = 1 + n % 9;
+    const TSupplierOrderResult r = SaveSupplierOrder(s);
+    if (!r.ok) return -1;
+    s.stamp = r.stamp;
+    return 0;
+}
+
+void BM_SupplierOrderSave500(benchmark::State& st) {
+    TSupplierOrderSave& s = SupplierOrder();
+    int n = 0;
+    for (auto _ : st)
+        if (SaveSupplierOrderChanged(s, ++n) != 0) {
+            st.SkipWithError("the supplier order was not saved");
+            break;
+        }
+}
+BENCHMARK(BM_SupplierOrderSave500)->Unit(benchmark::kMillisecond);
+
+// Its bare side: the statements of one such save, each prepared once, in one transaction
+// committed as the save commits.
+void BM_BareSupplierOrderSave500(benchmark::State& st) {
+    TSupplierOrderSave& s = SupplierOrder();
+    RecordStatementRuns(true);
+    const int saved = SaveSupplierOrderChanged(s, 0);
+    const QList<TRecordedStatement> recorded = RecordedStatementRuns();
+    RecordStatementRuns(false);
+    if (saved != 0) {
+        st.SkipWithError("the supplier order was not saved");
+        return;
+    }
+    bench::RunBareRecordedClicks(st, {recorded}, {bench::ClickCommit::Save}, 1);
+}
+BENCHMARK(BM_BareSupplierOrderSave500)->Unit(benchmark::kMillisecond);
 
 // The editor's goods card: the live cards whose name or description holds the typed text,
 // sorted by name, first page (the lazy model), beside the bare first page of the same SELECT.

@@ -657,6 +657,7 @@ void TOrderEditor::FormShow() {
     lookedNip_.clear();
     ClientID.clear();
     Lines->Clear();
+    linesError_.clear();
     for (QLineEdit* e : {ENIP, Enipx, Ealias, En1, Ekp, Emi, Eul, Eos, Etel, Eem, Ereg}) e->clear();
     for (QPlainTextEdit* m : {Mop, Mpl, Mte, Mtx, Mu, Mad}) m->clear();
     if (order) {
@@ -705,7 +706,7 @@ void TOrderEditor::FormShow() {
             return;
         }
         ShowHeader(h);
-        Lines->Load(DocID);
+        ReadLines();
         RecalcTotals();
         return;
     }
@@ -842,7 +843,7 @@ void TOrderEditor::CopyFromOffer() {
     Mad->setPlainText(o.AdrDo);
     if (!WriteHeader()) return;
     if (!CopyOfferLines(SourceID, DocID, STnrr->text())) ShowNotice(LastExecError);
-    Lines->Load(DocID);
+    ReadLines();
     WriteHeader();
 }
 
@@ -925,7 +926,22 @@ PaidChange TOrderEditor::PaidNow() const {
     return paidWritten_ ? PaidChange::Unpaid : PaidChange::Keep;
 }
 
+void TOrderEditor::ReadLines() {
+    linesError_.clear();
+    if (Lines->Load(DocID)) return;
+    linesError_ = LastExecError.isEmpty() ? QString("Nie odczytano pozycji") : LastExecError;
+    ShowNotice(linesError_);
+}
+
+bool TOrderEditor::LinesReadWhole() {
+    if (linesError_.isEmpty()) return true;
+    ShowNotice(linesError_);
+    return false;
+}
+
 bool TOrderEditor::WriteHeader() {
+    // The totals of the lines read before a failed read are not the document's.
+    if (!LinesReadWhole()) return false;
     // The offer keeps its client in the card file on every header write.
     if (kind_ == OrderKind::Offer && !Ealias->text().trimmed().isEmpty()) SaveClientCard(true);
     const TOrderHeader h = Gather();
@@ -1265,7 +1281,7 @@ void TOrderEditor::LliczRAnchorClick() {
         mrYes)
         return;
     if (!ApplyDocumentDiscount(DocID, FieldNumber(EprRab))) ShowNotice(LastExecError);
-    Lines->Load(DocID);
+    ReadLines();
     RecalcTotals();
     WriteHeader();
 }
@@ -1368,7 +1384,7 @@ void TOrderEditor::AddLineFromCard() {
 // ---- save, print, close ----------------------------------------------------------------------
 
 void TOrderEditor::BzapClick(bool fromButton) {
-    if (!CheckNumberFieldsOf(this) || !MayChange()) return;
+    if (!CheckNumberFieldsOf(this) || !MayChange() || !LinesReadWhole()) return;
     TOrderSaveRequest req;
     req.kind = kind_;
     req.header = Gather();

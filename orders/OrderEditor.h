@@ -141,6 +141,12 @@ class TOrderEditor : public QDialog {
     void PrepareDialog(TOrderLineDialog* d, const QString& mode);
     bool WriteDialogLine(TOrderLineDialog* d, const QString& lineId);
     void LineWritten(const QString& lineId);
+    // Every line of the document read into the grid again; when they cannot all be read the
+    // engine's text is shown and kept, and the header (its totals from the lines) is not written
+    // until they are.
+    void ReadLines();
+    bool LinesReadWhole();
+    QString linesError_;
     void ToggleCard();
     void ShowGroupTree(bool on);
     void LocateInCard();

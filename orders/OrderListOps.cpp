@@ -41,8 +41,13 @@ bool SetOrderDocumentState(const QString& id, int state) {
 QString CloneOrderDocument(OrderKind kind, const QString& id, QString* error) {
     TOrderHeader src;
     QList<TOrderLine> lines;
-    if (!LoadOrderHeader(id, src) || !LoadOrderLines(id, lines)) {
+    if (!LoadOrderHeader(id, src)) {
         if (error) *error = "Nie znaleziono dokumentu";
+        return {};
+    }
+    // A copy of the lines read before a failed read is no copy of the document.
+    if (!LoadOrderLines(id, lines)) {
+        if (error) *error = LastExecError;
         return {};
     }
     TOrderHeader h = src;
@@ -164,15 +169,20 @@ void PutParcels(QStringList& row, int parcels, double weight) {
 }  // namespace
 
 QList<QStringList> CourierRows(const QStringList& orderIds, int parcels, double weight,
-                               const QString& description) {
+                               const QString& description, bool* ok) {
     QList<QStringList> rows;
+    if (ok) *ok = true;
     if (orderIds.isEmpty()) return rows;
     const int n = int(orderIds.size());
     for (const auto& id : orderIds) {
         TDataSet ds;
         if (!OpenQuery(ds, "SELECT NrR, Nazw, Os, Mias, KodP, Ulic, T1, Mail, Wart, Zap FROM " +
-                               Tab("zams") + " WHERE ID = ? AND Anul <> 'T'", {id}) || ds.Eof())
-            continue;
+                               Tab("zams") + " WHERE ID = ? AND Anul <> 'T'", {id})) {
+            // A sheet without the order is not the shipment's.
+            if (ok) *ok = false;
+            return {};
+        }
+        if (ds.Eof()) continue;
         QStringList r;
         for (int i = 0; i < 40; ++i) r << QString();
         r[1] = ds.Str("NrR");
@@ -218,8 +228,9 @@ bool WriteCourierSheet(const QString& path, const QList<QStringList>& rows, bool
     return ok;
 }
 
-QStringList ShipmentOrderIds(const QString& number, const QString& waybill) {
+QStringList ShipmentOrderIds(const QString& number, const QString& waybill, bool* ok) {
     QStringList ids;
+    if (ok) *ok = true;
     if (number.isEmpty() && waybill.isEmpty()) return ids;
     QString sql = "SELECT ID FROM " + Tab("zams") + " WHERE Ro = 'z' AND Anul <> 'T' AND (Defn = ?";
     QVariantList p{number.isEmpty() ? waybill : number};
@@ -228,8 +239,13 @@ QStringList ShipmentOrderIds(const QString& number, const QString& waybill) {
         p << waybill;
     }
     TDataSet ds;
-    if (OpenQuery(ds, sql + ") ORDER BY NrR, ID", p))
-        for (; !ds.Eof(); ds.Next()) ids << ds.Str("ID");
+    const bool opened = OpenQuery(ds, sql + ") ORDER BY NrR, ID", p);
+    for (; opened && !ds.Eof(); ds.Next()) ids << ds.Str("ID");
+    // The orders read before a failed read are not the shipment's.
+    if (!opened || ds.Failed()) {
+        if (ok) *ok = false;
+        return {};
+    }
     return ids;
 }
 
@@ -309,7 +325,10 @@ bool DeleteShipment(const QString& id) {
     if (!OpenQuery(ds, "SELECT NrR, NrK FROM " + Tab("dok") + " WHERE ID = ? AND Typ = 'WYS'", {id}) ||
         ds.Eof())
         return false;
-    const QStringList orders = ShipmentOrderIds(ds.Str("NrR"), ds.Str("NrK"));
+    bool read = false;
+    // The orders not read would keep the waybill of a shipment that is gone.
+    const QStringList orders = ShipmentOrderIds(ds.Str("NrR"), ds.Str("NrK"), &read);
+    if (!read) return false;
     Transaction tx;
     if (!tx.Started()) return false;
     if (!ExecSql("UPDATE " + Tab("dok") + " SET Anul = 'T', Akt = 'T' WHERE ID = ?", {id}) ||

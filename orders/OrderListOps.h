@@ -58,8 +58,9 @@ const QStringList& CourierColumns();
 // The sheet's rows of a shipment's orders: the sender is the firm, cash on delivery is what is
 // left to pay (Wart − Zap), the parcel count and the total weight as given (the weight spread
 // evenly over the orders).
+// An order that cannot be read (not one cancelled since) sets *ok false (LastExecError).
 QList<QStringList> CourierRows(const QStringList& orderIds, int parcels, double weight,
-                               const QString& description);
+                               const QString& description, bool* ok = nullptr);
 // Writes the sheet; an existing file is replaced only when overwrite is true (else false with
 // *exists set).
 bool WriteCourierSheet(const QString& path, const QList<QStringList>& rows, bool overwrite,
@@ -68,8 +69,8 @@ bool WriteCourierSheet(const QString& path, const QList<QStringList>& rows, bool
 // Creates the shipment: the orders get its waybill (or its number) in `defn`, the `dok` row
 // "WYS" is numbered and written, all in one transaction; the sheet is written after the commit.
 TShipmentResult CreateShipment(const TShipmentRequest& request);
-// The live orders of a shipment.
-QStringList ShipmentOrderIds(const QString& number, const QString& waybill);
+// The live orders of a shipment; *ok false when they cannot all be read (LastExecError).
+QStringList ShipmentOrderIds(const QString& number, const QString& waybill, bool* ok = nullptr);
 // Deletes the shipment: its row cancelled (removed when never exchanged) and its orders' `defn`
 // emptied, every row with Akt "T"; one transaction.
 bool DeleteShipment(const QString& id);

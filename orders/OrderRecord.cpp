@@ -168,7 +168,8 @@ bool LoadOrderLines(const QString& docId, QList<TOrderLine>& lines) {
                    {docId, QString("T")}))
         return false;
     for (; !ds.Eof(); ds.Next()) lines << OrderLineFromRow(ds);
-    return true;
+    // Lines read in part are not the document's lines.
+    return !ds.Failed();
 }
 
 bool LoadOrderLine(const QString& lineId, TOrderLine& line) {
@@ -434,6 +435,8 @@ bool ReleaseAllHeld(const QString& docId) {
         return false;
     QList<TOrderLine> held;
     for (; !ds.Eof(); ds.Next()) held << OrderLineFromRow(ds);
+    // The reservations of the lines not read would stay on their cards for good.
+    if (ds.Failed()) return false;
     ds.Close();
     for (const TOrderLine& l : held)
         if (!ReleaseHeld(l)) return false;
@@ -484,6 +487,8 @@ bool ApplyDocumentDiscount(const QString& docId, double percent) {
         }
         changes << c;
     }
+    // The discount goes on every line or on none.
+    if (ds.Failed()) return false;
     ds.Close();
     for (const Change& c : changes)
         if (UpdateRowById("zamsy",
@@ -504,6 +509,8 @@ bool CopyOfferLines(const QString& offerId, const QString& orderId, const QStrin
         return false;
     QList<TOrderLine> lines;
     for (; !ds.Eof(); ds.Next()) lines << OrderLineFromRow(ds);
+    // The offer's lines read in part are no order of the offer.
+    if (ds.Failed()) return false;
     ds.Close();
     for (TOrderLine l : lines) {
         l.ID.clear();
@@ -544,6 +551,10 @@ TDraftDrop DeleteUserDrafts(OrderKind kind) {
     }
     QStringList ids;
     for (; !ds.Eof(); ds.Next()) ids << ds.Str("ID");
+    if (ds.Failed()) {
+        r.ok = false;
+        return r;
+    }
     ds.Close();
     if (ids.isEmpty()) return r;
     Transaction tx;

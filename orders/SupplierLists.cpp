@@ -642,11 +642,19 @@ void TFzamsT::SumLines() {
     }
     TDataSet ds;
     if (!OpenQuery(ds, "SELECT IDf, Kod, Nazw, il FROM " + Tab("zamsy") + " WHERE IDf IN (" + marks.join(",") +
-                           ") AND Anul <> 'T' ORDER BY Poz, ID", p))
+                           ") AND Anul <> 'T' ORDER BY Poz, ID", p)) {
+        ShowNotice(LastExecError);
         return;
+    }
     QHash<QString, QList<std::tuple<QString, QString, double>>> perOrder;
     for (; !ds.Eof(); ds.Next())
         perOrder[ds.Str("IDf")] << std::tuple{ds.Str("Kod"), ds.Str("Nazw"), RoundTo(3, ds.Float("il"))};
+    // Sums of the lines read before a failed read (what the export would write) are not the
+    // orders': none is shown.
+    if (ds.Failed()) {
+        ShowNotice(LastExecError);
+        return;
+    }
     for (const auto& id : ids)
         for (const auto& [kod, nazw, il] : perOrder.value(id)) {
             const QString entry = orders[id].first + "   klient=( " + orders[id].second + " )   ilość=( " +
@@ -677,8 +685,13 @@ void TFzamsT::SumLines() {
             cp << CBm->currentText();
         }
         TDataSet s;
-        if (OpenQuery(s, sql + " GROUP BY Kod", cp))
-            for (; !s.Eof(); s.Next()) stock.insert(s.Str("Kod"), RoundTo(3, s.Float("il")));
+        const bool opened = OpenQuery(s, sql + " GROUP BY Kod", cp);
+        for (; opened && !s.Eof(); s.Next()) stock.insert(s.Str("Kod"), RoundTo(3, s.Float("il")));
+        // A stock not read is no shortage.
+        if (!opened || s.Failed()) {
+            ShowNotice(LastExecError);
+            return;
+        }
     }
     SGf->setRowCount(int(items.size()));
     for (int r = 0; r < items.size(); ++r) {

@@ -1,5 +1,6 @@
 #include "orders/SupplierOrderRecord.h"
 
+#include <QCryptographicHash>
 #include <QHash>
 
 #include "core/Dates.h"
@@ -106,6 +107,8 @@ bool WriteLines(const TSupplierOrderHeader& h, const QList<TSupplierOrderLine>& 
         stored.insert(ls.Str("ID"), {ReadLine(ls), int(ls.Int("Poz")), ls.Str("NrR")});
         poz = qMax(poz, int(ls.Int("Poz")));
     }
+    // A stored line not read would be neither kept nor cancelled as the editor's lines say.
+    if (ls.Failed()) return false;
     for (const auto& l : lines) {
         const auto it = l.ID.isEmpty() ? stored.constEnd() : stored.constFind(l.ID);
         if (it != stored.constEnd()) {
@@ -131,14 +134,26 @@ bool WriteLines(const TSupplierOrderHeader& h, const QList<TSupplierOrderLine>& 
     return true;
 }
 
-QString RowText(const TDataSet& ds) {
-    QStringList cells;
-    for (int i = 0; i < ds.FieldCount(); ++i) {
-        const QVariant v = ds.Field(i);
-        cells << ds.FieldName(i).toLower() + "=" + (v.isNull() ? QString("<null>") : v.toString());
+// Every value of the rows left in ds, each row after its kind's mark, into the digest: a value
+// as its length and its text, a null as a length no text has (a row at a time). False when the
+// rows ended in a failed read; *any set when there was a row.
+bool DigestRows(TDataSet& ds, char kind, QCryptographicHash& digest, bool* any) {
+    const int columns = ds.FieldCount();
+    QByteArray row;
+    for (; !ds.Eof(); ds.Next()) {
+        *any = true;
+        row.clear();
+        row += kind;
+        for (int i = 0; i < columns; ++i) {
+            const QVariant v = ds.Field(i);
+            const QString text = v.isNull() ? QString() : v.toString();
+            const qint32 length = v.isNull() ? -1 : qint32(text.size());
+            row.append(reinterpret_cast<const char*>(&length), sizeof length);
+            row.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        }
+        digest.addData(row);
     }
-    cells.sort();
-    return cells.join('|');
+    return !ds.Failed();
 }
 
 }  // namespace
@@ -210,18 +225,22 @@ bool WriteGoodsCardOfLine(const TSupplierOrderLine& l, const QString& producer,
     return ok != 0;
 }
 
+// A digest of the rows' values, the lines in the order of their IDs: taken twice on one database
+// it is the same until a row is written (the rows are not made into texts, sorted and joined at
+// each save, 500 lines of 30 columns twice a save).
 std::optional<QString> SupplierOrderStamp(const QString& id) {
-    QStringList rows;
+    QCryptographicHash digest(QCryptographicHash::Md5);
+    bool any = false;
     TDataSet hs;
-    if (!OpenQuery(hs, "SELECT * FROM " + Tab("zamz") + " WHERE ID = ?", {id})) return std::nullopt;
-    for (; !hs.Eof(); hs.Next()) rows << "H:" + RowText(hs);
+    if (!OpenQuery(hs, "SELECT * FROM " + Tab("zamz") + " WHERE ID = ?", {id}) ||
+        !DigestRows(hs, 'H', digest, &any))
+        return std::nullopt;
     TDataSet ls;
-    if (!OpenQuery(ls, "SELECT * FROM " + Tab("zamzy") + " WHERE IDf = ?", {id})) return std::nullopt;
-    QStringList lines;
-    for (; !ls.Eof(); ls.Next()) lines << "L:" + RowText(ls);
-    lines.sort();
-    rows << lines;
-    return rows.join('\n');
+    if (!OpenQuery(ls, "SELECT * FROM " + Tab("zamzy") + " WHERE IDf = ? ORDER BY ID", {id}) ||
+        !DigestRows(ls, 'L', digest, &any))
+        return std::nullopt;
+    if (!any) return QString();
+    return QString::fromLatin1(digest.result().toHex());
 }
 
 bool LoadSupplierOrder(const QString& id, TSupplierOrderHeader& h,
@@ -267,7 +286,8 @@ bool LoadSupplierOrder(const QString& id, TSupplierOrderHeader& h,
                            " WHERE IDf = ? AND Anul <> 'T' ORDER BY Poz, ID", {id}))
         return false;
     for (; !ls.Eof(); ls.Next()) lines << ReadLine(ls);
-    return true;
+    // The lines read in part are not the order (its save would cancel the rest).
+    return !ls.Failed();
 }
 
 double SupplierOrderTotal(const QList<TSupplierOrderLine>& lines) {
@@ -286,17 +306,26 @@ void MergeSupplierLine(QList<TSupplierOrderLine>& lines, const TSupplierOrderLin
 }
 
 QList<TSupplierOrderLine> LinesFromSources(const QStringList& sourceIds, QStringList* numbers,
-                                           QString* basis) {
+                                           QString* basis, bool* ok) {
     QList<TSupplierOrderLine> out;
+    if (ok) *ok = true;
     if (sourceIds.isEmpty()) return out;
+    // An order of the sources read in part (lines missing, priced at 0 without their card) is
+    // not theirs: none is made.
+    const auto failed = [ok] {
+        if (ok) *ok = false;
+        return QList<TSupplierOrderLine>();
+    };
     QVariantList ids;
     for (const auto& s : sourceIds) ids << s;
     // The sources' numbers and price bases, in the chooser's order.
     QHash<QString, QPair<QString, QString>> head;
     TDataSet hs;
-    if (OpenQuery(hs, "SELECT ID, NrR, NB FROM " + Tab("zams") + " WHERE ID IN (" +
-                          Marks(ids.size()) + ")", ids))
-        for (; !hs.Eof(); hs.Next()) head.insert(hs.Str("ID"), {hs.Str("NrR"), hs.Str("NB")});
+    if (!OpenQuery(hs, "SELECT ID, NrR, NB FROM " + Tab("zams") + " WHERE ID IN (" +
+                           Marks(ids.size()) + ")", ids))
+        return failed();
+    for (; !hs.Eof(); hs.Next()) head.insert(hs.Str("ID"), {hs.Str("NrR"), hs.Str("NB")});
+    if (hs.Failed()) return failed();
     // Their live lines (cancelled lines are never copied).
     struct Src { QString idf, kod, nazw, jm, mag, nvat; double il, vat; };
     QList<Src> src;
@@ -305,12 +334,13 @@ QList<TSupplierOrderLine> LinesFromSources(const QStringList& sourceIds, QString
     if (!OpenQuery(ls, "SELECT IDf, Kod, Nazw, JM, Mag, NVat, VAT, il FROM " + Tab("zamsy") +
                            " WHERE IDf IN (" + Marks(ids.size()) +
                            ") AND Anul <> 'T' ORDER BY Poz, ID", ids))
-        return out;
+        return failed();
     for (; !ls.Eof(); ls.Next()) {
         src << Src{ls.Str("IDf"), ls.Str("Kod"), ls.Str("Nazw"), ls.Str("JM"), ls.Str("Mag"),
                    ls.Str("NVat"), ls.Float("il"), ls.Float("VAT")};
         if (!codes.contains(src.last().kod)) codes << src.last().kod;
     }
+    if (ls.Failed()) return failed();
     // The goods cards of those codes, read once.
     const bool perWarehouse = Settings().Text("MAG2") == "T";
     struct Card { double cz, vat; QString kat, wal; };
@@ -322,12 +352,13 @@ QList<TSupplierOrderLine> LinesFromSources(const QStringList& sourceIds, QString
         if (!OpenQuery(cs, "SELECT Kod, Mag, Cz, Vat, Kat, Wal FROM " + Tab("towary") +
                                " WHERE Kod IN (" + Marks(part.size()) + ") ORDER BY Kod, Mag",
                        part))
-            continue;
+            return failed();
         for (; !cs.Eof(); cs.Next()) {
             const QString key = perWarehouse ? cs.Str("Kod") + "\n" + cs.Str("Mag") : cs.Str("Kod");
             if (!cards.contains(key))
                 cards.insert(key, {cs.Float("Cz"), cs.Float("Vat"), cs.Str("Kat"), cs.Str("Wal")});
         }
+        if (cs.Failed()) return failed();
     }
     for (const auto& sid : sourceIds) {
         const auto h = head.value(sid);

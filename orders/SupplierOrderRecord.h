@@ -67,9 +67,10 @@ void MergeSupplierLine(QList<TSupplierOrderLine>& lines, const TSupplierOrderLin
 
 // The lines of the chosen offers or customer orders (IDs in the chooser's order): live source
 // lines only, merged by goods code, priced at the card's purchase price. numbers gets the
-// sources' numbers in order, basis the price basis of the last source ("N" or "B").
+// sources' numbers in order, basis the price basis of the last source ("N" or "B"). When the
+// sources, their lines or their cards cannot all be read: no lines, *ok false (LastExecError).
 QList<TSupplierOrderLine> LinesFromSources(const QStringList& sourceIds, QStringList* numbers,
-                                           QString* basis);
+                                           QString* basis, bool* ok = nullptr);
 
 // The stored state of an order, its header and every line row (cancelled ones too), as one text
 // that changes with any write; nullopt when it cannot be read. An order with no rows gives "".

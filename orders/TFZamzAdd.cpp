@@ -521,7 +521,13 @@ void TFZamzAdd::NewOrder() {
             sources_ = SplitIdList(SourceIDList);
             QStringList numbers;
             QString basis;
-            Lines = LinesFromSources(sources_, &numbers, &basis);
+            bool read = false;
+            Lines = LinesFromSources(sources_, &numbers, &basis, &read);
+            if (!read) {
+                // An order of no source: its save marks none of them ordered.
+                ShowNotice(LastExecError);
+                sources_.clear();
+            }
             if (!numbers.isEmpty()) EdoZam->setText(numbers.last());
             Mnotk->setPlainText(numbers.join(" "));
             CBnb->setCurrentIndex(basis == "B" ? 1 : 0);

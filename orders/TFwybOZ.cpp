@@ -333,7 +333,15 @@ bool ExportShipmentSheet(const QString& number, const QString& waybill, int parc
     const QString folder = EnsureDataFolder("Exp");
     const QString path = ConfinedPath(folder, ShipmentFileName(number));
     if (path.isEmpty()) return false;
-    const auto rows = CourierRows(ShipmentOrderIds(number, waybill), parcels, weight, description);
+    bool read = false;
+    const QStringList ids = ShipmentOrderIds(number, waybill, &read);
+    const auto rows = read ? CourierRows(ids, parcels, weight, description, &read)
+                           : QList<QStringList>();
+    // No sheet of the orders read before a failed read.
+    if (!read) {
+        ShowNotice(LastExecError);
+        return false;
+    }
     bool exists = false;
     QString error;
     bool written = WriteCourierSheet(path, rows, false, &exists, &error);

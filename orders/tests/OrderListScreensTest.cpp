@@ -21,6 +21,7 @@
 #include "orders/TFZamzAdd.h"
 #include "orders/TFwybOZ.h"
 #include "orders/tests/OrdersFixture.h"
+#include "sales/recurring/tests/ReadInterruption.h"
 #include "printing/builders/SupplierOrderPrints.h"
 #include "printing/preview/tests/PreviewTestKit.h"
 #include "printing/report/Render.h"
@@ -265,6 +266,45 @@ TEST_P(OrderListScreens, OrdersByItemAddUpTheTickedOrdersAgainstStock) {
     t->CBsum->setChecked(false);
     t->SumLines();
     EXPECT_EQ(t->SGf->rowCount(), 2);
+    t->hide();
+}
+
+// The ticked orders' lines, and the stock of their goods, read with a failure at every step of
+// their rows: the sums are shown whole (4 of A against a stock of 100), or none with the failure
+// told, never the sums of the rows read before the failure (what the export writes to its file).
+TEST_P(OrderListScreens, OrdersByItemReadFailingPastTheirFirstRowsShowNoSums) {
+    AddCard("A");
+    Saved("ZS.1", "ALFA", "A");
+    Saved("ZS.2", "BETA", "A");
+    auto* t = EnsureForm<TFzamsT>();
+    t->show();
+    QApplication::processEvents();
+    ASSERT_EQ(t->SG->rowCount(), 2);
+    t->SG->item(0, 0)->setCheckState(Qt::Checked);
+    t->SG->item(1, 0)->setCheckState(Qt::Checked);
+    t->CBsm->setChecked(true);
+    for (const char* read : {"SELECT IDf, Kod, Nazw, il FROM", "SUM(Stan) AS il"}) {
+        SCOPED_TRACE(read);
+        int n = 1;
+        for (bool reachedEnd = false; !reachedEnd && n < 3000; ++n) {
+            SCOPED_TRACE("step " + std::to_string(n));
+            TestUi().Reset();
+            {
+                TReadInterruption interruption(read, n);
+                t->SumLines();
+                reachedEnd = !interruption.Hit();
+            }
+            if (!reachedEnd) {
+                EXPECT_EQ(t->SGf->rowCount(), 0);
+                EXPECT_FALSE(TestUi().LastNotice().isEmpty());
+                continue;
+            }
+            ASSERT_EQ(t->SGf->rowCount(), 1);
+            EXPECT_EQ(t->SGf->item(0, 3)->text(), FormatAmount(4));
+            EXPECT_EQ(t->SGf->item(0, 6)->text(), "100");
+        }
+        EXPECT_GT(n, 10) << "the read is interrupted past its first rows";
+    }
     t->hide();
 }
 

@@ -12,8 +12,11 @@
 #include "core/Values.h"
 #include "core/tests/SaveFaults.h"
 #include "orders/OrderListOps.h"
+#include "core/Paths.h"
 #include "orders/SupplierOrderRecord.h"
+#include "orders/TFwybOZ.h"
 #include "orders/tests/OrdersFixture.h"
+#include "sales/recurring/tests/ReadInterruption.h"
 
 namespace trovela::test {
 namespace {
@@ -186,6 +189,47 @@ TEST_P(OrderLists, LinesFromOrdersSkipCancelledLinesMergeCodesAndMarkTheSources)
     EXPECT_EQ(Count("zams", "Stan = 3 AND Zam = ? AND Akt = 'T'", {r.header.NrR}), 2);
 }
 
+// The sources of a supplier order read with a failure at every step of their rows (their
+// numbers, their lines, their goods cards): no lines and the failure told, or every line of both
+// sources priced from its card, never an order of the rows read before the failure (lines
+// missing, priced at 0, a source's number missing).
+TEST_P(OrderLists, LinesFromSourcesReadFailingPastTheirFirstRowsGiveNone) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the reads are interrupted by SQLite";
+    const QStringList codes{"A", "B", "C", "D"};
+    for (const QString& kod : codes) AddCard(kod);
+    ASSERT_TRUE(ExecSql("UPDATE " + Tab("towary") + " SET Cz = 7.5"));
+    const QStringList sources{Saved(OrderKind::Order, "ZS.1", codes).ID,
+                              Saved(OrderKind::Order, "ZS.2", {"E", "F", "G", "H"}).ID};
+    for (const char* kod : {"E", "F", "G", "H"}) AddCard(kod);
+    ASSERT_TRUE(ExecSql("UPDATE " + Tab("towary") + " SET Cz = 7.5"));
+    for (const char* read : {"SELECT ID, NrR, NB FROM", "SELECT IDf, Kod, Nazw, JM, Mag, NVat",
+                             "SELECT Kod, Mag, Cz, Vat, Kat, Wal FROM"}) {
+        SCOPED_TRACE(read);
+        int n = 1;
+        for (bool reachedEnd = false; !reachedEnd && n < 3000; ++n) {
+            SCOPED_TRACE("step " + std::to_string(n));
+            QStringList numbers;
+            QString basis;
+            bool ok = false;
+            QList<TSupplierOrderLine> lines;
+            {
+                TReadInterruption interruption(read, n);
+                lines = LinesFromSources(sources, &numbers, &basis, &ok);
+                reachedEnd = !interruption.Hit();
+            }
+            EXPECT_EQ(ok, reachedEnd);
+            if (!ok) {
+                EXPECT_TRUE(lines.isEmpty());
+                continue;
+            }
+            ASSERT_EQ(lines.size(), 8);
+            for (const TSupplierOrderLine& l : lines) EXPECT_DOUBLE_EQ(l.CN, 7.5) << S(l.Kod);
+            EXPECT_EQ(numbers.size(), 2);
+        }
+        EXPECT_GT(n, 20) << "the read is interrupted past its first rows";
+    }
+}
+
 TEST_P(OrderLists, ReorderAnalysisCountsSalesOfThePeriodOnly) {
     for (const char* k : {"A", "B", "C"}) AddCard(k);
     const QDate today(2026, 6, 30);
@@ -294,6 +338,69 @@ TEST_P(OrderLists, ShipmentCarriesItsOrdersAndWritesTheCourierSheet) {
     ASSERT_TRUE(DeleteShipment(r.id));
     EXPECT_EQ(Count("dok", "ID = ?", {r.id}), 0);
     EXPECT_EQ(Count("zams", "(Defn IS NULL OR Defn = '') AND Akt = 'T' AND ID IN ('ZS.1', 'ZS.2')"), 2);
+}
+
+// A shipment's orders read with a failure at every step of their rows (the list of its orders,
+// or one order's row for the courier sheet): its deletion fails and changes nothing, its sheet
+// is not written, or each is done for every order, never for the orders read before the failure
+// (the others keeping the waybill of a deleted shipment, a sheet short of orders).
+TEST_P(OrderLists, AShipmentsOrdersReadFailingPastTheirFirstRowsChangeNothing) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the reads are interrupted by SQLite";
+    const QStringList ids{"ZS.1", "ZS.2", "ZS.3", "ZS.4"};
+    for (const QString& id : ids) Saved(OrderKind::Order, id, {"A"});
+    TShipmentRequest q;
+    q.orderIds = ids;
+    q.number = ProposeShipmentNumber();
+    q.waybill = "LP-9";
+    const TShipmentResult shipment = CreateShipment(q);
+    ASSERT_TRUE(shipment) << S(shipment.message);
+    const QString sheet = QDir(EnsureDataFolder("Exp")).filePath(ShipmentFileName(q.number));
+    struct Case {
+        const char* name;
+        const char* read;  // the text of the statement interrupted (its values as :0, :1 …)
+        std::function<bool()> run;
+        std::function<void()> doneInFull;
+    };
+    const auto exportSheet = [&] { return ExportShipmentSheet(q.number, q.waybill, 1, 4, {}); };
+    const auto sheetOfEveryOrder = [&] {
+        const SpreadsheetData read = ReadXlsx(sheet);
+        ASSERT_TRUE(read.ok()) << S(read.error);
+        ASSERT_FALSE(read.sheets.isEmpty());
+        EXPECT_EQ(read.sheets[0].RowCount(), 1 + int(ids.size()));
+        QFile::remove(sheet);
+    };
+    const std::vector<Case> cases = {
+        {"the sheet, the shipment's orders read", "(Defn = :0", exportSheet, sheetOfEveryOrder},
+        {"the sheet, an order's row read", "Mail, Wart, Zap FROM", exportSheet, sheetOfEveryOrder},
+        {"the shipment deleted", "(Defn = :0", [&] { return DeleteShipment(shipment.id); },
+         [&] {
+             EXPECT_EQ(Count("dok", "ID = ?", {shipment.id}), 0);
+             EXPECT_EQ(Count("zams", "Defn = 'LP-9'"), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int n = 1;
+        for (bool reachedEnd = false; !reachedEnd && n < 3000; ++n) {
+            SCOPED_TRACE("step " + std::to_string(n));
+            const QStringList before = TableSnapshot({"zams", "dok"});
+            bool ok = false;
+            {
+                TReadInterruption interruption(c.read, n);
+                ok = c.run();
+                reachedEnd = !interruption.Hit();
+            }
+            if (ok) {
+                c.doneInFull();
+            } else {
+                EXPECT_EQ(TableSnapshot({"zams", "dok"}), before);
+                EXPECT_FALSE(QFile::exists(sheet));
+            }
+            if (!ok && reachedEnd) ADD_FAILURE() << "failed with every row read";
+            if (ok != reachedEnd) break;
+        }
+        EXPECT_GT(n, 20) << "the orders' read is interrupted past its first rows";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, OrderLists, AllEngines(), EngineNamer());

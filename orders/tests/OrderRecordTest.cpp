@@ -8,8 +8,10 @@
 
 #include "core/Dates.h"
 #include "core/tests/SaveFaults.h"
+#include "orders/OrderListOps.h"
 #include "orders/OrderRules.h"
 #include "orders/tests/OrdersFixture.h"
+#include "sales/recurring/tests/ReadInterruption.h"
 
 namespace trovela::test {
 namespace {
@@ -378,6 +380,95 @@ TEST_P(OrderRecord, CardCurrencyTakesItsLatestRate) {
     EXPECT_DOUBLE_EQ(LatestCurrencyRate("USD"), 1);
     // 10 EUR on the card in a PLN document.
     EXPECT_NEAR(CardPriceInDocument(10, "EUR", LatestCurrencyRate("EUR"), "PLN", 1), 43, 1e-9);
+}
+
+// What the documents' routines read of a document's lines, read with a failure at every step of
+// its rows: the routine fails and changes nothing, or is done on every line (every reservation
+// given back, every line discounted, copied or cloned), never on the lines read before the
+// failure as if they were all.
+TEST_P(OrderRecord, ReadsOfTheLinesFailingPastTheirFirstRowsChangeNothing) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the reads are interrupted by SQLite";
+    constexpr int kLines = 4;
+    const QStringList codes{"A", "B", "C", "D"};
+    for (const QString& kod : codes) AddCard(kod);
+    // The stored rows the routines may change.
+    const auto state = [] { return TableSnapshot({"zams", "zamsy", "towary"}); };
+    const auto reserved = [this] {
+        return QueryValue("SELECT SUM(Rez) FROM " + Tab("towary")).toDouble();
+    };
+    struct Case {
+        const char* name;
+        const char* read;  // the text of the statement interrupted (its values as :0, :1 …)
+        std::function<bool()> run;
+        std::function<void()> doneInFull;
+    };
+    QString cloneId;
+    const std::vector<Case> cases = {
+        {"the order's reservations given back", "Rez <> 0",
+         [] { return ReleaseOrderReservations("Z.1"); },
+         [&] { EXPECT_DOUBLE_EQ(reserved(), 0); }},
+        {"the order deleted", "Rez <> 0", [] { return DeleteOrderDocument("Z.1"); },
+         [&] {
+             EXPECT_DOUBLE_EQ(reserved(), 0);
+             EXPECT_EQ(Count("zamsy", "IDf = 'Z.1'"), 0);
+         }},
+        {"the order realised by its invoice", "Rez <> 0",
+         [] { return RealiseFromSalesDocument("ZAMS", "Z.1", "VAT", "FV/1", TodayText()); },
+         [&] { EXPECT_DOUBLE_EQ(reserved(), 0); }},
+        {"the user's leftover drafts dropped", "AND Akt = :1 AND UZ = :2",
+         [] { return DeleteUserDrafts(OrderKind::Order).ok; },
+         [&] {
+             EXPECT_DOUBLE_EQ(reserved(), 0);
+             EXPECT_EQ(Count("zams", "Ro = 'z'"), 0);
+         }},
+        {"the document's discount", "SELECT ID, Cena, NB, VAT FROM",
+         [] { return ApplyDocumentDiscount("Z.1", 10); },
+         [&] { EXPECT_EQ(Count("zamsy", "IDf = 'Z.1' AND PrRab = 10"), kLines); }},
+        {"an order from the offer", "AND Rodz = :1 AND Anul <> :2",
+         [] { return CopyOfferLines("O.1", "Z.2", "ZAS/2"); },
+         [&] { EXPECT_EQ(Count("zamsy", "IDf = 'Z.2'"), kLines); }},
+        {"the order cloned", "IDf = :0 AND Anul <> :1 ORDER BY Poz, ID",
+         [&] {
+             QString error;
+             cloneId = CloneOrderDocument(OrderKind::Order, "Z.1", &error);
+             EXPECT_NE(cloneId.isEmpty(), error.isEmpty());
+             return !cloneId.isEmpty();
+         },
+         [&] { EXPECT_EQ(Count("zamsy", "IDf = ?", {cloneId}), kLines); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(ExecSql("DELETE FROM " + Tab("zamsy")));
+        ASSERT_TRUE(ExecSql("DELETE FROM " + Tab("zams")));
+        ASSERT_TRUE(ExecSql("UPDATE " + Tab("towary") + " SET Rez = 0"));
+        // An order of four lines reserving 2 of each card, an offer of four priced lines and
+        // the draft of an order made from it.
+        Draft(OrderKind::Order, "Z.1");
+        Draft(OrderKind::Offer, "O.1");
+        Draft(OrderKind::Order, "Z.2");
+        for (const QString& kod : codes) {
+            TOrderLine z = Line("Z.1", kod, 2, 50);
+            ASSERT_TRUE(WriteOrderLine(OrderKind::Order, z)) << S(LastExecError);
+            TOrderLine o = Line("O.1", kod, 1, 40);
+            ASSERT_TRUE(WriteOrderLine(OrderKind::Offer, o)) << S(LastExecError);
+        }
+        ASSERT_DOUBLE_EQ(reserved(), 2 * kLines);
+        int n = 1;
+        for (bool reachedEnd = false; !reachedEnd && n < 3000; ++n) {
+            SCOPED_TRACE("step " + std::to_string(n));
+            const QStringList before = state();
+            TReadInterruption interruption(c.read, n);
+            const bool ok = c.run();
+            reachedEnd = !interruption.Hit();
+            if (ok)
+                c.doneInFull();
+            else
+                EXPECT_EQ(state(), before);
+            if (!ok && reachedEnd) ADD_FAILURE() << "failed with every row read: " << S(LastExecError);
+            if (ok != reachedEnd) break;
+        }
+        EXPECT_GT(n, 20) << "the lines' read is interrupted past its first rows";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, OrderRecord, AllEngines(), EngineNamer());

@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QTableWidget>
 #include "orders/tests/OrdersFixture.h"
+#include "sales/recurring/tests/ReadInterruption.h"
 #include "printing/builders/OrderPrints.h"
 #include "printing/preview/tests/PreviewTestKit.h"
 #include "printing/report/Render.h"
@@ -108,6 +109,49 @@ TEST_P(OrderScreens, SavedOrderIsNumberedAndKeepsItsReservation) {
     EXPECT_EQ(Count("zamsy", "IDf = ?", {id}), 1);
     RightS3 = "T";
     ed->reject();
+}
+
+// A saved order of four lines opened while its lines' read fails at a step of their rows: the
+// editor tells the failure and neither its save nor any header write puts the totals of the lines
+// read into the order (its total stays that of its four lines); read whole, the save keeps it.
+TEST_P(OrderScreens, AnOrderWhoseLinesReadFailsIsNotSavedWithTheTotalsOfSomeOfThem) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the reads are interrupted by SQLite";
+    TOrderHeader h = Draft(OrderKind::Order, "Z.1");
+    for (int i = 0; i < 4; ++i) {
+        TOrderLine l = Line("Z.1", "A", 1, 100);
+        ASSERT_TRUE(WriteOrderLine(OrderKind::Order, l)) << S(LastExecError);
+    }
+    h.Wart = 492;  // 4 × 123,00
+    ASSERT_TRUE(WriteOrderHeader(h, false, PaidChange::Keep)) << S(LastExecError);
+    ASSERT_TRUE(Save(OrderKind::Order, h)) << "saved";
+    const auto wart = [] {
+        return QueryValue("SELECT Wart FROM " + Tab("zams") + " WHERE ID = 'Z.1'").toDouble();
+    };
+    ASSERT_DOUBLE_EQ(wart(), 492);
+    auto* ed = EnsureForm<TFzamsAdd>();
+    int n = 1;
+    for (bool reachedEnd = false; !reachedEnd && n < 3000; ++n) {
+        SCOPED_TRACE("step " + std::to_string(n));
+        TestUi().Reset();
+        ed->OpenMode = "E";
+        ed->DocID = "Z.1";
+        {
+            TReadInterruption interruption("IDf = :0 AND Anul <> :1 ORDER BY Poz, ID", n);
+            ed->show();
+            QApplication::processEvents();
+            reachedEnd = !interruption.Hit();
+        }
+        if (!reachedEnd) EXPECT_FALSE(TestUi().LastNotice().isEmpty());
+        TestUi().Answer({mrNo});  // no printout
+        ed->BzapClick(true);
+        EXPECT_DOUBLE_EQ(wart(), 492);
+        EXPECT_EQ(ed->isVisible(), !reachedEnd) << "saved and closed only with every line read";
+        if (ed->isVisible()) {
+            ed->Saved = true;
+            ed->reject();
+        }
+    }
+    EXPECT_GT(n, 20) << "the lines' read is interrupted past its first rows";
 }
 
 TEST_P(OrderScreens, OfferSavedByF12TwiceStaysOneOfferAndAnOrderMadeFromItRealisesIt) {

@@ -25,6 +25,7 @@
 #include "orders/SupplierOrderRecord.h"
 #include "orders/TFZamzAdd.h"
 #include "orders/tests/OrdersFixture.h"
+#include "sales/recurring/tests/ReadInterruption.h"
 
 namespace trovela::test {
 namespace {
@@ -237,6 +238,68 @@ TEST_P(SupplierOrders, OfTwoStationsSavingOneOrderTheSecondIsRefused) {
     ASSERT_TRUE(DeleteSupplierOrder("Z.1"));
     EXPECT_EQ(SaveSupplierOrder(late).message, StaleSupplierOrderText);
     EXPECT_EQ(Count("zamz", "ID = 'Z.1'") + Count("zamzy", "IDf = 'Z.1'"), 0);
+}
+
+// The order's lines read with a failure at every step of their rows, by its save (the stored
+// lines the editor's are set against), by the read of its state (the stamp) and by its read
+// for a copy: the save fails and changes nothing, the stamp and the read answer nothing, the
+// copy is not made, or each is done with every line, never with the lines read before the
+// failure as if they were all (a save that leaves a removed line live, a copy short of lines).
+TEST_P(SupplierOrders, ReadsOfTheLinesFailingPastTheirFirstRowsChangeNothing) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the reads are interrupted by SQLite";
+    SavedOrder("Z.1", {L("L.A", "A", 1), L("L.B", "B", 2), L("L.C", "C", 3), L("L.D", "D", 4)});
+    const QString lastSaved = Reread("Z.1").stamp;
+    TSupplierOrderSave removed = Reread("Z.1");
+    removed.lines.removeLast();
+    QString cloneId;
+    struct Case {
+        const char* name;
+        const char* read;  // the text of the statement interrupted (its values as :0, :1 …)
+        std::function<bool()> run;
+        std::function<void()> doneInFull;
+    };
+    const std::vector<Case> cases = {
+        {"the order's stamp", "zamzy WHERE IDf = :0",
+         [&] {
+             const auto stamp = SupplierOrderStamp("Z.1");
+             if (stamp) {
+                 EXPECT_EQ(*stamp, lastSaved);
+             }
+             return stamp.has_value();
+         },
+         [] {}},
+        {"the order cloned", "Anul <> 'T' ORDER BY Poz, ID",
+         [&] {
+             const TSupplierOrderResult r = CloneSupplierOrder("Z.1");
+             cloneId = r.header.ID;
+             return r.ok;
+         },
+         [&] { EXPECT_EQ(Count("zamzy", "IDf = ?", {cloneId}), 4); }},
+        {"the save with the last line removed", "zamzy WHERE IDf = :0 AND Anul <> 'T'",
+         [&] { return SaveSupplierOrder(removed).ok; },
+         [this] { EXPECT_EQ(Count("zamzy", "IDf = 'Z.1' AND Anul <> 'T'"), 3); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int n = 1;
+        for (bool reachedEnd = false; !reachedEnd && n < 3000; ++n) {
+            SCOPED_TRACE("step " + std::to_string(n));
+            const QStringList before = TableSnapshot({"zamz", "zamzy"});
+            bool ok = false;
+            {
+                TReadInterruption interruption(c.read, n);
+                ok = c.run();
+                reachedEnd = !interruption.Hit();
+            }
+            if (ok)
+                c.doneInFull();
+            else
+                EXPECT_EQ(TableSnapshot({"zamz", "zamzy"}), before);
+            if (!ok && reachedEnd) ADD_FAILURE() << "failed with every row read";
+            if (ok != reachedEnd) break;
+        }
+        EXPECT_GT(n, 20) << "the lines' read is interrupted past its first rows";
+    }
 }
 
 class SupplierOrderEditor : public SupplierOrders {
