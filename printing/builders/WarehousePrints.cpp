@@ -7,6 +7,7 @@
 #include "core/Settings.h"
 #include "core/Texts.h"
 #include "core/Values.h"
+#include "printing/builders/PrintedLines.h"
 #include "printing/preview/DocumentPrints.h"
 #include "printing/preview/PrintState.h"
 #include "printing/preview/TFPreview.h"
@@ -332,10 +333,12 @@ void PrintGoodsIssue(const QString& id, int priceMode, int copies, int duplicate
     const QString nb = h.Str("NB") == "B" ? "B" : "N";
     const QString f = CancelFilter(h);
     TDataSet ds;
+    QVariantList params;
+    // Ordered by the issue first (all of one, so by ID), so that no engine walks every line's key.
     if (!OpenQuery(ds,
-                   "SELECT * FROM " + Tab("spec") + " WHERE (IDwz = ?" + f + " AND Typ = 'WZ') OR (IDwz = ? AND Typ = 'WZK') OR (IDwz = ?" + f +
-                       " AND Typ = 'ZWZ') ORDER BY ID",
-                   {id, id, id}))
+                   "SELECT *" + IssueLinesFrom(id, params) + " AND ((Typ = 'WZ'" + f + ") OR Typ = 'WZK' OR (Typ = 'ZWZ'" + f +
+                       ")) ORDER BY IDwz, ID",
+                   params))
         return;
     LineSums s;
     QStringList lines;

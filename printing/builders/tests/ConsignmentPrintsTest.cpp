@@ -9,17 +9,15 @@
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
-#include "core/StatementLog.h"
 #include "core/tests/KontrolTest.h"
-#include "core/tests/PlanReads.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "printing/builders/ConsignmentPrints.h"
+#include "printing/builders/tests/PlanKit.h"
 #include "printing/preview/DocumentPrints.h"
 #include "printing/preview/TFPreview.h"
 #include "printing/preview/tests/PreviewTestKit.h"
 #include "printing/report/Render.h"
-#include "database/Schema.h"
 #include "sales/recurring/tests/ReadInterruption.h"
 
 namespace trovela {
@@ -135,23 +133,6 @@ TEST_P(ConsignmentPrints, GoodsTakenOutOfTheContractAreNotPrinted) {
     EXPECT_FALSE(pdf.contains("0002"));
 }
 
-// SQLite's statistics as ANALYZE takes them on a firm of 150,000 goods cards none of which is in
-// a contract: the contract's link seems one value every card shares, and each other index of the
-// cards nearly unique.
-void StatisticsOfAFirmWithoutContracts() {
-    const QString index = LiveIndexName("towary", {"IDzam"});
-    ASSERT_FALSE(index.isEmpty());
-    ASSERT_EQ(ExecSql("ANALYZE"), 1) << S(LastExecError);
-    ASSERT_EQ(ExecSql("DELETE FROM sqlite_stat1 WHERE tbl = ?", {Tab("towary")}), 1) << S(LastExecError);
-    ASSERT_EQ(ExecSql("INSERT INTO sqlite_stat1 (tbl, idx, stat) SELECT tbl_name, name, "
-                      "CASE WHEN name = ? THEN '150000 150000' ELSE '150000 1' END FROM sqlite_schema "
-                      "WHERE type = 'index' AND tbl_name = ?",
-                      {index, Tab("towary")}),
-              1)
-        << S(LastExecError);
-    ASSERT_EQ(ExecSql("ANALYZE sqlite_schema"), 1) << S(LastExecError);
-}
-
 // The agreement reads its goods down the contract's index, also where the engine's statistics
 // take the link for one every card shares, where the cards would be read whole in key order.
 TEST_P(ConsignmentPrints, TheAgreementReadsItsGoodsDownTheContractsIndex) {
@@ -163,22 +144,10 @@ TEST_P(ConsignmentPrints, TheAgreementReadsItsGoodsDownTheContractsIndex) {
         for (int i = 0; i < 40; ++i) Item(QString("W%1").arg(i), QString("W%1").arg(i), "Towar", 1, 1, 1, "");
         ASSERT_TRUE(tx.Commit());
     }
-    if (DM1->Dialect() == SqlDialect::SQLite) StatisticsOfAFirmWithoutContracts();
+    test::StatisticsOfAFirmWithoutLinks("towary", {"IDzam"});
     if (HasFatalFailure()) return;
-    RecordStatements(true);
-    PrintConsignmentAgreement("Z1");
-    const QList<TRecordedStatement> printed = RecordedStatements();
-    RecordStatements(false);
+    EXPECT_EQ(test::ExpectNoWholeReads("IDzam = ?", [] { PrintConsignmentAgreement("Z1"); }), 1);
     ExpectInOrder(Pdf(), {"0001", "Kurtka", "0002", "Buty", "Razem", "210,00"});
-    int reads = 0;
-    for (const TRecordedStatement& st : printed) {
-        if (!st.sql.contains("IDzam = ?")) continue;
-        ++reads;
-        const auto whole = test::WholeTableReads(st);
-        ASSERT_TRUE(whole.has_value()) << S(st.sql);
-        EXPECT_TRUE(whole->isEmpty()) << S(st.sql) << ": " << S(whole->join("; "));
-    }
-    EXPECT_EQ(reads, 1);
 }
 
 // The contract's goods read with a failure at every step of their rows: the agreement is not

@@ -1,0 +1,121 @@
+// The printouts of documents whose lines are their own and those of other documents naming them
+// as their issue: each prints both, read down their indexes also where the engine's statistics
+// take the issue's link for one every line shares (a firm whose lines name no issue).
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <functional>
+
+#include "core/Db.h"
+#include "core/Globals.h"
+#include "core/Kontrol.h"
+#include "core/Settings.h"
+#include "core/tests/KontrolTest.h"
+#include "core/tests/ScriptedUi.h"
+#include "core/tests/TestDb.h"
+#include "printing/builders/InvoiceWzPrints.h"
+#include "printing/builders/PurchasePrints.h"
+#include "printing/builders/WarehousePrints.h"
+#include "printing/builders/tests/PlanKit.h"
+#include "printing/preview/TFPreview.h"
+#include "printing/preview/tests/PreviewTestKit.h"
+
+namespace trovela {
+namespace {
+
+using test::S;
+using test::TestUi;
+
+class DocumentLinesPrints : public test::EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        test::CreateFirmTestTables({"defs", "dok", "faktury", "spec", "uzyt"});
+        if (HasFatalFailure()) return;
+        test::ResetKontrolSession();
+        kontrol_ = std::make_unique<TFkontrol>();
+        Fkontrol = kontrol_.get();
+        TestUi().Reset();
+        TestUi().modalHandlers["TFPreview"] = [](QDialog*) { return 0; };
+        TFPreview& p = EnsureFPreview();
+        p.Firm = test::SampleFirm();
+        p.FirmLoaded = true;
+        InstallInvoiceWzPrints();
+        InstallWarehousePrints();
+        InstallPurchasePrints();
+    }
+    void TearDown() override {
+        Fkontrol = nullptr;
+        kontrol_.reset();
+        Settings().Clear();
+        EngineTest::TearDown();
+    }
+    void Line(const QString& id, const QString& idf, const QString& idwz, const QString& typ,
+              const QString& kod, const QString& anul = "N") {
+        ASSERT_EQ(InsertRow("spec", {{"ID", id}, {"IDf", idf}, {"IDwz", idwz}, {"Typ", typ}, {"Kod", kod},
+                                     {"Nazw", "Towar " + kod}, {"il", 2.0}, {"Cz", 1.0}, {"CN", 3.0},
+                                     {"CB", 3.69}, {"JM", QString("szt")}, {"NVat", QString("23%")},
+                                     {"Mag", QString("1")}, {"TU", QString("T")}, {"Akt", QString("T")},
+                                     {"Anul", anul}, {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    }
+    std::unique_ptr<TFkontrol> kontrol_;
+    QTemporaryDir dir_;
+};
+
+TEST_P(DocumentLinesPrints, OwnAndIssuedLinesAreReadDownTheirIndexes) {
+    struct Case {
+        const char* name;
+        const char* table;
+        const char* typ;
+        const char* ownTyp;  // nullptr: the printout prints only the lines naming it
+        const char* namedTyp;
+        std::function<void(const QString&)> print;
+    };
+    const Case cases[] = {
+        {"the invoice's warehouse sheet", "faktury", "VAT", "VAT", "WZ",
+         [](const QString& id) { PrintInvoiceWarehouseSpecification(id, 0, 1); }},
+        {"the reservation's warehouse sheet", "dok", "BUF", "BUF", "WZ",
+         [](const QString& id) { PrintWarehouseSpecification(id, 0, 1); }},
+        {"the goods issue", "dok", "WZ", nullptr, "WZ",
+         [](const QString& id) { PrintGoodsIssue(id, 0, 1, 0, 1); }},
+        {"the goods receipt", "dok", "PZ", "PZ", "PZ",
+         [](const QString& id) { BuildGoodsReceipt(id, "PZ", 0); }},
+    };
+    {
+        Transaction tx;
+        for (int i = 0; i < 40; ++i)
+            Line(QString("X%1").arg(i), QString("INNY%1").arg(i % 4), QString(), "VAT", QString("X%1").arg(i));
+        ASSERT_TRUE(tx.Commit());
+    }
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = QString("D%1").arg(++n);
+        ASSERT_EQ(InsertRow(c.table, {{"ID", id}, {"Typ", QString(c.typ)}, {"NrR", "NR/" + id},
+                                      {"DWy", QString("20240315")}, {"Nazw", QString("Klient")},
+                                      {"NB", QString("N")}, {"Akt", QString("T")}, {"Anul", QString("N")},
+                                      {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+        if (c.ownTyp) Line(id + ".1", id, QString(), c.ownTyp, "WLASNY" + id);
+        Line(id + ".2", QString(), id, c.namedTyp, "WYDANY" + id);
+        Line(id + ".3", QString(), id, c.namedTyp, "USUNIETY" + id, "T");
+        test::StatisticsOfAFirmWithoutLinks("spec", {"IDwz", "IDpz"});
+        if (HasFatalFailure()) return;
+        EXPECT_GE(test::ExpectNoWholeReads(Tab("spec"), [&] { c.print(id); }), 1);
+        // The pages prepared (each case's codes are its own).
+        const QString pdf = test::PreviewPdfText(dir_);
+        if (c.ownTyp) EXPECT_TRUE(pdf.contains("WLASNY" + id)) << S(pdf);
+        EXPECT_TRUE(pdf.contains("WYDANY" + id)) << S(pdf);
+        EXPECT_FALSE(pdf.contains("USUNIETY" + id));
+        EXPECT_FALSE(pdf.contains("X1"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DocumentLinesPrints, test::AllEngines(), test::EngineNamer());
+
+}  // namespace
+}  // namespace trovela
