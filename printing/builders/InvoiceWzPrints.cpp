@@ -194,7 +194,7 @@ void PrintSpecification(const QString& table, const QString& id, int priceMode, 
     const QString f = h.Str("Akt") == "$" ? QString() : QString(" AND Anul <> 'T'");
     // The reservation's own lines whatever their state, the invoice's live ones.
     QVariantList params;
-    const QString docLines = OwnAndIssueLinesSql(id, reservation ? QString() : f, f, params);
+    const QString docLines = OwnAndNamingLinesSql(id, "IDwz", reservation ? QString() : f, f, params);
     TDataSet ds;
     if (!OpenQuery(ds, "SELECT * FROM " + docLines + " ORDER BY ID", params)) return;
     double sumWa = 0, sumIl = 0;

@@ -5,18 +5,22 @@
 
 namespace trovela {
 
-QString IssueLinesFrom(const QString& documentId, QVariantList& params) {
+QString NamingLinesFrom(const QString& column, const QString& documentId, QVariantList& params) {
     params << documentId;
-    return " FROM " + Tab("spec") + IndexedBy("spec", {"IDwz", "IDpz"}) + " WHERE IDwz = ?";
+    // The issue's index holds the receipt's column after it.
+    const QStringList index = column.compare("IDwz", Qt::CaseInsensitive) == 0
+                                  ? QStringList{"IDwz", "IDpz"}
+                                  : QStringList{column};
+    return " FROM " + Tab("spec") + IndexedBy("spec", index) + " WHERE " + column + " = ?";
 }
 
-QString OwnAndIssueLinesSql(const QString& documentId, const QString& own, const QString& named,
-                            QVariantList& params) {
+QString OwnAndNamingLinesSql(const QString& documentId, const QString& column, const QString& own,
+                             const QString& named, QVariantList& params) {
     params << documentId;
     const QString ownLines = "SELECT * FROM " + Tab("spec") + " WHERE IDf = ?" + own;
-    const QString issued = IssueLinesFrom(documentId, params);
+    const QString naming = NamingLinesFrom(column, documentId, params);
     params << documentId;
-    return "(" + ownLines + " UNION ALL SELECT *" + issued + " AND (IDf IS NULL OR IDf <> ?)" +
+    return "(" + ownLines + " UNION ALL SELECT *" + naming + " AND (IDf IS NULL OR IDf <> ?)" +
            named + ") l";
 }
 

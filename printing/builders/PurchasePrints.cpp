@@ -126,7 +126,7 @@ void BuildGoodsReceipt(const QString& id, const QString& source, int) {
     TDataSet ds;
     QVariantList params;
     const QString live = " AND Anul <> 'T'";
-    if (!OpenQuery(ds, "SELECT * FROM " + OwnAndIssueLinesSql(id, live, live, params) + " ORDER BY Poz, ID",
+    if (!OpenQuery(ds, "SELECT * FROM " + OwnAndNamingLinesSql(id, "IDwz", live, live, params) + " ORDER BY Poz, ID",
                    params))
         return ShowErrorBox("Błąd", LastExecError);
     QStringList lines;

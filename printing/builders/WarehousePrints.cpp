@@ -336,7 +336,7 @@ void PrintGoodsIssue(const QString& id, int priceMode, int copies, int duplicate
     QVariantList params;
     // Ordered by the issue first (all of one, so by ID), so that no engine walks every line's key.
     if (!OpenQuery(ds,
-                   "SELECT *" + IssueLinesFrom(id, params) + " AND ((Typ = 'WZ'" + f + ") OR Typ = 'WZK' OR (Typ = 'ZWZ'" + f +
+                   "SELECT *" + NamingLinesFrom("IDwz", id, params) + " AND ((Typ = 'WZ'" + f + ") OR Typ = 'WZK' OR (Typ = 'ZWZ'" + f +
                        ")) ORDER BY IDwz, ID",
                    params))
         return;

@@ -1,6 +1,7 @@
 // The printouts of documents whose lines are their own and those of other documents naming them
-// as their issue: each prints both, read down their indexes also where the engine's statistics
-// take the issue's link for one every line shares (a firm whose lines name no issue).
+// (as their issue or their receipt): each prints both, read down their indexes also where the
+// engine's statistics take the naming link for one every line shares (a firm whose lines name no
+// such document).
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 #include "core/tests/TestDb.h"
 #include "printing/builders/InvoiceWzPrints.h"
 #include "printing/builders/PurchasePrints.h"
+#include "printing/builders/SalesKindPrints.h"
 #include "printing/builders/WarehousePrints.h"
 #include "printing/builders/tests/PlanKit.h"
 #include "printing/preview/TFPreview.h"
@@ -44,6 +46,7 @@ class DocumentLinesPrints : public test::EngineTest {
         InstallInvoiceWzPrints();
         InstallWarehousePrints();
         InstallPurchasePrints();
+        InstallSalesKindPrints();
     }
     void TearDown() override {
         Fkontrol = nullptr;
@@ -51,9 +54,10 @@ class DocumentLinesPrints : public test::EngineTest {
         Settings().Clear();
         EngineTest::TearDown();
     }
-    void Line(const QString& id, const QString& idf, const QString& idwz, const QString& typ,
-              const QString& kod, const QString& anul = "N") {
-        ASSERT_EQ(InsertRow("spec", {{"ID", id}, {"IDf", idf}, {"IDwz", idwz}, {"Typ", typ}, {"Kod", kod},
+    void Line(const QString& id, const QString& idf, const QString& naming, const QString& namingColumn,
+              const QString& typ, const QString& kod, const QString& anul = "N") {
+        ASSERT_EQ(InsertRow("spec", {{"ID", id}, {"IDf", idf}, {"IDwz", namingColumn == "IDwz" ? naming : QString()},
+                                     {"IDpar", namingColumn == "IDpar" ? naming : QString()}, {"Typ", typ}, {"Kod", kod},
                                      {"Nazw", "Towar " + kod}, {"il", 2.0}, {"Cz", 1.0}, {"CN", 3.0},
                                      {"CB", 3.69}, {"JM", QString("szt")}, {"NVat", QString("23%")},
                                      {"Mag", QString("1")}, {"TU", QString("T")}, {"Akt", QString("T")},
@@ -65,29 +69,36 @@ class DocumentLinesPrints : public test::EngineTest {
     QTemporaryDir dir_;
 };
 
-TEST_P(DocumentLinesPrints, OwnAndIssuedLinesAreReadDownTheirIndexes) {
+TEST_P(DocumentLinesPrints, OwnAndNamingLinesAreReadDownTheirIndexes) {
     struct Case {
         const char* name;
         const char* table;
         const char* typ;
         const char* ownTyp;  // nullptr: the printout prints only the lines naming it
+        const char* naming;  // the column of the lines naming it
         const char* namedTyp;
         std::function<void(const QString&)> print;
     };
+    const auto prepared = [](bool (*prepare)(TFPreview&, const QString&)) {
+        return [prepare](const QString& id) { EXPECT_TRUE(prepare(EnsureFPreview(), id)); };
+    };
     const Case cases[] = {
-        {"the invoice's warehouse sheet", "faktury", "VAT", "VAT", "WZ",
+        {"the invoice's warehouse sheet", "faktury", "VAT", "VAT", "IDwz", "WZ",
          [](const QString& id) { PrintInvoiceWarehouseSpecification(id, 0, 1); }},
-        {"the reservation's warehouse sheet", "dok", "BUF", "BUF", "WZ",
+        {"the reservation's warehouse sheet", "dok", "BUF", "BUF", "IDwz", "WZ",
          [](const QString& id) { PrintWarehouseSpecification(id, 0, 1); }},
-        {"the goods issue", "dok", "WZ", nullptr, "WZ",
+        {"the goods issue", "dok", "WZ", nullptr, "IDwz", "WZ",
          [](const QString& id) { PrintGoodsIssue(id, 0, 1, 0, 1); }},
-        {"the goods receipt", "dok", "PZ", "PZ", "PZ",
+        {"the goods receipt", "dok", "PZ", "PZ", "IDwz", "PZ",
          [](const QString& id) { BuildGoodsReceipt(id, "PZ", 0); }},
+        {"the bill", "faktury", "RACH", "RACH", "IDwz", "WZ", prepared(&PrepareBillPrint)},
+        {"the receipt", "faktury", "PAR", "PAR", "IDpar", "PAR", prepared(&PrepareReceiptPrint)},
     };
     {
         Transaction tx;
         for (int i = 0; i < 40; ++i)
-            Line(QString("X%1").arg(i), QString("INNY%1").arg(i % 4), QString(), "VAT", QString("X%1").arg(i));
+            Line(QString("X%1").arg(i), QString("INNY%1").arg(i % 4), QString(), QString(), "VAT",
+                 QString("X%1").arg(i));
         ASSERT_TRUE(tx.Commit());
     }
     int n = 0;
@@ -100,10 +111,12 @@ TEST_P(DocumentLinesPrints, OwnAndIssuedLinesAreReadDownTheirIndexes) {
                                       {"Wers", 0}}),
                   1)
             << S(LastExecError);
-        if (c.ownTyp) Line(id + ".1", id, QString(), c.ownTyp, "WLASNY" + id);
-        Line(id + ".2", QString(), id, c.namedTyp, "WYDANY" + id);
-        Line(id + ".3", QString(), id, c.namedTyp, "USUNIETY" + id, "T");
-        test::StatisticsOfAFirmWithoutLinks("spec", {"IDwz", "IDpz"});
+        if (c.ownTyp) Line(id + ".1", id, QString(), QString(), c.ownTyp, "WLASNY" + id);
+        Line(id + ".2", QString(), id, c.naming, c.namedTyp, "WYDANY" + id);
+        Line(id + ".3", QString(), id, c.naming, c.namedTyp, "USUNIETY" + id, "T");
+        test::StatisticsOfAFirmWithoutLinks("spec", {QString(c.naming) == "IDpar"
+                                                         ? QStringList{"IDpar"}
+                                                         : QStringList{"IDwz", "IDpz"}});
         if (HasFatalFailure()) return;
         EXPECT_GE(test::ExpectNoWholeReads(Tab("spec"), [&] { c.print(id); }), 1);
         // The pages prepared (each case's codes are its own).
