@@ -66,9 +66,10 @@ bool LoadDocument(const QString& id, TSalesHeader& h, QList<TSalesLine>& lines,
                                   " ORDER BY ID";
     if (also.isEmpty()) params << h.ID;
     TDataSet ds;
-    if (!OpenQuery(ds, sql, params)) return false;
+    // Lines read only in part would print, and be mailed, as the whole document.
+    if (!OpenQuery(ds, sql, params)) return ShowReadFailure();
     for (; !ds.Eof(); ds.Next()) lines << SalesLineFromRow(ds);
-    return true;
+    return !ds.Failed() || ShowReadFailure();
 }
 
 // The line record of these printouts; the discount as given (plain or to 2 places).
