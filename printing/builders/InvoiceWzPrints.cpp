@@ -5,6 +5,7 @@
 #include "core/Globals.h"
 #include "core/Settings.h"
 #include "core/Texts.h"
+#include "core/Ui.h"
 #include "core/Values.h"
 #include "printing/builders/PrintedLines.h"
 #include "printing/preview/DocumentPrints.h"
@@ -196,7 +197,7 @@ void PrintSpecification(const QString& table, const QString& id, int priceMode, 
     QVariantList params;
     const QString docLines = OwnAndNamingLinesSql(id, "IDwz", reservation ? QString() : f, f, params);
     TDataSet ds;
-    if (!OpenQuery(ds, "SELECT * FROM " + docLines + " ORDER BY ID", params)) return;
+    if (!OpenQuery(ds, "SELECT * FROM " + docLines + " ORDER BY ID", params)) return ShowNotice(LastExecError);
     double sumWa = 0, sumIl = 0;
     bool lokm = false;
     QStringList lines;
@@ -226,6 +227,8 @@ void PrintSpecification(const QString& table, const QString& id, int priceMode, 
         sumIl = RoundTo(3, sumIl + il);
         lines << rec;
     }
+    // The lines read only in part would print as the whole sheet.
+    if (ds.Failed()) return ShowNotice(LastExecError);
     ds.Close();
     const QString odb = h.Str("Odb");
     QString header = Tag("NB", nb) + Tag("typ", PrintKind);

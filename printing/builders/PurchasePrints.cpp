@@ -141,6 +141,8 @@ void BuildGoodsReceipt(const QString& id, const QString& source, int) {
                      MakeTag(FormatPurchasePrice(cn), "cn") + MakeTag(FormatPurchasePrice(cn * q), "wn") +
                      MakeTag(ds.Str("Mag"), "mag");
     }
+    // The lines read only in part would print as the whole receipt.
+    if (ds.Failed()) return ShowErrorBox("Błąd", LastExecError);
     if (lines.isEmpty()) return ShowNotice("Nie ma pozycji PZ");
     v["sumail"] = FormatQuantity(qty);
     v["suma"] = Amount(value);

@@ -6,6 +6,7 @@
 #include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/Texts.h"
+#include "core/Ui.h"
 #include "core/Values.h"
 #include "printing/builders/PrintedLines.h"
 #include "printing/preview/DocumentPrints.h"
@@ -339,10 +340,12 @@ void PrintGoodsIssue(const QString& id, int priceMode, int copies, int duplicate
                    "SELECT *" + NamingLinesFrom("IDwz", id, params) + " AND ((Typ = 'WZ'" + f + ") OR Typ = 'WZK' OR (Typ = 'ZWZ'" + f +
                        ")) ORDER BY IDwz, ID",
                    params))
-        return;
+        return ShowNotice(LastExecError);
     LineSums s;
     QStringList lines;
     for (; !ds.Eof(); ds.Next()) lines << LineRecord(ds, s, nb == "N", true);
+    // The lines read only in part would print as the whole issue.
+    if (ds.Failed()) return ShowNotice(LastExecError);
     ds.Close();
     double gross = s.wb;
     if (nb == "N" && s.lastVat == VatLabelBasic) gross = GrossFromNet2(s.wn, VatRateBasic);
