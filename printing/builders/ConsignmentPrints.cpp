@@ -4,6 +4,7 @@
 #include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Texts.h"
+#include "core/Ui.h"
 #include "core/Values.h"
 #include "printing/preview/DocumentPrints.h"
 #include "printing/preview/PrintState.h"
@@ -11,6 +12,7 @@
 #include "printing/preview/TFPreview.h"
 #include "printing/report/Markup.h"
 #include "printing/report/TemplateFile.h"
+#include "warehouse/Consignment.h"
 
 namespace trovela {
 
@@ -151,24 +153,33 @@ void PrintConsignmentAgreementDoc(const QString& id) {
     QStringList lines;
     double consignor = 0, commission = 0;
     TDataSet ds;
-    if (OpenQuery(ds, "SELECT * FROM " + Tab("towary") + " WHERE IDzam = ? ORDER BY ID", {docId})) {
-        for (; !ds.Eof(); ds.Next()) {
-            const double cb = VariantRound2(ds.Field("CB1")), czb = VariantRound2(ds.Field("CzB"));
-            const double il = VariantRound3(ds.Field("PZ"));
-            const double wk = RoundTo(2, czb * il), prow = RoundTo(2, (cb - czb) * il);
-            consignor = RoundTo(2, consignor + wk);
-            commission = RoundTo(2, commission + prow);
-            // The name under the code in bold, the commission with its percent sign.
-            const QString kod = ds.Str("Kod");
-            const QString nazw = (kod.isEmpty() ? QString() : "<b>" + Esc(kod) + "</b>\r") + Esc(ds.Str("Nazw"));
-            lines << MakeTag(nazw, "nazw") + MakeTag(Esc(ds.Str("JM")), "jm") +
-                         MakeTag(Esc(kod), "kod") + MakeTag(FormatQuantity(il), "il") +
-                         MakeTag(FormatAmount(cb), "cen") +
-                         MakeTag(FormatGrouped0(ds.Field("na1")) + "%", "pprow") +
-                         MakeTag(VariantToSqlNumber(ds.Field("Vat")), "vat") +
-                         MakeTag(FormatAmount(RoundTo(2, cb * il)), "wart") +
-                         MakeTag(FormatAmount(wk), "wk") + MakeTag(FormatAmount(prow), "prow");
-        }
+    // The contract's live goods, read as its window reads them.
+    const TListQuery items = ContractItemsQuery(docId, "*");
+    if (!OpenQuery(ds, items.sql, items.params)) {
+        ShowNotice(LastExecError);
+        return;
+    }
+    for (; !ds.Eof(); ds.Next()) {
+        const double cb = VariantRound2(ds.Field("CB1")), czb = VariantRound2(ds.Field("CzB"));
+        const double il = VariantRound3(ds.Field("PZ"));
+        const double wk = RoundTo(2, czb * il), prow = RoundTo(2, (cb - czb) * il);
+        consignor = RoundTo(2, consignor + wk);
+        commission = RoundTo(2, commission + prow);
+        // The name under the code in bold, the commission with its percent sign.
+        const QString kod = ds.Str("Kod");
+        const QString nazw = (kod.isEmpty() ? QString() : "<b>" + Esc(kod) + "</b>\r") + Esc(ds.Str("Nazw"));
+        lines << MakeTag(nazw, "nazw") + MakeTag(Esc(ds.Str("JM")), "jm") +
+                     MakeTag(Esc(kod), "kod") + MakeTag(FormatQuantity(il), "il") +
+                     MakeTag(FormatAmount(cb), "cen") +
+                     MakeTag(FormatGrouped0(ds.Field("na1")) + "%", "pprow") +
+                     MakeTag(VariantToSqlNumber(ds.Field("Vat")), "vat") +
+                     MakeTag(FormatAmount(RoundTo(2, cb * il)), "wart") +
+                     MakeTag(FormatAmount(wk), "wk") + MakeTag(FormatAmount(prow), "prow");
+    }
+    // The goods read only in part would print as the whole contract, its sums short.
+    if (ds.Failed()) {
+        ShowNotice(LastExecError);
+        return;
     }
     // The logo, when the firm has one, above the seller's block.
     LoadReportPicture(r, "Plogo", p.PrintSettings());

@@ -5,7 +5,9 @@
 #include "core/Globals.h"
 #include "core/Settings.h"
 #include "core/Texts.h"
+#include "core/Ui.h"
 #include "core/Values.h"
+#include "printing/builders/PrintedLines.h"
 #include "printing/preview/DocumentPrints.h"
 #include "printing/preview/PrintState.h"
 #include "printing/preview/TFPreview.h"
@@ -191,10 +193,11 @@ void PrintSpecification(const QString& table, const QString& id, int priceMode, 
     const QString nb = h.Str("NB") == "B" ? "B" : "N";
     // A line removed from a saved document stays cancelled and is left out, except on a draft.
     const QString f = h.Str("Akt") == "$" ? QString() : QString(" AND Anul <> 'T'");
-    const QString where = reservation ? " WHERE IDf = ? OR (IDwz = ?" + f + ")"
-                                      : " WHERE (IDf = ? OR IDwz = ?)" + f;
+    // The reservation's own lines whatever their state, the invoice's live ones.
+    QVariantList params;
+    const QString docLines = OwnAndNamingLinesSql(id, "IDwz", reservation ? QString() : f, f, params);
     TDataSet ds;
-    if (!OpenQuery(ds, "SELECT * FROM " + Tab("spec") + where + " ORDER BY ID", {id, id})) return;
+    if (!OpenQuery(ds, "SELECT * FROM " + docLines + " ORDER BY ID", params)) return ShowNotice(LastExecError);
     double sumWa = 0, sumIl = 0;
     bool lokm = false;
     QStringList lines;
@@ -224,6 +227,8 @@ void PrintSpecification(const QString& table, const QString& id, int priceMode, 
         sumIl = RoundTo(3, sumIl + il);
         lines << rec;
     }
+    // The lines read only in part would print as the whole sheet.
+    if (ds.Failed()) return ShowNotice(LastExecError);
     ds.Close();
     const QString odb = h.Str("Odb");
     QString header = Tag("NB", nb) + Tag("typ", PrintKind);

@@ -1,4 +1,5 @@
 #include "printing/builders/PurchasePrints.h"
+#include "printing/builders/PrintedLines.h"
 #include "printing/builders/TemplateObjects.h"
 
 #include <QHash>
@@ -123,8 +124,10 @@ void BuildGoodsReceipt(const QString& id, const QString& source, int) {
                                                          : "    zamówienie <b>" + h.Str("RejZS") + "</b>"));
     v["mnotk"] = purchase ? QString() : h.Str("Notk");
     TDataSet ds;
-    if (!OpenQuery(ds, "SELECT * FROM " + Tab("spec") + " WHERE (IDf = ? OR IDwz = ?) AND Anul <> ? ORDER BY Poz, ID",
-                   {id, id, QString("T")}))
+    QVariantList params;
+    const QString live = " AND Anul <> 'T'";
+    if (!OpenQuery(ds, "SELECT * FROM " + OwnAndNamingLinesSql(id, "IDwz", live, live, params) + " ORDER BY Poz, ID",
+                   params))
         return ShowErrorBox("Błąd", LastExecError);
     QStringList lines;
     double qty = 0, value = 0;
@@ -138,6 +141,8 @@ void BuildGoodsReceipt(const QString& id, const QString& source, int) {
                      MakeTag(FormatPurchasePrice(cn), "cn") + MakeTag(FormatPurchasePrice(cn * q), "wn") +
                      MakeTag(ds.Str("Mag"), "mag");
     }
+    // The lines read only in part would print as the whole receipt.
+    if (ds.Failed()) return ShowErrorBox("Błąd", LastExecError);
     if (lines.isEmpty()) return ShowNotice("Nie ma pozycji PZ");
     v["sumail"] = FormatQuantity(qty);
     v["suma"] = Amount(value);

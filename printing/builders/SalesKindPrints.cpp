@@ -1,4 +1,5 @@
 #include "printing/builders/SalesKindPrints.h"
+#include "printing/builders/PrintedLines.h"
 #include "printing/builders/SalesPrints.h"
 
 #include <QDate>
@@ -56,21 +57,19 @@ void PrintPlain(TPrepareRoutine prepare, const QString& id, const TPrintRequest&
 bool LoadDocument(const QString& id, TSalesHeader& h, QList<TSalesLine>& lines,
                   const QString& also) {
     if (id.trimmed().isEmpty() || !LoadSalesHeader("faktury", id, h)) return false;
-    QVariantList params{h.ID};
-    QString sql = "SELECT * FROM " + Tab("spec") + " WHERE (IDf = ?";
-    if (!also.isEmpty()) {
-        sql += " OR " + also + " = ?";
-        params << h.ID;
-    }
-    sql += ")";
-    if (h.Akt != "$") {
-        sql += " AND Anul <> ?";
-        params << QString("T");
-    }
+    QVariantList params;
+    const QString live = h.Akt != "$" ? QString(" AND Anul <> 'T'") : QString();
+    // The lines naming the document read down their own index, apart from its own.
+    const QString sql = also.isEmpty()
+                            ? "SELECT * FROM " + Tab("spec") + " WHERE IDf = ?" + live + " ORDER BY ID"
+                            : "SELECT * FROM " + OwnAndNamingLinesSql(h.ID, also, live, live, params) +
+                                  " ORDER BY ID";
+    if (also.isEmpty()) params << h.ID;
     TDataSet ds;
-    if (!OpenQuery(ds, sql + " ORDER BY ID", params)) return false;
+    // Lines read only in part would print, and be mailed, as the whole document.
+    if (!OpenQuery(ds, sql, params)) return ShowReadFailure();
     for (; !ds.Eof(); ds.Next()) lines << SalesLineFromRow(ds);
-    return true;
+    return !ds.Failed() || ShowReadFailure();
 }
 
 // The line record of these printouts; the discount as given (plain or to 2 places).

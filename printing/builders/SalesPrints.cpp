@@ -64,8 +64,10 @@ bool LoadPrintedDocument(const QString& id, TPrintedDocument& d, const QString& 
         sql += " AND Anul <> ?";
         params << QString("T");
     }
-    if (!OpenQuery(ds, sql + " ORDER BY " + order, params)) return false;
+    // Lines read only in part would print, and be mailed, as the whole document.
+    if (!OpenQuery(ds, sql + " ORDER BY " + order, params)) return ShowReadFailure();
     for (; !ds.Eof(); ds.Next()) d.lines << SalesLineFromRow(ds);
+    if (ds.Failed()) return ShowReadFailure();
     TDataSet k;
     if (OpenQuery(k, "SELECT NrK, DWyK FROM " + Tab("faktury") + " WHERE ID = ?", {d.h.ID}) &&
         !k.Eof()) {
@@ -322,6 +324,11 @@ void FinishSalesPrint(TFPreview& p, const TPrintRequest& r) {
     if (r.originals < 0 || r.copies < 0 || r.duplicate < 0) return;
     if (r.originals + r.copies + r.duplicate == 0) return;
     p.PrintDocument(r.originals, r.copies, r.duplicate, 0, r.dotMatrix);
+}
+
+bool ShowReadFailure() {
+    ShowNotice(LastExecError);
+    return false;
 }
 
 void PrintPrepared(bool (*prepare)(TFPreview&, const QString&), const QString& id,

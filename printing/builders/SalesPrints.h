@@ -53,6 +53,9 @@ int PrintByKind(const QString& kind, const QString& id, const TPrintRequest& req
 
 // Shows the prepared printout in the preview, or prints the passes the request asks for.
 void FinishSalesPrint(TFPreview& p, const TPrintRequest& r);
+// Shows the engine's text of the read that failed (LastExecError); false, the answer of the
+// preparation that could not read its document whole.
+bool ShowReadFailure();
 // Prepares the printout of the document with the routine, then finishes it as the request says;
 // nothing when the routine prepared nothing.
 void PrintPrepared(bool (*prepare)(TFPreview&, const QString&), const QString& id,

@@ -6,7 +6,9 @@
 #include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/Texts.h"
+#include "core/Ui.h"
 #include "core/Values.h"
+#include "printing/builders/PrintedLines.h"
 #include "printing/preview/DocumentPrints.h"
 #include "printing/preview/PrintState.h"
 #include "printing/preview/TFPreview.h"
@@ -332,14 +334,18 @@ void PrintGoodsIssue(const QString& id, int priceMode, int copies, int duplicate
     const QString nb = h.Str("NB") == "B" ? "B" : "N";
     const QString f = CancelFilter(h);
     TDataSet ds;
+    QVariantList params;
+    // Ordered by the issue first (all of one, so by ID), so that no engine walks every line's key.
     if (!OpenQuery(ds,
-                   "SELECT * FROM " + Tab("spec") + " WHERE (IDwz = ?" + f + " AND Typ = 'WZ') OR (IDwz = ? AND Typ = 'WZK') OR (IDwz = ?" + f +
-                       " AND Typ = 'ZWZ') ORDER BY ID",
-                   {id, id, id}))
-        return;
+                   "SELECT *" + NamingLinesFrom("IDwz", id, params) + " AND ((Typ = 'WZ'" + f + ") OR Typ = 'WZK' OR (Typ = 'ZWZ'" + f +
+                       ")) ORDER BY IDwz, ID",
+                   params))
+        return ShowNotice(LastExecError);
     LineSums s;
     QStringList lines;
     for (; !ds.Eof(); ds.Next()) lines << LineRecord(ds, s, nb == "N", true);
+    // The lines read only in part would print as the whole issue.
+    if (ds.Failed()) return ShowNotice(LastExecError);
     ds.Close();
     double gross = s.wb;
     if (nb == "N" && s.lastVat == VatLabelBasic) gross = GrossFromNet2(s.wn, VatRateBasic);

@@ -6,6 +6,8 @@
 #include <QTextLayout>
 #include <QVariant>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <set>
 
 #include "core/Values.h"
@@ -52,15 +54,24 @@ class TextMeasurer {
 
     std::vector<TTextLine> Break(const std::vector<TStyledRun>& runs, const TFontSpec& spec,
                                  double widthMm, bool wrap) {
+        // The key holds the exact values (a width's bits, a colour's own value or its absence):
+        // texts alike in all but a digit far down a width, or an own black and no colour, are
+        // not taken for each other.
         QString key;
         key.reserve(64);
-        key +=
-            spec.family + QChar(1) + QString::number(spec.size) + QChar(1) +
-            QChar(u'0' + (spec.bold ? 1 : 0) + (spec.italic ? 2 : 0) + (spec.underline ? 4 : 0)) +
-            QString::number(wrap ? widthMm : -1.0) + QChar(2);
-        for (const auto& r : runs)
-            key += QChar(u'0' + (r.bold ? 1 : 0) + (r.italic ? 2 : 0) + (r.underline ? 4 : 0)) +
-                   r.colour.name() + r.text + QChar(3);
+        key += spec.family;
+        key += QChar(1);
+        AppendBits(key, spec.size);
+        key += QChar(u'0' + (spec.bold ? 1 : 0) + (spec.italic ? 2 : 0) + (spec.underline ? 4 : 0));
+        AppendBits(key, wrap ? widthMm : -1.0);
+        key += QChar(2);
+        for (const auto& r : runs) {
+            key += QChar(u'0' + (r.bold ? 1 : 0) + (r.italic ? 2 : 0) + (r.underline ? 4 : 0) +
+                         (r.colour.isValid() ? 8 : 0));
+            if (r.colour.isValid()) AppendBits(key, r.colour.rgba64());
+            key += r.text;
+            key += QChar(3);
+        }
         auto it = cache_.constFind(key);
         if (it != cache_.constEnd()) return it.value();
         auto lines = DoBreak(runs, spec, widthMm, wrap);
@@ -73,14 +84,29 @@ class TextMeasurer {
     static constexpr double kDpi = 1200;
     static double PxToMm(double px) { return px * 25.4 / kDpi; }
 
-    QFont FontOf(const TFontSpec& s) const {
+    template <typename T>
+    static void AppendBits(QString& key, const T& value) {
+        static_assert(sizeof(T) % sizeof(char16_t) == 0);
+        char16_t units[sizeof(T) / sizeof(char16_t)];
+        std::memcpy(units, &value, sizeof(T));
+        key.append(reinterpret_cast<const QChar*>(units), qsizetype(std::size(units)));
+    }
+
+    // The font of a spec, made once for each family, size and style of the measurer's texts.
+    const QFont& FontOf(const TFontSpec& s) {
+        QString key = s.family;
+        key += QChar(1);
+        AppendBits(key, s.size);
+        key += QChar(u'0' + (s.bold ? 1 : 0) + (s.italic ? 2 : 0) + (s.underline ? 4 : 0));
+        auto it = fonts_.constFind(key);
+        if (it != fonts_.constEnd()) return it.value();
         QFont f(PrintFontFamily(s.family));
         f.setPointSizeF(s.size > 0 ? s.size : 10);
         f.setBold(s.bold);
         f.setItalic(s.italic);
         f.setUnderline(s.underline);
         f.setHintingPreference(QFont::PreferNoHinting);
-        return f;
+        return fonts_.insert(key, f).value();
     }
 
     std::vector<TTextLine> DoBreak(const std::vector<TStyledRun>& runs, const TFontSpec& spec,
@@ -105,22 +131,27 @@ class TextMeasurer {
             QString text;
             QList<QTextLayout::FormatRange> formats;
             for (const auto& r : para) {
-                QTextLayout::FormatRange fr;
-                fr.start = int(text.size());
-                fr.length = int(r.text.size());
-                QFont f = base;
-                f.setBold(spec.bold || r.bold);
-                f.setItalic(spec.italic || r.italic);
-                f.setUnderline(spec.underline || r.underline);
-                fr.format.setFont(f);
-                formats << fr;
+                // A run in the text's own font needs no format of its own.
+                const bool bold = spec.bold || r.bold, italic = spec.italic || r.italic,
+                           underline = spec.underline || r.underline;
+                if (bold != spec.bold || italic != spec.italic || underline != spec.underline) {
+                    QTextLayout::FormatRange fr;
+                    fr.start = int(text.size());
+                    fr.length = int(r.text.size());
+                    QFont f = base;
+                    f.setBold(bold);
+                    f.setItalic(italic);
+                    f.setUnderline(underline);
+                    fr.format.setFont(f);
+                    formats << fr;
+                }
                 text += r.text;
             }
             QString measured = text;
             measured.replace(QChar(kPageMark), '8');
             measured.replace(QChar(kTotalPagesMark), '8');
             QTextLayout layout(measured, base, &device_);
-            layout.setFormats(formats);
+            if (!formats.isEmpty()) layout.setFormats(formats);
             QTextOption opt;
             opt.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
             layout.setTextOption(opt);
@@ -165,6 +196,7 @@ class TextMeasurer {
     }
 
     QImage device_;
+    QHash<QString, QFont> fonts_;
     QHash<QString, std::vector<TTextLine>> cache_;
 };
 

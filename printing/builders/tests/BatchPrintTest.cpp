@@ -25,6 +25,7 @@
 #include "printing/preview/PrintState.h"
 #include "printing/preview/TFPreview.h"
 #include "printing/preview/tests/PreviewTestKit.h"
+#include "sales/recurring/tests/ReadInterruption.h"
 
 namespace trovela {
 namespace {
@@ -282,6 +283,58 @@ TEST_P(BatchPrint, MailsEachClientItsOwnPdfListsAFailureAndGoesOn) {
     EXPECT_EQ(f_->LastResult().failures,
               (QStringList{"FV/7/2024: 550 skrzynka nie istnieje"}));
     EXPECT_TRUE(TestUi().LastNotice().contains("FV/7/2024: 550 skrzynka nie istnieje"));
+}
+
+// The lines of a mailed document read with a failure at every step of their rows: the document
+// is mailed with all its lines, or not mailed and listed as failed with the engine's text shown,
+// never mailed with the lines read before the failure as if they were all (an invoice and a bill).
+TEST_P(BatchPrint, ADocumentWhoseLinesReadFailsPastItsFirstRowsIsNotMailed) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the reads are interrupted by SQLite";
+    constexpr int kLines = 4;
+    Client("ALFA", "alfa@example.com");
+    const std::pair<const char*, const char*> kinds[] = {{"VAT", "FV"}, {"RAC", "RA"}};
+    int nr = 0;
+    for (const auto& [typ, rej] : kinds) {
+        SCOPED_TRACE(typ);
+        const QString id = QString("D.%1").arg(typ);
+        Invoice(id, ++nr, "ALFA", "20240315", rej, typ);
+        for (int i = 2; i <= kLines; ++i)
+            ASSERT_EQ(InsertRow("spec", {{"ID", QString("L%1.%2").arg(i).arg(id)}, {"IDf", id},
+                                         {"Typ", QString(typ)}, {"Poz", i}, {"Kod", QString("K%1").arg(i)},
+                                         {"Nazw", QString("Pozycja numer %1").arg(i)}, {"il", 1.0},
+                                         {"CN", 10.0}, {"CB", 12.3}, {"Vat", 23.0}, {"stVAT", 2},
+                                         {"NVat", QString("23%")}, {"JM", QString("szt")},
+                                         {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}}),
+                      1)
+                << S(LastExecError);
+        const QString number = QString("%1/%2/2024").arg(rej).arg(nr);
+        TBatchOptions o;
+        o.mail = true;
+        int n = 1;
+        for (bool reachedEnd = false; !reachedEnd && n < 3000; ++n) {
+            SCOPED_TRACE("step " + std::to_string(n));
+            sent_.clear();
+            TestUi().notices.clear();
+            bool hit = false;
+            TBatchResult r;
+            {
+                test::TReadInterruption interruption(Tab("spec") + " WHERE IDf = ", n);
+                r = RunInvoiceBatch({{typ, id, number, "alfa@example.com"}}, o);
+                hit = interruption.Hit();
+            }
+            reachedEnd = !hit;
+            ASSERT_EQ(r.mailed + r.failures.size(), 1);
+            if (r.mailed == 1) {
+                ASSERT_EQ(sent_.size(), 1u);
+                for (int i = 2; i <= kLines; ++i)
+                    EXPECT_TRUE(sent_[0].text.contains(QString("Pozycja numer %1").arg(i))) << S(sent_[0].text);
+            } else {
+                EXPECT_TRUE(sent_.empty());
+                EXPECT_FALSE(TestUi().notices.isEmpty());
+            }
+        }
+        EXPECT_GT(n, 20) << "the lines' read is interrupted past its first rows";
+    }
 }
 
 TEST_P(BatchPrint, ARunStopsWhenCancelledAndANotConfiguredMailboxSendsNothing) {

@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 
+#include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
@@ -12,10 +13,12 @@
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "printing/builders/ConsignmentPrints.h"
+#include "printing/builders/tests/PlanKit.h"
 #include "printing/preview/DocumentPrints.h"
 #include "printing/preview/TFPreview.h"
 #include "printing/preview/tests/PreviewTestKit.h"
 #include "printing/report/Render.h"
+#include "sales/recurring/tests/ReadInterruption.h"
 
 namespace trovela {
 namespace {
@@ -56,11 +59,12 @@ class ConsignmentPrints : public test::EngineTest {
               {"V1", 10.0},                   {"status", QString("1")},    {"Anul", QString("N")}, {"Wers", 0}};
         ASSERT_EQ(InsertRow("dok", r), 1) << S(LastExecError);
     }
-    void Item(const QString& id, const QString& kod, const QString& nazw, double pz, double cb1, double czb) {
-        ASSERT_EQ(InsertRow("towary", {{"ID", id}, {"IDzam", QString("Z1")}, {"Kod", kod}, {"Mag", QString("1")},
+    void Item(const QString& id, const QString& kod, const QString& nazw, double pz, double cb1, double czb,
+              const QString& contract = "Z1", const QString& anul = "N", int wers = 0) {
+        ASSERT_EQ(InsertRow("towary", {{"ID", id}, {"IDzam", contract}, {"Kod", kod}, {"Mag", QString("1")},
                                        {"Nazw", nazw}, {"JM", QString("szt")}, {"TU", QString("M")}, {"PZ", pz},
                                        {"STAN", pz}, {"CB1", cb1}, {"CzB", czb}, {"na1", 25.0}, {"Vat", 23.0},
-                                       {"Anul", QString("N")}, {"Wers", 0}}),
+                                       {"Anul", anul}, {"Wers", wers}}),
                   1)
             << S(LastExecError);
     }
@@ -116,8 +120,63 @@ TEST_P(ConsignmentPrints, TheContractsOwnTextOrTheFirmsStoredTextIsPrinted) {
     EXPECT_TRUE(TestUi().notices.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ConsignmentPrints, ::testing::Values(test::Engine::SQLite),
-                         test::EngineNamer());
+// A goods card taken out of a contract after it was sent keeps its row, cancelled: the agreement
+// lists and sums only the goods the contract holds.
+TEST_P(ConsignmentPrints, GoodsTakenOutOfTheContractAreNotPrinted) {
+    Contract();
+    Item("T1", "0001", "Kurtka", 2, 100, 75);
+    Item("T2", "0002", "Parasol", 3, 40, 30, "Z1", "T", 1);
+    PrintConsignmentAgreement("Z1");
+    const QString pdf = Pdf();
+    ExpectInOrder(pdf, {"0001", "Kurtka", "Razem", "150,00", "Należność dla komitenta", "150,00"});
+    EXPECT_FALSE(pdf.contains("Parasol"));
+    EXPECT_FALSE(pdf.contains("0002"));
+}
+
+// The agreement reads its goods down the contract's index, also where the engine's statistics
+// take the link for one every card shares, where the cards would be read whole in key order.
+TEST_P(ConsignmentPrints, TheAgreementReadsItsGoodsDownTheContractsIndex) {
+    Contract();
+    Item("T1", "0001", "Kurtka", 2, 100, 75);
+    Item("T2", "0002", "Buty", 1, 50, 60);
+    {
+        Transaction tx;
+        for (int i = 0; i < 40; ++i) Item(QString("W%1").arg(i), QString("W%1").arg(i), "Towar", 1, 1, 1, "");
+        ASSERT_TRUE(tx.Commit());
+    }
+    test::StatisticsOfAFirmWithoutLinks("towary", {"IDzam"});
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(test::ExpectNoWholeReads("IDzam = ?", [] { PrintConsignmentAgreement("Z1"); }), 1);
+    ExpectInOrder(Pdf(), {"0001", "Kurtka", "0002", "Buty", "Razem", "210,00"});
+}
+
+// The contract's goods read with a failure at every step of their rows: the agreement is not
+// shown and the engine's text is, or it is shown with every good and the whole sums, never with
+// the goods read before the failure as if they were all.
+TEST_P(ConsignmentPrints, AGoodsReadFailingPastItsFirstRowsPrintsNoAgreement) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the reads are interrupted by SQLite";
+    Contract();
+    for (int i = 1; i <= 4; ++i) Item(QString("T%1").arg(i), QString("000%1").arg(i), "Towar", 1, 100, 75);
+    int n = 1;
+    for (bool reachedEnd = false; !reachedEnd && n < 3000; ++n) {
+        SCOPED_TRACE("step " + std::to_string(n));
+        TestUi().Reset();
+        TestUi().modalHandlers["TFPreview"] = [](QDialog*) { return 0; };
+        bool hit = false;
+        {
+            test::TReadInterruption interruption("WHERE IDzam = ", n);
+            PrintConsignmentAgreement("Z1");
+            hit = interruption.Hit();
+        }
+        reachedEnd = !hit;
+        const bool shown = !TestUi().modalsShown.isEmpty();
+        EXPECT_NE(shown, !TestUi().notices.isEmpty());
+        if (shown) ExpectInOrder(Pdf(), {"0001", "0002", "0003", "0004", "Razem", "300,00"});
+    }
+    EXPECT_GT(n, 20) << "the goods' read is interrupted past its first rows";
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ConsignmentPrints, test::AllEngines(), test::EngineNamer());
 
 }  // namespace
 }  // namespace trovela

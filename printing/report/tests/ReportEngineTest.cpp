@@ -279,6 +279,31 @@ TEST(ReportMarkup, RecognisedTagsStyleAndEverythingElseIsText) {
     EXPECT_EQ(ParseMarkup("<b>x</b>", false)[0].text, "<b>x</b>");
 }
 
+// Texts alike but for a colour given as black and none given are measured each for itself,
+// whichever comes first: the one without a colour prints in its object's colour.
+TEST(ReportMarkup, ATextWithoutAColourIsNotTakenForOneGivenBlack) {
+    TReport r = MustRead(R"({
+      "name": "t", "page": {"size": "A4"}, "font": {"family": "Arial", "size": 10, "colour": "#FF0000"},
+      "bands": [{"kind": "title", "name": "T", "height": 20, "objects": [
+        {"type": "text", "name": "Black", "at": [0, 0, 60, 5], "markup": true,
+         "text": "<font color=\"#000000\">Suma</font>"},
+        {"type": "text", "name": "Own", "at": [0, 5, 60, 5], "markup": true, "text": "Suma"}]}]})");
+    for (const bool ownFirst : {false, true}) {
+        SCOPED_TRACE(ownFirst ? "own colour first" : "black first");
+        TReport t = r;
+        if (ownFirst) std::swap(t.bands[0].objects[0], t.bands[0].objects[1]);
+        const TPreparedReport p = Prepare(t, TReportData());
+        ASSERT_EQ(p.PageCount(), 1);
+        const TPlacedItem* black = p.pages[0].Find("Black");
+        const TPlacedItem* own = p.pages[0].Find("Own");
+        ASSERT_TRUE(black && own && black->lines.size() == 1 && own->lines.size() == 1);
+        ASSERT_EQ(black->lines[0].runs.size(), 1u);
+        ASSERT_EQ(own->lines[0].runs.size(), 1u);
+        EXPECT_EQ(black->lines[0].runs[0].colour, QColor(Qt::black));
+        EXPECT_FALSE(own->lines[0].runs[0].colour.isValid());
+    }
+}
+
 TEST(ReportMarkup, ColourTexts) {
     EXPECT_EQ(ParseColour("$00FF8000"), QColor(0x00, 0x80, 0xFF));
     EXPECT_EQ(ParseColour("$E8E8E8"), QColor(0xE8, 0xE8, 0xE8));
