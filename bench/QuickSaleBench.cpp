@@ -3,7 +3,8 @@
 // drafts, the register's next number, the draft header; no look-up list is loaded whole), a scan
 // of a bar code becoming a line (the look-up, the price lists, the line with its stock and the
 // header rewritten), a later bar code of several, the line picker shown on the 150,000 goods rows
-// of three warehouses, and its cursor run over the goods with the deliveries panel open.
+// of three warehouses, its cursor run over the goods with the deliveries panel open, and its
+// substitutes panel turned on at a card of a group of substitutes.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include "core/Settings.h"
 #include "core/forms/SqlRowModel.h"
 #include "database/FirmSetup.h"
+#include "database/Schema.h"
 #include "sales/editor/Register.h"
 #include "sales/quick/Register.h"
 #include "sales/quick/TFaktAddP.h"
@@ -281,6 +283,48 @@ void BM_BareDeliveriesOfOneGoods(benchmark::State& st) {
                 {"000100"});
 }
 BENCHMARK(BM_BareDeliveriesOfOneGoods)->Unit(benchmark::kMillisecond);
+
+// The substitutes panel open, the cursor come to rest on a card of a group of substitutes (three
+// codes in every warehouse, the cursor between two cards of the group): the cards of its group
+// read into the panel.
+constexpr const char* kSubstituteGroup = "Z.BENCH";
+
+void GiveThreeCodesAGroupOfSubstitutes() {
+    if (ExecSql("UPDATE firmatowary SET IDzam = ? WHERE Kod IN ('000001', '000002', '000003')",
+                {QString(kSubstituteGroup)}) != 1)
+        std::abort();
+}
+
+void BM_LinePickerSubstitutes(benchmark::State& st) {
+    Firm();
+    GiveThreeCodesAGroupOfSubstitutes();
+    TFaktAddP* p = Picker();
+    p->CBzamien->setChecked(true);
+    p->show();
+    int i = 0;
+    for (auto _ : st) {
+        p->DBG->selectRow(i++ % 2);
+        p->LoadSubstitutes();  // what the resting cursor does
+        if (p->Substitutes->rowCount() == 0) {
+            st.SkipWithError("no substitutes");
+            break;
+        }
+    }
+    p->hide();
+}
+BENCHMARK(BM_LinePickerSubstitutes)->Unit(benchmark::kMillisecond);
+
+void BM_BareLinePickerSubstitutes(benchmark::State& st) {
+    Firm();
+    GiveThreeCodesAGroupOfSubstitutes();
+    QSqlQuery q(DM1->Db());
+    q.setForwardOnly(true);
+    const QString sql = "SELECT * FROM firmatowary" + IndexedBy("towary", {"IDzam"}) +
+                        " WHERE IDzam = ? AND Anul <> 'T' AND Kod <> ? ORDER BY IDzam, Kod, ID "
+                        "LIMIT 200 OFFSET 0";
+    for (auto _ : st) RunBare(q, sql, {kSubstituteGroup, "000001"});
+}
+BENCHMARK(BM_BareLinePickerSubstitutes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace trovela
