@@ -156,6 +156,9 @@ bool TakeSourceLines(const TSourceTaking& t) {
                          VariantRound3(ds.Field("ilzr"))};
             if (!c.source.isEmpty() || c.units != 0) copies << c;
         }
+        // The copies not read would leave their sources untaken (and a reservation's rest
+        // given back in their place).
+        if (ds.Failed()) return false;
     }
     // Merged copies stand for several lines of the same goods: their units, goods by goods.
     QHash<QString, double> merged;
@@ -225,6 +228,8 @@ bool TakeSourceLines(const TSourceTaking& t) {
                            {t.reservationId}))
                 return false;
             for (; !ds.Eof(); ds.Next()) rest << SalesLineFromRow(ds);
+            // The stock of the lines not read would not come back.
+            if (ds.Failed()) return false;
         }
         for (const TSalesLine& l : rest)
             if (!PostLineStock(l, -1) ||
