@@ -294,6 +294,8 @@ bool UndoLineSideRows(const TLineSideRows& rows) {
         QList<std::tuple<QString, QString, QString, double>> lines;
         for (; !ds.Eof(); ds.Next())
             lines << std::tuple{ds.Str("Typ"), ds.Str("Kod"), ds.Str("Mag"), ds.Float("il")};
+        // The kit's lines go whole: the stock of the lines not read would not come back.
+        if (ds.Failed()) return false;
         ds.Close();
         for (const auto& [typ, kod, mag, il] : lines) {
             if (kod.isEmpty() || il == 0) continue;
@@ -574,6 +576,8 @@ bool TSalesDraft::Discard() {
                     seen.insert(ds.Str("ID"));
                     drafts << SalesLineFromRow(ds);
                 }
+            // The draft lines not read would stay in the document with their stock taken.
+            if (ds.Failed()) return false;
         }
     }
     QHash<QString, const TSalesLine*> originals;

@@ -21,6 +21,7 @@
 #include "sales/editor/SalesBuyer.h"
 #include "sales/editor/SalesOpening.h"
 #include "sales/editor/SalesSources.h"
+#include "sales/recurring/tests/ReadInterruption.h"
 #include "shell/Tdane.h"
 
 namespace trovela {
@@ -979,6 +980,50 @@ TEST_P(SalesSourcesDbTest, TheBuyersHistoryIsReadAPageAtATime) {
     EXPECT_DOUBLE_EQ(t.overdue, 100);
     EXPECT_TRUE(t.unsettledAdvance);
     EXPECT_DOUBLE_EQ(page.rows.last().Overdue(today), 100);
+}
+
+// A kit's rows undone with the read of its lines failing at every step of their rows: the undo
+// fails and changes nothing, or gives every line's stock back, never only the stock of the lines
+// read before the failure (the kit's lines deleted all the same).
+TEST_P(SalesSourcesDbTest, TheUndoOfAKitWhoseLinesReadFailsPastTheirFirstRowsChangesNothing) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the reads are interrupted by SQLite";
+    int n = 1;
+    for (bool reachedEnd = false; !reachedEnd && n < 3000; ++n) {
+        SCOPED_TRACE("step " + std::to_string(n));
+        for (const char* t : {"towary", "spec", "dok"})
+            ASSERT_EQ(ExecSql("DELETE FROM " + Tab(t)), 1) << S(LastExecError);
+        Card("A", 10);
+        // Three lines of A taken out of stock by the kit's RW.
+        ASSERT_EQ(InsertRow("dok", {{"ID", QString("RW1")},
+                                    {"Typ", QString("RW")},
+                                    {"Akt", QString("T")},
+                                    {"Anul", QString("N")},
+                                    {"Wers", 0}}),
+                  1);
+        for (int i = 1; i <= 3; ++i) {
+            TSalesLine l;
+            l.ID = QString("RW1.%1").arg(i);
+            l.IDf = "RW1";
+            l.Typ = "RW";
+            l.Kod = "A";
+            l.Mag = "1";
+            l.il = 1;
+            l.Akt = "T";
+            ASSERT_EQ(InsertRow("spec", SalesLineRow(l)), 1);
+        }
+        ASSERT_EQ(ExecSql("UPDATE " + Tab("towary") + " SET STAN = 7, RO = 3 WHERE Kod = 'A'"), 1);
+        TLineSideRows rows;
+        rows.kitDocs = {"RW1"};
+        bool undone = false;
+        {
+            test::TReadInterruption interruption("SELECT Typ, Kod, Mag, il FROM", n);
+            undone = UndoLineSideRows(rows);
+            reachedEnd = !interruption.Hit();
+        }
+        EXPECT_EQ(Stan("A"), undone ? 10 : 7);
+        EXPECT_EQ(Count("spec", "IDf = ?", {"RW1"}), undone ? 0 : 3);
+    }
+    EXPECT_GT(n, 20) << "the kit's lines' read is interrupted past its first rows";
 }
 
 TEST_P(SalesSourcesDbTest, TheJournalAndTheUndoOfALinesRowsAreWholeAtEveryStatement) {
