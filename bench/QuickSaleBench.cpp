@@ -3,7 +3,8 @@
 // drafts, the register's next number, the draft header; no look-up list is loaded whole), a scan
 // of a bar code becoming a line (the look-up, the price lists, the line with its stock and the
 // header rewritten), a later bar code of several, the line picker shown on the 150,000 goods rows
-// of three warehouses, and its cursor run over the goods with the deliveries panel open.
+// of three warehouses, its cursor run over the goods with the deliveries panel open, and its
+// substitutes panel turned on at a card of a group of substitutes.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include "core/Settings.h"
 #include "core/forms/SqlRowModel.h"
 #include "database/FirmSetup.h"
+#include "database/Schema.h"
 #include "sales/editor/Register.h"
 #include "sales/quick/Register.h"
 #include "sales/quick/TFaktAddP.h"
@@ -169,44 +171,54 @@ BENCHMARK(BM_QuickSaleScanLaterBarcode)->Unit(benchmark::kMillisecond)->UseManua
 void BM_QuickSaleScanToInvoiceLine(benchmark::State& st) { RunScans(st, false, "VAT"); }
 BENCHMARK(BM_QuickSaleScanToInvoiceLine)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-// The statements of one scan: the code and the bar code looked up, the price lists of the code,
-// the line's position, the line and its stock, the header rewritten.
+// The statements of one scan as the screen runs them: the code and the bar codes looked up, the
+// price lists of the code, the line and its card's stock in one transaction, the header read and
+// its sums rewritten. The line's position is read once per draft (the first scan), so not here.
 void RunBareScan(benchmark::State& st, bool laterBarcode, bool receipt = true) {
     QuickFirm& firm = Firm();
     QSqlQuery q(DM1->Db());
     q.setForwardOnly(true);
+    const QString goods =
+        "SELECT ID, Kod, Nazw, JM, NVat, TU, Pkw, Kat, Gr, lokm, Mag, Vat, Cz, CzB, STAN, Rez, "
+        "Waga, WagaB, CN1, CN2, CN3, CN4, CB1, CB2, CB3, CB4 FROM firmatowary WHERE ";
     int i = 0;
     for (auto _ : st) {
         const QString code = firm.Code(i++ * 7919);
         QElapsedTimer click;
         click.start();
         const QString typed = (laterBarcode ? "77" : "590") + code;
-        RunBare(q, "SELECT * FROM firmatowary WHERE Kod = ? AND Anul <> 'T' LIMIT 1", {typed});
-        RunBare(q, "SELECT * FROM firmatowary WHERE KK >= ? AND KK <= ? AND Anul <> 'T' LIMIT 1",
-                {typed, typed});
-        RunBare(q, "SELECT * FROM firmatowary WHERE KK >= ? AND KK < ? AND Anul <> 'T' LIMIT 1",
-                {typed + ";", typed + "<"});
+        RunBare(q, goods + "Kod = ? AND Anul <> ? ORDER BY ID LIMIT 1", {typed, "T"});
+        RunBare(q, goods + "KK >= ? AND KK <= ? AND Anul <> ? ORDER BY ID LIMIT 1",
+                {typed, typed, "T"});
+        RunBare(q, goods + "KK >= ? AND KK < ? AND Anul <> ? ORDER BY ID LIMIT 1",
+                {typed + ";", typed + "<", "T"});
         if (laterBarcode)
-            RunBare(q, "SELECT * FROM firmatowary WHERE (KK LIKE ? OR KK LIKE ?) AND Anul <> 'T' "
-                       "LIMIT 1",
-                    {"%;" + typed, "%;" + typed + ";%"});
-        RunBare(q, "SELECT alias, NB, c1, c2, c3 FROM firmacenniki WHERE Kod = ? AND anul <> 'T' "
-                   "AND c1 <> 0",
-                {code});
-        RunBare(q, "SELECT MAX(Poz) FROM firmaspec WHERE IDf = ?", {"BARE"});
-        if (receipt) RunBare(q, "SELECT MAX(Poz) FROM firmaspec WHERE IDpar = ?", {"BARE"});
+            RunBare(q,
+                    goods + "(KK LIKE ? ESCAPE '!' OR KK LIKE ? ESCAPE '!') AND Anul <> ? "
+                            "ORDER BY ID LIMIT 1",
+                    {"%;" + typed, "%;" + typed + ";%", "T"});
+        RunBare(q, "SELECT alias, NB, c1, c2, c3 FROM firmacenniki WHERE Kod = ? AND anul <> ? "
+                   "AND (doid <> ? OR doid IS NULL) AND c1 <> 0 ORDER BY id",
+                {code, "T", "x"});
         q.exec("BEGIN");
         RunBare(q, "INSERT INTO firmaspec (ID, IDf, IDpar, Kod, il, CB, Akt, Anul, Wers, UZ) "
                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                {"BARE", "BARE", "BARE", code, 1, 10.0, "$", "N", 0, "bench"});
-        RunBare(q, "UPDATE firmatowary SET RO = RO + 1, STAN = STAN - 1 WHERE Kod = ? AND Mag = ?",
-                {code, "1"});
+                {"BARE", "BARE", receipt ? "BARE" : "", code, 1, 10.0, "$", "N", 0, "bench"});
+        q.prepare("SELECT ID, TU, OstR FROM firmatowary WHERE Kod = ? AND Mag = ? AND Anul <> ? "
+                  "LIMIT 1");
+        for (const QVariant& v : QVariantList{code, "1", "T"}) q.addBindValue(v);
+        q.exec();
+        const QVariant card = q.next() ? q.value(0) : QVariant();
+        RunBare(q, "UPDATE firmatowary SET RO = COALESCE(RO, 0) + ?, STAN = COALESCE(STAN, 0) + ?, "
+                   "OstR = ?, Akt = ? WHERE ID = ?",
+                {1, -1, "20260101", "T", card});
         q.exec("COMMIT");
-        RunBare(q, "UPDATE firmafaktury SET Wart = ? WHERE ID = ?", {10.0, "BARE"});
+        RunBare(q, "SELECT * FROM firmafaktury WHERE ID = ?", {"BARE"});
+        RunBare(q, "UPDATE firmafaktury SET N2 = ?, V2 = ?, Wart = ?, Zap = ?, Koszt = ? WHERE ID = ?",
+                {8.13, 1.87, 10.0, 0.0, 0.0, "BARE"});
         st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
         RunBare(q, "DELETE FROM firmaspec WHERE ID = ?", {"BARE"});
-        RunBare(q, "UPDATE firmatowary SET RO = RO - 1, STAN = STAN + 1 WHERE Kod = ? AND Mag = ?",
-                {code, "1"});
+        RunBare(q, "UPDATE firmatowary SET RO = RO - 1, STAN = STAN + 1 WHERE ID = ?", {card});
     }
 }
 
@@ -281,6 +293,48 @@ void BM_BareDeliveriesOfOneGoods(benchmark::State& st) {
                 {"000100"});
 }
 BENCHMARK(BM_BareDeliveriesOfOneGoods)->Unit(benchmark::kMillisecond);
+
+// The substitutes panel open, the cursor come to rest on a card of a group of substitutes (three
+// codes in every warehouse, the cursor between two cards of the group): the cards of its group
+// read into the panel.
+constexpr const char* kSubstituteGroup = "Z.BENCH";
+
+void GiveThreeCodesAGroupOfSubstitutes() {
+    if (ExecSql("UPDATE firmatowary SET IDzam = ? WHERE Kod IN ('000001', '000002', '000003')",
+                {QString(kSubstituteGroup)}) != 1)
+        std::abort();
+}
+
+void BM_LinePickerSubstitutes(benchmark::State& st) {
+    Firm();
+    GiveThreeCodesAGroupOfSubstitutes();
+    TFaktAddP* p = Picker();
+    p->CBzamien->setChecked(true);
+    p->show();
+    int i = 0;
+    for (auto _ : st) {
+        p->DBG->selectRow(i++ % 2);
+        p->LoadSubstitutes();  // what the resting cursor does
+        if (p->Substitutes->rowCount() == 0) {
+            st.SkipWithError("no substitutes");
+            break;
+        }
+    }
+    p->hide();
+}
+BENCHMARK(BM_LinePickerSubstitutes)->Unit(benchmark::kMillisecond);
+
+void BM_BareLinePickerSubstitutes(benchmark::State& st) {
+    Firm();
+    GiveThreeCodesAGroupOfSubstitutes();
+    QSqlQuery q(DM1->Db());
+    q.setForwardOnly(true);
+    const QString sql = "SELECT * FROM firmatowary" + IndexedBy("towary", {"IDzam"}) +
+                        " WHERE IDzam = ? AND Anul <> 'T' AND Kod <> ? ORDER BY IDzam, Kod, ID "
+                        "LIMIT 200 OFFSET 0";
+    for (auto _ : st) RunBare(q, sql, {kSubstituteGroup, "000001"});
+}
+BENCHMARK(BM_BareLinePickerSubstitutes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace trovela

@@ -185,6 +185,11 @@ bool LoadPriceListRows(const QString& code, QList<TPriceListRow>& rows) {
         rows << TPriceListRow{ds.Str(QStringLiteral("alias")), ds.Str(QStringLiteral("NB")),
                               ds.Float(QStringLiteral("c1")), ds.Float(QStringLiteral("c2")),
                               ds.Float(QStringLiteral("c3"))};
+    // The rows read before a failure could leave out the buyer's own price.
+    if (ds.Failed()) {
+        rows.clear();
+        return false;
+    }
     return true;
 }
 

@@ -156,6 +156,9 @@ bool TakeSourceLines(const TSourceTaking& t) {
                          VariantRound3(ds.Field("ilzr"))};
             if (!c.source.isEmpty() || c.units != 0) copies << c;
         }
+        // The copies not read would leave their sources untaken (and a reservation's rest
+        // given back in their place).
+        if (ds.Failed()) return false;
     }
     // Merged copies stand for several lines of the same goods: their units, goods by goods.
     QHash<QString, double> merged;
@@ -225,6 +228,8 @@ bool TakeSourceLines(const TSourceTaking& t) {
                            {t.reservationId}))
                 return false;
             for (; !ds.Eof(); ds.Next()) rest << SalesLineFromRow(ds);
+            // The stock of the lines not read would not come back.
+            if (ds.Failed()) return false;
         }
         for (const TSalesLine& l : rest)
             if (!PostLineStock(l, -1) ||
@@ -289,6 +294,8 @@ bool UndoLineSideRows(const TLineSideRows& rows) {
         QList<std::tuple<QString, QString, QString, double>> lines;
         for (; !ds.Eof(); ds.Next())
             lines << std::tuple{ds.Str("Typ"), ds.Str("Kod"), ds.Str("Mag"), ds.Float("il")};
+        // The kit's lines go whole: the stock of the lines not read would not come back.
+        if (ds.Failed()) return false;
         ds.Close();
         for (const auto& [typ, kod, mag, il] : lines) {
             if (kod.isEmpty() || il == 0) continue;
@@ -569,6 +576,8 @@ bool TSalesDraft::Discard() {
                     seen.insert(ds.Str("ID"));
                     drafts << SalesLineFromRow(ds);
                 }
+            // The draft lines not read would stay in the document with their stock taken.
+            if (ds.Failed()) return false;
         }
     }
     QHash<QString, const TSalesLine*> originals;

@@ -301,6 +301,12 @@ TLinesBuild BuildOfferOrderLines(const QStringList& sourceIds, const TLineContex
             l.Cena = RoundTo(2, ds.Float("Cena"));
             lines << l;
         }
+        // The lines read before a failure are not the source's lines.
+        if (ds.Failed()) {
+            out.ok = false;
+            out.error = LastExecError;
+            return out;
+        }
     }
     const bool multi = MultiWarehouse == "T";
     QStringList codes;
@@ -374,6 +380,13 @@ TIssueImport BuildIssueLines(const QStringList& sourceIds, const TLineContext& c
             l.IDzr = s.ID;
             l.ilzr = SourceLineUnits(s);
             out.build.lines << l;
+        }
+        // The lines read before a failure are not the issue's lines.
+        if (ds.Failed()) {
+            out.build.ok = false;
+            out.build.error = LastExecError;
+            out.build.lines.clear();
+            return out;
         }
     }
     return out;

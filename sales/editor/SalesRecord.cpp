@@ -337,6 +337,11 @@ bool LoadSalesLines(const QString& docId, const QString& kind, QList<TSalesLine>
                    params))
         return false;
     for (; !ds.Eof(); ds.Next()) lines << SalesLineFromRow(ds);
+    // The lines read before a failure are not the document's lines.
+    if (ds.Failed()) {
+        lines.clear();
+        return false;
+    }
     return true;
 }
 

@@ -137,6 +137,11 @@ bool SalesNumberNeighboursAllowed(const QString& table, const QString& rej, int 
                  "dokumentu.\r Czy mimo to chcesz zapisać ?"))
             return false;
     }
+    // A neighbour not read is no neighbour allowed.
+    if (ds.Failed()) {
+        ShowNotice(LastExecError);
+        return false;
+    }
     return true;
 }
 

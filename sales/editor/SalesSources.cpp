@@ -187,6 +187,11 @@ void FromOfferOrOrder(const TSourceRequest& rq, TSalesHeader& h, TSourceBuild& o
                              ds.Str("NVat"),   ds.Float("il"),  ds.Float("CN"), ds.Float("CB"),
                              ds.Float("VAT"),  ds.Float("PrRab"), ds.Float("Cz"),
                              ds.Float("Cena"), int(ds.Int("Poz"))};
+        // The lines read before a failure are not the source's lines.
+        if (ds.Failed()) {
+            out.ok = false;
+            return;
+        }
     }
     // Lines still at the rates of before 2011 are named, nothing is changed.
     for (const SrcLine& l : lines)
@@ -432,6 +437,11 @@ void FromIssues(const TSourceRequest& rq, TSalesHeader& h, TDocFlags& flags, TSo
             }
             // Only an issue takes what the goods issue did not.
             out.lines << TSourceLine{l, DocKindDirection(rq.kind) == 1};
+        }
+        // The lines read before a failure are not the issue's lines.
+        if (ds.Failed()) {
+            out.ok = false;
+            return;
         }
     }
 }

@@ -252,6 +252,8 @@ TFiscalReceiptResult TReceiptPrinter::PrintHere(const QString& documentId, bool 
         l.unit = q.Str("JM");
         lines << l;
     }
+    // The lines read before a failure are not the receipt: nothing of it reaches the printer.
+    if (q.Failed()) return {ReceiptOutcome::Failed, LastExecError};
     if (lines.isEmpty()) return {ReceiptOutcome::Failed, "Nie znaleziono pozycji paragonu"};
     QString error;
     // Every rate is checked before the receipt begins: nothing reaches the printer at a wrong

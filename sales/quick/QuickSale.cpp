@@ -12,6 +12,7 @@
 #include "core/Values.h"
 #include "core/forms/SqlRowModel.h"
 #include "sales/editor/LineRules.h"
+#include "sales/editor/SalesSave.h"
 #include "shell/Startup.h"
 #include "shell/Tdane.h"
 
@@ -313,40 +314,8 @@ TQuickCheckResult CheckQuickSave(const TQuickSaveChecks& c) {
             r.followRegister = false;
         }
     }
-    const bool monthly = FamilyNumbering("SP").monthly;
-    const QString year = c.issueDate.toString("yyyy");
-    QString sql = "SELECT TOP 3 ID, Nr, Dwy FROM " + Tab("faktury") +
-                  " WHERE Rej = ? AND Nr <= ? AND Rok = ? ";
-    QVariantList p{c.rej, r.number + 1, year};
-    if (monthly) {
-        sql += "AND Mc = ? ";
-        p << c.issueDate.toString("MM");
-    }
-    // A cancelled document keeps its number and its date.
-    sql += "AND Akt <> '$' ORDER BY Nr DESC";
-    TDataSet ds;
-    if (!OpenQuery(ds, sql, p)) {
-        ShowNotice(LastExecError);
-        return r;
-    }
-    const QString ours = c.issueDate.toString("yyyyMMdd");
-    for (; !ds.Eof(); ds.Next()) {
-        const int nr = int(ds.Int("Nr"));
-        const QString dwy = ds.Str("Dwy").left(8);
-        if (nr > r.number && dwy < ours &&
-            !Ask("Data wystawienia jest póżniejsza niż data wystawienia dokumentu z poprzednim "
-                 "numerem.\r Czy mimo to chcesz zapisać ?"))
-            return r;
-        if (nr == r.number && ds.Str("ID") != c.docId) {
-            ShowNotice("Dokument z nr " + c.rej + "/" + QString::number(r.number) + "/" + year +
-                       " jest już zapisany");
-            return r;
-        }
-        if (nr < r.number && dwy > ours &&
-            !Ask("Data wystawienia jest wcześniejsza niż data wystawienia poprzedniego "
-                 "dokumentu.\r Czy mimo to chcesz zapisać ?"))
-            return r;
-    }
+    // The neighbours of the number: dates in order, the number not taken.
+    if (!SalesNumberNeighboursAllowed("faktury", c.rej, r.number, c.issueDate, c.docId)) return r;
     r.ok = true;
     return r;
 }

@@ -30,6 +30,7 @@
 #include "core/forms/LinkLabel.h"
 #include "core/forms/NamedWidgets.h"
 #include "core/forms/SqlRowModel.h"
+#include "database/Schema.h"
 #include "printing/preview/DocumentPrints.h"
 #include "sales/editor/TFpozAdd.h"
 #include "shell/Commands.h"
@@ -715,14 +716,19 @@ void TFaktAddP::LoadSubstitutes() {
     const TSqlRow r = Goods->Row(row);
     const QString group = r.Str("IDzam");
     if (group.isEmpty()) return;
-    QString sql = "SELECT * FROM " + Tab("towary") + " WHERE IDzam = ? AND Anul <> 'T' AND Kod <> ?";
+    // Down the group's index: SQLite's statistics of a firm whose cards are nearly all outside any
+    // group take the link for one that every card shares and would walk every card's code for the
+    // order; ordered by the group first (all of one, so by code), so that Firebird sorts the
+    // group's cards instead of walking the codes' key.
+    QString sql = "SELECT * FROM " + Tab("towary") + IndexedBy("towary", {"IDzam"}) +
+                  " WHERE IDzam = ? AND Anul <> 'T' AND Kod <> ?";
     QVariantList p{group, r.Str("Kod")};
     if (MultiWarehouse == "T") {
         sql += " AND Mag = ?";
         p << CBm->currentText();
     }
     Substitutes->SetColumns(Goods->Columns());
-    Substitutes->SetQuery(sql + " ORDER BY Kod, ID", p);
+    Substitutes->SetQuery(sql + " ORDER BY IDzam, Kod, ID", p);
 }
 
 void TFaktAddP::SellSubstitute() {

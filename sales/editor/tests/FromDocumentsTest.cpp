@@ -3,6 +3,8 @@
 // and from spreadsheets, the margin-scheme cost list and the tax-free traveller data.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -28,6 +30,7 @@
 #include "sales/editor/SalesLineModel.h"
 #include "sales/editor/SalesDraft.h"
 #include "sales/editor/SalesOpening.h"
+#include "sales/recurring/tests/ReadInterruption.h"
 #include "sales/editor/TFTaxFAdd.h"
 #include "sales/editor/TFfaktWzor.h"
 #include <QDir>
@@ -625,6 +628,69 @@ TEST_P(FromDocumentsTest, LinesImportedFromOffersOrdersAndGoodsIssuesLeaveTheSou
     EXPECT_EQ(Stan("C"), 10);
     EXPECT_EQ(test::TableSnapshot({"zams", "zamsy", "dok"}), sources);
     EXPECT_EQ(test::TableSnapshot({"spec"}).join("|"), wzLine);
+}
+
+// Lines imported from an offer and from a goods issue, three each, with the read of the source's
+// lines failing at every step of their rows: the import gives every line or fails with the
+// engine's text, never the lines read before the failure as the whole source.
+TEST_P(FromDocumentsTest, AnImportWhoseReadOfTheSourceLinesFailsPastTheFirstGivesNoLines) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the reads are interrupted by SQLite";
+    for (const char* kod : {"A", "B", "C"}) Card(kod, 10);
+    ASSERT_EQ(InsertRow("zams", {{"ID", QString("O1")}, {"Ro", QString("o")}, {"Stan", 1},
+                                 {"NrR", QString("O1/2024")}, {"Alias", QString("KLIENT")},
+                                 {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    ASSERT_EQ(InsertRow("dok", {{"ID", QString("WZ1")}, {"Typ", QString("WZ")},
+                                {"NrR", QString("WZ/1/2024")}, {"Alias", QString("KLIENT")},
+                                {"Akt", QString("T")}, {"Anul", QString("N")}, {"Wers", 0}}),
+              1);
+    int poz = 0;
+    for (const char* kod : {"A", "B", "C"}) {
+        ++poz;
+        ASSERT_EQ(InsertRow("zamsy", {{"ID", QString("O1.%1").arg(poz)}, {"IDf", QString("O1")},
+                                      {"Kod", QString(kod)}, {"Mag", QString("1")}, {"Poz", poz},
+                                      {"il", 1.0}, {"CN", 10.0}, {"VAT", 23.0},
+                                      {"NVat", QString("23%")}, {"Akt", QString("T")},
+                                      {"Anul", QString("N")}, {"Wers", 0}}),
+                  1);
+        TSalesLine w;
+        w.ID = QString("WZ1.%1").arg(poz);
+        w.IDwz = w.IDf = "WZ1";
+        w.Typ = "WZ";
+        w.Kod = kod;
+        w.il = 1;
+        w.Akt = "T";
+        w.Poz = poz;
+        ASSERT_EQ(InsertRow("spec", SalesLineRow(w)), 1);
+    }
+    const struct {
+        const char* source;
+        const char* target;
+        std::function<TLinesBuild()> build;
+    } imports[] = {
+        {"offer", "SELECT Kod, Nazw, JM, Mag, il, CN, CB, NVat, VAT, PrRab, Cz, Wal, Cena FROM",
+         [] { return BuildOfferOrderLines({"O1"}, {}); }},
+        {"goods issue", "UNION ALL", [] { return BuildIssueLines({"WZ1"}, {}, false).build; }},
+    };
+    for (const auto& im : imports) {
+        int n = 1;
+        for (bool reachedEnd = false; !reachedEnd && n < 3000; ++n) {
+            SCOPED_TRACE(std::string(im.source) + ", step " + std::to_string(n));
+            TLinesBuild b;
+            {
+                test::TReadInterruption interruption(im.target, n);
+                b = im.build();
+                reachedEnd = !interruption.Hit();
+            }
+            if (b.ok) {
+                EXPECT_EQ(b.lines.size(), 3);
+            } else {
+                EXPECT_TRUE(b.lines.isEmpty());
+                EXPECT_FALSE(b.error.isEmpty());
+            }
+        }
+        EXPECT_GT(n, 20) << im.source << ": the lines' read is interrupted past its first rows";
+    }
 }
 
 TEST_P(FromDocumentsTest, SpreadsheetRowsBecomeLinesOrTheFileIsRefusedWhole) {

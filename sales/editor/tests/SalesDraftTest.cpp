@@ -18,6 +18,7 @@
 #include "sales/editor/QuickEntry.h"
 #include "sales/editor/SalesOpening.h"
 #include "sales/editor/SalesTotals.h"
+#include "sales/recurring/tests/ReadInterruption.h"
 
 namespace trovela {
 namespace {
@@ -528,6 +529,50 @@ TEST_P(SalesDbTest, CancellingTheChangeOfASavedDocumentRestoresItAsAWhole) {
     EXPECT_DOUBLE_EQ(back.header.Wart, wart);
     EXPECT_EQ(S(back.header.Akt), "T");
     EXPECT_EQ(S(back.header.NrR), S(original.header.NrR));
+}
+
+// The change of a saved document cancelled with the read of the lines its editor added failing
+// at every step of their rows: the cancel fails and changes nothing, or takes every added line
+// away with its stock, never only the lines read before the failure (the rest left in the saved
+// document with their stock taken).
+TEST_P(SalesDbTest, CancellingWithAReadOfTheAddedLinesFailingPastTheirFirstRowsLeavesNoneBehind) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the reads are interrupted by SQLite";
+    int n = 1;
+    for (bool reachedEnd = false; !reachedEnd && n < 3000; ++n) {
+        SCOPED_TRACE("step " + std::to_string(n));
+        for (const char* t : {"towary", "spec", "faktury", "dokedyc"})
+            ASSERT_EQ(ExecSql("DELETE FROM " + Tab(t)), 1) << S(LastExecError);
+        AddCard("A", 10);
+        AddCard("B", 10);
+        AddHeader("faktury", "DOC", "VAT", "FV", 3, "2024", "03");
+        TSalesDraft setup;
+        setup.Begin("DOC", "VAT", true);
+        TSalesLine a = Line("A", 2);
+        ASSERT_TRUE(setup.AddLine(a));
+        ASSERT_EQ(UpdateRows("spec", {{"Akt", QString("N")}}, "IDf = ?", {"DOC"}), 1);
+        setup.Finish();
+        TSalesDocument original;
+        ASSERT_TRUE(LoadSalesDocument("DOC", "VAT", original));
+        TSalesDraft d;
+        d.Begin("DOC", "VAT", true);
+        ASSERT_TRUE(d.KeepOriginal(original));
+        for (int i = 0; i < 3; ++i) {
+            TSalesLine added = Line("B", 1);
+            ASSERT_TRUE(d.AddLine(added)) << S(LastExecError);
+        }
+        ASSERT_EQ(Stan("B"), 7);
+        bool cancelled = false;
+        {
+            test::TReadInterruption interruption("WHERE IDf IN (", n);
+            cancelled = d.Discard();
+            reachedEnd = !interruption.Hit();
+        }
+        EXPECT_EQ(Count("spec", "IDf = ?", {"DOC"}), cancelled ? 1 : 4);
+        EXPECT_EQ(Stan("B"), cancelled ? 10 : 7);
+        EXPECT_EQ(Stan("A"), 8);
+        if (!cancelled) ASSERT_TRUE(d.Discard()) << S(LastExecError);
+    }
+    EXPECT_GT(n, 20) << "the added lines' read is interrupted past its first rows";
 }
 
 // Every step of the draft is one transaction: a statement refused anywhere in it (made to fail by

@@ -49,6 +49,7 @@
 #include "database/FirmSetup.h"
 #include "sales/editor/PromptedField.h"
 #include "sales/editor/SalesTotals.h"
+#include "sales/recurring/tests/ReadInterruption.h"
 #include "core/forms/LinkTable.h"
 #include "dictionaries/TFwal.h"
 #include "dictionaries/Register.h"
@@ -1178,6 +1179,32 @@ TEST_P(SalesOpeningTest, QuickEntryTakesTheBuyersPriceListPrice) {
         EXPECT_TRUE(TestUi().notices.isEmpty()) << S(TestUi().notices.join("; "));
         return CloseAnsweringYes(ed);
     });
+}
+
+// The price-list rows of a code read with a failure at every step of their rows: all of them
+// (the buyer's price found) or the failure, never the rows read before it (the buyer's row not
+// read, the card's price taken in its place).
+TEST_P(SalesOpeningTest, APriceListReadFailingPastItsFirstRowsGivesNoPrice) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the reads are interrupted by SQLite";
+    ASSERT_EQ(AddPriceRow("C1", "", "N", 40), 1) << S(LastExecError);
+    ASSERT_EQ(AddPriceRow("C2", "INNY", "N", 70), 1) << S(LastExecError);
+    ASSERT_EQ(AddPriceRow("C3", "KLIENT", "N", 80), 1) << S(LastExecError);
+    int n = 1;
+    for (bool reachedEnd = false; !reachedEnd && n < 3000; ++n) {
+        SCOPED_TRACE("step " + std::to_string(n));
+        QList<TPriceListRow> rows;
+        bool read = false;
+        {
+            test::TReadInterruption interruption("SELECT alias, NB, c1, c2, c3 FROM", n);
+            read = LoadPriceListRows("A", rows);
+            reachedEnd = !interruption.Hit();
+        }
+        if (read) {
+            EXPECT_EQ(rows.size(), 3);
+            EXPECT_DOUBLE_EQ(ClientListPrice(rows, "KLIENT", 0, "N", 23, 100).price, 80);
+        }
+    }
+    EXPECT_GT(n, 20) << "the price lists' read is interrupted past its first rows";
 }
 
 // Where the card or the price lists cannot be read the quick entry says why and adds nothing:

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <tuple>
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -25,6 +26,7 @@
 #include "sales/editor/SalesDraft.h"
 #include "sales/editor/SalesSave.h"
 #include "sales/editor/SalesTotals.h"
+#include "sales/recurring/tests/ReadInterruption.h"
 #include "shell/FiscalQueue.h"
 #include "shell/Tdane.h"
 
@@ -128,6 +130,41 @@ class SaveChecksTest : public test::EngineTest {
         EngineTest::TearDown();
     }
 };
+
+// A typed number another document holds, with the read of the number's neighbours failing at
+// every step of their rows: the save stops every time (with the holder's notice or the engine's
+// text), never allowed because the holder was not read. The quick sale's checks ask the same.
+TEST_P(SaveChecksTest, ANumberWhoseNeighboursReadFailsPastTheFirstIsNotAllowed) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the reads are interrupted by SQLite";
+    for (const auto& [id, nr, dwy] : {std::tuple{"B11", 11, "20240510"}, std::tuple{"B12", 12, "20240512"},
+                                      std::tuple{"B13", 13, "20240525"}})
+        ASSERT_EQ(InsertRow("faktury", {{"ID", QString(id)},
+                                        {"Typ", QString("VAT")},
+                                        {"Rej", QString("FV")},
+                                        {"Nr", nr},
+                                        {"Rok", QString("2024")},
+                                        {"Mc", QString("05")},
+                                        {"DWy", QString(dwy)},
+                                        {"Akt", QString("T")},
+                                        {"Anul", QString("N")},
+                                        {"Wers", 0}}),
+                  1)
+            << S(LastExecError);
+    int n = 1;
+    for (bool reachedEnd = false; !reachedEnd && n < 3000; ++n) {
+        SCOPED_TRACE("step " + std::to_string(n));
+        TestUi().Reset();
+        bool allowed = true;
+        {
+            test::TReadInterruption interruption("SELECT ID, Nr, DWy FROM", n);
+            allowed = SalesNumberNeighboursAllowed("faktury", "FV", 12, QDate(2024, 5, 20), "NEW");
+            reachedEnd = !interruption.Hit();
+        }
+        EXPECT_FALSE(allowed);
+        EXPECT_EQ(TestUi().log.size(), 1) << S(TestUi().log.join("; "));
+    }
+    EXPECT_GT(n, 20) << "the neighbours' read is interrupted past its first rows";
+}
 
 TEST_P(SaveChecksTest, EveryCheckInItsOrderWithItsText) {
     // Live documents FV 11 (12 May) and FV 13 (2 May), a draft and a cancelled FV 14.

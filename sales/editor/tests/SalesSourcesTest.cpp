@@ -21,6 +21,7 @@
 #include "sales/editor/SalesBuyer.h"
 #include "sales/editor/SalesOpening.h"
 #include "sales/editor/SalesSources.h"
+#include "sales/recurring/tests/ReadInterruption.h"
 #include "shell/Tdane.h"
 
 namespace trovela {
@@ -582,6 +583,63 @@ TEST_P(SalesSourcesDbTest, OffersAndOrdersCopyTheirLinesWithTheirChecks) {
     ASSERT_TRUE(draft.Discard());
 }
 
+// An invoice opened from an order and from a goods issue (its lines merged or not), three lines
+// each, with the read of the source's lines failing at every step of their rows: the opening
+// fails and leaves no draft and the stock as it was, or opens every line, never the lines read
+// before the failure as the whole source.
+TEST_P(SalesSourcesDbTest, AnOpeningWhoseReadOfTheSourceLinesFailsPastTheFirstOpensNothing) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the reads are interrupted by SQLite";
+    for (const char* kod : {"A", "B", "C"}) Card(kod, 10);
+    Zams("ZS1", "Z", 300);
+    ZamsLine("Y1", "ZS1", 1, "A", 1, 100);
+    ZamsLine("Y2", "ZS1", 2, "B", 1, 100);
+    ZamsLine("Y3", "ZS1", 3, "C", 1, 100);
+    Issue("WZ1", "WZ/1", {{"A", 1}, {"B", 1}, {"C", 1}});
+    const struct {
+        const char* source;
+        const char* mode;
+        bool merge;
+        const char* target;
+        double taken;  // the units the opened lines take from stock
+    } sources[] = {{"order", "ZAMS", false, "SELECT * FROM firmazamsy WHERE IDf", 3},
+                   {"goods issue", "WZ", false, "UNION ALL", 0},
+                   {"goods issue merged", "WZ", true, "SELECT * FROM firmaspec WHERE IDwz =", 0}};
+    for (const auto& src : sources) {
+        TOpenRequest rq;
+        rq.OpenMode = src.mode;
+        rq.DocKind = "VAT";
+        rq.ChosenPriceBasis = "N";
+        if (src.merge || QString(src.mode) == "WZ") {
+            rq.SourceIDList = "<ID>WZ1</ID>";
+            rq.MergeLines = src.merge;
+        } else {
+            rq.SourceID = "ZS1";
+        }
+        const double stock = Stan("A") + Stan("B") + Stan("C");
+        int n = 1;
+        for (bool reachedEnd = false; !reachedEnd && n < 3000; ++n) {
+            SCOPED_TRACE(std::string(src.source) + ", step " + std::to_string(n));
+            TestUi().Reset();
+            TSalesDraft draft;
+            TOpenedDocument o;
+            {
+                test::TReadInterruption interruption(src.target, n);
+                o = OpenSalesDocument(rq, draft);
+                reachedEnd = !interruption.Hit();
+            }
+            if (o.ok) {
+                EXPECT_EQ(o.doc.lines.size(), 3);
+                EXPECT_DOUBLE_EQ(Stan("A") + Stan("B") + Stan("C"), stock - src.taken);
+                ASSERT_TRUE(draft.Discard()) << S(LastExecError);
+            } else {
+                EXPECT_EQ(Count("spec", "Akt = ?", {"$"}), 0);
+            }
+            EXPECT_DOUBLE_EQ(Stan("A") + Stan("B") + Stan("C"), stock);
+        }
+        EXPECT_GT(n, 20) << src.source << ": the lines' read is interrupted past its first rows";
+    }
+}
+
 TEST_P(SalesSourcesDbTest, GoodsIssuesAreCopiedNeverChanged) {
     Card("A", 5);
     Card("B", 5);
@@ -979,6 +1037,50 @@ TEST_P(SalesSourcesDbTest, TheBuyersHistoryIsReadAPageAtATime) {
     EXPECT_DOUBLE_EQ(t.overdue, 100);
     EXPECT_TRUE(t.unsettledAdvance);
     EXPECT_DOUBLE_EQ(page.rows.last().Overdue(today), 100);
+}
+
+// A kit's rows undone with the read of its lines failing at every step of their rows: the undo
+// fails and changes nothing, or gives every line's stock back, never only the stock of the lines
+// read before the failure (the kit's lines deleted all the same).
+TEST_P(SalesSourcesDbTest, TheUndoOfAKitWhoseLinesReadFailsPastTheirFirstRowsChangesNothing) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the reads are interrupted by SQLite";
+    int n = 1;
+    for (bool reachedEnd = false; !reachedEnd && n < 3000; ++n) {
+        SCOPED_TRACE("step " + std::to_string(n));
+        for (const char* t : {"towary", "spec", "dok"})
+            ASSERT_EQ(ExecSql("DELETE FROM " + Tab(t)), 1) << S(LastExecError);
+        Card("A", 10);
+        // Three lines of A taken out of stock by the kit's RW.
+        ASSERT_EQ(InsertRow("dok", {{"ID", QString("RW1")},
+                                    {"Typ", QString("RW")},
+                                    {"Akt", QString("T")},
+                                    {"Anul", QString("N")},
+                                    {"Wers", 0}}),
+                  1);
+        for (int i = 1; i <= 3; ++i) {
+            TSalesLine l;
+            l.ID = QString("RW1.%1").arg(i);
+            l.IDf = "RW1";
+            l.Typ = "RW";
+            l.Kod = "A";
+            l.Mag = "1";
+            l.il = 1;
+            l.Akt = "T";
+            ASSERT_EQ(InsertRow("spec", SalesLineRow(l)), 1);
+        }
+        ASSERT_EQ(ExecSql("UPDATE " + Tab("towary") + " SET STAN = 7, RO = 3 WHERE Kod = 'A'"), 1);
+        TLineSideRows rows;
+        rows.kitDocs = {"RW1"};
+        bool undone = false;
+        {
+            test::TReadInterruption interruption("SELECT Typ, Kod, Mag, il FROM", n);
+            undone = UndoLineSideRows(rows);
+            reachedEnd = !interruption.Hit();
+        }
+        EXPECT_EQ(Stan("A"), undone ? 10 : 7);
+        EXPECT_EQ(Count("spec", "IDf = ?", {"RW1"}), undone ? 0 : 3);
+    }
+    EXPECT_GT(n, 20) << "the kit's lines' read is interrupted past its first rows";
 }
 
 TEST_P(SalesSourcesDbTest, TheJournalAndTheUndoOfALinesRowsAreWholeAtEveryStatement) {

@@ -19,6 +19,7 @@
 #include "sales/editor/SalesSave.h"
 #include "sales/lists/SalesRegisterOps.h"
 #include "sales/recurring/DocumentLists.h"
+#include "sales/recurring/tests/ReadInterruption.h"
 #include "shell/Tdane.h"
 #include "warehouse/WzSettlement.h"
 
@@ -96,8 +97,10 @@ class SourceLinesTest : public test::EngineTest {
                 << S(LastExecError);
     }
 
-    // The saved source with its lines, their stock taken as its own save took it.
-    void AddSource(const Source& s) {
+    // The saved source with its lines (of A and B unless given), their stock taken as its own
+    // save took it.
+    void AddSource(const Source& s, const QList<std::pair<const char*, double>>& lines = {
+                                        {"A", 10.0}, {"B", 5.0}}) {
         const QString kind = s.kind, id = s.id;
         Row h{{"ID", id},      {"Typ", kind},          {"Rej", kind},          {"Nr", 1},
               {"Rok", QString("2024")}, {"Mc", QString("05")}, {"NrR", QString(s.nrR)},
@@ -106,7 +109,7 @@ class SourceLinesTest : public test::EngineTest {
               {"Anul", QString("N")}, {"Wers", 0}};
         ASSERT_EQ(InsertRow(kind == "PAR" ? "faktury" : "dok", h), 1) << S(LastExecError);
         int n = 0;
-        for (const auto& [kod, il] : {std::pair{"A", 10.0}, std::pair{"B", 5.0}}) {
+        for (const auto& [kod, il] : lines) {
             TSalesLine l;
             l.ID = id + "." + QString::number(++n);
             l.IDf = id;
@@ -260,6 +263,57 @@ TEST_P(SourceLinesTest, EachUnitOfTheSourceLeavesStockOnce) {
         // sale, the goods issue keeps it.
         EXPECT_EQ(Stan("B"), QString(s.kind) == "WZ" ? 95 : 100);
         ExpectStockIsWhatDocumentsMoved("source deleted");
+    }
+}
+
+// An invoice saved from a reservation with a read of the save failing at every step of its rows:
+// of the copies taking their source lines over (all three kept), or of the reservation's lines no
+// copy took (both of B deleted from the invoice, their 8 to come back). The save fails and moves
+// nothing, or is done in full, never with the rows read before the failure as if they were all.
+TEST_P(SourceLinesTest, ASaveWhoseReadOfTheSourceLinesFailsPastTheirFirstRowsMovesNothing) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the reads are interrupted by SQLite";
+    const Source& s = kSources[0];
+    ASSERT_EQ(QString(s.kind), "BUF");
+    const struct {
+        const char* read;
+        const char* target;
+        bool dropB;
+    } reads[] = {{"the copies", "SELECT ID, IDzr, ilzr, Kod, Mag FROM", false},
+                 {"the reservation's rest", "COALESCE(KA, '') <> '0'", true}};
+    for (const auto& r : reads) {
+        int n = 1;
+        for (bool reachedEnd = false; !reachedEnd && n < 3000; ++n) {
+            SCOPED_TRACE(std::string(r.read) + ", step " + std::to_string(n));
+            Fresh();
+            AddSource(s, {{"A", 10.0}, {"B", 5.0}, {"B", 3.0}});
+            if (HasFatalFailure()) return;
+            TSalesDraft draft;
+            const TOpenedDocument o = OpenSalesDocument(Request(s), draft);
+            ASSERT_TRUE(o.ok) << S(LastExecError);
+            ASSERT_EQ(o.doc.lines.size(), 3);
+            if (r.dropB)
+                for (const TSalesLine& l : o.doc.lines)
+                    if (l.Kod == "B") ASSERT_TRUE(draft.DeleteLine(l.ID)) << S(LastExecError);
+            const TSalesSaveRequest rq = SaveRequest(s, o);
+            TSalesSaveResult saved;
+            {
+                test::TReadInterruption interruption(r.target, n);
+                saved = SaveSalesDocument(rq);
+                reachedEnd = !interruption.Hit();
+            }
+            ExpectStockIsWhatDocumentsMoved(r.read);
+            EXPECT_EQ(Count("faktury", "Akt = 'T'"), saved.ok ? 1 : 0);
+            EXPECT_EQ(Stan("A"), 90);
+            EXPECT_EQ(Stan("B"), saved.ok && r.dropB ? 100 : 92);
+            if (saved.ok) {
+                EXPECT_EQ(Count("spec", "Akt = '$'"), 0);
+                EXPECT_EQ(Count("spec", "IDf = ? AND KA <> '0'", {QString(s.id)}), 0);
+                draft.Finish();
+            } else {
+                ASSERT_TRUE(draft.Discard()) << S(LastExecError);
+            }
+        }
+        EXPECT_GT(n, 20) << r.read << ": the read is interrupted past its first rows";
     }
 }
 

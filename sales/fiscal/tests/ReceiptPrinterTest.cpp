@@ -28,6 +28,7 @@
 #include "sales/fiscal/TFfiskMar.h"
 #include "sales/fiscal/tests/PrinterSimulator.h"
 #include "sales/lists/SalesRegisterOps.h"
+#include "sales/recurring/tests/ReadInterruption.h"
 #include "shell/FiscalQueue.h"
 #include "shell/Startup.h"
 #include "shell/Tdane.h"
@@ -140,6 +141,36 @@ TEST_P(ReceiptPrinterTest, NotMarkedUnlessTheEndIsConfirmed) {
     EXPECT_EQ(printer.PrintFiscalReceipt("d2").outcome, ReceiptOutcome::Failed);
     for (const QByteArray& b : sim.Bodies()) EXPECT_FALSE(b.startsWith("1;0$e"));
     EXPECT_EQ(GetTagValue(Status("d2"), "F").toStdString(), "");
+}
+
+// A receipt whose read of its lines fails at every step of their rows: it is printed whole (its
+// three lines, its total) or fails with nothing sent to the printer and the document left
+// unmarked, never printed and marked with the lines read before the failure.
+TEST_P(ReceiptPrinterTest, AReadOfTheLinesFailingPastTheirFirstRowsPrintsNothing) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the reads are interrupted by SQLite";
+    int n = 1;
+    for (bool reachedEnd = false; !reachedEnd && n < 3000; ++n) {
+        SCOPED_TRACE("step " + std::to_string(n));
+        const QString id = QString("r%1").arg(n);
+        Document(id, {{"Chleb", "23%", 2, 3.5}, {"Sok", "8%", 1, 4}, {"Usługa", "zw", 1, 10}});
+        sim.ClearBodies();
+        TFiscalReceiptResult r;
+        {
+            test::TReadInterruption interruption("ORDER BY Poz, ID", n);
+            r = printer.PrintFiscalReceipt(id);
+            reachedEnd = !interruption.Hit();
+        }
+        const QList<QByteArray> bodies = sim.Bodies();
+        const bool printed = r.outcome == ReceiptOutcome::Printed;
+        EXPECT_EQ(GetTagValue(Status(id), "F").toStdString(), printed ? "T" : "");
+        if (printed) {
+            ASSERT_FALSE(bodies.isEmpty());
+            EXPECT_TRUE(bodies.last().startsWith("1;0$e01A\r21.00/21.00/")) << bodies.last().constData();
+        } else {
+            for (const QByteArray& b : bodies) EXPECT_FALSE(b.contains("$h")) << b.constData();
+        }
+    }
+    EXPECT_GT(n, 20) << "the lines' read is interrupted past its first rows";
 }
 
 TEST_P(ReceiptPrinterTest, UnknownRateAndNoLinesSendNothing) {

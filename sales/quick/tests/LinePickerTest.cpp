@@ -16,18 +16,23 @@
 #include <QTimer>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <functional>
 
+#include "core/Db.h"
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "core/Settings.h"
 #include "core/Values.h"
 #include "core/forms/SqlRowModel.h"
+#include "core/StatementLog.h"
 #include "core/tests/KontrolTest.h"
+#include "core/tests/PlanReads.h"
 #include "core/tests/SaveFaults.h"
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "database/FirmSetup.h"
+#include "database/Schema.h"
 #include "sales/editor/Register.h"
 #include "sales/editor/SalesLineModel.h"
 #include "sales/editor/TFfaktAddL.h"
@@ -350,6 +355,75 @@ TEST_P(LinePickerTest, WindowAddsDeletesAndTotalsLines) {
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(p->Esz, &esc);
     EXPECT_FALSE(p->isVisible());
+}
+
+// As on a firm of 150,000 cards nearly all outside any group of substitutes: SQLite's statistics
+// of the goods then take the group's link for one that every card shares.
+void TakeStatisticsOfAFirmOfFewSubstitutes() {
+    if (DialectOfTag(0) != SqlDialect::SQLite) return;
+    const QString index = LiveIndexName("towary", {"IDzam"});
+    ASSERT_FALSE(index.isEmpty());
+    ASSERT_EQ(ExecSql("ANALYZE"), 1) << S(LastExecError);
+    const QString goods = Tab("towary");
+    ASSERT_EQ(ExecSql("UPDATE sqlite_stat1 SET stat = '150000' || substr(stat, instr(stat, ' ')) "
+                      "WHERE tbl = ? AND instr(stat, ' ') > 0",
+                      {goods}),
+              1);
+    ASSERT_EQ(ExecSql("UPDATE sqlite_stat1 SET stat = '150000 150000' WHERE idx = ?", {index}), 1);
+    ASSERT_EQ(ExecSql("ANALYZE sqlite_schema"), 1) << S(LastExecError);
+}
+
+// The substitutes of the goods under the cursor (the cards of its group, itself left out) are read
+// down the group's index, also where SQLite's statistics take the group for one every card shares
+// and every card's code would be walked for the order.
+TEST_P(LinePickerTest, TheSubstitutesAreReadDownTheirGroupsIndex) {
+    RegisterSalesEditorScreens();
+    RegisterSalesQuickScreens();
+    for (int i = 0; i < 40; ++i)
+        Card(QString("G%1").arg(i, 3, 10, QChar('0')), QString("Towar %1").arg(i), "T", 5);
+    ASSERT_EQ(ExecSql("UPDATE " + Tab("towary") + " SET IDzam = ? WHERE Kod IN ('G000', 'G031', 'G007')",
+                      {QString("Z.1")}),
+              1)
+        << S(LastExecError);
+    TakeStatisticsOfAFirmOfFewSubstitutes();
+    if (HasFatalFailure()) return;
+    auto* p = qobject_cast<TFaktAddP*>(EnsureForm("TFaktAddP"));
+    ASSERT_TRUE(p);
+    p->DocID = "F.9";
+    p->DocKind = "VAT";
+    p->PriceBasis = "N";
+    p->OpenMode = "N";
+    p->show();
+    QApplication::processEvents();
+    ASSERT_GT(p->Goods->rowCount(), 0);
+    p->DBG->selectRow(0);
+    ASSERT_EQ(S(p->Goods->Row(0).Str("Kod")), "G000");
+    RecordStatements(true);
+    p->CBzamien->click();
+    const QList<TRecordedStatement> run = RecordedStatements();
+    RecordStatements(false);
+    QStringList shown;
+    for (int r = 0; r < p->Substitutes->rowCount(); ++r) shown << p->Substitutes->Row(r).Str("Kod");
+    EXPECT_EQ(S(shown.join(" ")), "G007 G031");
+    int reads = 0;
+    for (const TRecordedStatement& st : run) {
+        // The list's own look at the plan is no read.
+        if (!st.sql.contains("IDzam = ?") || st.sql.startsWith("EXPLAIN")) continue;
+        ++reads;
+        const auto whole = test::WholeTableReads(st);
+        ASSERT_TRUE(whole.has_value()) << S(st.sql);
+        EXPECT_TRUE(whole->isEmpty()) << S(st.sql) << ": " << S(whole->join("; "));
+        // The list's row limit does not end a walk of the cards' codes that finds two of them.
+        if (DialectOfTag(0) == SqlDialect::SQLite) {
+            const auto steps = test::SqlitePlanSteps(st);
+            ASSERT_TRUE(steps.has_value()) << S(st.sql);
+            const QRegularExpression scan("^SCAN ", QRegularExpression::MultilineOption);
+            EXPECT_FALSE(steps->join("\n").contains(scan)) << S(st.sql) << ": " << S(steps->join("; "));
+        }
+    }
+    EXPECT_GE(reads, 1);
+    p->CBzamien->click();
+    p->hide();
 }
 
 TEST_P(LinePickerTest, TheEditorsF6OpensThePickerAndReadsItsLinesBack) {

@@ -36,6 +36,7 @@
 #include "sales/quick/QuickSale.h"
 #include "sales/quick/Register.h"
 #include "sales/quick/TFfaktLat.h"
+#include "sales/recurring/tests/ReadInterruption.h"
 #include "shell/Commands.h"
 #include "shell/FiscalQueue.h"
 #include "shell/FormFactory.h"
@@ -547,6 +548,36 @@ TEST_P(QuickSaleTest, SaveIsOneTransactionAtEveryStatement) {
         draft.Finish();
     }
     EXPECT_DOUBLE_EQ(Stan("A"), 6);
+}
+
+// A receipt and an invoice saved with the read of their lines failing at every step of its rows:
+// the save fails and issues nothing, or issues the document of all three lines (their sum), never
+// one of the lines read before the failure.
+TEST_P(QuickSaleTest, ASaveWhoseReadOfTheLinesFailsPastTheirFirstRowsIssuesNothing) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the reads are interrupted by SQLite";
+    for (const char* kod : {"A", "B", "C"}) Card(kod, "", 1000, 12.3);
+    for (const char* kind : {"PAR", "VAT"}) {
+        int n = 1;
+        for (bool reachedEnd = false; !reachedEnd && n < 3000; ++n) {
+            SCOPED_TRACE(std::string(kind) + ", step " + std::to_string(n));
+            TSalesDraft draft;
+            const TQuickSave s = DraftOfThree(draft, kind);
+            const QString id = s.header.docId;
+            TSalesSaveResult r;
+            {
+                test::TReadInterruption interruption("ORDER BY Poz, ID", n);
+                r = SaveQuickSale(s);
+                reachedEnd = !interruption.Hit();
+            }
+            EXPECT_EQ(Count("faktury", "ID = ? AND Akt = 'T'", {id}), r.ok ? 1 : 0);
+            if (r.ok)
+                EXPECT_DOUBLE_EQ(
+                    QueryValue("SELECT Wart FROM " + Tab("faktury") + " WHERE ID = ?", {id}).toDouble(),
+                    73.8);
+            draft.Finish();
+        }
+        EXPECT_GT(n, 20) << "the lines' read is interrupted past its first rows";
+    }
 }
 
 TEST_P(QuickSaleTest, ProFormaAndDeferredPaymentRecordNoPayment) {
