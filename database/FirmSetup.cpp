@@ -394,6 +394,12 @@ const QList<DataStep>& DataSteps() {
         {182, "platn", "",
          [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"Data", "NrR", "ID"}}); }},
         {182, "zakupy", "", [](const QString& t, int tag) { return DropIndexesOn(t, tag, {{"Dwy"}}); }},
+        // The document lines' card, kind and period indexes, which ones carrying what the
+        // reorder analysis sums replace.
+        {182, "spec", "",
+         [](const QString& t, int tag) {
+             return DropIndexesOn(t, tag, {{"Kod", "Mag", "PR", "Data"}, {"Kod", "PR", "Data"}});
+         }},
     };
     return steps;
 }

@@ -109,11 +109,14 @@ const QList<TableDef>& DeclaredTables() {
               // percentage, the prices and the quantity): a period's documents' lines are summed
               // in that index alone instead of each line read from the table.
               {Ix({"IDpar"}), Ix({"IDzr"}), Ix({"UZ", "Akt"}),
-               Ix({"Kod", "Mag", "PR", "Data"}), Ix({"NrR"}), Ix({"IDf", "ID"}),
+               // a card's lines of a kind over a period (per warehouse or not), with what the
+               // reorder analysis sums of them (the cancelled mark, the kind, the quantity): its
+               // sums of every card read these indexes alone instead of each line from the table
+               Ix({"Kod", "Mag", "PR", "Data", "Anul", "Typ", "il"}), Ix({"NrR"}), Ix({"IDf", "ID"}),
                Ix({"IDf", "IDwz", "Typ"}), Ix({"IDpz"}),
                Ix({"IDf", "Poz", "Anul", "NVat", "VAT", "CN", "CB", "il"}), Ix({"IDwz", "IDpz"}),
                Ix({"Typ", "Anul"}), Ix({"Data", "NVat", "Anul"}), Ix({"sn"}), Ix({"Kod", "NrR"}),
-               Ix({"Wers", "ID"}), Ix({"Kod", "PR", "Data"}),
+               Ix({"Wers", "ID"}), Ix({"Kod", "PR", "Data", "Anul", "Typ", "il"}),
                // the documents holding goods of a catalogue code
                Ix({"Kat"}),
                // the line editor's last prices of the goods, newest first, read in the index

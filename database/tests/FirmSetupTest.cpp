@@ -378,8 +378,9 @@ TEST_P(FirmSetupTest, UpgradeCompletesAnOlderSchemaWithoutLosingRows) {
 // replaces, where the engine makes an index of mixed directions; the service orders' status page
 // and client order indexes, which ones in the list's orders replace; the document lines' order
 // index, which one carrying the lines' rates, prices and quantity replaces; the purchases' order
-// index, which one carrying the cancelled mark replaces; the payments' date order index and the
-// purchases' period index, which ones carrying the cancelled mark and the sums' columns replace),
+// index, which one carrying the cancelled mark replaces; the payments' date order index, the
+// purchases' period index and the lines' card and period indexes, which ones carrying the
+// cancelled mark and the sums' columns replace),
 // keeps the rows and makes the new ones, and a
 // firm made new, which replays every step, has none of them to drop.
 TEST_P(FirmSetupTest, TheUpgradeDropsTheIndexesThatWiderOnesReplace) {
@@ -420,6 +421,7 @@ TEST_P(FirmSetupTest, TheUpgradeDropsTheIndexesThatWiderOnesReplace) {
          {"Ro", "Data", "ik", "IDe", "Anul", "Str1", "Str2", "Str3", "Str4", "Str5", "Str6", "Str7"}},
         {"platn", 182, {{"Data", "NrR", "ID"}}, {"Data", "NrR", "ID", "Anul"}},
         {"zakupy", 182, {{"Dwy"}}, {"Dwy", "Anul", "Wal", "Wart", "Zap", "Tpl"}},
+        {"spec", 182, {{"Kod", "Mag", "PR", "Data"}, {"Kod", "PR", "Data"}}, {"Kod", "PR", "Data", "Anul", "Typ", "il"}},
     };
     // MariaDB's name indexes are its search forms' too: they stay.
     if (dialect() != SqlDialect::MySql) {
@@ -601,7 +603,7 @@ TEST_P(FirmSetupTest, TheUpgradeHasTheCalendarsSumsCountedAtTheNextReading) {
     ASSERT_TRUE(UpgradeFirmTables(151, "firma", 0, &r)) << S(LastExecError);
     EXPECT_TRUE(r.failures.isEmpty()) << S(r.failures.join("; "));
     EXPECT_EQ(r.dataSteps, (QList<int>{152, 153, 153, 155, 157, 158, 160, 161, 162, 162, 163, 163,
-                                       164, 165, 167, 167, 172, 173, 174, 182, 182}));
+                                       164, 165, 167, 167, 172, 173, 174, 182, 182, 182}));
     ASSERT_TRUE(UpdateDesktopSums()) << S(LastExecError);
     const auto rows = [](const QString& sql) {
         QStringList out;
@@ -872,7 +874,7 @@ TEST_P(FirmSetupTest, TheLongListsTablesRecordTheMovesOfTheirRows) {
     SchemaReport r;
     ASSERT_TRUE(UpgradeFirmTables(173, "firma", 0, &r)) << S(LastExecError);
     EXPECT_TRUE(r.failures.isEmpty()) << S(r.failures.join("; "));
-    EXPECT_EQ(r.dataSteps, (QList<int>{174, 182, 182}));
+    EXPECT_EQ(r.dataSteps, (QList<int>{174, 182, 182, 182}));
     writeAndCheck();
 }
 

@@ -10,7 +10,9 @@
 
 #include "core/Spreadsheet.h"
 #include "core/Values.h"
+#include "core/tests/PlanReads.h"
 #include "core/tests/SaveFaults.h"
+#include "database/Schema.h"
 #include "orders/OrderListOps.h"
 #include "core/Paths.h"
 #include "orders/SupplierOrderRecord.h"
@@ -247,7 +249,20 @@ TEST_P(OrderLists, ReorderAnalysisCountsSalesOfThePeriodOnly) {
                   1)
             << S(LastExecError);
     const qint64 nullKinds = Count("spec", "Typ IS NULL");
+    RecordStatements(true);
     ASSERT_TRUE(RunReorderAnalysis(60, today)) << S(LastExecError);
+    const QList<TRecordedStatement> ran = RecordedStatements();
+    RecordStatements(false);
+    // On SQLite the sums of every card read the lines' card and period index alone, not each
+    // line from the table.
+    if (DM1->Dialect() == SqlDialect::SQLite) {
+        const QString index = LiveIndexName("spec", {"Kod", "PR", "Data", "Anul", "Typ", "il"});
+        ASSERT_FALSE(index.isEmpty());
+        ASSERT_EQ(ran.size(), 1);
+        const std::optional<QStringList> steps = test::SqlitePlanSteps(ran[0]);
+        ASSERT_TRUE(steps) << S(ran[0].sql);
+        EXPECT_TRUE(steps->join("\n").contains("COVERING INDEX " + index)) << S(steps->join("\n"));
+    }
     auto obr = [&](const char* k) {
         return QueryValue("SELECT Obr FROM " + Tab("towary") + " WHERE Kod = ?", {k}).toDouble();
     };
