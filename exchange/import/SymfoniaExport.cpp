@@ -241,6 +241,7 @@ bool BuildSymfoniaExport(const QString& from, const QString& to, const SymfoniaE
                        {from, to}))
             return fail();
         for (; !ds.Eof(); ds.Next()) lines[ds.Str("IDf")].append(ds.Record());
+        if (ds.Failed()) return fail();
     }
     QList<QSqlRecord> docs;
     {
@@ -249,6 +250,7 @@ bool BuildSymfoniaExport(const QString& from, const QString& to, const SymfoniaE
                        {from, to}))
             return fail();
         for (; !ds.Eof(); ds.Next()) docs << ds.Record();
+        if (ds.Failed()) return fail();
     }
     // The goods and clients the period names, each read once: one pass over the live cards keeps
     // the rows of the keys met, so no document waits for a query of its own.
@@ -266,6 +268,7 @@ bool BuildSymfoniaExport(const QString& from, const QString& to, const SymfoniaE
             const QString key = ds.Str("Kod") + ";" + ds.Str("Mag");
             if (goodsNeeded.contains(key) && !goodsRows.contains(key)) goodsRows.insert(key, ds.Record());
         }
+        if (ds.Failed()) return fail();
     }
     {
         TDataSet ds;
@@ -275,6 +278,7 @@ bool BuildSymfoniaExport(const QString& from, const QString& to, const SymfoniaE
             const QString id = ds.Str("ID");
             if (clientsNeeded.contains(id) && !clientRows.contains(id)) clientRows.insert(id, ds.Record());
         }
+        if (ds.Failed()) return fail();
     }
     // The goods and clients met, each with its block id.
     QHash<QString, int> goodsIds, clientIds;
