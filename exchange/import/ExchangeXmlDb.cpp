@@ -20,9 +20,17 @@ constexpr int MaxNotes = 100;
 
 using Values = QHash<QString, QVariant>;
 
-Values RowValues(const TDataSet& ds) {
+// The values of a row by column name in lower case. The names of a read's columns are found once
+// and kept in *names for its other rows (an empty list for a new read).
+Values RowValues(const TDataSet& ds, QStringList* names) {
+    const int n = ds.FieldCount();
+    if (names->size() != n) {
+        names->clear();
+        for (int i = 0; i < n; ++i) *names << ds.FieldName(i).toLower();
+    }
     Values out;
-    for (int i = 0; i < ds.FieldCount(); ++i) out.insert(ds.FieldName(i).toLower(), ds.Field(i));
+    out.reserve(n);
+    for (int i = 0; i < n; ++i) out.insert(names->at(i), ds.Field(i));
     return out;
 }
 
@@ -511,6 +519,8 @@ XmlExportOutcome ExportXmlDocuments(const QString& path, XmlRecordKind header,
         w.Cancel();
         return out;
     };
+    // The column names of each table's reads, found at its first read.
+    QStringList headColumns, lineColumns, clientColumns, goodsColumns;
     for (qsizetype start = 0; start < ids.size(); start += ExportBatch) {
         QStringList chunk = ids.mid(start, ExportBatch);
         QStringList distinct;
@@ -523,7 +533,7 @@ XmlExportOutcome ExportXmlDocuments(const QString& path, XmlRecordKind header,
                        Params(distinct)))
             return failed();
         for (; !ds.Eof(); ds.Next()) {
-            Values v = RowValues(ds);
+            Values v = RowValues(ds, &headColumns);
             heads.insert(VariantToStr(v.value("id")), std::move(v));
         }
         ds.Close();
@@ -534,7 +544,7 @@ XmlExportOutcome ExportXmlDocuments(const QString& path, XmlRecordKind header,
             return failed();
         QStringList clientIds, codes;
         for (; !ds.Eof(); ds.Next()) {
-            Values v = RowValues(ds);
+            Values v = RowValues(ds, &lineColumns);
             const QString code = VariantToStr(v.value("kod"));
             if (!code.isEmpty() && !codes.contains(code)) codes << code;
             lines[VariantToStr(v.value("idf"))].append(std::move(v));
@@ -551,7 +561,7 @@ XmlExportOutcome ExportXmlDocuments(const QString& path, XmlRecordKind header,
                            Params(clientIds)))
                 return failed();
             for (; !ds.Eof(); ds.Next()) {
-                const Values v = RowValues(ds);
+                const Values v = RowValues(ds, &clientColumns);
                 clients.insert(VariantToStr(v.value("id")), RecordText(clientDef, v));
             }
             ds.Close();
@@ -563,7 +573,7 @@ XmlExportOutcome ExportXmlDocuments(const QString& path, XmlRecordKind header,
                            Params(codes)))
                 return failed();
             for (; !ds.Eof(); ds.Next()) {
-                const Values v = RowValues(ds);
+                const Values v = RowValues(ds, &goodsColumns);
                 goods[VariantToStr(v.value("kod"))].append(RecordText(goodsDef, v));
             }
             ds.Close();
@@ -623,8 +633,9 @@ XmlExportOutcome ExportXmlCardFile(const QString& path, XmlRecordKind kind,
     }
     const qint64 total = count.toLongLong();
     qint64 done = 0;
+    QStringList columns;
     for (; !ds.Eof(); ds.Next()) {
-        WriteRecord(w, def, RowValues(ds));
+        WriteRecord(w, def, RowValues(ds, &columns));
         if (progress && ++done % 1000 == 0 && !progress(done, total)) {
             out.cancelled = true;
             out.error = "Przerwano eksport; plik nie został zapisany.";
