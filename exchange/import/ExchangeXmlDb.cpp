@@ -231,6 +231,7 @@ class Importer {
                 return Failed();
             for (; !ds.Eof(); ds.Next())
                 if (!inFile.contains(ds.Str("ID"))) stale << ds.Str("ID");
+            if (ds.Failed()) return Failed();
             ds.Close();
             for (qsizetype at = 0; at < stale.size(); at += 200) {
                 const QStringList part = stale.mid(at, 200);
@@ -314,6 +315,7 @@ class Importer {
                        Params(keys)))
             return Failed();
         for (; !ds.Eof(); ds.Next()) present.insert(ds.Str("ID"), client ? ds.Str("DZ") : "");
+        if (ds.Failed()) return Failed();
         ds.Close();
         for (const Pending& p : batch) {
             const XmlRecordValues& v = p.values;
@@ -374,6 +376,7 @@ class Importer {
             byCode[ds.Str("Kod")].append({ds.Str("ID"), ds.Str("Mag"), ds.Str("DZ")});
             takenIds.insert(ds.Str("ID"));
         }
+        if (ds.Failed()) return Failed();
         ds.Close();
         if (!ids.isEmpty()) {
             if (!OpenQuery(ds, "SELECT ID FROM " + Tab("towary") + " WHERE ID IN (" +
@@ -381,6 +384,7 @@ class Importer {
                            Params(ids)))
                 return Failed();
             for (; !ds.Eof(); ds.Next()) takenIds.insert(ds.Str("ID"));
+            if (ds.Failed()) return Failed();
             ds.Close();
         }
         const bool multi = MultiWarehouse == "T";
@@ -536,6 +540,7 @@ XmlExportOutcome ExportXmlDocuments(const QString& path, XmlRecordKind header,
             Values v = RowValues(ds, &headColumns);
             heads.insert(VariantToStr(v.value("id")), std::move(v));
         }
+        if (ds.Failed()) return failed();
         ds.Close();
         QHash<QString, QList<Values>> lines;
         if (!OpenQuery(ds, "SELECT * FROM " + Tab(LineTable(header)) + " WHERE IDf" + in +
@@ -549,6 +554,7 @@ XmlExportOutcome ExportXmlDocuments(const QString& path, XmlRecordKind header,
             if (!code.isEmpty() && !codes.contains(code)) codes << code;
             lines[VariantToStr(v.value("idf"))].append(std::move(v));
         }
+        if (ds.Failed()) return failed();
         ds.Close();
         for (const Values& h : heads) {
             const QString k = VariantToStr(h.value("idk"));
@@ -564,6 +570,7 @@ XmlExportOutcome ExportXmlDocuments(const QString& path, XmlRecordKind header,
                 const Values v = RowValues(ds, &clientColumns);
                 clients.insert(VariantToStr(v.value("id")), RecordText(clientDef, v));
             }
+            if (ds.Failed()) return failed();
             ds.Close();
         }
         QHash<QString, QStringList> goods;  // Kod -> record texts, one per warehouse
@@ -576,6 +583,7 @@ XmlExportOutcome ExportXmlDocuments(const QString& path, XmlRecordKind header,
                 const Values v = RowValues(ds, &goodsColumns);
                 goods[VariantToStr(v.value("kod"))].append(RecordText(goodsDef, v));
             }
+            if (ds.Failed()) return failed();
             ds.Close();
         }
         QStringList found;
@@ -642,6 +650,11 @@ XmlExportOutcome ExportXmlCardFile(const QString& path, XmlRecordKind kind,
             w.Cancel();
             return out;
         }
+    }
+    if (ds.Failed()) {
+        out.error = LastExecError;
+        w.Cancel();
+        return out;
     }
     ds.Close();
     Finish(w, nullptr, out);
