@@ -108,6 +108,7 @@ bool WriteInvoiceRecords(ExchangeFileWriter& writer, const QString& invoiceId, Q
         const QString goodsId = VariantToStr(line.value("idt"));
         if (!goodsId.isEmpty()) goods << goodsId;
     }
+    if (lines.Failed()) return fail();
     lines.Close();
 
     TDataSet other;
@@ -115,11 +116,13 @@ bool WriteInvoiceRecords(ExchangeFileWriter& writer, const QString& invoiceId, Q
     if (!SelectAll(other, "kontrah", "ID = ?", {payer})) return fail();
     for (; !other.Eof(); other.Next())
         writer.Record(ExchangeRecord(ExchangeRecordKind::Client), RowValues(other));
+    if (other.Failed()) return fail();
     other.Close();
     const ExchangeRecordDef& goodsDef = ExchangeRecord(ExchangeRecordKind::Goods);
     for (const QString& id : goods) {
         if (!SelectAll(other, "towar", "ID = ?", {id})) return fail();
         for (; !other.Eof(); other.Next()) writer.Record(goodsDef, RowValues(other));
+        if (other.Failed()) return fail();
         other.Close();
     }
     return true;

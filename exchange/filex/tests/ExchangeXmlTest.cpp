@@ -11,7 +11,7 @@
 
 #include "core/tests/KontrolTest.h"
 #include "exchange/import/ExchangeXmlDb.h"
-#include "sales/recurring/tests/ReadInterruption.h"
+#include "exchange/import/tests/BrokenRead.h"
 
 namespace trovela {
 namespace {
@@ -586,37 +586,19 @@ TEST_P(ImportRules, AReadBrokenOffPartwayWritesNoFileAndChangesNothing) {
         {"SELECT ID FROM " + Tab("spec") + " WHERE IDf IN", {}, Path("f.xml")},
     };
     MultiWarehouse = "T";
-    for (const Case& c : cases) {
-        const QStringList before = test::TableSnapshot(Tables);
-        int broken = 0;
-        for (int step = 1;; ++step) {
-            QFile::remove(out);
-            bool ok, hit;
-            QString error;
-            {
-                test::TReadInterruption interruption(c.read, step);
+    for (const Case& c : cases)
+        test::ExpectABrokenReadFails(
+            c.read,
+            [&] {
+                QFile::remove(out);
                 if (c.exported) {
                     const XmlExportOutcome o = c.exported();
-                    ok = o.ok, error = o.error;
-                } else {
-                    const XmlImportOutcome r = Import(c.imported);
-                    ok = r.ok, error = r.error;
+                    return test::SaveOutcome{o.ok, o.error};
                 }
-                hit = interruption.Hit();
-            }
-            if (!hit) {
-                EXPECT_TRUE(ok) << S(c.read) << ": " << S(error);
-                break;
-            }
-            ++broken;
-            EXPECT_FALSE(ok) << S(c.read) << " broken at step " << step;
-            EXPECT_TRUE(error.contains("interrupt", Qt::CaseInsensitive)) << S(c.read) << ": " << S(error);
-            EXPECT_FALSE(QFile::exists(out)) << S(c.read) << " broken at step " << step;
-            EXPECT_EQ(test::TableSnapshot(Tables), before) << S(c.read) << " broken at step " << step;
-            if (ok) break;
-        }
-        EXPECT_GT(broken, 1) << S(c.read) << " was not broken off past its first row";
-    }
+                const XmlImportOutcome r = Import(c.imported);
+                return test::SaveOutcome{r.ok, r.error};
+            },
+            Tables, [&] { EXPECT_FALSE(QFile::exists(out)) << S(c.read); });
     EXPECT_EQ(S(Col("spec", "Anul", "S.OLD")), "T");
     EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("towary") + " WHERE Kod = 'A' AND Mag = '2'").toInt(), 1);
 }

@@ -12,7 +12,7 @@
 #include "exchange/import/SymfoniaExport.h"
 #include "exchange/import/SymfoniaImport.h"
 #include "exchange/import/SymfoniaText.h"
-#include "sales/recurring/tests/ReadInterruption.h"
+#include "exchange/import/tests/BrokenRead.h"
 
 namespace trovela {
 namespace {
@@ -313,8 +313,27 @@ TEST_P(SymfoniaImportTest, ExportOfAPeriod) {
     EXPECT_EQ(Count("towary"), 1);  // both blocks name M1 in the main warehouse: one card, updated
 }
 
+// The read of the firm's clients broken off at every step of its rows: the import fails with the
+// engine's text and writes nothing, where it took the clients it did not read for new ones.
+TEST_P(SymfoniaImportTest, AReadOfTheCardsBrokenOffPartwayWritesNothing) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "SQLite's progress handler breaks the read";
+    QByteArray file;
+    for (int i = 1; i <= 3; ++i)
+        file += "Kontrahent{\r\n\tid =" + QByteArray::number(65535 + i) + "\r\n\tkod =K" + QByteArray::number(i) +
+                "\r\n\tnazwa =Klient " + QByteArray::number(i) + "\r\n}\r\n";
+    ASSERT_TRUE(Run(file, "K").ok);
+    test::ExpectABrokenReadFails(
+        "SELECT ID, Alias FROM " + Tab("klienci"),
+        [&] {
+            const CardImportOutcome r = Run(file, "K");
+            return test::SaveOutcome{r.ok, r.Message()};
+        },
+        {"klienci", "defs"});
+    EXPECT_EQ(Count("klienci"), 3);
+}
+
 // Each read of the export broken off at every step of its rows: the export fails with the engine's
-// text, or it is done and gives the whole file; never the file of the rows read before the break.
+// text; unbroken, it gives the whole file. Never the file of the rows read before the break.
 TEST_P(SymfoniaImportTest, ExportWithAReadBrokenOffPartwayGivesNoFile) {
     if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "SQLite's progress handler breaks the read";
     FillPeriod();
@@ -323,27 +342,17 @@ TEST_P(SymfoniaImportTest, ExportWithAReadBrokenOffPartwayGivesNoFile) {
     QString error;
     ASSERT_TRUE(BuildSymfoniaExport("20260301", "20260331", {}, &whole, &error)) << S(error);
     // A text of each of the four reads: the lines, the documents, the goods, the clients.
-    for (const char* read : {"s.stVAT FROM", "f.przel FROM", "CN4, JM, Gr FROM", "BankN, Rab FROM"}) {
-        int failures = 0;
-        for (int step = 1;; ++step) {
-            QByteArray bytes;
-            error.clear();
-            bool ok, hit;
-            {
-                test::TReadInterruption broken(read, step);
-                ok = BuildSymfoniaExport("20260301", "20260331", {}, &bytes, &error);
-                hit = broken.Hit();
-            }
-            if (!hit) break;
-            if (ok) {
-                EXPECT_EQ(bytes, whole) << read << " broken at step " << step;
-            } else {
-                ++failures;
-                EXPECT_TRUE(error.contains("interrupt", Qt::CaseInsensitive)) << read << ": " << S(error);
-            }
-        }
-        EXPECT_GT(failures, 0) << read << " was never broken off";
-    }
+    for (const char* read : {"s.stVAT FROM", "f.przel FROM", "CN4, JM, Gr FROM", "BankN, Rab FROM"})
+        test::ExpectABrokenReadFails(
+            read,
+            [&] {
+                QByteArray bytes;
+                QString why;
+                const bool ok = BuildSymfoniaExport("20260301", "20260331", {}, &bytes, &why);
+                if (ok) EXPECT_EQ(bytes, whole) << read;
+                return test::SaveOutcome{ok, why};
+            },
+            {});
 }
 
 // A line's VAT is the rate of its net value, never the rounded VAT of one unit times the quantity.
