@@ -303,7 +303,11 @@ class PieceDecoder {
         bool known = false;
         const CodePage cp = CodePageFromName(name, &known);
         if (known && cp != CodePage::Utf8) {
-            page_ = cp;
+            // The character of every byte, as the code page decodes it.
+            QByteArray bytes(256, '\0');
+            for (int b = 0; b < 256; ++b) bytes[b] = char(b);
+            const QString chars = DecodeText(bytes, cp);
+            for (int b = 0; b < 256; ++b) chars_[size_t(b)] = chars.at(b).unicode();
             single_ = true;
             return true;
         }
@@ -320,14 +324,19 @@ class PieceDecoder {
             piece.remove(0, skip_);
             skip_ = 0;
         }
-        if (single_) return DecodeText(piece, page_);
+        if (single_) {
+            QString out(piece.size(), Qt::Uninitialized);
+            char16_t* to = reinterpret_cast<char16_t*>(out.data());
+            for (const char b : std::as_const(piece)) *to++ = chars_[uchar(b)];
+            return out;
+        }
         return utf_.decode(piece);
     }
     bool Failed() const { return !single_ && utf_.hasError(); }
 
   private:
     QStringDecoder utf_;
-    CodePage page_ = CodePage::Windows1250;
+    std::array<char16_t, 256> chars_{};  // a single-byte code page's character of every byte
     bool single_ = false;
     int skip_ = 0;
 };
