@@ -553,7 +553,13 @@ bool ExchangeFileWriter::Open(const QString& path, const QDate& date,
 void ExchangeFileWriter::Record(const ExchangeRecordDef& def,
                                 const QHash<QString, QVariant>& values) {
     if (!file_) return;
-    auto value = [&](const char* column) { return values.value(QString(column).toLower()); };
+    // The definitions' column names live as long as the program: each is lowered once.
+    thread_local QHash<const char*, QString> lowered;
+    auto value = [&](const char* column) {
+        auto it = lowered.constFind(column);
+        if (it == lowered.constEnd()) it = lowered.insert(column, QString(column).toLower());
+        return values.value(*it);
+    };
     QList<std::pair<QString, QString>> attributes, elements;
     for (const auto& [name, column] : def.attributes)
         attributes.append({QString(name), VariantToStr(value(column))});

@@ -10,6 +10,7 @@
 #include "core/Ids.h"
 #include "core/Values.h"
 #include "database/Schema.h"
+#include "exchange/import/ExchangeRecords.h"
 
 namespace trovela {
 
@@ -20,19 +21,7 @@ constexpr int MaxNotes = 100;
 
 using Values = QHash<QString, QVariant>;
 
-// The values of a row by column name in lower case. The names of a read's columns are found once
-// and kept in *names for its other rows (an empty list for a new read).
-Values RowValues(const TDataSet& ds, QStringList* names) {
-    const int n = ds.FieldCount();
-    if (names->size() != n) {
-        names->clear();
-        for (int i = 0; i < n; ++i) *names << ds.FieldName(i).toLower();
-    }
-    Values out;
-    out.reserve(n);
-    for (int i = 0; i < n; ++i) out.insert(names->at(i), ds.Field(i));
-    return out;
-}
+Values RowValues(const TDataSet& ds, QStringList* names) { return ExchangeRowValues(ds, names); }
 
 QString Marks(qsizetype n) {
     QString s;

@@ -279,7 +279,9 @@ TEST_P(ExchangeDbTest, AReadBrokenOffPartwayWritesNoFile) {
                 QFile::remove(Path("f.xml"));
                 QString e;
                 const bool ok = ExportInvoices(Path("f.xml"), {"F.1"}, &e);
-                if (ok) EXPECT_EQ(UpdateRows("Fakt", {{"Akt", "N"}}, "IDf = ?", {"F.1"}), 1);
+                if (ok) {
+                    EXPECT_EQ(UpdateRows("Fakt", {{"Akt", "N"}}, "IDf = ?", {"F.1"}), 1);
+                }
                 return test::SaveOutcome{ok, e};
             },
             ExchangeTables, [&] { EXPECT_FALSE(QFile::exists(Path("f.xml"))) << S(read); });

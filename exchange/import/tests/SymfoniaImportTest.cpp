@@ -349,7 +349,9 @@ TEST_P(SymfoniaImportTest, ExportWithAReadBrokenOffPartwayGivesNoFile) {
                 QByteArray bytes;
                 QString why;
                 const bool ok = BuildSymfoniaExport("20260301", "20260331", {}, &bytes, &why);
-                if (ok) EXPECT_EQ(bytes, whole) << read;
+                if (ok) {
+                    EXPECT_EQ(bytes, whole) << read;
+                }
                 return test::SaveOutcome{ok, why};
             },
             {});
