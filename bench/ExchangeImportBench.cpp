@@ -2,12 +2,15 @@
 // shrinks it): 50,000 goods and 20,000 clients imported from CSV, .xlsx and text files (read,
 // checked whole, written in one transaction; first into an empty card file, then again over the
 // cards they made), beside a bulk insert of the same rows; and a year of invoices (200,000
-// headers, 1,000,000 lines) written into an exchange file and read back into empty exchange
-// tables, beside the same rows inserted by prepared statements. The peak memory of the process
+// headers, 1,000,000 lines) written into an exchange file (beside the export's statements
+// prepared once and the same bytes written plainly) and read back into empty exchange tables,
+// beside the same rows inserted by prepared statements. The peak memory of the process
 // is reported with each run: the file is streamed, never held whole.
 #include <benchmark/benchmark.h>
 
 #include <QFile>
+#include <QSaveFile>
+#include <QSqlRecord>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -275,6 +278,69 @@ void BM_ExchangeYearExport(benchmark::State& st) {
     st.counters["peak_MB"] = PeakMegabytes();
 }
 BENCHMARK(BM_ExchangeYearExport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The bare side of the export: its statements prepared once (each invoice read and marked, its
+// live lines, its payer and the goods of each line read with every column), in one transaction,
+// and the file's bytes (of the click's export, made before) written plainly to a file.
+void BM_BareExchangeExport(benchmark::State& st) {
+    ImportFirm& f = Firm();
+    if (!QFile::exists(f.Path("rok.xml"))) {
+        QString error;
+        ExportInvoices(f.Path("rok.xml"), f.invoiceIds, &error);
+    }
+    QByteArray bytes;
+    {
+        QFile in(f.Path("rok.xml"));
+        if (!in.open(QIODevice::ReadOnly)) std::abort();
+        bytes = in.readAll();
+    }
+    QSqlDatabase db = DM1->Db();
+    QSqlQuery head(db), mark(db), lines(db), payer(db), goods(db);
+    for (QSqlQuery* q : {&head, &lines, &payer, &goods}) q->setForwardOnly(true);
+    head.prepare("SELECT * FROM " + Tab("Fakt") + " WHERE IDf = ?");
+    mark.prepare("UPDATE " + Tab("Fakt") + " SET Akt = 'T' WHERE IDf = ?");
+    lines.prepare("SELECT * FROM " + Tab("Faktspec") + " WHERE IDf = ? AND COALESCE(Anul, '') <> 'T' ORDER BY Poz, ID");
+    payer.prepare("SELECT * FROM " + Tab("kontrah") + " WHERE ID = ?");
+    goods.prepare("SELECT * FROM " + Tab("towar") + " WHERE ID = ?");
+    // Every column of every row of the statement run for the key; *named gets the rows' values of
+    // the named column.
+    auto readAll = [](QSqlQuery& q, const QVariant& key, const char* column = nullptr,
+                      QStringList* named = nullptr) {
+        q.bindValue(0, key);
+        q.exec();
+        const int columns = q.record().count();
+        const int at = column ? q.record().indexOf(column) : -1;
+        qint64 n = 0;
+        while (q.next()) {
+            for (int c = 0; c < columns; ++c) n += q.value(c).isNull() ? 0 : 1;
+            if (named && at >= 0) *named << q.value(at).toString();
+        }
+        return n;
+    };
+    for (auto _ : st) {
+        Transaction tx;
+        qint64 read = 0;
+        for (const QString& id : f.invoiceIds) {
+            QStringList payers, goodsIds;
+            read += readAll(head, id, "IDplat", &payers);
+            mark.bindValue(0, id);
+            mark.exec();
+            read += readAll(lines, id, "IDt", &goodsIds);
+            read += readAll(payer, payers.value(0));
+            for (const QString& g : goodsIds)
+                if (!g.isEmpty()) read += readAll(goods, g);
+        }
+        benchmark::DoNotOptimize(read);
+        QSaveFile out(f.Path("plain.xml"));
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit() ||
+            !tx.Commit()) {
+            st.SkipWithError("the file was not written");
+            return;
+        }
+    }
+    st.SetLabel(QString("%1 invoices, %2 lines").arg(f.invoices).arg(f.lines).toStdString());
+}
+BENCHMARK(BM_BareExchangeExport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_ExchangeYearImport(benchmark::State& st) {
     ImportFirm& f = Firm();

@@ -1,6 +1,7 @@
 // The exchange file between installations at a real firm's size (TROVELA_BENCH_SCALE shrinks
 // it), each timed as the exchange window's click runs it, wall clock, commits included:
-// - the goods export (every row: 50,000 codes in 3 warehouses) and the client export;
+// - the goods export (every row: 50,000 codes in 3 warehouses) and the client export, beside
+//   their statements prepared once, read whole, and the same bytes written plainly;
 // - the sales export of one day's documents with their lines, clients and goods (one query per
 //   kind of row for each batch of documents);
 // - the import of the goods and client files into an empty firm (170,000 records in batches, one
@@ -12,6 +13,8 @@
 
 #include <QDate>
 #include <QFile>
+#include <QSaveFile>
+#include <QSqlRecord>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -106,6 +109,49 @@ void EnsureFile(const QString& path, XmlRecordKind kind, const QStringList& ids 
                                              : ExportXmlDocuments(path, kind, ids);
     if (!o.ok) std::abort();
 }
+
+// The bare side of the card exports: the export's statements (the count of the rows, then every
+// column of every row) prepared once and read whole, and the file's bytes (of the click's export,
+// made before) written plainly to a file. Arg 0: the goods, 1: the clients.
+void BM_BareCardExport(benchmark::State& st) {
+    XmlFirm& f = Firm();
+    const bool goods = st.range(0) == 0;
+    const XmlRecordKind kind = goods ? XmlRecordKind::Goods : XmlRecordKind::Client;
+    const QString file = f.Path(goods ? "towary.xml" : "klienci.xml");
+    EnsureFile(file, kind);
+    QByteArray bytes;
+    {
+        QFile in(file);
+        if (!in.open(QIODevice::ReadOnly)) std::abort();
+        bytes = in.readAll();
+    }
+    XmlFirm::Use("firma");
+    const QString table = Tab(ExchangeXmlKind(kind).table);
+    QSqlQuery count(DM1->Db()), rows(DM1->Db());
+    count.setForwardOnly(true);
+    rows.setForwardOnly(true);
+    count.prepare("SELECT COUNT(*) FROM " + table);
+    rows.prepare("SELECT * FROM " + table);
+    const QString path = f.Path("plain.xml");
+    for (auto _ : st) {
+        qint64 read = 0;
+        count.exec();
+        count.next();
+        rows.exec();
+        const int columns = rows.record().count();
+        while (rows.next())
+            for (int c = 0; c < columns; ++c) read += rows.value(c).isNull() ? 0 : 1;
+        benchmark::DoNotOptimize(read);
+        QSaveFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+            st.SkipWithError("the file was not written");
+            return;
+        }
+    }
+    st.SetLabel(goods ? "goods" : "clients");
+    st.counters["file_MB"] = bytes.size() / 1048576.0;
+}
+BENCHMARK(BM_BareCardExport)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // Arg 0: into the empty second firm; 1: again over the rows the first pass made.
 void BM_XmlCardFilesImport(benchmark::State& st) {

@@ -1,8 +1,9 @@
 // The export of a period's sales to the accounting program's text file at a real firm's size
 // (TROVELA_BENCH_SCALE shrinks it): the documents of 1 January to 6 February, about 20,000 with
 // 200,000 lines and the goods and clients they name, built and written to the file as the
-// export's click does; beside it the bare side: the same documents and lines read by statements
-// prepared once and the same text written plainly to a file. Then the import of prices from a
+// export's click does; beside it the bare side: the export's statements (the firm, the lines and
+// documents of the period, the live goods and clients) prepared once, read whole, and the same
+// text written plainly to a file. Then the import of prices from a
 // spreadsheet of one row per goods code (50,000 rows of 16 cells): the file read, every row
 // checked and the cards written in one transaction, on a copy of the firm; beside it the same
 // updates by a statement prepared once in one transaction.
@@ -12,6 +13,8 @@
 #include <QSaveFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <memory>
+#include <vector>
 
 #include "bench/FirmData.h"
 #include "core/Db.h"
@@ -62,22 +65,39 @@ void BM_SymfoniaExportBare(benchmark::State& st) {
         st.SkipWithError(qPrintable(error));
         return;
     }
+    // The export's statements: the firm's header, the period's lines and documents, the live goods
+    // and clients.
     QSqlDatabase db = DbOfTag(0);
-    QSqlQuery docs(db), lines(db);
-    docs.setForwardOnly(true);
-    lines.setForwardOnly(true);
-    docs.prepare("SELECT f.* FROM firmafaktury f WHERE f.DWy >= ? AND f.DWy <= ? AND "
-                 "COALESCE(f.Anul, '') <> 'T' ORDER BY f.DWy, f.NrR, f.ID");
-    lines.prepare("SELECT s.* FROM firmaspec s JOIN firmafaktury f ON f.ID = s.IDf WHERE "
-                  "f.DWy >= ? AND f.DWy <= ? AND COALESCE(f.Anul, '') <> 'T' AND "
-                  "COALESCE(s.Anul, '') <> 'T' ORDER BY s.IDf, s.Poz, s.ID");
+    const QString range = " WHERE f.DWy >= ? AND f.DWy <= ? AND COALESCE(f.Anul, '') <> 'T'";
+    struct Statement {
+        QString sql;
+        bool period;
+    };
+    const QList<Statement> statements = {
+        {"SELECT * FROM firmy WHERE LOWER(Alias) = 'firma' AND COALESCE(Anul, '') <> 'T' LIMIT 1", false},
+        {"SELECT " + SymfoniaLineColumns() + " FROM firmaspec s JOIN firmafaktury f ON f.ID = s.IDf" +
+             range + " AND COALESCE(s.Anul, '') <> 'T' ORDER BY s.IDf, s.Poz, s.ID",
+         true},
+        {"SELECT " + SymfoniaDocumentColumns() + " FROM firmafaktury f" + range + " ORDER BY f.DWy, f.NrR, f.ID", true},
+        {"SELECT " + SymfoniaGoodsColumns() + " FROM firmatowary WHERE COALESCE(Anul, '') <> 'T' ORDER BY ID", false},
+        {"SELECT " + SymfoniaClientColumns() + " FROM firmaklienci WHERE COALESCE(Anul, '') <> 'T' ORDER BY ID", false},
+    };
+    std::vector<std::unique_ptr<QSqlQuery>> queries;
+    for (const Statement& s : statements) {
+        queries.push_back(std::make_unique<QSqlQuery>(db));
+        queries.back()->setForwardOnly(true);
+        queries.back()->prepare(s.sql);
+    }
     for (auto _ : st) {
         qint64 read = 0;
-        for (QSqlQuery* q : {&docs, &lines}) {
-            q->bindValue(0, kFrom);
-            q->bindValue(1, kTo);
-            q->exec();
-            while (q->next()) read += q->value(0).toString().size();
+        for (size_t i = 0; i < queries.size(); ++i) {
+            QSqlQuery& q = *queries[i];
+            if (statements[int(i)].period) {
+                q.bindValue(0, kFrom);
+                q.bindValue(1, kTo);
+            }
+            q.exec();
+            while (q.next()) read += q.value(0).toString().size();
         }
         benchmark::DoNotOptimize(read);
         QFile f(path);

@@ -142,6 +142,7 @@ CardImportOutcome ImportDbfTable(DbfKind kind, const ForeignTable& table,
                 if (!aliasOwner.contains(ds.Str("Alias").toUpper()))
                     aliasOwner.insert(ds.Str("Alias").toUpper(), ds.Str("ID"));
             }
+            if (ds.Failed()) return fail(LastExecError);
             QHash<QString, int> seen;
             for (int r : order) {
                 const QString id = s.Text(r, "ID").trimmed();
@@ -206,6 +207,7 @@ CardImportOutcome ImportDbfTable(DbfKind kind, const ForeignTable& table,
                 else if (ds.Str("TU") == "U" && !keys.contains(ds.Str("Nazw")))
                     keys.insert(ds.Str("Nazw"), ds.Str("ID"));
             }
+            if (ds.Failed()) return fail(LastExecError);
             int nextCode = 1;
             QHash<QString, int> seen;
             for (int r : order) {
@@ -284,6 +286,7 @@ CardImportOutcome ImportDbfTable(DbfKind kind, const ForeignTable& table,
                         clients.insert(ds.Str("IDz"), {{"Alias", ds.Str("Alias")}, {"Reg", ds.Str("Reg")},
                                                        {"Kodp", ds.Str("kodP")}, {"Mias", ds.Str("Mias")},
                                                        {"Ulic", ds.Str("Ulic")}});
+                if (ds.Failed()) return fail(LastExecError);
             }
             // A sales header is found again only among the rows this import wrote ("IM."): the
             // firm's own invoices of the same number are left as they are, and so is the file's.
@@ -297,6 +300,7 @@ CardImportOutcome ImportDbfTable(DbfKind kind, const ForeignTable& table,
                     if (!ImportedDocumentId(ds.Str("ID"))) ownNumbers.insert(ds.Str("NrR"));
                     else if (!keys.contains(ds.Str("NrR"))) keys.insert(ds.Str("NrR"), ds.Str("ID"));
                 }
+                if (ds.Failed()) return fail(LastExecError);
             } else if (!LoadForeignKeys("SELECT ID FROM " + Tab("zakupy") + " ORDER BY ID", {},
                                         [](const TDataSet& d) { return d.Field(0).toString(); }, &keys,
                                         &error)) {
@@ -394,6 +398,7 @@ CardImportOutcome ImportDbfTable(DbfKind kind, const ForeignTable& table,
                     const bool imported = sales ? ImportedDocumentId(id) : id == nrr;
                     if (imported && !headers.contains(nrr)) headers.insert(nrr, {id, ds.Str("Alias")});
                 }
+                if (ds.Failed()) return fail(LastExecError);
             }
             // Lines written by this import before: by their document and place.
             const auto lineKey = [](const QString& nrr, qint64 poz) {

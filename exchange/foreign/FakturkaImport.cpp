@@ -70,6 +70,10 @@ bool LoadById(const QString& table, const QStringList& columns, QHash<QString, R
         for (const QString& c : columns) r.append({c, ds.Field(c)});
         rows->insert(ds.Str("ID"), r);
     }
+    if (ds.Failed()) {
+        *error = LastExecError;
+        return false;
+    }
     return true;
 }
 

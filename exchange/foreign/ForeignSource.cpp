@@ -88,6 +88,10 @@ bool LoadForeignKeys(const QString& sql, const QVariantList& params,
         const QString key = keyOf(ds);
         if (!keys->contains(key)) keys->insert(key, ds.Field(0).toString());
     }
+    if (ds.Failed()) {
+        if (error) *error = LastExecError;
+        return false;
+    }
     return true;
 }
 

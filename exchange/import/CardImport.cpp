@@ -660,6 +660,10 @@ CardImportOutcome ImportGoodsRows(const QList<CardSourceRow>& rows, const CardIm
             const QString key = GoodsKey(ds.Str("Kod"), ds.Str("Mag"));
             if (!cards.contains(key)) cards.insert(key, {ds.Str("ID"), ds.Float("Vat")});
         }
+        if (ds.Failed()) {
+            out.error = "Wystąpił błąd " + LastExecError + "\nNie zapisano żadnej pozycji";
+            return out;
+        }
     }
     CardImportOutcome written;
     for (int i = 0; i < plans.size(); ++i) {
@@ -869,6 +873,10 @@ CardImportOutcome ImportClientRows(const QList<CardSourceRow>& rows, const CardI
             if (!nk.isEmpty() && !byNip.contains(nk)) byNip.insert(nk, ds.Str("ID"));
             const QString ak = ds.Str("Alias").toUpper();
             if (!byAlias.contains(ak)) byAlias.insert(ak, ds.Str("ID"));
+        }
+        if (ds.Failed()) {
+            out.error = "Wystąpił błąd " + LastExecError + "\nNie zapisano żadnej pozycji";
+            return out;
         }
     }
     CardImportOutcome written;

@@ -217,13 +217,20 @@ const QHash<char16_t, char>& UpperHalf1250() {
 
 void AppendEncoded(QByteArray& out, const QString& text) {
     const auto& upper = UpperHalf1250();
+    const auto kept = [](char16_t c) { return c < 0x80 && (c >= 0x20 || c == '\t' || c == '\n' || c == '\r'); };
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < 0x80) {
-            // characters XML 1.0 does not allow are left out
-            if (c >= 0x20 || c == '\t' || c == '\n' || c == '\r') out += char(c);
+        // A run of characters XML allows below 128: the same bytes, copied at once.
+        if (qsizetype j = i; kept(text[j].unicode())) {
+            while (j < text.size() && kept(text[j].unicode())) ++j;
+            const qsizetype at = out.size();
+            out.resize(at + (j - i));
+            char* to = out.data() + at;
+            for (qsizetype k = i; k < j; ++k) *to++ = char(text[k].unicode());
+            i = j - 1;
             continue;
         }
+        const char16_t c = text[i].unicode();
+        if (c < 0x80) continue;  // the characters XML 1.0 does not allow are left out
         const auto it = upper.constFind(c);
         if (it != upper.constEnd()) {
             out += *it;
@@ -240,21 +247,24 @@ void AppendEncoded(QByteArray& out, const QString& text) {
     }
 }
 
+// Escaped(s, attribute) appended to out.
+void AppendEscaped(QString& out, const QString& s, bool attribute) {
+    const QStringView text(s);
+    qsizetype plain = 0;  // the start of the characters still to be copied as they stand
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c != u'&' && c != u'<' && c != u'>' && (c != u'"' || !attribute)) continue;
+        out.append(text.mid(plain, i - plain));
+        out += c == u'&' ? u"&amp;" : c == u'<' ? u"&lt;" : c == u'>' ? u"&gt;" : u"&quot;";
+        plain = i + 1;
+    }
+    out.append(text.mid(plain));
+}
+
 QString Escaped(const QString& s, bool attribute) {
     QString out;
     out.reserve(s.size() + 8);
-    for (QChar c : s) {
-        switch (c.unicode()) {
-            case '&': out += u"&amp;"; break;
-            case '<': out += u"&lt;"; break;
-            case '>': out += u"&gt;"; break;
-            case '"':
-                if (attribute) out += u"&quot;";
-                else out += c;
-                break;
-            default: out += c;
-        }
-    }
+    AppendEscaped(out, s, attribute);
     return out;
 }
 
@@ -293,7 +303,11 @@ class PieceDecoder {
         bool known = false;
         const CodePage cp = CodePageFromName(name, &known);
         if (known && cp != CodePage::Utf8) {
-            page_ = cp;
+            // The character of every byte, as the code page decodes it.
+            QByteArray bytes(256, '\0');
+            for (int b = 0; b < 256; ++b) bytes[b] = char(b);
+            const QString chars = DecodeText(bytes, cp);
+            for (int b = 0; b < 256; ++b) chars_[size_t(b)] = chars.at(b).unicode();
             single_ = true;
             return true;
         }
@@ -310,14 +324,19 @@ class PieceDecoder {
             piece.remove(0, skip_);
             skip_ = 0;
         }
-        if (single_) return DecodeText(piece, page_);
+        if (single_) {
+            QString out(piece.size(), Qt::Uninitialized);
+            char16_t* to = reinterpret_cast<char16_t*>(out.data());
+            for (const char b : std::as_const(piece)) *to++ = chars_[uchar(b)];
+            return out;
+        }
         return utf_.decode(piece);
     }
     bool Failed() const { return !single_ && utf_.hasError(); }
 
   private:
     QStringDecoder utf_;
-    CodePage page_ = CodePage::Windows1250;
+    std::array<char16_t, 256> chars_{};  // a single-byte code page's character of every byte
     bool single_ = false;
     int skip_ = 0;
 };
@@ -534,7 +553,13 @@ bool ExchangeFileWriter::Open(const QString& path, const QDate& date,
 void ExchangeFileWriter::Record(const ExchangeRecordDef& def,
                                 const QHash<QString, QVariant>& values) {
     if (!file_) return;
-    auto value = [&](const char* column) { return values.value(QString(column).toLower()); };
+    // The definitions' column names live as long as the program: each is lowered once.
+    thread_local QHash<const char*, QString> lowered;
+    auto value = [&](const char* column) {
+        auto it = lowered.constFind(column);
+        if (it == lowered.constEnd()) it = lowered.insert(column, QString(column).toLower());
+        return values.value(*it);
+    };
     QList<std::pair<QString, QString>> attributes, elements;
     for (const auto& [name, column] : def.attributes)
         attributes.append({QString(name), VariantToStr(value(column))});
@@ -550,14 +575,31 @@ QString ExchangeFileWriter::RecordText(const QString& kindAttribute, const QStri
                                        const QList<std::pair<QString, QString>>& elements) {
     QString s;
     s.reserve(64 + elements.size() * 24);
-    s += "<ZAPIS " + kindAttribute + "=\"" + Escaped(kind, true) + "\"";
-    for (const auto& [name, text] : attributes) s += " " + name + "=\"" + Escaped(text, true) + "\"";
-    s += ">";
+    auto attribute = [&s](const QString& name, const QString& text) {
+        s += QChar(' ');
+        s += name;
+        s += QLatin1String("=\"");
+        AppendEscaped(s, text, true);
+        s += QChar('"');
+    };
+    s += QLatin1String("<ZAPIS");
+    attribute(kindAttribute, kind);
+    for (const auto& [name, text] : attributes) attribute(name, text);
+    s += QChar('>');
     for (const auto& [name, text] : elements) {
-        if (text.isEmpty()) s += "<" + name + "/>";
-        else s += "<" + name + ">" + Escaped(text, false) + "</" + name + ">";
+        s += QChar('<');
+        s += name;
+        if (text.isEmpty()) {
+            s += QLatin1String("/>");
+            continue;
+        }
+        s += QChar('>');
+        AppendEscaped(s, text, false);
+        s += QLatin1String("</");
+        s += name;
+        s += QChar('>');
     }
-    s += "</ZAPIS>\r\n";
+    s += QLatin1String("</ZAPIS>\r\n");
     return s;
 }
 

@@ -10,12 +10,10 @@ namespace {
 
 constexpr int MaxListedErrors = 100;
 
-// The current row of the data set by lower-case column name.
-QHash<QString, QVariant> RowValues(const TDataSet& ds) {
-    QHash<QString, QVariant> out;
-    for (int i = 0; i < ds.FieldCount(); ++i) out.insert(ds.FieldName(i).toLower(), ds.Field(i));
-    return out;
-}
+// The column names of the reads of an invoice's records, kept from one invoice to the next.
+struct InvoiceColumns {
+    QStringList head, lines, client, goods;
+};
 
 bool SelectAll(TDataSet& ds, const char* table, const char* where, const QVariantList& params,
                const QString& order = {}) {
@@ -80,8 +78,22 @@ void SetState(Row& row, const char* akt, bool wers) {
 
 // ---- writing -------------------------------------------------------------------------------
 
-bool WriteInvoiceRecords(ExchangeFileWriter& writer, const QString& invoiceId, QString* error,
-                         bool* found) {
+QHash<QString, QVariant> ExchangeRowValues(const TDataSet& ds, QStringList* names) {
+    const int n = ds.FieldCount();
+    if (names->size() != n) {
+        names->clear();
+        for (int i = 0; i < n; ++i) *names << ds.FieldName(i).toLower();
+    }
+    QHash<QString, QVariant> out;
+    out.reserve(n);
+    for (int i = 0; i < n; ++i) out.insert(names->at(i), ds.Field(i));
+    return out;
+}
+
+namespace {
+
+bool WriteInvoiceRecordsOf(ExchangeFileWriter& writer, const QString& invoiceId, QString* error,
+                           bool* found, InvoiceColumns& columns) {
     if (found) *found = false;
     auto fail = [&] {
         if (error) *error = LastExecError;
@@ -91,7 +103,7 @@ bool WriteInvoiceRecords(ExchangeFileWriter& writer, const QString& invoiceId, Q
     if (!SelectAll(head, "Fakt", "IDf = ?", {invoiceId})) return fail();
     if (head.Eof()) return true;
     if (found) *found = true;
-    const QHash<QString, QVariant> invoice = RowValues(head);
+    const QHash<QString, QVariant> invoice = ExchangeRowValues(head, &columns.head);
     head.Close();
     writer.Record(ExchangeRecord(ExchangeRecordKind::Invoice), invoice);
     if (UpdateRows("Fakt", {{"Akt", "T"}}, "IDf = ?", {invoiceId}) != 1) return fail();
@@ -103,26 +115,37 @@ bool WriteInvoiceRecords(ExchangeFileWriter& writer, const QString& invoiceId, Q
         return fail();
     const ExchangeRecordDef& lineDef = ExchangeRecord(ExchangeRecordKind::InvoiceLine);
     for (; !lines.Eof(); lines.Next()) {
-        const QHash<QString, QVariant> line = RowValues(lines);
+        const QHash<QString, QVariant> line = ExchangeRowValues(lines, &columns.lines);
         writer.Record(lineDef, line);
         const QString goodsId = VariantToStr(line.value("idt"));
         if (!goodsId.isEmpty()) goods << goodsId;
     }
+    if (lines.Failed()) return fail();
     lines.Close();
 
     TDataSet other;
     const QString payer = VariantToStr(invoice.value("idplat"));
     if (!SelectAll(other, "kontrah", "ID = ?", {payer})) return fail();
     for (; !other.Eof(); other.Next())
-        writer.Record(ExchangeRecord(ExchangeRecordKind::Client), RowValues(other));
+        writer.Record(ExchangeRecord(ExchangeRecordKind::Client), ExchangeRowValues(other, &columns.client));
+    if (other.Failed()) return fail();
     other.Close();
     const ExchangeRecordDef& goodsDef = ExchangeRecord(ExchangeRecordKind::Goods);
     for (const QString& id : goods) {
         if (!SelectAll(other, "towar", "ID = ?", {id})) return fail();
-        for (; !other.Eof(); other.Next()) writer.Record(goodsDef, RowValues(other));
+        for (; !other.Eof(); other.Next()) writer.Record(goodsDef, ExchangeRowValues(other, &columns.goods));
+        if (other.Failed()) return fail();
         other.Close();
     }
     return true;
+}
+
+}  // namespace
+
+bool WriteInvoiceRecords(ExchangeFileWriter& writer, const QString& invoiceId, QString* error,
+                         bool* found) {
+    InvoiceColumns columns;
+    return WriteInvoiceRecordsOf(writer, invoiceId, error, found, columns);
 }
 
 bool ExportInvoices(const QString& path, const QStringList& invoiceIds, QString* error,
@@ -138,9 +161,10 @@ bool ExportInvoices(const QString& path, const QStringList& invoiceIds, QString*
         if (error) *error = LastExecError;
         return false;
     }
+    InvoiceColumns columns;
     for (int i = 0; i < invoiceIds.size(); ++i) {
         bool found = false;
-        if (!WriteInvoiceRecords(writer, invoiceIds[i], error, &found)) return false;
+        if (!WriteInvoiceRecordsOf(writer, invoiceIds[i], error, &found, columns)) return false;
         if (!found && missing) ++*missing;
         if (progress && (i % 200 == 0 || i + 1 == invoiceIds.size()) &&
             !progress(i + 1, int(invoiceIds.size()))) {

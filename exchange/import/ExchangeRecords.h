@@ -14,6 +14,12 @@
 
 namespace trovela {
 
+class TDataSet;
+
+// The current row of the data set by column name in lower case. The names of a read's columns
+// are found once and kept in *names for its other rows (an empty list for a new read).
+QHash<QString, QVariant> ExchangeRowValues(const TDataSet& ds, QStringList* names);
+
 // Appends the records of one invoice (by IDf) to the file and marks its Fakt row exported (Akt
 // "T"). An invoice that is not in Fakt adds nothing (answers true, *found false). False with the
 // database's error text in *error when a statement fails.

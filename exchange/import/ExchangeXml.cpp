@@ -34,7 +34,7 @@ XmlKindDef Kind(XmlRecordKind kind, const char* co, const char* table, const cha
         else if (form == "4") f = ExchangeForm::Rate;
         else if (form == "q") f = ExchangeForm::Quantity;
         else if (form == "s") f = ExchangeForm::Short;
-        d.elements.append({name, column, f, reads.value(name, ExchangeRead::None)});
+        d.elements.append({name, column, f, reads.value(name, ExchangeRead::None), column.toLower()});
     }
     return d;
 }
@@ -158,7 +158,7 @@ QList<std::pair<QString, QString>> ExchangeXmlElements(const XmlKindDef& def,
             out.append({e.element, QString()});
             continue;
         }
-        out.append({e.element, ExchangeValueText(row.value(e.column.toLower()), e.form)});
+        out.append({e.element, ExchangeValueText(row.value(e.key), e.form)});
     }
     return out;
 }

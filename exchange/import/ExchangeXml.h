@@ -20,6 +20,7 @@ struct XmlElement {
     QString column;   // the column of the kind's table
     ExchangeForm form;
     ExchangeRead read;  // None: written, never read back
+    QString key;        // the column in lower case, as a row's values are named
 };
 
 struct XmlKindDef {

@@ -10,6 +10,7 @@
 #include "core/Ids.h"
 #include "core/Values.h"
 #include "database/Schema.h"
+#include "exchange/import/ExchangeRecords.h"
 
 namespace trovela {
 
@@ -20,11 +21,7 @@ constexpr int MaxNotes = 100;
 
 using Values = QHash<QString, QVariant>;
 
-Values RowValues(const TDataSet& ds) {
-    Values out;
-    for (int i = 0; i < ds.FieldCount(); ++i) out.insert(ds.FieldName(i).toLower(), ds.Field(i));
-    return out;
-}
+Values RowValues(const TDataSet& ds, QStringList* names) { return ExchangeRowValues(ds, names); }
 
 QString Marks(qsizetype n) {
     QString s;
@@ -223,6 +220,7 @@ class Importer {
                 return Failed();
             for (; !ds.Eof(); ds.Next())
                 if (!inFile.contains(ds.Str("ID"))) stale << ds.Str("ID");
+            if (ds.Failed()) return Failed();
             ds.Close();
             for (qsizetype at = 0; at < stale.size(); at += 200) {
                 const QStringList part = stale.mid(at, 200);
@@ -306,6 +304,7 @@ class Importer {
                        Params(keys)))
             return Failed();
         for (; !ds.Eof(); ds.Next()) present.insert(ds.Str("ID"), client ? ds.Str("DZ") : "");
+        if (ds.Failed()) return Failed();
         ds.Close();
         for (const Pending& p : batch) {
             const XmlRecordValues& v = p.values;
@@ -366,6 +365,7 @@ class Importer {
             byCode[ds.Str("Kod")].append({ds.Str("ID"), ds.Str("Mag"), ds.Str("DZ")});
             takenIds.insert(ds.Str("ID"));
         }
+        if (ds.Failed()) return Failed();
         ds.Close();
         if (!ids.isEmpty()) {
             if (!OpenQuery(ds, "SELECT ID FROM " + Tab("towary") + " WHERE ID IN (" +
@@ -373,6 +373,7 @@ class Importer {
                            Params(ids)))
                 return Failed();
             for (; !ds.Eof(); ds.Next()) takenIds.insert(ds.Str("ID"));
+            if (ds.Failed()) return Failed();
             ds.Close();
         }
         const bool multi = MultiWarehouse == "T";
@@ -511,6 +512,8 @@ XmlExportOutcome ExportXmlDocuments(const QString& path, XmlRecordKind header,
         w.Cancel();
         return out;
     };
+    // The column names of each table's reads, found at its first read.
+    QStringList headColumns, lineColumns, clientColumns, goodsColumns;
     for (qsizetype start = 0; start < ids.size(); start += ExportBatch) {
         QStringList chunk = ids.mid(start, ExportBatch);
         QStringList distinct;
@@ -523,9 +526,10 @@ XmlExportOutcome ExportXmlDocuments(const QString& path, XmlRecordKind header,
                        Params(distinct)))
             return failed();
         for (; !ds.Eof(); ds.Next()) {
-            Values v = RowValues(ds);
+            Values v = RowValues(ds, &headColumns);
             heads.insert(VariantToStr(v.value("id")), std::move(v));
         }
+        if (ds.Failed()) return failed();
         ds.Close();
         QHash<QString, QList<Values>> lines;
         if (!OpenQuery(ds, "SELECT * FROM " + Tab(LineTable(header)) + " WHERE IDf" + in +
@@ -534,11 +538,12 @@ XmlExportOutcome ExportXmlDocuments(const QString& path, XmlRecordKind header,
             return failed();
         QStringList clientIds, codes;
         for (; !ds.Eof(); ds.Next()) {
-            Values v = RowValues(ds);
+            Values v = RowValues(ds, &lineColumns);
             const QString code = VariantToStr(v.value("kod"));
             if (!code.isEmpty() && !codes.contains(code)) codes << code;
             lines[VariantToStr(v.value("idf"))].append(std::move(v));
         }
+        if (ds.Failed()) return failed();
         ds.Close();
         for (const Values& h : heads) {
             const QString k = VariantToStr(h.value("idk"));
@@ -551,9 +556,10 @@ XmlExportOutcome ExportXmlDocuments(const QString& path, XmlRecordKind header,
                            Params(clientIds)))
                 return failed();
             for (; !ds.Eof(); ds.Next()) {
-                const Values v = RowValues(ds);
+                const Values v = RowValues(ds, &clientColumns);
                 clients.insert(VariantToStr(v.value("id")), RecordText(clientDef, v));
             }
+            if (ds.Failed()) return failed();
             ds.Close();
         }
         QHash<QString, QStringList> goods;  // Kod -> record texts, one per warehouse
@@ -563,9 +569,10 @@ XmlExportOutcome ExportXmlDocuments(const QString& path, XmlRecordKind header,
                            Params(codes)))
                 return failed();
             for (; !ds.Eof(); ds.Next()) {
-                const Values v = RowValues(ds);
+                const Values v = RowValues(ds, &goodsColumns);
                 goods[VariantToStr(v.value("kod"))].append(RecordText(goodsDef, v));
             }
+            if (ds.Failed()) return failed();
             ds.Close();
         }
         QStringList found;
@@ -623,14 +630,20 @@ XmlExportOutcome ExportXmlCardFile(const QString& path, XmlRecordKind kind,
     }
     const qint64 total = count.toLongLong();
     qint64 done = 0;
+    QStringList columns;
     for (; !ds.Eof(); ds.Next()) {
-        WriteRecord(w, def, RowValues(ds));
+        WriteRecord(w, def, RowValues(ds, &columns));
         if (progress && ++done % 1000 == 0 && !progress(done, total)) {
             out.cancelled = true;
             out.error = "Przerwano eksport; plik nie został zapisany.";
             w.Cancel();
             return out;
         }
+    }
+    if (ds.Failed()) {
+        out.error = LastExecError;
+        w.Cancel();
+        return out;
     }
     ds.Close();
     Finish(w, nullptr, out);

@@ -166,6 +166,10 @@ PriceImportOutcome ImportPriceRows(const QList<PriceSourceRow>& rows,
                 if (!value.isEmpty() && !byKey.contains(k)) byKey.insert(k, index);
             }
         }
+        if (ds.Failed()) {
+            out.error = "Wystąpił błąd " + LastExecError;
+            return out;
+        }
     }
     int loaded = 0;
     for (qsizetype i = 0; i < rows.size(); ++i) {

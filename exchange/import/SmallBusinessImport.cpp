@@ -232,6 +232,10 @@ CardImportOutcome ImportSmallBusinessInvoices(const QList<SmallBusinessInvoiceRo
             if (ours && own.isEmpty()) own = ds.Str("ID");
             else if (!ours) other = true;
         }
+        if (ds.Failed()) {
+            out.error = "Wystąpił błąd " + LastExecError + "\nNie zapisano żadnej pozycji";
+            return out;
+        }
         if (other && own.isEmpty())
             out.problems << "Wiersz " + QString::number(r.number) + ", kolumna B (Nr faktury): "
                             "numer " + r.nr + " ma już inny dokument w programie";

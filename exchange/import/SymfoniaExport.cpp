@@ -15,8 +15,21 @@
 namespace trovela {
 namespace {
 
-QString V(const QSqlRecord& r, const char* column) { return VariantToStr(r.value(QLatin1String(column))); }
-double F(const QSqlRecord& r, const char* column) { return VariantToFloat(r.value(QLatin1String(column))); }
+// The value of the named column. The rows of one read share their columns, so the position found
+// for a name is tried first (and checked) before the columns are searched.
+QVariant Value(const QSqlRecord& r, const char* column) {
+    thread_local QHash<const char*, int> positions;
+    const QLatin1String name(column);
+    const auto it = positions.constFind(column);
+    if (it != positions.constEnd() && *it < r.count() &&
+        r.fieldName(*it).compare(name, Qt::CaseInsensitive) == 0)
+        return r.value(*it);
+    const int at = r.indexOf(name);
+    positions.insert(column, at);
+    return at >= 0 ? r.value(at) : QVariant();
+}
+QString V(const QSqlRecord& r, const char* column) { return VariantToStr(Value(r, column)); }
+double F(const QSqlRecord& r, const char* column) { return VariantToFloat(Value(r, column)); }
 QString DateOf(const QSqlRecord& r, const char* column) {
     return StoredDateToDate(V(r, column)).date().toString("yyyy-MM-dd");
 }
@@ -38,7 +51,37 @@ DocumentKindText KindText(const QString& typ) {
     return {"Faktura VAT", "FVS"};
 }
 
+// The columns named, each after the table's alias and a dot when there is one.
+QString ColumnList(const char* alias, std::initializer_list<const char*> columns) {
+    QString out;
+    for (const char* c : columns) {
+        if (!out.isEmpty()) out += QLatin1String(", ");
+        if (*alias) out += QLatin1String(alias) + QChar('.');
+        out += QLatin1String(c);
+    }
+    return out;
+}
+
 }  // namespace
+
+QString SymfoniaLineColumns() {
+    return ColumnList("s", {"ID", "IDf", "Poz", "Kod", "Mag", "Nazw", "JM", "il", "CN", "VAT", "stVAT"});
+}
+
+QString SymfoniaDocumentColumns() {
+    return ColumnList("f", {"ID", "IDk", "Typ", "NrR", "Rej", "DWy", "DSp", "Alias", "Nazw", "Ulic",
+                            "Mias", "Kodp", "NIP", "Fp", "Dni", "OsOd", "Wal", "Kurs", "przel"});
+}
+
+QString SymfoniaGoodsColumns() {
+    return ColumnList("", {"ID", "Kod", "Mag", "Nazw", "Opis", "TU", "Vat", "Cz", "Cd", "CN1", "CN2",
+                           "CN3", "CN4", "JM", "Gr"});
+}
+
+QString SymfoniaClientColumns() {
+    return ColumnList("", {"ID", "Alias", "Nazw", "Nazw2", "Mias", "Ulic", "kodP", "Ceg", "NIP", "Reg",
+                           "T1", "Tk", "T2", "mail", "WWW", "OsU", "Bank", "BankN", "Rab"});
+}
 
 QString SymfoniaDocumentKind(const QString& typ, QString* name) {
     const DocumentKindText k = KindText(typ);
@@ -106,7 +149,7 @@ void WriteSymfoniaGoods(SymfoniaWriter& w, const QSqlRecord& g, int id, const Sy
         {"osoba", ""}, {"kod", o.codeAsKod ? V(g, "Kod") : QString()}, {"nazwa", V(g, "Nazw")},
         {"kodpaskowy", o.codeAsBarcode && !o.codeAsKod ? V(g, "Kod") : QString()}, {"negoc", "N"},
         {"negocjacjacen", "0"}, {"pcn", ""}, {"przelkg", "0.0000"}, {"przeluz", "0.0000"},
-        {"stawkaVAT", Plain(g, "Vat")}, {"sww", ""}, {"cbazowa", VariantToSqlNumber(VariantRound4(g.value("Cz")))},
+        {"stawkaVAT", Plain(g, "Vat")}, {"sww", ""}, {"cbazowa", VariantToSqlNumber(VariantRound4(Value(g, "Cz")))},
         {"cbazowawal", Plain(g, "Cd")}, {"zaokrag", "0"}, {"marzaa", ""}, {"cenaa", prices[0]},
         {"cenaawal", ""}, {"marzab", ""}, {"cenab", prices[1]}, {"cenabwal", ""}, {"marzac", ""},
         {"cenac", prices[2]}, {"cenacwal", ""}, {"marzad", ""}, {"cenad", prices[3]}, {"jm", V(g, "JM")},
@@ -119,8 +162,8 @@ void WriteSymfoniaGoods(SymfoniaWriter& w, const QSqlRecord& g, int id, const Sy
 }
 
 void WriteSymfoniaLine(SymfoniaWriter& w, const QSqlRecord& l, double rate, double units) {
-    const double price = VariantRound2(l.value("CN"));
-    const double il = VariantRound3(l.value("il"));
+    const double price = VariantRound2(Value(l, "CN"));
+    const double il = VariantRound3(Value(l, "il"));
     const QString quantity = SymfoniaQuantity(il);
     // The file carries złoty (its waluta is empty and its kurs 1): a line of a document in another
     // currency goes with its price and net value at the document's rate.
@@ -139,7 +182,7 @@ void WriteSymfoniaLine(SymfoniaWriter& w, const QSqlRecord& l, double rate, doub
     // VAT of one unit times the quantity would be off by as many grosze as the units round.
     const double net = home ? VariantRound2(cn * il) : VariantRound2(ToHomeCurrency(VariantRound2(price * il), rate, units));
     w.Key("wartNetto", SymfoniaAmount(net));
-    w.Key("wartVat", SymfoniaAmount(VatFromNet(net, VariantRound2(l.value("VAT")))));
+    w.Key("wartVat", SymfoniaAmount(VatFromNet(net, VariantRound2(Value(l, "VAT")))));
     w.Key("opisdod", "");
     w.Key("stvat", Plain(l, "stVAT"));
     w.Key("stawkaVAT", Plain(l, "VAT"));
@@ -148,7 +191,7 @@ void WriteSymfoniaLine(SymfoniaWriter& w, const QSqlRecord& l, double rate, doub
 }
 
 void WriteSymfoniaDocument(SymfoniaWriter& w, const QSqlRecord& d, const QList<QSqlRecord>& lines) {
-    const DocumentKindText kind = KindText(d.value("Typ").toString());
+    const DocumentKindText kind = KindText(Value(d, "Typ").toString());
     w.Open("Dokument");
     w.Key("rodzaj_dok", QString::fromUtf8("sprzedaży"));
     w.Note("Notatka_Dl", "opis", "");
@@ -166,10 +209,10 @@ void WriteSymfoniaDocument(SymfoniaWriter& w, const QSqlRecord& d, const QList<Q
     };
     for (const auto& [k, v] : keys) w.Key(k, v);
     // A document in another currency: its amounts at its rate, quoted for the currency's units.
-    const QString currency = d.value("Wal").toString().trimmed().toUpper();
+    const QString currency = Value(d, "Wal").toString().trimmed().toUpper();
     const bool foreign = !currency.isEmpty() && currency != DomesticCurrency.toUpper() && currency != "PLN";
-    const double rate = foreign ? RateOrOne(VariantRound4(d.value("Kurs"))) : 1.0;
-    const double units = foreign ? RateUnits(VariantToFloat(d.value("przel"))) : 1.0;
+    const double rate = foreign ? RateOrOne(VariantRound4(Value(d, "Kurs"))) : 1.0;
+    const double units = foreign ? RateUnits(VariantToFloat(Value(d, "przel"))) : 1.0;
     for (const QSqlRecord& l : lines) WriteSymfoniaLine(w, l, rate, units);
     w.Close();
 }
@@ -193,56 +236,60 @@ bool BuildSymfoniaExport(const QString& from, const QString& to, const SymfoniaE
     QHash<QString, QList<QSqlRecord>> lines;
     {
         TDataSet ds;
-        if (!OpenQuery(ds, "SELECT s.* FROM " + Tab("spec") + " s JOIN " + Tab("faktury") + " f ON f.ID = s.IDf" +
+        if (!OpenQuery(ds, "SELECT " + SymfoniaLineColumns() + " FROM " + Tab("spec") + " s JOIN " + Tab("faktury") + " f ON f.ID = s.IDf" +
                                range + " AND COALESCE(s.Anul, '') <> 'T' ORDER BY s.IDf, s.Poz, s.ID",
                        {from, to}))
             return fail();
         for (; !ds.Eof(); ds.Next()) lines[ds.Str("IDf")].append(ds.Record());
+        if (ds.Failed()) return fail();
     }
     QList<QSqlRecord> docs;
     {
         TDataSet ds;
-        if (!OpenQuery(ds, "SELECT f.* FROM " + Tab("faktury") + " f" + range + " ORDER BY f.DWy, f.NrR, f.ID",
+        if (!OpenQuery(ds, "SELECT " + SymfoniaDocumentColumns() + " FROM " + Tab("faktury") + " f" + range + " ORDER BY f.DWy, f.NrR, f.ID",
                        {from, to}))
             return fail();
         for (; !ds.Eof(); ds.Next()) docs << ds.Record();
+        if (ds.Failed()) return fail();
     }
     // The goods and clients the period names, each read once: one pass over the live cards keeps
     // the rows of the keys met, so no document waits for a query of its own.
     QSet<QString> goodsNeeded, clientsNeeded;
     for (auto it = lines.cbegin(); it != lines.cend(); ++it)
         for (const QSqlRecord& l : it.value())
-            goodsNeeded.insert(l.value("Kod").toString() + ";" + l.value("Mag").toString());
-    for (const QSqlRecord& d : docs) clientsNeeded.insert(d.value("IDk").toString());
+            goodsNeeded.insert(Value(l, "Kod").toString() + ";" + Value(l, "Mag").toString());
+    for (const QSqlRecord& d : docs) clientsNeeded.insert(Value(d, "IDk").toString());
     QHash<QString, QSqlRecord> goodsRows, clientRows;
     {
         TDataSet ds;
-        if (!OpenQuery(ds, "SELECT * FROM " + Tab("towary") + " WHERE COALESCE(Anul, '') <> 'T' ORDER BY ID"))
+        if (!OpenQuery(ds, "SELECT " + SymfoniaGoodsColumns() + " FROM " + Tab("towary") + " WHERE COALESCE(Anul, '') <> 'T' ORDER BY ID"))
             return fail();
         for (; !ds.Eof(); ds.Next()) {
             const QString key = ds.Str("Kod") + ";" + ds.Str("Mag");
             if (goodsNeeded.contains(key) && !goodsRows.contains(key)) goodsRows.insert(key, ds.Record());
         }
+        if (ds.Failed()) return fail();
     }
     {
         TDataSet ds;
-        if (!OpenQuery(ds, "SELECT * FROM " + Tab("klienci") + " WHERE COALESCE(Anul, '') <> 'T' ORDER BY ID"))
+        if (!OpenQuery(ds, "SELECT " + SymfoniaClientColumns() + " FROM " + Tab("klienci") + " WHERE COALESCE(Anul, '') <> 'T' ORDER BY ID"))
             return fail();
         for (; !ds.Eof(); ds.Next()) {
             const QString id = ds.Str("ID");
             if (clientsNeeded.contains(id) && !clientRows.contains(id)) clientRows.insert(id, ds.Record());
         }
+        if (ds.Failed()) return fail();
     }
     // The goods and clients met, each with its block id.
     QHash<QString, int> goodsIds, clientIds;
     for (qsizetype n = 0; n < docs.size(); ++n) {
         const QSqlRecord& d = docs[n];
-        const QString id = d.value("ID").toString();
+        const QString id = Value(d, "ID").toString();
         const QList<QSqlRecord>& own = lines.value(id);
         QStringList keys;  // the document's goods in code and warehouse order
         QHash<QString, std::pair<QString, QString>> parts;
         for (const QSqlRecord& l : own) {
-            const QString kod = l.value("Kod").toString(), mag = l.value("Mag").toString();
+            const QString kod = Value(l, "Kod").toString(), mag = Value(l, "Mag").toString();
             const QString key = kod + ";" + mag;
             if (!parts.contains(key)) {
                 parts.insert(key, {kod, mag});
@@ -259,7 +306,7 @@ bool BuildSymfoniaExport(const QString& from, const QString& to, const SymfoniaE
             if (const auto g = goodsRows.constFind(key); g != goodsRows.constEnd())
                 WriteSymfoniaGoods(w, *g, gid, o);
         }
-        const QString client = d.value("IDk").toString();
+        const QString client = Value(d, "IDk").toString();
         if (!clientIds.contains(client)) {
             const int cid = 65535 + int(clientIds.size()) + 1;
             clientIds.insert(client, cid);

@@ -33,6 +33,12 @@ void WriteSymfoniaDocument(SymfoniaWriter& w, const QSqlRecord& doc, const QList
 // (1 and 1 for a document in złoty).
 void WriteSymfoniaLine(SymfoniaWriter& w, const QSqlRecord& line, double rate = 1.0, double units = 1.0);
 
+// The columns the export reads of the lines (after the alias s), the documents (after f), the
+// goods and the clients: those the blocks write and the keys they are found by.
+QString SymfoniaLineColumns();
+QString SymfoniaDocumentColumns();
+QString SymfoniaGoodsColumns();
+QString SymfoniaClientColumns();
 // The file's bytes for the documents issued from `from` to `to` ("yyyyMMdd", both included).
 // False with *error when the database cannot be read; progress (0..100) answering false stops it.
 bool BuildSymfoniaExport(const QString& from, const QString& to, const SymfoniaExportOptions& o,

@@ -334,7 +334,7 @@ bool LoadKeys(const QString& table, const QString& alt, QHash<QString, QString>*
         const QString a = ds.Str(alt);
         if (!byAlt->contains(a)) byAlt->insert(a, ds.Str("ID"));
     }
-    return true;
+    return !ds.Failed();
 }
 
 bool Ensure(const QString& kind, const QSet<QString>& values) {

@@ -127,45 +127,57 @@ bool ReadSymfoniaFile(const QString& path, SymfoniaFile* out, QString* error) {
     return true;
 }
 
+namespace {
+
+// SymfoniaValue of the value appended to out.
+void AppendSymfoniaValue(QString& out, QStringView value) {
+    const qsizetype n = value.size();
+    qsizetype plain = 0;  // the start of the characters still to be copied as they stand
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = value[i].unicode();
+        if (c != u'\r' && c != u'\n' && c != u'\t' && c != u'{' && c != u'}') continue;
+        out.append(value.mid(plain, i - plain));
+        if (c == u'{') out += QChar('(');
+        else if (c == u'}') out += QChar(')');
+        else out += QChar(' ');
+        if (c == u'\r' && i + 1 < n && value[i + 1] == QChar('\n')) ++i;
+        plain = i + 1;
+    }
+    out.append(value.mid(plain));
+}
+
+}  // namespace
+
 QString SymfoniaValue(const QString& value) {
     QString out;
     out.reserve(value.size());
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value[i];
-        if (c == QChar('\r')) {
-            out += QChar(' ');
-            if (i + 1 < value.size() && value[i + 1] == QChar('\n')) ++i;
-        } else if (c == QChar('\n') || c == QChar('\t')) {
-            out += QChar(' ');
-        } else if (c == QChar('{')) {
-            out += QChar('(');
-        } else if (c == QChar('}')) {
-            out += QChar(')');
-        } else {
-            out += c;
-        }
-    }
+    AppendSymfoniaValue(out, value);
     return out;
 }
 
-void SymfoniaWriter::Line(const QString& s) {
-    text_ += QString(depth_, QChar('\t'));
-    text_ += s;
-    text_ += QLatin1String("\r\n");
+void SymfoniaWriter::Indent() {
+    for (int i = 0; i < depth_; ++i) text_ += QChar('\t');
 }
 
 void SymfoniaWriter::Open(const QString& name) {
-    Line(SymfoniaValue(name) + QChar('{'));
+    Indent();
+    AppendSymfoniaValue(text_, name);
+    text_ += QLatin1String("{\r\n");
     ++depth_;
 }
 
 void SymfoniaWriter::Key(const QString& key, const QString& value) {
-    Line(SymfoniaValue(key) + QLatin1String(" =") + SymfoniaValue(value));
+    Indent();
+    AppendSymfoniaValue(text_, key);
+    text_ += QLatin1String(" =");
+    AppendSymfoniaValue(text_, value);
+    text_ += QLatin1String("\r\n");
 }
 
 void SymfoniaWriter::Close() {
     if (depth_ > 0) --depth_;
-    Line(QStringLiteral("}"));
+    Indent();
+    text_ += QLatin1String("}\r\n");
 }
 
 void SymfoniaWriter::Note(const QString& name, const QString& key, const QString& value) {
@@ -174,7 +186,25 @@ void SymfoniaWriter::Note(const QString& name, const QString& key, const QString
     Close();
 }
 
-QByteArray SymfoniaWriter::Bytes() const { return ToWindows1250(text_); }
+// The text in windows-1250: the characters below 128 are the same bytes there, copied by runs; the
+// others go through the code page's table.
+QByteArray SymfoniaWriter::Bytes() const {
+    QByteArray out;
+    out.reserve(text_.size());
+    const QStringView text(text_);
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        qsizetype j = i;
+        while (j < n && text[j].unicode() < 0x80) ++j;
+        if (j > i) out += text.mid(i, j - i).toLatin1();
+        i = j;
+        while (j < n && text[j].unicode() >= 0x80) ++j;
+        if (j > i) out += ToWindows1250(text.mid(i, j - i).toString());
+        i = j;
+    }
+    return out;
+}
 
 QString WriteSymfoniaText(const SymfoniaFile& file) {
     SymfoniaWriter w;

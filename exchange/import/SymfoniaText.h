@@ -78,7 +78,8 @@ class SymfoniaWriter {
     QByteArray Bytes() const;
 
   private:
-    void Line(const QString& s);
+    // The TABs of the current depth.
+    void Indent();
     QString text_;
     int depth_ = 0;
 };

@@ -88,6 +88,8 @@ bool WalkOlderRows(const QString& table, const QString& key, const QString& cond
                 return true;
             }
         }
+        // A page broken off after some rows is no last page.
+        if (ds.Failed()) return false;
         if (n < kPageSize) return true;
     }
 }
@@ -337,7 +339,7 @@ bool LoadOlderClients(QHash<QString, OlderClient>* out) {
         out->insert(r.Text("ID"), {r.Text("Nazw"), r.Text("Nazw2"), r.Text("Kodp"),
                                    r.Text("Mias"), r.Text("Ul"), r.Text("NIP"),
                                    r.Text("NIPpref")});
-    return true;
+    return !ds.Failed();
 }
 
 LegacyImportResult ReadFailure() {
@@ -964,6 +966,11 @@ LegacyImportResult ImportLegacyReservations(const LegacyProgress& progress) {
                 lineIds << l.Text("ID");
             }
         }
+        if (ls.Failed()) {
+            result.error = LastExecError;
+            failed = true;
+            return false;
+        }
         ls.Close();
         for (int i = 0; i < lineRows.size(); ++i) {
             if (!lines.Write(lineIds[i], lineRows[i], {}, {}, &error)) {
@@ -1034,6 +1041,7 @@ bool WalkCurrentRows(const QString& table, const QString& columns, const QString
             if (!orderColumn.isEmpty()) lastOrder = ds.Str(orderColumn);
             if (!fn(ds)) return true;
         }
+        if (ds.Failed()) return false;
         if (n < kPageSize) return true;
     }
 }

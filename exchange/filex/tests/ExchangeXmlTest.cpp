@@ -7,9 +7,11 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "core/tests/KontrolTest.h"
 #include "exchange/import/ExchangeXmlDb.h"
+#include "exchange/import/tests/BrokenRead.h"
 
 namespace trovela {
 namespace {
@@ -552,6 +554,53 @@ TEST_P(ImportRules, ADocumentReadAgainKeepsNoLineItsSourceNoLongerHas) {
     const XmlImportOutcome again = Import(Path("f.xml"));
     ASSERT_TRUE(again.ok) << S(again.error);
     EXPECT_EQ(again.cancelledLines, 0);
+}
+
+// Each read of the exports and the imports broken off at every step of its rows (SQLite's
+// progress handler): a broken run fails with the engine's text, writes no file and leaves the
+// tables as they were; the first unbroken run is done. Never a file of the rows read before the
+// break, nor an import deciding from them (a card found by its code taken for a new one, a line
+// the file no longer has left live).
+TEST_P(ImportRules, AReadBrokenOffPartwayWritesNoFileAndChangesNothing) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "SQLite's progress handler breaks the read";
+    Seed();
+    ASSERT_TRUE(ExportXmlDocuments(Path("f.xml"), XmlRecordKind::Sales, {"F.1"}).ok);
+    // A line the file no longer has, the last one its document's read meets.
+    Insert("spec", {{"ID", "S.OLD"}, {"IDf", "F.1"}, {"Poz", 9}, {"Kod", "A"}, {"Anul", "N"}, {"Akt", "N"}});
+    const QString goodsFile = Xml(
+        "<ZAPIS co=\"towary\" Kod=\"A\" MAG=\"2\"><ID/><Kod>A</Kod><MAG>2</MAG><Nazw>n</Nazw></ZAPIS>");
+    const QString out = Path("out.xml");
+    auto exportGoods = [&] { return ExportXmlCardFile(out, XmlRecordKind::Goods); };
+    auto exportSales = [&] { return ExportXmlDocuments(out, XmlRecordKind::Sales, {"F.1", "F.3"}); };
+    struct Case {
+        QString read;
+        std::function<XmlExportOutcome()> exported;
+        QString imported;  // the file imported when there is no export
+    };
+    const QList<Case> cases = {
+        {"SELECT * FROM " + Tab("towary"), exportGoods, {}},
+        {"SELECT * FROM " + Tab("faktury") + " WHERE ID IN", exportSales, {}},
+        {"SELECT * FROM " + Tab("spec") + " WHERE IDf IN", exportSales, {}},
+        {"SELECT * FROM " + Tab("towary") + " WHERE Kod IN", exportSales, {}},
+        {"SELECT ID, Kod, Mag, DZ FROM " + Tab("towary"), {}, goodsFile},
+        {"SELECT ID FROM " + Tab("spec") + " WHERE IDf IN", {}, Path("f.xml")},
+    };
+    MultiWarehouse = "T";
+    for (const Case& c : cases)
+        test::ExpectABrokenReadFails(
+            c.read,
+            [&] {
+                QFile::remove(out);
+                if (c.exported) {
+                    const XmlExportOutcome o = c.exported();
+                    return test::SaveOutcome{o.ok, o.error};
+                }
+                const XmlImportOutcome r = Import(c.imported);
+                return test::SaveOutcome{r.ok, r.error};
+            },
+            Tables, [&] { EXPECT_FALSE(QFile::exists(out)) << S(c.read); });
+    EXPECT_EQ(S(Col("spec", "Anul", "S.OLD")), "T");
+    EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("towary") + " WHERE Kod = 'A' AND Mag = '2'").toInt(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ExchangeXmlDbTest, test::AllEngines(), test::EngineNamer());

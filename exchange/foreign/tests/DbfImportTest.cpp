@@ -10,6 +10,7 @@
 #include "core/tests/SaveFaults.h"
 #include "exchange/foreign/DbfImport.h"
 #include "exchange/foreign/tests/ForeignFixture.h"
+#include "exchange/import/tests/BrokenRead.h"
 
 namespace trovela {
 namespace {
@@ -464,6 +465,33 @@ TEST(DbfDateText, EveryFormTheFilesUse) {
     EXPECT_EQ(S(DbfDateText("20090514")), "20090514");
     EXPECT_EQ(S(DbfDateText("14.05.2009")), "20090514");
     EXPECT_EQ(S(DbfDateText("")), "");
+}
+
+// The reads of the firm's cards broken off at every step of their rows: the import fails with the
+// engine's text and writes nothing, where it took the cards it did not read for new ones.
+TEST_P(DbfImportTest, AReadOfTheCardsBrokenOffPartwayWritesNothing) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "SQLite's progress handler breaks the read";
+    WriteDbf(File("BANKADR.DBF"), test::DbfFields(ClientFields),
+             {Client("7", "Kowal", ""), Client("8", "Nowak", ""), Client("9", "Żółw", "")});
+    WriteDbf(File("MAG.DBF"), test::DbfFields(GoodsFields),
+             {Goods("A1", "Śruba", 5, 0), Goods("A2", "Nakrętka", 7, 5), Goods("A3", "Podkładka", 1, 0)});
+    struct Case {
+        DbfKind kind;
+        const char* file;
+        QString read;
+        const char* table;
+    };
+    for (const Case& c : {Case{DbfKind::Clients, "BANKADR.DBF", "SELECT ID, IDz, Alias FROM " + Tab("klienci"), "klienci"},
+                          Case{DbfKind::Goods, "MAG.DBF", "SELECT ID, Kod, Nazw, TU, Mag FROM " + Tab("towary"), "towary"}}) {
+        ASSERT_TRUE(Import(c.kind, c.file).ok);
+        test::ExpectABrokenReadFails(
+            c.read,
+            [&] {
+                const CardImportOutcome o = Import(c.kind, c.file);
+                return test::SaveOutcome{o.ok, o.Message()};
+            },
+            {c.table, "defs"});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DbfImportTest, test::AllEngines(), test::EngineNamer());

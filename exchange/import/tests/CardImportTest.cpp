@@ -11,6 +11,7 @@
 #include "core/tests/KontrolTest.h"
 #include "exchange/import/CardImport.h"
 #include "exchange/import/ExchangeCards.h"
+#include "exchange/import/tests/BrokenRead.h"
 
 namespace trovela {
 namespace {
@@ -334,6 +335,39 @@ TEST_P(CardImportTest, TheImportIsAtomicAtEveryStatement) {
         },
         {"klienci", "defs"});
     EXPECT_EQ(Count("klienci"), 2);
+}
+
+// The read of the cards in the firm broken off at every step of its rows: the import fails with the
+// engine's text and writes nothing, where it took the cards it did not read for new ones (a second
+// card of the code, a second client of the tax number).
+TEST_P(CardImportTest, AReadOfTheCardsBrokenOffPartwayWritesNothing) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "SQLite's progress handler breaks the read";
+    CardImportChoice c = TextChoice(GoodsCells());
+    const QList<CardSourceRow> goods = TextRowsOf({"E1;Pierwszy;23;1;0;4;", "E2;Drugi;23;1;0;4;",
+                                                   "E3;Trzeci;23;1;0;4;"}, c, 31);
+    ASSERT_TRUE(ImportGoodsRows(goods, c).ok);
+    test::ExpectABrokenReadFails(
+        "SELECT ID, Kod, Mag, Vat FROM " + Tab("towary"),
+        [&] {
+            const CardImportOutcome r = ImportGoodsRows(goods, c);
+            return test::SaveOutcome{r.ok, r.Message()};
+        },
+        {"towary", "defs"});
+    EXPECT_EQ(Count("towary"), 3);
+    CardImportChoice k;
+    k.text = true;
+    for (const CardMapRow& m : ClientTextMap()) k.cells << m.preset;
+    const QList<CardSourceRow> clients =
+        TextRowsOf({"1234563218;A;Pełna A", "5260250274;B;Pełna B", "7740001454;C;Pełna C"}, k, 29);
+    ASSERT_TRUE(ImportClientRows(clients, k).ok);
+    test::ExpectABrokenReadFails(
+        "SELECT ID, NIP, Alias FROM " + Tab("klienci"),
+        [&] {
+            const CardImportOutcome r = ImportClientRows(clients, k);
+            return test::SaveOutcome{r.ok, r.Message()};
+        },
+        {"klienci", "defs"});
+    EXPECT_EQ(Count("klienci"), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CardImportTest, test::AllEngines(), test::EngineNamer());

@@ -9,6 +9,7 @@
 
 #include "core/tests/KontrolTest.h"
 #include "exchange/import/ExchangeRecords.h"
+#include "exchange/import/tests/BrokenRead.h"
 
 namespace trovela {
 namespace {
@@ -262,6 +263,28 @@ TEST_P(ExchangeDbTest, ImportAndExportAreAtomicAtEveryStatement) {
         },
         ExchangeTables);
     EXPECT_EQ(S(Col("Fakt", "Akt", "IDf", "F.1")), "T");
+}
+
+// The export's reads of an invoice's lines and of its goods broken off at every step of their rows:
+// the export fails with the engine's text, writes no file and marks nothing, where it wrote the
+// file of the rows read before the break.
+TEST_P(ExchangeDbTest, AReadBrokenOffPartwayWritesNoFile) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "SQLite's progress handler breaks the read";
+    Seed();
+    for (const QString& read : {"SELECT * FROM " + Tab("Faktspec") + " WHERE IDf",
+                                "SELECT * FROM " + Tab("towar") + " WHERE ID"})
+        test::ExpectABrokenReadFails(
+            read,
+            [&] {
+                QFile::remove(Path("f.xml"));
+                QString e;
+                const bool ok = ExportInvoices(Path("f.xml"), {"F.1"}, &e);
+                if (ok) {
+                    EXPECT_EQ(UpdateRows("Fakt", {{"Akt", "N"}}, "IDf = ?", {"F.1"}), 1);
+                }
+                return test::SaveOutcome{ok, e};
+            },
+            ExchangeTables, [&] { EXPECT_FALSE(QFile::exists(Path("f.xml"))) << S(read); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ExchangeDbTest, test::AllEngines(), test::EngineNamer());

@@ -105,6 +105,22 @@ TEST(ExchangeFile, TheWriterStreamsWindows1250AndTheReaderReadsItBack) {
     EXPECT_FALSE(recs[0].Has("T1O"));
 }
 
+// Quotes escaped in attributes only, the control characters XML forbids left out of the runs of
+// plain characters around them, an empty element closed in its tag.
+TEST(ExchangeFile, TheWriterEscapesQuotesInAttributesAndLeavesOutForbiddenCharacters) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("f.xml");
+    ExchangeFileWriter w;
+    ASSERT_TRUE(w.Open(path, QDate(2026, 12, 14)));
+    w.Record("co", "a<b", {{"ID", "K\"1&"}}, {{"E", QString("x") + QChar(1) + "y\tz\"q>" + QChar(0x1F)}, {"F", ""}});
+    ASSERT_TRUE(w.Commit()) << S(w.Error());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.contains("<ZAPIS co=\"a&lt;b\" ID=\"K&quot;1&amp;\"><E>xy\tz\"q&gt;</E><F/></ZAPIS>\r\n"))
+        << bytes.constData();
+}
+
 TEST(ExchangeFile, AFileIsReadAsItsDeclarationSays) {
     const QString body = "<D x=\"y\"><ZAPIS tab=\"TOWAR\" ID=\"1\"><NAZW>Łyżka źdźbło</NAZW></ZAPIS>"
                          "tekst <!-- uwaga --><?pi x?><INNY><A>1</A></INNY></D>";

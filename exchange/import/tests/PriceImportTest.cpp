@@ -21,6 +21,7 @@
 #include "exchange/import/TFImport.h"
 #include "exchange/import/TFimpXL.h"
 #include "shell/FormFactory.h"
+#include "exchange/import/tests/BrokenRead.h"
 
 #include <QLabel>
 #include <QSpinBox>
@@ -288,6 +289,27 @@ TEST_P(PriceImportTest, TheWindowKeepsTheMapReadsTheWorkbookAndLogsTheRowsNotLoa
     EXPECT_DOUBLE_EQ(Of("A", "CN1").toDouble(), 10.0);
     EXPECT_DOUBLE_EQ(Of("A", "CB1").toDouble(), 12.3);
     EXPECT_FALSE(w->isVisible());
+}
+
+// The read of the cards broken off at every step of its rows: the import fails with the engine's
+// text and writes nothing, where the cards it did not read were listed as not found and the rest
+// written.
+TEST_P(PriceImportTest, AReadOfTheCardsBrokenOffPartwayWritesNothing) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "SQLite's progress handler breaks the read";
+    for (const char* kod : {"K1", "K2", "K3"}) Card(QString("C") + kod, kod);
+    SheetTable t;
+    t.rows = {{"K1", "5"}, {"K2", "6"}, {"K3", "7"}};
+    ExcelApplication x;
+    x.OpenSheet(t);
+    const QList<PriceSourceRow> rows = PriceRows(x, Choice(1, 3));
+    test::ExpectABrokenReadFails(
+        "SELECT ID, Kod, Kat, KK, Mag",
+        [&] {
+            const PriceImportOutcome o = ImportPriceRows(rows);
+            return test::SaveOutcome{o.ok, o.Message()};
+        },
+        {"towary"});
+    EXPECT_DOUBLE_EQ(Of("CK3", "Cz").toDouble(), 7.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PriceImportTest, test::AllEngines(), test::EngineNamer());

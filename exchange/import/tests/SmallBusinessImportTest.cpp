@@ -19,6 +19,7 @@
 #include "exchange/import/SmallBusinessImport.h"
 #include "exchange/import/TFimpSB.h"
 #include "shell/FormFactory.h"
+#include "exchange/import/tests/BrokenRead.h"
 
 namespace trovela {
 namespace {
@@ -134,6 +135,23 @@ TEST_P(SmallBusinessImportTest, RowsBecomeHeadersAndARerunUpdatesThem) {
     EXPECT_EQ(Of("1/2024", "Wers").toInt(), 3);
     // Rows 5 to 5: exactly one.
     EXPECT_EQ(Rows(sheet, 5, 5).size(), 1);
+}
+
+// The read of the documents of a row's number broken off at every step of its rows: the import
+// fails with the engine's text and writes nothing, where it took the number for another
+// document's (the firm's own read first, the import's invoice not reached).
+TEST_P(SmallBusinessImportTest, AReadOfTheNumbersDocumentsBrokenOffPartwayWritesNothing) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "SQLite's progress handler breaks the read";
+    const QList<QStringList> sheet = {{}, Line("1/2024", "2024-03-20", "14", "123")};
+    ASSERT_TRUE(ImportSmallBusinessInvoices(Rows(sheet)).ok);
+    ASSERT_EQ(InsertRow("faktury", {{"ID", "A.1"}, {"Typ", "PRO"}, {"Rej", "PRO"}, {"NrR", "1/2024"}}), 1);
+    test::ExpectABrokenReadFails(
+        "SELECT ID, Typ, Rej FROM " + Tab("faktury"),
+        [&] {
+            const CardImportOutcome r = ImportSmallBusinessInvoices(Rows(sheet));
+            return test::SaveOutcome{r.ok, r.Message()};
+        },
+        {"faktury", "klienci", "defs"});
 }
 
 TEST_P(SmallBusinessImportTest, WrongRowsAStopAndAnotherDocumentsNumberWriteNothing) {

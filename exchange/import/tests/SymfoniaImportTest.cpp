@@ -12,6 +12,7 @@
 #include "exchange/import/SymfoniaExport.h"
 #include "exchange/import/SymfoniaImport.h"
 #include "exchange/import/SymfoniaText.h"
+#include "exchange/import/tests/BrokenRead.h"
 
 namespace trovela {
 namespace {
@@ -46,6 +47,36 @@ class SymfoniaImportTest : public test::EngineTest {
         c.mode = mode;
         c.barcodeKey = barcode;
         return ImportSymfonia(ReadSymfoniaBytes(bytes), c);
+    }
+    // The firm, two clients (one cancelled), a card in two warehouses and five documents with four
+    // lines, three of the documents live and issued in March 2026.
+    static void FillPeriod() {
+        ASSERT_EQ(InsertRow("firmy", {{"ID", "1"}, {"Alias", "firma"}, {"NS", "firma"}, {"Nazw", "Quilmoro"},
+                                      {"Mail", "biuro@q.pl"}, {"Anul", "N"}}), 1);
+        ASSERT_EQ(InsertRow("klienci", {{"ID", "K1"}, {"Alias", "ABC"}, {"Nazw", "Firma {A}"}, {"Nazw2", " i syn"},
+                                        {"OsU", "Jan"}, {"Rab", 2.5}, {"Anul", "N"}}), 1);
+        ASSERT_EQ(InsertRow("klienci", {{"ID", "K2"}, {"Alias", "X"}, {"Anul", "T"}}), 1);
+        for (const char* mag : {"1", "2"})
+            ASSERT_EQ(InsertRow("towary", {{"ID", QString("T") + mag}, {"Kod", "M1"}, {"Mag", mag}, {"Nazw", "Młotek"},
+                                           {"Vat", 23}, {"CN1", 12}, {"CN2", 12.5}, {"Cz", 10.12345}, {"TU", "U"},
+                                           {"Anul", "N"}}), 1);
+        struct Doc {
+            const char *id, *nr, *typ, *client, *dwy, *anul;
+        } docs[] = {{"F1", "FV/1", "VAT", "K1", "20260301", "N"}, {"F2", "FV/2", "VAT", "K1", "20260331", "N"},
+                    {"F3", "PA/1", "PAR", "K2", "20260315", "N"}, {"F4", "FV/4", "VAT", "K1", "20260316", "T"},
+                    {"F5", "FV/5", "VAT", "K1", "20260401", "N"}};
+        for (const Doc& d : docs)
+            ASSERT_EQ(InsertRow("faktury", {{"ID", d.id}, {"NrR", d.nr}, {"Typ", d.typ}, {"IDk", d.client}, {"Alias", "ABC"},
+                                            {"DWy", d.dwy}, {"DSp", d.dwy}, {"Fp", "przelew"}, {"Dni", 14}, {"Rej", "FV"},
+                                            {"Anul", d.anul}}), 1);
+        struct Line {
+            const char *id, *doc, *mag;
+            int poz;
+            const char* anul;
+        } lines[] = {{"S1", "F1", "2", 1, "N"}, {"S2", "F1", "1", 2, "N"}, {"S3", "F2", "1", 1, "N"}, {"S4", "F2", "1", 2, "T"}};
+        for (const Line& l : lines)
+            ASSERT_EQ(InsertRow("spec", {{"ID", l.id}, {"IDf", l.doc}, {"Kod", "M1"}, {"Mag", l.mag}, {"Poz", l.poz},
+                                         {"il", 2}, {"CN", 12.5}, {"VAT", 23}, {"stVAT", 2}, {"JM", "szt"}, {"Anul", l.anul}}), 1);
     }
     std::unique_ptr<TFkontrol> kontrol_;
 };
@@ -245,32 +276,8 @@ TEST_P(SymfoniaImportTest, BrokenAtEveryStatementWritesNothing) {
 }
 
 TEST_P(SymfoniaImportTest, ExportOfAPeriod) {
-    ASSERT_EQ(InsertRow("firmy", {{"ID", "1"}, {"Alias", "firma"}, {"NS", "firma"}, {"Nazw", "Quilmoro"},
-                                  {"Mail", "biuro@q.pl"}, {"Anul", "N"}}), 1);
-    ASSERT_EQ(InsertRow("klienci", {{"ID", "K1"}, {"Alias", "ABC"}, {"Nazw", "Firma {A}"}, {"Nazw2", " i syn"},
-                                    {"OsU", "Jan"}, {"Rab", 2.5}, {"Anul", "N"}}), 1);
-    ASSERT_EQ(InsertRow("klienci", {{"ID", "K2"}, {"Alias", "X"}, {"Anul", "T"}}), 1);
-    for (const char* mag : {"1", "2"})
-        ASSERT_EQ(InsertRow("towary", {{"ID", QString("T") + mag}, {"Kod", "M1"}, {"Mag", mag}, {"Nazw", "Młotek"},
-                                       {"Vat", 23}, {"CN1", 12}, {"CN2", 12.5}, {"Cz", 10.12345}, {"TU", "U"},
-                                       {"Anul", "N"}}), 1);
-    struct Doc {
-        const char *id, *nr, *typ, *client, *dwy, *anul;
-    } docs[] = {{"F1", "FV/1", "VAT", "K1", "20260301", "N"}, {"F2", "FV/2", "VAT", "K1", "20260331", "N"},
-                {"F3", "PA/1", "PAR", "K2", "20260315", "N"}, {"F4", "FV/4", "VAT", "K1", "20260316", "T"},
-                {"F5", "FV/5", "VAT", "K1", "20260401", "N"}};
-    for (const Doc& d : docs)
-        ASSERT_EQ(InsertRow("faktury", {{"ID", d.id}, {"NrR", d.nr}, {"Typ", d.typ}, {"IDk", d.client}, {"Alias", "ABC"},
-                                        {"DWy", d.dwy}, {"DSp", d.dwy}, {"Fp", "przelew"}, {"Dni", 14}, {"Rej", "FV"},
-                                        {"Anul", d.anul}}), 1);
-    struct Line {
-        const char *id, *doc, *mag;
-        int poz;
-        const char* anul;
-    } lines[] = {{"S1", "F1", "2", 1, "N"}, {"S2", "F1", "1", 2, "N"}, {"S3", "F2", "1", 1, "N"}, {"S4", "F2", "1", 2, "T"}};
-    for (const Line& l : lines)
-        ASSERT_EQ(InsertRow("spec", {{"ID", l.id}, {"IDf", l.doc}, {"Kod", "M1"}, {"Mag", l.mag}, {"Poz", l.poz},
-                                     {"il", 2}, {"CN", 12.5}, {"VAT", 23}, {"stVAT", 2}, {"JM", "szt"}, {"Anul", l.anul}}), 1);
+    FillPeriod();
+    if (HasFatalFailure()) return;
     QByteArray bytes;
     QString error;
     int count = 0;
@@ -304,6 +311,50 @@ TEST_P(SymfoniaImportTest, ExportOfAPeriod) {
     const CardImportOutcome r = ImportSymfonia(f, c);
     ASSERT_TRUE(r.ok) << S(r.Message());
     EXPECT_EQ(Count("towary"), 1);  // both blocks name M1 in the main warehouse: one card, updated
+}
+
+// The read of the firm's clients broken off at every step of its rows: the import fails with the
+// engine's text and writes nothing, where it took the clients it did not read for new ones.
+TEST_P(SymfoniaImportTest, AReadOfTheCardsBrokenOffPartwayWritesNothing) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "SQLite's progress handler breaks the read";
+    QByteArray file;
+    for (int i = 1; i <= 3; ++i)
+        file += "Kontrahent{\r\n\tid =" + QByteArray::number(65535 + i) + "\r\n\tkod =K" + QByteArray::number(i) +
+                "\r\n\tnazwa =Klient " + QByteArray::number(i) + "\r\n}\r\n";
+    ASSERT_TRUE(Run(file, "K").ok);
+    test::ExpectABrokenReadFails(
+        "SELECT ID, Alias FROM " + Tab("klienci"),
+        [&] {
+            const CardImportOutcome r = Run(file, "K");
+            return test::SaveOutcome{r.ok, r.Message()};
+        },
+        {"klienci", "defs"});
+    EXPECT_EQ(Count("klienci"), 3);
+}
+
+// Each read of the export broken off at every step of its rows: the export fails with the engine's
+// text; unbroken, it gives the whole file. Never the file of the rows read before the break.
+TEST_P(SymfoniaImportTest, ExportWithAReadBrokenOffPartwayGivesNoFile) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "SQLite's progress handler breaks the read";
+    FillPeriod();
+    if (HasFatalFailure()) return;
+    QByteArray whole;
+    QString error;
+    ASSERT_TRUE(BuildSymfoniaExport("20260301", "20260331", {}, &whole, &error)) << S(error);
+    // A text of each of the four reads: the lines, the documents, the goods, the clients.
+    for (const char* read : {"s.stVAT FROM", "f.przel FROM", "CN4, JM, Gr FROM", "BankN, Rab FROM"})
+        test::ExpectABrokenReadFails(
+            read,
+            [&] {
+                QByteArray bytes;
+                QString why;
+                const bool ok = BuildSymfoniaExport("20260301", "20260331", {}, &bytes, &why);
+                if (ok) {
+                    EXPECT_EQ(bytes, whole) << read;
+                }
+                return test::SaveOutcome{ok, why};
+            },
+            {});
 }
 
 // A line's VAT is the rate of its net value, never the rounded VAT of one unit times the quantity.

@@ -87,6 +87,13 @@ TEST(SymfoniaText, FixedBytesOfTheHeaderAndTheKindName) {
     EXPECT_EQ(ToWindows1250(WriteSymfoniaText(f)), b);
 }
 
+TEST(SymfoniaText, CharactersTheCodePageLacksBecomeQuestionMarksAmongPlainRuns) {
+    SymfoniaWriter w;
+    w.Key(QString::fromUtf8("nazwa"), QString::fromUtf8("a€b Ωc 😀d żółć"));
+    EXPECT_EQ(w.Bytes(), QByteArray("nazwa =a\x80" "b ?c ?d \xBF\xF3\xB3\xE6\r\n"));
+    EXPECT_EQ(w.Bytes(), ToWindows1250(w.Text()));
+}
+
 TEST(SymfoniaText, GroupPaths) {
     struct Case {
         const char* kind;

@@ -12,6 +12,7 @@
 #include "database/FirmSetup.h"
 #include "exchange/migration/LegacyImport.h"
 #include "exchange/migration/LegacySchema.h"
+#include "exchange/import/tests/BrokenRead.h"
 #include "exchange/migration/tests/MigrationFixture.h"
 
 namespace trovela::test {
@@ -302,6 +303,22 @@ TEST_P(LegacyImport, ARelinkingBrokenAtAnyStatementLeavesTheLinesAsTheyWere) {
             return SaveOutcome{r.ok(), r.error};
         },
         {"spec", "faktury"});
+}
+
+// The relinking's page reads of the headers and of the lines broken off at every step of their rows:
+// the relinking fails with the engine's text and changes no line, where a page broken off was
+// taken for the last one and the lines past it were left unlinked, answered as done.
+TEST_P(LegacyImport, ARelinkingWhosePageReadBreaksOffChangesNothing) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "SQLite's progress handler breaks the read";
+    ImportAll();
+    for (const QString& read : {"ID, Alias, IDk FROM " + Tab("faktury"), "ID, IDf, Typ, IDpar, IDwz, Alias FROM " + Tab("spec")})
+        test::ExpectABrokenReadFails(
+            read,
+            [] {
+                const LegacyImportResult r = RepairClientLinks();
+                return SaveOutcome{r.ok(), r.error};
+            },
+            {"spec", "faktury"});
 }
 
 TEST_P(LegacyImport, UsersWhosePasswordCannotBeCarriedAreNamed) {
