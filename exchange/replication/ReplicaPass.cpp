@@ -494,6 +494,8 @@ ReplicaPassResult PushReplicaTable(const ReplicaTable& t, ReplicaRun& run) {
             rows << v;
             keys << ds.Str(t.key);
         }
+        // The rows after a failed read would be marked sent with the pass, never having left.
+        if (ds.Failed()) return abandon(LastExecError);
         ds.Close();
         if (rows.isEmpty()) break;
         after = keys.last();

@@ -25,6 +25,7 @@
 #include "exchange/replication/RemoteExchange.h"
 #include "exchange/replication/RunLease.h"
 #include "exchange/replication/tests/ReplicaFixture.h"
+#include "sales/recurring/tests/ReadInterruption.h"
 
 namespace trovela {
 namespace {
@@ -452,6 +453,47 @@ TEST_P(Replication, ACancelledPassKeepsNothingOfItAndTheNextExchangeFinishesIt) 
     EXPECT_EQ(r.count, 2);
     EXPECT_EQ(progress, QStringList({"50%", "100%"}));
     EXPECT_EQ(central_->AdminValue("SELECT COUNT(*) FROM klienci WHERE Nazw = 'A'").toInt(), 2);
+}
+
+// The push's read of the rows in flight failing past its first rows: the rows read so far were
+// sent and every row in flight was then marked sent, those never read with them.
+TEST_P(Replication, APushWhoseReadFailsPartwayMarksNoRowSentThatTheServerLacks) {
+    if (engine() != test::Engine::SQLite) GTEST_SKIP() << "SQLite's progress handler breaks the read";
+    a_->Use();
+    constexpr int kClients = 5;
+    {
+        Transaction tx;
+        for (int i = 0; i < kClients; ++i) Client(QString("A%1").arg(i, 2, 10, QChar('0')), "A");
+        ASSERT_TRUE(tx.Commit());
+    }
+    const QString sentHere = "SELECT COUNT(*) FROM " + Tab("klienci") + " WHERE AktR = 'N'";
+    // At every third step of the engine's program: a row's read takes some sixty.
+    int n = 1, failed = 0;
+    for (bool reachedEnd = false; !reachedEnd && n < 3000; n += 3) {
+        SCOPED_TRACE("step " + std::to_string(n));
+        test::ExchangeOutcome o;
+        {
+            test::TReadInterruption interruption("WHERE AktR = 'P' AND ID > ", n);
+            o = Exchange(*central_);
+            reachedEnd = !interruption.Hit();
+        }
+        const int sent = QueryValue(sentHere).toInt();
+        ASSERT_EQ(central_->AdminValue("SELECT COUNT(*) FROM klienci").toInt(), sent);
+        ASSERT_TRUE(sent == 0 || sent == kClients) << sent;
+        if (sent == 0) {
+            ++failed;
+            // The pass told the engine's text, and its rows wait for the next exchange.
+            EXPECT_NE(o.end, int(ReplicaRunEnd::Finished));
+            EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("klienci") + " WHERE AktR = 'T'").toInt(),
+                      kClients);
+            continue;
+        }
+        // Back to the rows before their push for the next step.
+        ASSERT_TRUE(central_->Admin("DELETE FROM klienci"));
+        ASSERT_EQ(ExecSql("UPDATE " + Tab("klienci") + " SET AktR = 'T'"), 1);
+        ASSERT_TRUE(ClearExchangeMarks(ReplicaPullPeer));
+    }
+    EXPECT_GT(failed, kClients) << "the read is interrupted past its first rows";
 }
 
 // Two workstations of one firm database exchanging at once would settle each other's rows in
