@@ -150,7 +150,8 @@ bool RowsByKey(const SyncTableDef& t, const QStringList& keys, int tag,
                    params))
         return false;
     for (; !ds.Eof(); ds.Next()) out->insert(ds.Str(t.key), ds.Record());
-    return true;
+    // A row not read would be taken for one the database lacks.
+    return !ds.Failed();
 }
 
 // A settings row that stays on its installation (a secret stored under its own key).

@@ -15,6 +15,7 @@
 #include "database/Schema.h"
 #include "exchange/sync/SyncRun.h"
 #include "exchange/sync/tests/SyncFixture.h"
+#include "sales/recurring/tests/ReadInterruption.h"
 
 namespace trovela::test {
 namespace {
@@ -476,6 +477,35 @@ TEST_P(SyncPassesTest, ALineBeingEditedOnTheMobileWaitsUntilItIsSaved) {
     EXPECT_DOUBLE_EQ(CardStock(Company, "TA"), 8.0);
     ASSERT_TRUE(Run()) << S(last_.error);
     EXPECT_DOUBLE_EQ(CardStock(Company, "TA"), 8.0);
+}
+
+// The mobile's read of the cards of a goods pull's batch failing past its first rows: the cards
+// not read were taken for new ones, their insert refused, told as a row's error and passed over
+// with the mark, so that no later run brought the company's change of them.
+TEST_P(SyncPassesTest, AGoodsPullWhoseReadOfTheMobileCardsFailsPartwayLosesNoChange) {
+    const QStringList cards{"T1", "T2", "T3", "T4"};
+    for (const QString& id : cards)
+        Add(Company, "towary", {{"ID", id}, {"Kod", id}, {"Mag", "1"}, {"Nazw", "biuro"}, {"TU", "T"}});
+    ASSERT_TRUE(Run()) << S(last_.error);
+    // The cards' read: every row hundreds of steps of the engine's program (a card's columns).
+    const QString read = "SELECT * FROM " + Tab("towary") + " WHERE ID IN (";
+    int n = 1, failed = 0;
+    for (bool reachedEnd = false; !reachedEnd && n < 20000; n += 97) {
+        SCOPED_TRACE("step " + std::to_string(n));
+        const QString name = "zmiana " + QString::number(n);
+        for (const QString& id : cards) Change(Company, "towary", id, "Nazw", name);
+        notices_.clear();
+        {
+            TReadInterruption interruption(read, n);
+            failed += Run() ? 0 : 1;
+            reachedEnd = !interruption.Hit();
+        }
+        EXPECT_TRUE(notices_.isEmpty()) << S(notices_.join("\n"));
+        ASSERT_TRUE(Run()) << S(last_.error);
+        for (const QString& id : cards) EXPECT_EQ(Value(Mobile, "towary", id, "Nazw").toString(), name) << S(id);
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(failed, 4) << "the read is interrupted past its first rows";
 }
 
 TEST(SyncPassTexts, CountsAndMovements) {
