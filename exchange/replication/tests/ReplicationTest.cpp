@@ -19,7 +19,9 @@
 #include "core/Db.h"
 #include "core/ExchangeMarks.h"
 #include "core/Globals.h"
+#include "core/StatementLog.h"
 #include "core/tests/KontrolTest.h"
+#include "core/tests/PlanReads.h"
 #include "core/tests/ScriptedUi.h"
 #include "exchange/replication/CentralSchema.h"
 #include "exchange/replication/RemoteExchange.h"
@@ -453,6 +455,31 @@ TEST_P(Replication, ACancelledPassKeepsNothingOfItAndTheNextExchangeFinishesIt) 
     EXPECT_EQ(r.count, 2);
     EXPECT_EQ(progress, QStringList({"50%", "100%"}));
     EXPECT_EQ(central_->AdminValue("SELECT COUNT(*) FROM klienci WHERE Nazw = 'A'").toInt(), 2);
+}
+
+// An exchange of one changed client reads the rows changed since the last exchange through the
+// marks' indexes, never a table of the firm whole: its cost is the changes', not the firm's.
+TEST_P(Replication, AnExchangeOfAFewChangesReadsNoTableWhole) {
+    if (engine() != test::Engine::SQLite) GTEST_SKIP() << "the plans are read on the embedded engine";
+    a_->Use();
+    Client("K1", "Alfa");
+    Client("K2", "Beta");
+    ASSERT_EQ(InsertRow("spec", {{"ID", "L1"}, {"IDf", "F1"}, {"Kod", "A"}, {"Akt", "T"}, {"Anul", "N"},
+                                 {"Wers", 0}}),
+              1);
+    ExchangeOk(*a_);
+    Rename("klienci", "K2", "ID", "Nazw", "Beta 2");
+    RecordStatements(true);
+    ExchangeOk(*a_);
+    RecordStatements(false);
+    EXPECT_EQ(central_->AdminValue("SELECT Nazw FROM klienci WHERE ID = 'K2'").toString(), "Beta 2");
+    QStringList whole;
+    for (const TRecordedStatement& r : RecordedStatements()) {
+        const std::optional<QStringList> reads = test::WholeTableReads(r);
+        ASSERT_TRUE(reads.has_value()) << S(r.sql);
+        if (!reads->isEmpty()) whole << r.sql + "\n    " + reads->join("\n    ");
+    }
+    EXPECT_TRUE(whole.isEmpty()) << S(whole.join("\n"));
 }
 
 // The push's read of the rows in flight failing past its first rows: the rows read so far were

@@ -9,8 +9,10 @@
 
 #include "core/ExchangeMarks.h"
 #include "core/Globals.h"
+#include "core/StatementLog.h"
 #include "core/Texts.h"
 #include "core/Values.h"
+#include "core/tests/PlanReads.h"
 #include "core/tests/SaveFaults.h"
 #include "database/Schema.h"
 #include "exchange/sync/SyncRun.h"
@@ -477,6 +479,32 @@ TEST_P(SyncPassesTest, ALineBeingEditedOnTheMobileWaitsUntilItIsSaved) {
     EXPECT_DOUBLE_EQ(CardStock(Company, "TA"), 8.0);
     ASSERT_TRUE(Run()) << S(last_.error);
     EXPECT_DOUBLE_EQ(CardStock(Company, "TA"), 8.0);
+}
+
+// A run of a change on either side finds the rows changed since the last run through the marks'
+// indexes on both databases, never reading a table of the firm whole: its cost is the changes',
+// not the firm's.
+TEST_P(SyncPassesTest, ARunOfAFewChangesReadsNoTableWhole) {
+    if (engine() != Engine::SQLite) GTEST_SKIP() << "the plans are read on the embedded engine";
+    Add(Company, "klienci", {{"ID", "K1"}, {"Nazw", "z biura"}});
+    Add(Company, "towary", {{"ID", "T1"}, {"Kod", "A"}, {"Mag", "1"}, {"TU", "T"}});
+    Add(Mobile, "klienci", {{"ID", "K2"}, {"Nazw", "z USB"}});
+    ASSERT_TRUE(Run()) << S(last_.error);
+    Change(Company, "klienci", "K1", "Nazw", "biuro 2");
+    Change(Mobile, "klienci", "K2", "Nazw", "USB 2");
+    RecordStatements(true);
+    ASSERT_TRUE(Run()) << S(last_.error);
+    RecordStatements(false);
+    EXPECT_EQ(Value(Mobile, "klienci", "K1", "Nazw").toString(), "biuro 2");
+    EXPECT_EQ(Value(Company, "klienci", "K2", "Nazw").toString(), "USB 2");
+    // Both databases are SQLite files of the same schema: each statement explained on the mobile.
+    QStringList whole;
+    for (const TRecordedStatement& r : RecordedStatements()) {
+        const std::optional<QStringList> reads = WholeTableReads(r);
+        ASSERT_TRUE(reads.has_value()) << S(r.sql);
+        if (!reads->isEmpty()) whole << r.sql + "\n    " + reads->join("\n    ");
+    }
+    EXPECT_TRUE(whole.isEmpty()) << S(whole.join("\n"));
 }
 
 // The mobile's read of the cards of a goods pull's batch failing past its first rows: the cards
