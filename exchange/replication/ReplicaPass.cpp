@@ -155,6 +155,7 @@ ReplicaPassResult PullReplicaTable(const ReplicaTable& t, ReplicaRun& run) {
 
     ExchangeMark mark;
     if (!ReadExchangeMark(ReplicaPullPeer, t.name, &mark)) return Failed(r, LastExecError);
+    const ExchangeMark stored = mark;
     Transaction tx;
     if (!tx.Started()) return Failed(r, LastExecError);
 
@@ -287,7 +288,8 @@ ReplicaPassResult PullReplicaTable(const ReplicaTable& t, ReplicaRun& run) {
         }
         if (batch.size() < kBatch) break;
     }
-    if (!WriteExchangeMark(ReplicaPullPeer, t.name, mark) || !tx.Commit())
+    // A pull that read nothing writes nothing: its commit would wait for the disk for no change.
+    if ((mark != stored && !WriteExchangeMark(ReplicaPullPeer, t.name, mark)) || !tx.Commit())
         return Failed(ReplicaPassResult{0}, LastExecError);
     if (!stopProblem.isEmpty() && run.problem) run.problem(stopProblem);
     if (!r.error.isEmpty()) r.ok = false;

@@ -94,6 +94,18 @@ class Replication : public test::EngineTest {
         EXPECT_EQ(o.end, int(ReplicaRunEnd::Finished)) << o.error.toStdString() << "\n"
                                                        << o.statusRows.join("\n").toStdString();
     }
+    // A run of the installation in use on the connection, opened on the server as jan's session.
+    ReplicaRun OpenRun(CentralConnection& c) {
+        const CentralSession s = OpenCentralSession(c, central_->Target(), "jan");
+        EXPECT_EQ(s.outcome, CentralLogin::Connected) << S(s.error);
+        ReplicaRun run;
+        run.central = &c;
+        run.session = s.session;
+        run.account = central_->Account();
+        run.installation = ReplicaInstallationId();
+        run.userLevel = 5;
+        return run;
+    }
     std::unique_ptr<CentralAccount> central_;
     std::unique_ptr<Installation> a_, b_;
 };
@@ -420,14 +432,8 @@ TEST_P(Replication, ACancelledPassKeepsNothingOfItAndTheNextExchangeFinishesIt) 
     ExchangeOk(*b_);
     a_->Use();
     CentralConnection c;
-    const CentralSession s = OpenCentralSession(c, central_->Target(), "jan");
-    ASSERT_EQ(s.outcome, CentralLogin::Connected);
-    ReplicaRun run;
-    run.central = &c;
-    run.session = s.session;
-    run.account = central_->Account();
-    run.installation = ReplicaInstallationId();
-    run.userLevel = 5;
+    ReplicaRun run = OpenRun(c);
+    ASSERT_FALSE(HasFailure());
     QStringList progress;
     run.progress = [&progress](const QString& p) { progress << p; };
     run.keepGoing = [&progress] { return progress.size() < 70; };
@@ -480,6 +486,31 @@ TEST_P(Replication, AnExchangeOfAFewChangesReadsNoTableWhole) {
         if (!reads->isEmpty()) whole << r.sql + "\n    " + reads->join("\n    ");
     }
     EXPECT_TRUE(whole.isEmpty()) << S(whole.join("\n"));
+}
+
+// A pull that finds nothing new on the server writes nothing here (its mark stays as it was), so
+// that an exchange of a few changes does not wait for the disk once for every quiet table.
+TEST_P(Replication, APullThatFindsNothingNewWritesNothing) {
+    if (engine() != test::Engine::SQLite) GTEST_SKIP() << "SQLite counts the rows changed";
+    a_->Use();
+    Client("K1", "Alfa");
+    ExchangeOk(*a_);
+    CentralConnection c;
+    ReplicaRun run = OpenRun(c);
+    ASSERT_FALSE(HasFailure());
+    ExchangeMark before;
+    ASSERT_TRUE(ReadExchangeMark(ReplicaPullPeer, "klienci", &before));
+    sqlite3* db = SqliteHandleOf(DM1->Db());
+    for (const ReplicaTable& t : ReplicaTables()) {
+        const sqlite3_int64 changes = sqlite3_total_changes64(db);
+        const ReplicaPassResult r = PullReplicaTable(t, run);
+        EXPECT_TRUE(r.ok) << S(t.name) << ": " << S(r.error);
+        EXPECT_EQ(r.count, 0) << S(t.name);
+        EXPECT_EQ(sqlite3_total_changes64(db), changes) << S(t.name);
+    }
+    ExchangeMark after;
+    ASSERT_TRUE(ReadExchangeMark(ReplicaPullPeer, "klienci", &after));
+    EXPECT_EQ(after, before);
 }
 
 // The push's read of the rows in flight failing past its first rows: the rows read so far were
