@@ -299,13 +299,17 @@ ReplicaPassResult PullReplicaTable(const ReplicaTable& t, ReplicaRun& run) {
 
 namespace {
 
+// The table read down the index of its replication mark and key, named on SQLite, whose
+// statistics take a mark that few rows bear for one that most do.
+QString ByMark(const ReplicaTable& t) { return Tab(t.name) + IndexedBy(t.name, {"AktR", t.key}); }
+
 // Marks the in-flight rows of the table as sent ('N', Wers from 0 to 1) or as still to send.
 bool SettleInFlight(const ReplicaTable& t, bool sent) {
     if (sent)
-        return ExecSql("UPDATE " + Tab(t.name) +
+        return ExecSql("UPDATE " + ByMark(t) +
                        " SET AktR = 'N', Wers = CASE WHEN Wers IS NULL OR Wers = 0 THEN 1 ELSE Wers "
                        "END WHERE AktR = 'P'") == 1;
-    return ExecSql("UPDATE " + Tab(t.name) + " SET AktR = 'T' WHERE AktR = 'P'") == 1;
+    return ExecSql("UPDATE " + ByMark(t) + " SET AktR = 'T' WHERE AktR = 'P'") == 1;
 }
 
 bool ReceiptExists(CentralConnection& c, const QString& token, bool* exists) {
@@ -417,12 +421,13 @@ ReplicaPassResult PushReplicaTable(const ReplicaTable& t, ReplicaRun& run) {
         if (!tx.Started()) return Failed(r, LastExecError);
         QVariantList params;
         const QString excluded = ExcludedSettings(t, &params);
-        if (ExecSql("UPDATE " + Tab(t.name) + " SET AktR = 'P' WHERE " +
-                        PendingForExchange(ExchangeKind::Replication) +
+        // The users' marks were spread just now: a row changed since then goes at the next
+        // exchange.
+        if (ExecSql("UPDATE " + ByMark(t) + " SET AktR = 'P' WHERE AktR = 'T'"
                         " AND (Akt IS NULL OR Akt <> '$')" + excluded,
                     params) != 1)
             return Failed(r, LastExecError);
-        total = QueryValue("SELECT COUNT(*) FROM " + Tab(t.name) + " WHERE AktR = 'P'").toLongLong();
+        total = QueryValue("SELECT COUNT(*) FROM " + ByMark(t) + " WHERE AktR = 'P'").toLongLong();
         if (total == 0) {
             tx.Commit();
             return r;
@@ -480,7 +485,7 @@ ReplicaPassResult PushReplicaTable(const ReplicaTable& t, ReplicaRun& run) {
     while (!stop) {
         TDataSet ds;
         if (!OpenQuery(ds, "SELECT TOP " + QString::number(kPushChunk) + " " + localCols.join(", ") +
-                               " FROM " + Tab(t.name) + " WHERE AktR = 'P' AND " + t.key +
+                               " FROM " + ByMark(t) + " WHERE AktR = 'P' AND " + t.key +
                                " > ? ORDER BY " + t.key,
                        {KeyValue(after)}))
             return abandon(LastExecError);
@@ -512,7 +517,7 @@ ReplicaPassResult PushReplicaTable(const ReplicaTable& t, ReplicaRun& run) {
                 const QString& err = errors.at(i);
                 if (!err.isEmpty()) {
                     if (t.pushFailure == ReplicaPushFailure::StopPass) {
-                        if (ExecSql("UPDATE " + Tab(t.name) + " SET AktR = 'T' WHERE AktR = 'P' AND " +
+                        if (ExecSql("UPDATE " + ByMark(t) + " SET AktR = 'T' WHERE AktR = 'P' AND " +
                                         t.key + " >= ?",
                                     {key}) != 1)
                             return abandon(LastExecError);
