@@ -180,19 +180,33 @@ ReplicaPassResult PullReplicaTable(const ReplicaTable& t, ReplicaRun& run) {
         params << mark.wers;
         QSqlQuery q;
         if (!c.Select(q, batchSql, params)) return Failed(r, c.LastError);
-        QList<QSqlRecord> batch;
-        while (q.next()) batch << q.record();
+        // The rows' values by position: every row of a statement has the first one's columns
+        // (a record of its own for each row would name and type every column again).
+        QSqlRecord first;
+        QList<QVariantList> batch;
+        while (q.next()) {
+            if (batch.isEmpty()) first = q.record();
+            QVariantList row;
+            row.reserve(first.count());
+            for (int i = 0; i < first.count(); ++i) row << q.value(i);
+            batch << row;
+        }
         q.finish();
         if (batch.isEmpty()) break;
+        const int keyAt = first.indexOf(t.key), wersAt = first.indexOf("Wers"),
+                  anulAt = first.indexOf("Anul"), instAt = first.indexOf("Inst"),
+                  poleAt = first.indexOf("Pole");
+        QList<int> colAt;
+        for (const Column& col : cols) colAt << first.indexOf(col.name);
 
         // The local rows of the batch's keys, in one statement.
         QHash<QString, LocalRow> local;
         {
             QStringList marks;
             QVariantList keys;
-            for (const QSqlRecord& rec : batch) {
+            for (const QVariantList& rec : batch) {
                 marks << "?";
-                keys << rec.value(t.key).toString();
+                keys << rec.value(keyAt).toString();
             }
             TDataSet ds;
             if (!OpenQuery(ds, "SELECT " + localCols.join(", ") + " FROM " + Tab(t.name) + " WHERE " +
@@ -210,14 +224,7 @@ ReplicaPassResult PullReplicaTable(const ReplicaTable& t, ReplicaRun& run) {
             }
         }
 
-        // The batch's columns by position (every row of a statement has the same shape).
-        const QSqlRecord& first = batch.first();
-        const int keyAt = first.indexOf(t.key), wersAt = first.indexOf("Wers"),
-                  anulAt = first.indexOf("Anul"), instAt = first.indexOf("Inst"),
-                  poleAt = first.indexOf("Pole");
-        QList<int> colAt;
-        for (const Column& col : cols) colAt << first.indexOf(col.name);
-        for (const QSqlRecord& rec : batch) {
+        for (const QVariantList& rec : batch) {
             const QString key = rec.value(keyAt).toString();
             const auto found = local.constFind(key);
             const bool exists = found != local.constEnd();
