@@ -3,16 +3,21 @@
 // "Wymień dane" sends it (the whole run, with its progress written after every row and its cancel
 // checked), and read by a second, empty installation; beside a bulk copy of the same rows into
 // the server (one prepared INSERT of 50 rows, nothing looked up, one commit per table). Each is one
-// pass from a state made before the clock starts.
+// pass from a state made before the clock starts. Beside them an exchange of ten changed clients
+// on a firm whose every other row has been exchanged, against its bare side (the ten rows read,
+// written to the server and marked sent by statements prepared once): its cost must be the ten
+// rows', not the firm's.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstdlib>
 
 #include "bench/FirmData.h"
 #include "core/Db.h"
@@ -237,6 +242,121 @@ void BM_BulkCopyToServer(benchmark::State& st) {
     DM1 = nullptr;
 }
 BENCHMARK(BM_BulkCopyToServer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// ---- an exchange of a few changes -------------------------------------------------------------
+
+constexpr int kChangedClients = 10;
+
+// The firm's copy as after its exchanges, shared by the exchange of a few changes and its bare
+// side: no row of any replicated table with a change pending, the schema's indexes made on it (a
+// copy of an older schema lacks the newer ones), and the first clients' keys.
+struct ExchangedFirm {
+    QTemporaryDir dir;
+    TDM1 dm;
+    QStringList keys;
+    ExchangedFirm() {
+        bench::OpenBenchFirmCopy(dm, dir.path());
+        if (!CreateFirmTables("firma")) std::abort();
+        for (const ReplicaTable& t : ReplicaTables())
+            if (ExecSql("UPDATE " + Tab(t.name) + " SET Akt = 'N', AktR = 'N' WHERE Akt <> 'N' OR AktR <> 'N'") != 1)
+                std::abort();
+        TDataSet ds;
+        if (!OpenQuery(ds, "SELECT TOP " + QString::number(kChangedClients) + " ID FROM " +
+                               Tab("klienci") + " ORDER BY ID"))
+            std::abort();
+        for (; !ds.Eof(); ds.Next()) keys << ds.Str("ID");
+    }
+};
+
+ExchangedFirm& Exchanged() {
+    static ExchangedFirm firm;
+    DM1 = &firm.dm;
+    SetSessionFirmPrefix("firma");
+    return firm;
+}
+
+// A user's change of the clients, as the client card saves it.
+void ChangeClients(const QStringList& keys, int round) {
+    for (const QString& k : keys)
+        if (UpdateRows("klienci", {{"Nazw", QString("Zmiana %1 %2").arg(round).arg(k)}, {"Akt", "T"}},
+                       "ID = ?", {k}) != 1)
+            std::abort();
+}
+
+// "Wymień dane" of ten changed clients on a firm whose every other row has been exchanged: the
+// whole run, both ways, every table (its own copy of the firm and its own central database).
+void BM_ExchangeTenChanges(benchmark::State& st) {
+    const QStringList keys = Exchanged().keys;
+    Central central("ten");
+    if (!central.Ok()) {
+        st.SkipWithError("no MariaDB server (TROVELA_TEST_MYSQL_SOCKET)");
+        return;
+    }
+    int round = 0;
+    for (auto _ : st) {
+        ChangeClients(keys, ++round);
+        QElapsedTimer click;
+        click.start();
+        bool ok = false;
+        RunExchange(central.Target(), true, true, &ok);
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        if (!ok) return st.SkipWithError("exchange failed");
+    }
+    st.counters["on_server"] = double(central.Rows());
+    DM1 = nullptr;
+}
+BENCHMARK(BM_ExchangeTenChanges)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The bare side: the ten clients read by their keys, written to the server in one statement and
+// marked sent here, each statement prepared once, with a commit on either side.
+void BM_BareExchangeTenChanges(benchmark::State& st) {
+    ExchangedFirm& firm = Exchanged();
+    const QStringList keys = firm.keys;
+    Central central("tenbare");
+    if (!central.Ok()) {
+        st.SkipWithError("no MariaDB server (TROVELA_TEST_MYSQL_SOCKET)");
+        return;
+    }
+    CentralConnection c;
+    if (OpenCentralSession(c, central.Target(), "bench").outcome != CentralLogin::Connected) {
+        st.SkipWithError("connection failed");
+        return;
+    }
+    const ReplicaTable* t = FindReplicaTable("klienci");
+    QStringList cols{t->key};
+    cols << t->Columns() << "Akt" << "Anul" << "Wers";
+    const QString marks = QStringList(keys.size(), "?").join(", ");
+    QStringList updates;
+    for (const QString& col : cols) updates << col + " = VALUES(" + col + ")";
+    QSqlQuery read(firm.dm.Db()), mark(firm.dm.Db()), out(c.Db());
+    read.prepare("SELECT " + cols.join(", ") + " FROM " + Tab(t->name) + " WHERE ID IN (" + marks + ")");
+    mark.prepare("UPDATE " + Tab(t->name) + " SET Akt = 'N', AktR = 'N' WHERE ID IN (" + marks + ")");
+    out.prepare("INSERT INTO " + t->name + " (" + cols.join(", ") + ") VALUES " +
+                QStringList(keys.size(), "(" + QStringList(cols.size(), "?").join(", ") + ")").join(", ") +
+                " ON DUPLICATE KEY UPDATE " + updates.join(", "));
+    int round = 0;
+    for (auto _ : st) {
+        ChangeClients(keys, ++round);
+        QElapsedTimer click;
+        click.start();
+        for (int i = 0; i < keys.size(); ++i) read.bindValue(i, keys.at(i));
+        read.exec();
+        int at = 0;
+        while (read.next())
+            for (int i = 0; i < cols.size(); ++i) out.bindValue(at++, read.value(i));
+        c.Begin();
+        const bool sent = out.exec();
+        c.Commit();
+        firm.dm.Db().transaction();
+        for (int i = 0; i < keys.size(); ++i) mark.bindValue(i, keys.at(i));
+        mark.exec();
+        firm.dm.Db().commit();
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        if (!sent || at != keys.size() * cols.size()) return st.SkipWithError(qPrintable(out.lastError().text()));
+    }
+    DM1 = nullptr;
+}
+BENCHMARK(BM_BareExchangeTenChanges)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace
 }  // namespace trovela

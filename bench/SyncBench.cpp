@@ -5,7 +5,10 @@
 // bare bulk copy of the same tables (every row read in one statement and written by one prepared
 // INSERT, one transaction per table, nothing looked up, no marks). A third case stops a first run
 // half way through the lines and counts the milliseconds from the stop to the run's return. The
-// counter rss_mb is the process's resident memory after the run.
+// counter rss_mb is the process's resident memory after the run. Then a run of ten clients changed
+// in the company database when the mobile has carried every other row, against its bare side
+// (the ten rows read, written to the mobile and marked carried by statements prepared once): its
+// cost must be the ten rows', not the firm's.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -13,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -20,6 +24,7 @@
 
 #include "bench/FirmData.h"
 #include "core/Db.h"
+#include "core/ExchangeMarks.h"
 #include "core/Globals.h"
 #include "core/Kontrol.h"
 #include "database/FirmSetup.h"
@@ -32,21 +37,27 @@ namespace {
 
 // The company database: a copy of the firm's data set (the second connection); the mobile one:
 // an empty firm of its own (the main connection).
+// The firm's copy in the folder opened as the second connection, a new mobile firm there as the
+// main one (DM1), the shared services and both firms' registers.
+void OpenMobileAndCompany(const QString& folder, TDM1& dm, TFkontrol& kontrol) {
+    const QString company = bench::CopyBenchFirmTo(folder);
+    ConnectionSettings mobile;
+    mobile.database = QDir(folder).filePath("mobile.db");
+    if (!dm.Open(mobile)) std::abort();
+    DM1 = &dm;
+    SetSessionFirmPrefix(DefaultFirmAlias);
+    if (!CreateFirmTables(DefaultFirmAlias)) std::abort();
+    ConnectionSettings c;
+    c.database = company;
+    if (!dm.OpenSecond(c)) std::abort();
+    Fkontrol = &kontrol;
+    if (!CreateFirmyTable(0) || !CreateFirmyTable(2)) std::abort();
+}
+
 class SyncData {
   public:
     SyncData() {
-        const QString company = bench::CopyBenchFirmTo(dir_.path());
-        ConnectionSettings mobile;
-        mobile.database = QDir(dir_.path()).filePath("mobile.db");
-        if (!dm_.Open(mobile)) std::abort();
-        DM1 = &dm_;
-        SetSessionFirmPrefix(DefaultFirmAlias);
-        if (!CreateFirmTables(DefaultFirmAlias)) std::abort();
-        ConnectionSettings c;
-        c.database = company;
-        if (!dm_.OpenSecond(c)) std::abort();
-        Fkontrol = &kontrol_;
-        if (!CreateFirmyTable(0) || !CreateFirmyTable(2)) std::abort();
+        OpenMobileAndCompany(dir_.path(), dm_, kontrol_);
         for (const SyncTableDef& t : SyncTableDefs())
             rows += QueryValue("SELECT COUNT(*) FROM " + Tab(t.table) + " WHERE " + t.key + " > ''",
                                {}, 2)
@@ -174,6 +185,120 @@ void BM_StopFirstSync(benchmark::State& st) {
     st.counters["stop_ms"] = stopMs;
 }
 BENCHMARK(BM_StopFirstSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// ---- a run of a few changes ---------------------------------------------------------------------
+
+// A company database whose every row the mobile has carried: the firm's copy with the schema's
+// indexes made on it and no change pending for the synchronisation, and an empty mobile firm
+// whose read marks stand at the top of every company table, so that a run reads only what changed
+// after them.
+class CarriedFirm {
+  public:
+    static CarriedFirm& Get() {
+        static CarriedFirm firm;
+        DM1 = &firm.dm_;
+        SetSessionFirmPrefix(DefaultFirmAlias);
+        return firm;
+    }
+    TDM1& Dm() { return dm_; }
+    CarriedFirm() {
+        OpenMobileAndCompany(dir_.path(), dm_, kontrol_);
+        if (!CreateFirmTables(DefaultFirmAlias, 2)) std::abort();
+        for (const SyncTableDef& t : SyncTableDefs()) {
+            if (ExecSql("UPDATE " + Tab(t.table) + " SET Akt = 'N', AktS = 'N' WHERE Akt <> 'N' OR AktS <> 'N'",
+                        {}, 2) != 1)
+                std::abort();
+            TDataSet top(2);
+            if (!OpenQuery(top, "SELECT TOP 1 Wers, " + t.key + " FROM " + Tab(t.table) + " WHERE " + t.key +
+                                    " > '' ORDER BY Wers DESC, " + t.key + " DESC"))
+                std::abort();
+            const ExchangeMark mark = top.Eof() ? ExchangeMark{} : ExchangeMark{top.Int("Wers"), top.Str(t.key)};
+            top.Close();
+            if (!WriteExchangeMark("S", t.table, mark)) std::abort();
+        }
+        TDataSet ds(2);
+        if (!OpenQuery(ds, "SELECT TOP 10 ID FROM " + Tab("klienci") + " ORDER BY ID")) std::abort();
+        for (; !ds.Eof(); ds.Next()) keys << ds.Str("ID");
+    }
+    ~CarriedFirm() {
+        Fkontrol = nullptr;
+        dm_.CloseSecond();
+        dm_.Close();
+        DM1 = nullptr;
+    }
+    QStringList keys;
+
+  private:
+    QTemporaryDir dir_;
+    TDM1 dm_;
+    TFkontrol kontrol_;
+};
+
+// "2. Synchronizuj" after ten clients were changed in the company database: every table pulled
+// and pushed as in any run, the ten clients carried to the mobile.
+void ChangeTenClients(const QStringList& keys, int* round) {
+    for (const QString& k : keys)
+        if (UpdateRows("klienci", {{"Nazw", QString("Zmiana %1").arg(++*round)}, {"Akt", "T"}}, "ID = ?",
+                       {k}, 2) != 1)
+            std::abort();
+}
+
+void BM_SyncTenChanges(benchmark::State& st) {
+    CarriedFirm& firm = CarriedFirm::Get();
+    int round = 0;
+    for (auto _ : st) {
+        ChangeTenClients(firm.keys, &round);
+        SyncSession s;
+        s.number = TakeSessionNumbers(DefaultFirmAlias);
+        QElapsedTimer click;
+        click.start();
+        const bool ok = RunSyncPasses(s);
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        if (!ok) return st.SkipWithError(qPrintable("run failed: " + s.error));
+    }
+    st.counters["mobile_clients"] = double(QueryValue("SELECT COUNT(*) FROM " + Tab("klienci")).toLongLong());
+}
+BENCHMARK(BM_SyncTenChanges)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The bare side: the ten clients read from the company by their keys, written to the mobile by one
+// prepared statement and marked carried in the company, each side committed once.
+void BM_BareSyncTenChanges(benchmark::State& st) {
+    CarriedFirm& firm = CarriedFirm::Get();
+    const QString keys = QStringList(firm.keys.size(), "?").join(", ");
+    QSqlQuery in(firm.Dm().Db2()), mark(firm.Dm().Db2()), out(firm.Dm().Db());
+    in.setForwardOnly(true);
+    in.prepare("SELECT * FROM " + Tab("klienci") + " WHERE ID IN (" + keys + ")");
+    mark.prepare("UPDATE " + Tab("klienci") + " SET Akt = 'N', AktS = 'N' WHERE ID IN (" + keys + ")");
+    int round = 0;
+    for (auto _ : st) {
+        ChangeTenClients(firm.keys, &round);
+        QElapsedTimer click;
+        click.start();
+        for (int i = 0; i < firm.keys.size(); ++i) in.bindValue(i, firm.keys.at(i));
+        in.exec();
+        const QSqlRecord rec = in.record();
+        if (round == int(firm.keys.size())) {  // the first pass: the statement by the columns read
+            QStringList cols;
+            for (int i = 0; i < rec.count(); ++i) cols << rec.fieldName(i);
+            out.prepare("INSERT OR REPLACE INTO " + Tab("klienci") + " (" + cols.join(", ") +
+                        ") VALUES (" + QStringList(rec.count(), "?").join(", ") + ")");
+        }
+        firm.Dm().Db().transaction();
+        int written = 0;
+        while (in.next()) {
+            for (int i = 0; i < rec.count(); ++i) out.bindValue(i, in.value(i));
+            written += out.exec() ? 1 : 0;
+        }
+        firm.Dm().Db().commit();
+        firm.Dm().Db2().transaction();
+        for (int i = 0; i < firm.keys.size(); ++i) mark.bindValue(i, firm.keys.at(i));
+        mark.exec();
+        firm.Dm().Db2().commit();
+        st.SetIterationTime(double(click.nsecsElapsed()) / 1e9);
+        if (written != firm.keys.size()) return st.SkipWithError(qPrintable(out.lastError().text()));
+    }
+}
+BENCHMARK(BM_BareSyncTenChanges)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace
 }  // namespace trovela

@@ -39,13 +39,23 @@ TableDef Normalised(const TableDef& declared) {
     for (const ColumnDef& rs : RowStateColumns()) {
         if (!t.Column(rs.name)) t.columns << rs;
     }
-    // The exchanges read a table's rows in (Wers, key) order from a mark.
+    // The exchanges read a table's rows in (Wers, key) order from a mark, and find the rows that
+    // changed since they last ran by the user's mark (Akt 'T') and by their own one: the
+    // replication's (AktR, 'P' for the rows in flight, read in key order) and the
+    // synchronisation's (AktS), so that a run of a few changes reads those, not the whole table.
     if (ExchangedTableNames().contains(t.name.toLower())) {
-        const QStringList wersKey{"Wers", t.key};
-        bool indexed = false;
+        auto declared = [&](const QStringList& columns) {
+            for (const IndexDef& i : t.indexes)
+                if (i.columns.join(',').compare(columns.join(','), Qt::CaseInsensitive) == 0) return true;
+            return false;
+        };
+        for (const QStringList& columns : {QStringList{"Wers", t.key}, QStringList{"AktR", t.key},
+                                           QStringList{"AktS", t.key}})
+            if (!declared(columns)) t.indexes << IndexDef{columns, false};
+        bool akt = false;
         for (const IndexDef& i : t.indexes)
-            if (i.columns.join(',').compare(wersKey.join(','), Qt::CaseInsensitive) == 0) indexed = true;
-        if (!indexed) t.indexes << IndexDef{wersKey, false};
+            if (!i.columns.isEmpty() && i.columns.first().compare("Akt", Qt::CaseInsensitive) == 0) akt = true;
+        if (!akt) t.indexes << IndexDef{{"Akt"}, false};
     }
     for (ColumnDef& c : t.columns) {
         if (c.type == ColType::Text && c.size <= 0) c.size = 50;

@@ -155,6 +155,7 @@ ReplicaPassResult PullReplicaTable(const ReplicaTable& t, ReplicaRun& run) {
 
     ExchangeMark mark;
     if (!ReadExchangeMark(ReplicaPullPeer, t.name, &mark)) return Failed(r, LastExecError);
+    const ExchangeMark stored = mark;
     Transaction tx;
     if (!tx.Started()) return Failed(r, LastExecError);
 
@@ -179,19 +180,33 @@ ReplicaPassResult PullReplicaTable(const ReplicaTable& t, ReplicaRun& run) {
         params << mark.wers;
         QSqlQuery q;
         if (!c.Select(q, batchSql, params)) return Failed(r, c.LastError);
-        QList<QSqlRecord> batch;
-        while (q.next()) batch << q.record();
+        // The rows' values by position: every row of a statement has the first one's columns
+        // (a record of its own for each row would name and type every column again).
+        QSqlRecord first;
+        QList<QVariantList> batch;
+        while (q.next()) {
+            if (batch.isEmpty()) first = q.record();
+            QVariantList row;
+            row.reserve(first.count());
+            for (int i = 0; i < first.count(); ++i) row << q.value(i);
+            batch << row;
+        }
         q.finish();
         if (batch.isEmpty()) break;
+        const int keyAt = first.indexOf(t.key), wersAt = first.indexOf("Wers"),
+                  anulAt = first.indexOf("Anul"), instAt = first.indexOf("Inst"),
+                  poleAt = first.indexOf("Pole");
+        QList<int> colAt;
+        for (const Column& col : cols) colAt << first.indexOf(col.name);
 
         // The local rows of the batch's keys, in one statement.
         QHash<QString, LocalRow> local;
         {
             QStringList marks;
             QVariantList keys;
-            for (const QSqlRecord& rec : batch) {
+            for (const QVariantList& rec : batch) {
                 marks << "?";
-                keys << rec.value(t.key).toString();
+                keys << rec.value(keyAt).toString();
             }
             TDataSet ds;
             if (!OpenQuery(ds, "SELECT " + localCols.join(", ") + " FROM " + Tab(t.name) + " WHERE " +
@@ -209,14 +224,7 @@ ReplicaPassResult PullReplicaTable(const ReplicaTable& t, ReplicaRun& run) {
             }
         }
 
-        // The batch's columns by position (every row of a statement has the same shape).
-        const QSqlRecord& first = batch.first();
-        const int keyAt = first.indexOf(t.key), wersAt = first.indexOf("Wers"),
-                  anulAt = first.indexOf("Anul"), instAt = first.indexOf("Inst"),
-                  poleAt = first.indexOf("Pole");
-        QList<int> colAt;
-        for (const Column& col : cols) colAt << first.indexOf(col.name);
-        for (const QSqlRecord& rec : batch) {
+        for (const QVariantList& rec : batch) {
             const QString key = rec.value(keyAt).toString();
             const auto found = local.constFind(key);
             const bool exists = found != local.constEnd();
@@ -287,7 +295,8 @@ ReplicaPassResult PullReplicaTable(const ReplicaTable& t, ReplicaRun& run) {
         }
         if (batch.size() < kBatch) break;
     }
-    if (!WriteExchangeMark(ReplicaPullPeer, t.name, mark) || !tx.Commit())
+    // A pull that read nothing writes nothing: its commit would wait for the disk for no change.
+    if ((mark != stored && !WriteExchangeMark(ReplicaPullPeer, t.name, mark)) || !tx.Commit())
         return Failed(ReplicaPassResult{0}, LastExecError);
     if (!stopProblem.isEmpty() && run.problem) run.problem(stopProblem);
     if (!r.error.isEmpty()) r.ok = false;
@@ -297,13 +306,17 @@ ReplicaPassResult PullReplicaTable(const ReplicaTable& t, ReplicaRun& run) {
 
 namespace {
 
+// The table read down the index of its replication mark and key, named on SQLite, whose
+// statistics take a mark that few rows bear for one that most do.
+QString ByMark(const ReplicaTable& t) { return Tab(t.name) + IndexedBy(t.name, {"AktR", t.key}); }
+
 // Marks the in-flight rows of the table as sent ('N', Wers from 0 to 1) or as still to send.
 bool SettleInFlight(const ReplicaTable& t, bool sent) {
     if (sent)
-        return ExecSql("UPDATE " + Tab(t.name) +
+        return ExecSql("UPDATE " + ByMark(t) +
                        " SET AktR = 'N', Wers = CASE WHEN Wers IS NULL OR Wers = 0 THEN 1 ELSE Wers "
                        "END WHERE AktR = 'P'") == 1;
-    return ExecSql("UPDATE " + Tab(t.name) + " SET AktR = 'T' WHERE AktR = 'P'") == 1;
+    return ExecSql("UPDATE " + ByMark(t) + " SET AktR = 'T' WHERE AktR = 'P'") == 1;
 }
 
 bool ReceiptExists(CentralConnection& c, const QString& token, bool* exists) {
@@ -415,12 +428,13 @@ ReplicaPassResult PushReplicaTable(const ReplicaTable& t, ReplicaRun& run) {
         if (!tx.Started()) return Failed(r, LastExecError);
         QVariantList params;
         const QString excluded = ExcludedSettings(t, &params);
-        if (ExecSql("UPDATE " + Tab(t.name) + " SET AktR = 'P' WHERE " +
-                        PendingForExchange(ExchangeKind::Replication) +
+        // The users' marks were spread just now: a row changed since then goes at the next
+        // exchange.
+        if (ExecSql("UPDATE " + ByMark(t) + " SET AktR = 'P' WHERE AktR = 'T'"
                         " AND (Akt IS NULL OR Akt <> '$')" + excluded,
                     params) != 1)
             return Failed(r, LastExecError);
-        total = QueryValue("SELECT COUNT(*) FROM " + Tab(t.name) + " WHERE AktR = 'P'").toLongLong();
+        total = QueryValue("SELECT COUNT(*) FROM " + ByMark(t) + " WHERE AktR = 'P'").toLongLong();
         if (total == 0) {
             tx.Commit();
             return r;
@@ -478,7 +492,7 @@ ReplicaPassResult PushReplicaTable(const ReplicaTable& t, ReplicaRun& run) {
     while (!stop) {
         TDataSet ds;
         if (!OpenQuery(ds, "SELECT TOP " + QString::number(kPushChunk) + " " + localCols.join(", ") +
-                               " FROM " + Tab(t.name) + " WHERE AktR = 'P' AND " + t.key +
+                               " FROM " + ByMark(t) + " WHERE AktR = 'P' AND " + t.key +
                                " > ? ORDER BY " + t.key,
                        {KeyValue(after)}))
             return abandon(LastExecError);
@@ -494,6 +508,8 @@ ReplicaPassResult PushReplicaTable(const ReplicaTable& t, ReplicaRun& run) {
             rows << v;
             keys << ds.Str(t.key);
         }
+        // The rows after a failed read would be marked sent with the pass, never having left.
+        if (ds.Failed()) return abandon(LastExecError);
         ds.Close();
         if (rows.isEmpty()) break;
         after = keys.last();
@@ -508,7 +524,7 @@ ReplicaPassResult PushReplicaTable(const ReplicaTable& t, ReplicaRun& run) {
                 const QString& err = errors.at(i);
                 if (!err.isEmpty()) {
                     if (t.pushFailure == ReplicaPushFailure::StopPass) {
-                        if (ExecSql("UPDATE " + Tab(t.name) + " SET AktR = 'T' WHERE AktR = 'P' AND " +
+                        if (ExecSql("UPDATE " + ByMark(t) + " SET AktR = 'T' WHERE AktR = 'P' AND " +
                                         t.key + " >= ?",
                                     {key}) != 1)
                             return abandon(LastExecError);

@@ -39,17 +39,28 @@ QString Derived(const QStringList& columns, int rows) {
     return s + ")";
 }
 
-// Shop numbers of the firm's dictionary entries of a kind (Nazw -> F2 as a whole number).
-QHash<QString, qint64> DictionaryNumbers(const QString& kind) {
-    QHash<QString, qint64> out;
+// Shop numbers of the firm's dictionary entries of a kind (Nazw -> F2 as a whole number); false
+// when they cannot be read in full (LastExecError): an entry missing would send its goods to the
+// shop's home category, under tax 1 or without their producer.
+bool DictionaryNumbers(const QString& kind, QHash<QString, qint64>* out) {
+    out->clear();
     TDataSet ds;
     if (!OpenQuery(ds, "SELECT Nazw, F2 FROM " + Tab("defs") + " WHERE Pole = ? AND Anul <> 'T'",
                    {kind}))
-        return out;
+        return false;
     for (; !ds.Eof(); ds.Next())
-        if (!out.contains(ds.Str("Nazw"))) out.insert(ds.Str("Nazw"), VariantToInt(ds.Field("F2")));
-    return out;
+        if (!out->contains(ds.Str("Nazw"))) out->insert(ds.Str("Nazw"), VariantToInt(ds.Field("F2")));
+    return !ds.Failed();
 }
+
+// The numbers of the groups, VAT rates and producers the goods passes look up.
+struct GoodsDictionaries {
+    QHash<QString, qint64> groups, rates, producers;
+    bool Read() {
+        return DictionaryNumbers("GT", &groups) && DictionaryNumbers("SV", &rates) &&
+               DictionaryNumbers("PR", &producers);
+    }
+};
 
 qint64 NumberOf(const QHash<QString, qint64>& numbers, const QString& name) {
     return numbers.contains(name) ? numbers.value(name) : -1;
@@ -410,7 +421,8 @@ namespace {
 // category in the shop.
 bool EnsureGoodsCategories(TShopDb& db, const QList<int>& languages, const QStringList& groupNames,
                            const QString& now, TShopPassResult* r) {
-    const QHash<QString, qint64> numbers = DictionaryNumbers("GT");
+    QHash<QString, qint64> numbers;
+    if (!DictionaryNumbers("GT", &numbers)) return false;
     for (const QString& g : groupNames) {
         qint64 a = NumberOf(numbers, g);
         if (a >= 1 && !db.Value("SELECT id_category FROM " + db.T("category") +
@@ -641,7 +653,8 @@ bool ReadGoods(const QString& where, QList<GoodsRow>* rows, QString* error,
         return false;
     }
     for (; !ds.Eof(); ds.Next()) rows->append(GoodsFromRow(ds));
-    return true;
+    if (ds.Failed()) *error = LastExecError;
+    return !ds.Failed();
 }
 
 }  // namespace
@@ -669,6 +682,11 @@ TShopPassResult SendGoods(TShopDb& db, const TShopSettings& s, const ShopProgres
             return r;
         }
         for (; !ds.Eof(); ds.Next()) groupNames << ds.Str("Gr");
+        // A group not read would get no category, and its goods would go to the home one.
+        if (ds.Failed()) {
+            r.error = LastExecError;
+            return r;
+        }
     }
     if (!EnsureGoodsCategories(db, languages, groupNames, now, &r)) {
         if (r.error.isEmpty()) r.error = !db.LastError.isEmpty() ? db.LastError : LastExecError;
@@ -676,9 +694,11 @@ TShopPassResult SendGoods(TShopDb& db, const TShopSettings& s, const ShopProgres
     }
     QList<GoodsRow> rows;
     if (!ReadGoods(pending, &rows, &r.error)) return r;
-    const QHash<QString, qint64> groups = DictionaryNumbers("GT");
-    const QHash<QString, qint64> rates = DictionaryNumbers("SV");
-    const QHash<QString, qint64> producers = DictionaryNumbers("PR");
+    GoodsDictionaries d;
+    if (!d.Read()) {
+        r.error = LastExecError;
+        return r;
+    }
     QHash<qint64, double> shopTaxes;
     {
         QSqlQuery q;
@@ -693,8 +713,8 @@ TShopPassResult SendGoods(TShopDb& db, const TShopSettings& s, const ShopProgres
         QList<GoodsRow> batch = rows.mid(from, size);
         for (int attempt = 1;; ++attempt) {
             bool sentElsewhere = false;
-            if (SendGoodsBatch(db, s, languages, batch, groups, rates, producers, shopTaxes, now,
-                               &r, &sentElsewhere))
+            if (SendGoodsBatch(db, s, languages, batch, d.groups, d.rates, d.producers, shopTaxes,
+                               now, &r, &sentElsewhere))
                 break;
             if (!sentElsewhere || attempt == 3) return r;
             // Another station sends these goods too: what it has not sent yet, as it stands now.
@@ -729,9 +749,11 @@ TShopPassResult SendPricesAndStock(TShopDb& db, const TShopSettings& s, bool onl
     if (onlyChanged) where += " AND " + PendingForExchange(ExchangeKind::Shop);
     QList<GoodsRow> rows;
     if (!ReadGoods(where, &rows, &r.error)) return r;
-    const QHash<QString, qint64> groups = DictionaryNumbers("GT");
-    const QHash<QString, qint64> rates = DictionaryNumbers("SV");
-    const QHash<QString, qint64> producers = DictionaryNumbers("PR");
+    GoodsDictionaries d;
+    if (!d.Read()) {
+        r.error = LastExecError;
+        return r;
+    }
     const QString now = ShopNow();
     const int size = batchSize > 0 ? batchSize : kShopBatchSize;
     for (qsizetype from = 0; from < rows.size(); from += size) {
@@ -755,7 +777,7 @@ TShopPassResult SendPricesAndStock(TShopDb& db, const TShopSettings& s, bool onl
                 continue;
             }
             found << &g;
-            values << ValuesOf(g, s, groups, rates, producers);
+            values << ValuesOf(g, s, d.groups, d.rates, d.producers);
         }
         if (!found.isEmpty()) {
             const int n = int(found.size());

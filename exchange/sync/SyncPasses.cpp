@@ -150,7 +150,8 @@ bool RowsByKey(const SyncTableDef& t, const QStringList& keys, int tag,
                    params))
         return false;
     for (; !ds.Eof(); ds.Next()) out->insert(ds.Str(t.key), ds.Record());
-    return true;
+    // A row not read would be taken for one the database lacks.
+    return !ds.Failed();
 }
 
 // A settings row that stays on its installation (a secret stored under its own key).
@@ -217,14 +218,20 @@ void Report(SyncSession& s, const QString& text) {
 
 // ---- Pull --------------------------------------------------------------------------------------
 
+// The table read down the index of its synchronisation mark and key, named on SQLite, whose
+// statistics take a mark that few rows bear for one that most do.
+QString ByMark(const SyncTableDef& t, int tag) {
+    return Tab(t.table) + IndexedBy(t.table, {"AktS", t.key}, tag);
+}
+
 // Marks the company rows changed since the synchronisation last carried them (inside the
 // filter) with the session number. A failure is not fatal: the rows are carried later.
+// The users' marks are spread first: a row changed since then is carried by the next run.
 void MarkCompanyRows(const SyncTableDef& t, qint64 number, const SyncFilter& f) {
     SpreadChangeMarks(t.table, CompanyTag);
     QVariantList params{number};
     params << f.params;
-    ExecSql("UPDATE " + Tab(t.table) + " SET Wers = ?, AktS = 'N' WHERE " +
-                PendingForExchange(ExchangeKind::Sync) + f.sql,
+    ExecSql("UPDATE " + ByMark(t, CompanyTag) + " SET Wers = ?, AktS = 'N' WHERE AktS = 'T'" + f.sql,
             params, CompanyTag);
 }
 
@@ -559,7 +566,7 @@ bool SyncPush(const SyncTableDef& t, SyncSession& s) {
             TDataSet ds(MobileTag);
             if (!OpenQuery(ds,
                            "SELECT TOP " + QString::number(s.batchSize) + " * FROM " +
-                               Tab(t.table) + " WHERE " + PendingForExchange(ExchangeKind::Sync) +
+                               ByMark(t, MobileTag) + " WHERE AktS = 'T'"
                                " AND (Akt IS NULL OR Akt <> '$') AND " + t.key +
                                " > ? ORDER BY " + t.key,
                            {after})) {

@@ -19,12 +19,15 @@
 #include "core/Db.h"
 #include "core/ExchangeMarks.h"
 #include "core/Globals.h"
+#include "core/StatementLog.h"
 #include "core/tests/KontrolTest.h"
+#include "core/tests/PlanReads.h"
 #include "core/tests/ScriptedUi.h"
 #include "exchange/replication/CentralSchema.h"
 #include "exchange/replication/RemoteExchange.h"
 #include "exchange/replication/RunLease.h"
 #include "exchange/replication/tests/ReplicaFixture.h"
+#include "sales/recurring/tests/ReadInterruption.h"
 
 namespace trovela {
 namespace {
@@ -90,6 +93,18 @@ class Replication : public test::EngineTest {
         EXPECT_TRUE(o.connected) << o.error.toStdString();
         EXPECT_EQ(o.end, int(ReplicaRunEnd::Finished)) << o.error.toStdString() << "\n"
                                                        << o.statusRows.join("\n").toStdString();
+    }
+    // A run of the installation in use on the connection, opened on the server as jan's session.
+    ReplicaRun OpenRun(CentralConnection& c) {
+        const CentralSession s = OpenCentralSession(c, central_->Target(), "jan");
+        EXPECT_EQ(s.outcome, CentralLogin::Connected) << S(s.error);
+        ReplicaRun run;
+        run.central = &c;
+        run.session = s.session;
+        run.account = central_->Account();
+        run.installation = ReplicaInstallationId();
+        run.userLevel = 5;
+        return run;
     }
     std::unique_ptr<CentralAccount> central_;
     std::unique_ptr<Installation> a_, b_;
@@ -417,14 +432,8 @@ TEST_P(Replication, ACancelledPassKeepsNothingOfItAndTheNextExchangeFinishesIt) 
     ExchangeOk(*b_);
     a_->Use();
     CentralConnection c;
-    const CentralSession s = OpenCentralSession(c, central_->Target(), "jan");
-    ASSERT_EQ(s.outcome, CentralLogin::Connected);
-    ReplicaRun run;
-    run.central = &c;
-    run.session = s.session;
-    run.account = central_->Account();
-    run.installation = ReplicaInstallationId();
-    run.userLevel = 5;
+    ReplicaRun run = OpenRun(c);
+    ASSERT_FALSE(HasFailure());
     QStringList progress;
     run.progress = [&progress](const QString& p) { progress << p; };
     run.keepGoing = [&progress] { return progress.size() < 70; };
@@ -452,6 +461,106 @@ TEST_P(Replication, ACancelledPassKeepsNothingOfItAndTheNextExchangeFinishesIt) 
     EXPECT_EQ(r.count, 2);
     EXPECT_EQ(progress, QStringList({"50%", "100%"}));
     EXPECT_EQ(central_->AdminValue("SELECT COUNT(*) FROM klienci WHERE Nazw = 'A'").toInt(), 2);
+}
+
+// An exchange of one changed client reads the rows changed since the last exchange through the
+// marks' indexes, never a table of the firm whole, whatever the statistics say: its cost is the
+// changes', not the firm's.
+TEST_P(Replication, AnExchangeOfAFewChangesReadsNoTableWhole) {
+    if (engine() != test::Engine::SQLite) GTEST_SKIP() << "the plans are read on the embedded engine";
+    a_->Use();
+    Client("K1", "Alfa");
+    Client("K2", "Beta");
+    ASSERT_EQ(InsertRow("spec", {{"ID", "L1"}, {"IDf", "F1"}, {"Kod", "A"}, {"Akt", "T"}, {"Anul", "N"},
+                                 {"Wers", 0}}),
+              1);
+    ExchangeOk(*a_);
+    // The statistics taken as the database maintenance takes them: every row bears the same marks.
+    ASSERT_EQ(ExecSql("ANALYZE"), 1) << S(LastExecError);
+    // The spread of the users' marks is the shared routine's, left out of this check.
+    RecordStatements(true);
+    for (const ReplicaTable& t : ReplicaTables()) ASSERT_TRUE(SpreadChangeMarks(t.name));
+    QStringList spread;
+    for (const TRecordedStatement& r : RecordedStatements()) spread << r.sql;
+    Rename("klienci", "K2", "ID", "Nazw", "Beta 2");
+    RecordStatements(true);
+    ExchangeOk(*a_);
+    RecordStatements(false);
+    EXPECT_EQ(central_->AdminValue("SELECT Nazw FROM klienci WHERE ID = 'K2'").toString(), "Beta 2");
+    QStringList whole;
+    for (const TRecordedStatement& r : RecordedStatements()) {
+        if (spread.contains(r.sql)) continue;
+        const std::optional<QStringList> reads = test::WholeTableReads(r);
+        ASSERT_TRUE(reads.has_value()) << S(r.sql);
+        if (!reads->isEmpty()) whole << r.sql + "\n    " + reads->join("\n    ");
+    }
+    EXPECT_TRUE(whole.isEmpty()) << S(whole.join("\n"));
+}
+
+// A pull that finds nothing new on the server writes nothing here (its mark stays as it was), so
+// that an exchange of a few changes does not wait for the disk once for every quiet table.
+TEST_P(Replication, APullThatFindsNothingNewWritesNothing) {
+    if (engine() != test::Engine::SQLite) GTEST_SKIP() << "SQLite counts the rows changed";
+    a_->Use();
+    Client("K1", "Alfa");
+    ExchangeOk(*a_);
+    CentralConnection c;
+    ReplicaRun run = OpenRun(c);
+    ASSERT_FALSE(HasFailure());
+    ExchangeMark before;
+    ASSERT_TRUE(ReadExchangeMark(ReplicaPullPeer, "klienci", &before));
+    sqlite3* db = SqliteHandleOf(DM1->Db());
+    for (const ReplicaTable& t : ReplicaTables()) {
+        const sqlite3_int64 changes = sqlite3_total_changes64(db);
+        const ReplicaPassResult r = PullReplicaTable(t, run);
+        EXPECT_TRUE(r.ok) << S(t.name) << ": " << S(r.error);
+        EXPECT_EQ(r.count, 0) << S(t.name);
+        EXPECT_EQ(sqlite3_total_changes64(db), changes) << S(t.name);
+    }
+    ExchangeMark after;
+    ASSERT_TRUE(ReadExchangeMark(ReplicaPullPeer, "klienci", &after));
+    EXPECT_EQ(after, before);
+}
+
+// The push's read of the rows in flight failing past its first rows: the rows read so far were
+// sent and every row in flight was then marked sent, those never read with them.
+TEST_P(Replication, APushWhoseReadFailsPartwayMarksNoRowSentThatTheServerLacks) {
+    if (engine() != test::Engine::SQLite) GTEST_SKIP() << "SQLite's progress handler breaks the read";
+    a_->Use();
+    constexpr int kClients = 5;
+    {
+        Transaction tx;
+        for (int i = 0; i < kClients; ++i) Client(QString("A%1").arg(i, 2, 10, QChar('0')), "A");
+        ASSERT_TRUE(tx.Commit());
+    }
+    const QString sentHere = "SELECT COUNT(*) FROM " + Tab("klienci") + " WHERE AktR = 'N'";
+    // At every third step of the engine's program: a row's read takes some sixty.
+    int n = 1, failed = 0;
+    for (bool reachedEnd = false; !reachedEnd && n < 3000; n += 3) {
+        SCOPED_TRACE("step " + std::to_string(n));
+        test::ExchangeOutcome o;
+        {
+            test::TReadInterruption interruption("WHERE AktR = 'P' AND ID > ", n);
+            o = Exchange(*central_);
+            reachedEnd = !interruption.Hit();
+        }
+        const int sent = QueryValue(sentHere).toInt();
+        ASSERT_EQ(central_->AdminValue("SELECT COUNT(*) FROM klienci").toInt(), sent);
+        ASSERT_TRUE(sent == 0 || sent == kClients) << sent;
+        if (sent == 0) {
+            ++failed;
+            // The pass told the engine's text, and its rows wait for the next exchange.
+            EXPECT_NE(o.end, int(ReplicaRunEnd::Finished));
+            EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM " + Tab("klienci") + " WHERE AktR = 'T'").toInt(),
+                      kClients);
+            continue;
+        }
+        // Back to the rows before their push for the next step.
+        ASSERT_TRUE(central_->Admin("DELETE FROM klienci"));
+        ASSERT_EQ(ExecSql("UPDATE " + Tab("klienci") + " SET AktR = 'T'"), 1);
+        ASSERT_TRUE(ClearExchangeMarks(ReplicaPullPeer));
+    }
+    EXPECT_GT(failed, kClients) << "the read is interrupted past its first rows";
 }
 
 // Two workstations of one firm database exchanging at once would settle each other's rows in

@@ -5,6 +5,7 @@
 #include "core/ExchangeMarks.h"
 #include "core/Values.h"
 #include "exchange/shop/tests/ShopFixture.h"
+#include "sales/recurring/tests/ReadInterruption.h"
 
 namespace trovela::test {
 namespace {
@@ -304,6 +305,78 @@ TEST_P(ShopCatalogueTest, ClearingCategoriesMarksTheGroupsAndTheGoodsPassMakesTh
     EXPECT_EQ(ShopCount("category_product", "id_category = ?", {after}), 1);
     ASSERT_TRUE(ClearShopRows(shop_, ShopClear::Products));
     EXPECT_EQ(ShopCount("product") + ShopCount("product_lang") + ShopCount("category_product"), 0);
+}
+
+// The goods pass with one of its reads of the firm failing past its first rows: the groups of the
+// goods to send, the shop numbers of the groups, rates and producers, the goods themselves. The
+// goods of a group read in none of them went to the shop's home category (their own category
+// taken from them), or the goods not read were left out of a pass that answered success.
+TEST_P(ShopCatalogueTest, AGoodsPassWhoseReadFailsPartwaySendsEveryCardOrNone) {
+    if (engine() != Engine::SQLite) GTEST_SKIP() << "SQLite's progress handler breaks the read";
+    const QStringList cards{"A1", "A2", "A3", "A4", "A5", "A6"};
+    for (const QString& kod : cards) AddShopGoods(kod, "", 123.0, 2);
+    // The products' categories in the shop, card by card.
+    auto categories = [&] {
+        QStringList out;
+        for (const QString& kod : cards) {
+            const qint64 p = Local("SELECT nID FROM " + Tab("towary") + " WHERE Kod = ?", {kod}).toLongLong();
+            QSqlQuery q;
+            EXPECT_TRUE(shop_.Query(q, "SELECT id_category FROM ps_category_product WHERE id_product = ?"
+                                       " ORDER BY id_category", {p}));
+            QString c = kod + ":";
+            while (q.next()) c += " " + q.value(0).toString();
+            out << c;
+        }
+        return out;
+    };
+    const struct {
+        const char* read;
+        const char* what;
+    } cases[] = {
+        {"SELECT DISTINCT Gr FROM ", "the groups of the goods"},
+        {"SELECT Nazw, F2 FROM ", "the shop numbers of the dictionaries"},
+        {"SELECT ID, Kod, Nazw, Opis, sn", "the goods"},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        int n = 1, failed = 0;
+        for (bool reachedEnd = false; !reachedEnd && n < 5000; n += 7) {
+            SCOPED_TRACE(std::string(c.what) + ", step " + std::to_string(n));
+            // Every card moved to a group of three new ones, none of them in the shop yet; the
+            // groups of the round before gone, so that the reads keep their length.
+            ASSERT_EQ(ExecSql("DELETE FROM " + Tab("defs") + " WHERE ID LIKE ?",
+                              {QString("GT.G%1.%").arg(round)}),
+                      1);
+            ++round;
+            for (int i = 0; i < cards.size(); ++i) {
+                const QString group = QString("G%1.%2").arg(round).arg(i % 3);
+                if (i < 3) AddGroup(group);
+                ASSERT_EQ(UpdateRowById("towary", {{"Gr", group}, {"Akt", "T"}}, "T." + cards[i]), 1);
+            }
+            const QStringList before = categories();
+            TShopPassResult r;
+            {
+                TReadInterruption interruption(c.read, n);
+                r = SendGoods(shop_, settings_);
+                reachedEnd = !interruption.Hit();
+            }
+            if (r.ok()) {
+                EXPECT_EQ(r.sent, cards.size());
+            } else {
+                ++failed;
+                EXPECT_EQ(categories(), before);
+                EXPECT_EQ(CountShopWork().goods, cards.size());
+                ASSERT_TRUE(SendGoods(shop_, settings_).ok());
+            }
+            for (int i = 0; i < cards.size(); ++i) {
+                const QString group = QString("G%1.%2").arg(round).arg(i % 3);
+                const qint64 cat = Local("SELECT F2 FROM " + Tab("defs") + " WHERE ID = ?", {"GT." + group}).toLongLong();
+                EXPECT_EQ(categories().at(i), cards[i] + ": " + QString::number(cat));
+            }
+            if (HasFailure()) return;
+        }
+        EXPECT_GT(failed, 1) << c.what << ": the read is interrupted past its first rows";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ShopCatalogueTest, AllEngines(), EngineNamer());

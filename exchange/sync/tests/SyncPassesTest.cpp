@@ -9,12 +9,15 @@
 
 #include "core/ExchangeMarks.h"
 #include "core/Globals.h"
+#include "core/StatementLog.h"
 #include "core/Texts.h"
 #include "core/Values.h"
+#include "core/tests/PlanReads.h"
 #include "core/tests/SaveFaults.h"
 #include "database/Schema.h"
 #include "exchange/sync/SyncRun.h"
 #include "exchange/sync/tests/SyncFixture.h"
+#include "sales/recurring/tests/ReadInterruption.h"
 
 namespace trovela::test {
 namespace {
@@ -476,6 +479,61 @@ TEST_P(SyncPassesTest, ALineBeingEditedOnTheMobileWaitsUntilItIsSaved) {
     EXPECT_DOUBLE_EQ(CardStock(Company, "TA"), 8.0);
     ASSERT_TRUE(Run()) << S(last_.error);
     EXPECT_DOUBLE_EQ(CardStock(Company, "TA"), 8.0);
+}
+
+// A run of a change on either side finds the rows changed since the last run through the marks'
+// indexes on both databases, never reading a table of the firm whole: its cost is the changes',
+// not the firm's.
+TEST_P(SyncPassesTest, ARunOfAFewChangesReadsNoTableWhole) {
+    if (engine() != Engine::SQLite) GTEST_SKIP() << "the plans are read on the embedded engine";
+    Add(Company, "klienci", {{"ID", "K1"}, {"Nazw", "z biura"}});
+    Add(Company, "towary", {{"ID", "T1"}, {"Kod", "A"}, {"Mag", "1"}, {"TU", "T"}});
+    Add(Mobile, "klienci", {{"ID", "K2"}, {"Nazw", "z USB"}});
+    ASSERT_TRUE(Run()) << S(last_.error);
+    Change(Company, "klienci", "K1", "Nazw", "biuro 2");
+    Change(Mobile, "klienci", "K2", "Nazw", "USB 2");
+    RecordStatements(true);
+    ASSERT_TRUE(Run()) << S(last_.error);
+    RecordStatements(false);
+    EXPECT_EQ(Value(Mobile, "klienci", "K1", "Nazw").toString(), "biuro 2");
+    EXPECT_EQ(Value(Company, "klienci", "K2", "Nazw").toString(), "USB 2");
+    // Both databases are SQLite files of the same schema: each statement explained on the mobile.
+    QStringList whole;
+    for (const TRecordedStatement& r : RecordedStatements()) {
+        const std::optional<QStringList> reads = WholeTableReads(r);
+        ASSERT_TRUE(reads.has_value()) << S(r.sql);
+        if (!reads->isEmpty()) whole << r.sql + "\n    " + reads->join("\n    ");
+    }
+    EXPECT_TRUE(whole.isEmpty()) << S(whole.join("\n"));
+}
+
+// The mobile's read of the cards of a goods pull's batch failing past its first rows: the cards
+// not read were taken for new ones, their insert refused, told as a row's error and passed over
+// with the mark, so that no later run brought the company's change of them.
+TEST_P(SyncPassesTest, AGoodsPullWhoseReadOfTheMobileCardsFailsPartwayLosesNoChange) {
+    const QStringList cards{"T1", "T2", "T3", "T4"};
+    for (const QString& id : cards)
+        Add(Company, "towary", {{"ID", id}, {"Kod", id}, {"Mag", "1"}, {"Nazw", "biuro"}, {"TU", "T"}});
+    ASSERT_TRUE(Run()) << S(last_.error);
+    // The cards' read: every row hundreds of steps of the engine's program (a card's columns).
+    const QString read = "SELECT * FROM " + Tab("towary") + " WHERE ID IN (";
+    int n = 1, failed = 0;
+    for (bool reachedEnd = false; !reachedEnd && n < 20000; n += 97) {
+        SCOPED_TRACE("step " + std::to_string(n));
+        const QString name = "zmiana " + QString::number(n);
+        for (const QString& id : cards) Change(Company, "towary", id, "Nazw", name);
+        notices_.clear();
+        {
+            TReadInterruption interruption(read, n);
+            failed += Run() ? 0 : 1;
+            reachedEnd = !interruption.Hit();
+        }
+        EXPECT_TRUE(notices_.isEmpty()) << S(notices_.join("\n"));
+        ASSERT_TRUE(Run()) << S(last_.error);
+        for (const QString& id : cards) EXPECT_EQ(Value(Mobile, "towary", id, "Nazw").toString(), name) << S(id);
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(failed, 4) << "the read is interrupted past its first rows";
 }
 
 TEST(SyncPassTexts, CountsAndMovements) {
