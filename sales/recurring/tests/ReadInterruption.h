@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstring>
+#include <functional>
 
 #include "core/Db.h"
 #include "core/SqliteFunctions.h"
@@ -42,5 +43,23 @@ class TReadInterruption {
     int n_, steps_ = 0;
     bool hit_ = false;
 };
+
+// Runs `run` with the statement holding `target` interrupted at its first step, then at its
+// second, and so on until a run reaches the statement's end; `check(n)` after each run, the
+// interruption lifted. Answers the steps tried: more than a few when the statement was
+// interrupted past its first rows.
+inline int InterruptAtEveryStep(const QString& target, const std::function<void()>& run,
+                                const std::function<void(int n)>& check, int limit = 5000) {
+    int n = 1;
+    for (bool reachedEnd = false; !reachedEnd && n < limit; ++n) {
+        {
+            TReadInterruption interruption(target, n);
+            run();
+            reachedEnd = !interruption.Hit();
+        }
+        check(n);
+    }
+    return n;
+}
 
 }  // namespace trovela::test
