@@ -10,6 +10,7 @@
 #include <QSignalBlocker>
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringDecoder>
 #include <QTimer>
@@ -467,8 +468,12 @@ SessionLists ReadSessionLists(const QString& mainConnection, const QString& clie
                 if (!c.NIP.trimmed().isEmpty()) out.nips << c.NIP;
                 if (!q.isNull(4)) out.kontrol.AddClient(c.Alias, c.NIP);
             }
+            const bool clientsRead = !q.lastError().isValid();
             q.finish();
-            if (goods && !run("SELECT Kod, Nazw, Kat, Anul FROM " + goodsTable +
+            if (!clientsRead) {
+                // Rows ended by a failure are no client list (the read in place tells why).
+                out.failed = "kartoteki klientów";
+            } else if (goods && !run("SELECT Kod, Nazw, Kat, Anul FROM " + goodsTable +
                               " WHERE Anul <> ? OR Anul IS NULL ORDER BY Kod")) {
                 out.failed = "kartoteki towarów";
             } else if (goods) {
@@ -494,6 +499,7 @@ SessionLists ReadSessionLists(const QString& mainConnection, const QString& clie
                     take(fresh.name, unmarked, unmarkedNames, nazw, out.names);
                     take(fresh.catalogue, unmarked, unmarkedCatalogue, kat, out.catalogue);
                 }
+                if (q.lastError().isValid()) out.failed = "kartoteki towarów";
             }
         }
         q = QSqlQuery();

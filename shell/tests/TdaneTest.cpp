@@ -900,6 +900,50 @@ TEST_P(TdaneDbTest, ReadsOfTheSessionFailingPastTheirFirstRowsKeepWhatItHeld) {
     }
 }
 
+// The session's client and goods lists read on a connection of their own whose read fails past
+// its first rows are read again in place, where the rows read so far were taken as the firm's
+// clients (and the goods lists with them) or goods. Each read interrupted at every step of its
+// rows on the connection of its own (SQLite's progress handler).
+TEST_P(TdaneDbTest, ListsReadInTheBackgroundInPartAreReadAgainInPlace) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the reads are interrupted by SQLite";
+    for (int i = 0; i < 4; ++i) {
+        const QString n = QString::number(i);
+        ASSERT_EQ(InsertRow("klienci", {{"ID", "k" + n}, {"Alias", "K" + n},
+                                        {"NIP", "526104082" + n}, {"Anul", "N"}}),
+                  1);
+        ASSERT_EQ(InsertRow("towary", {{"ID", "t" + n}, {"Kod", "T" + n}, {"Nazw", "Towar " + n},
+                                       {"Kat", "C" + n}, {"Mag", "1"}, {"Anul", "N"}}),
+                  1);
+    }
+    const auto lists = [](const Tdane& t) {
+        QStringList ids;
+        for (const ClientEntry& c : t.LVkont) ids << c.ID;
+        const AutoCompleteLists& a = t.AutoComplete;
+        return ids.join(',') + "|" + a.SLal.join(',') + "|" + a.SLnip.join(',') + "|" +
+               a.SLkod.join(',') + "|" + a.SLnaz.join(',') + "|" + a.SLkat.join(',');
+    };
+    d.LoadSession();
+    WaitForSessionLists(d);
+    const QString full = lists(d);
+    ASSERT_EQ(S(full.section('|', 0, 0)), "k0,k1,k2,k3");
+    for (const char* target : {"SELECT ID, Alias, NIP, mail, Anul FROM", "SELECT Kod, Nazw, Kat, Anul FROM"}) {
+        SCOPED_TRACE(target);
+        int n = 1;
+        for (bool reachedEnd = false; !reachedEnd && n < 5000; ++n) {
+            SCOPED_TRACE("step " + std::to_string(n));
+            Tdane session;
+            {
+                test::TNewConnectionReadInterruption interruption(target, n);
+                session.LoadSession();
+                WaitForSessionLists(session);
+                reachedEnd = !interruption.Hit();
+            }
+            EXPECT_EQ(S(lists(session)), S(full));
+        }
+        EXPECT_GT(n, 20) << "the read is interrupted past its first rows";
+    }
+}
+
 // A setting saved while the read of its key's rows fails past the first of them changes nothing,
 // where it updated the row read and left its duplicate live, or added a third.
 TEST_P(TdaneDbTest, ASettingSavedWhileItsRowsFailToBeReadChangesNothing) {
