@@ -141,6 +141,9 @@ std::optional<TUserProblem> CheckUserData(const TUserData& d, const QString& rep
         params << d.ID;
     }
     const QVariant taken = QueryValue(sql, params);
+    // A check that could not be made is no free login.
+    if (!taken.isValid())
+        return TUserProblem{UserField::Alias, "Nie sprawdzono nazwy użytkownika\n\n" + LastExecError};
     if (taken.toInt() > 0)
         return TUserProblem{UserField::Alias, "Jest już użytkownik o nazwie " + alias};
     if (isNew && d.Password.isEmpty()) return TUserProblem{UserField::Password, "Wprowadź hasło"};

@@ -297,6 +297,25 @@ TEST_P(UsersTest, EditorWhoseReadOfTheUsersRowsFailsStaysShutAndDropsNone) {
     EXPECT_TRUE(opened);
 }
 
+// A login whose check against the other users cannot be read is refused with the engine's text,
+// where it counted as free and a second user of the same login could be saved.
+TEST_P(UsersTest, ALoginThatCannotBeCheckedIsRefused) {
+    User("jan", "2");
+    TUserData d;
+    d.Alias = "JAN";
+    d.Password = "Tajne-1";
+    d.UP = "2";
+    ASSERT_TRUE(CheckUserData(d, "Tajne-1", true));
+    d.Alias = "ewa";
+    ASSERT_FALSE(CheckUserData(d, "Tajne-1", true));
+    test::FailStatementAt(1);
+    const std::optional<TUserProblem> problem = CheckUserData(d, "Tajne-1", true);
+    test::FailStatementAt(0);
+    ASSERT_TRUE(problem);
+    EXPECT_EQ(problem->field, UserField::Alias);
+    EXPECT_TRUE(problem->text.startsWith("Nie sprawdzono nazwy użytkownika")) << S(problem->text);
+}
+
 TEST_P(UsersTest, EditorRefusesWhatCannotBeSaved) {
     User("jan", "2");
     ASSERT_TRUE(session.LoadUsers());
