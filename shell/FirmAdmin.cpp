@@ -51,9 +51,9 @@ Row FirmColumns(const TFirmData& d) {
             {"Bank", d.Bank},     {"BankN", d.BankN},   {"Swift", d.Swift},   {"Akt", "T"}};
 }
 
-// The aliases (lower case) of every firm kept in `firmy`, cancelled rows too.
-// The prefixes of every firm kept in `firmy`; *ok false (error in LastExecError) when the read
-// failed.
+// The prefixes (lower case) of every firm kept in `firmy`, cancelled rows too; *ok false (error
+// in LastExecError) when the read failed, also on a later row: a firm missing here would have its
+// tables taken for those of the firm being deleted.
 QStringList AllFirmPrefixes(bool* ok = nullptr) {
     QStringList out;
     TDataSet q;
@@ -63,6 +63,10 @@ QStringList AllFirmPrefixes(bool* ok = nullptr) {
     for (; !q.Eof(); q.Next()) {
         const QString p = q.Str("Alias").trimmed().toLower();
         if (!p.isEmpty() && !out.contains(p)) out << p;
+    }
+    if (q.Failed()) {
+        if (ok) *ok = false;
+        return {};
     }
     return out;
 }
@@ -181,6 +185,7 @@ QString NewFirmAliasProblem(const QString& alias) {
                        "\" różni się tylko wielkością liter od symbolu firmy " + q.Str("NS") +
                        " (\"" + other + "\"). Obie firmy miałyby te same tabele.";
         }
+        if (q.Failed()) return readError();
     }
     // A table of the new prefix must not be a table of another firm ("ab" + "cdefs" would be
     // "abc" + "defs").
@@ -198,7 +203,8 @@ QString NewFirmAliasProblem(const QString& alias) {
 }
 
 std::optional<QString> ConflictingFirm(const QString& alias, const QString& shortName,
-                                       const QString& exceptAlias) {
+                                       const QString& exceptAlias, bool* ok) {
+    if (ok) *ok = false;
     TDataSet q;
     if (!OpenQuery(q,
                    "SELECT Alias, NS FROM firmy WHERE (LOWER(Alias) = ? OR NS = ?) AND "
@@ -209,8 +215,10 @@ std::optional<QString> ConflictingFirm(const QString& alias, const QString& shor
         if (!exceptAlias.isEmpty() &&
             q.Str("Alias").trimmed().compare(exceptAlias.trimmed(), Qt::CaseInsensitive) == 0)
             continue;
+        if (ok) *ok = true;
         return q.Str("NS");
     }
+    if (ok) *ok = !q.Failed();
     return std::nullopt;
 }
 

@@ -53,9 +53,10 @@ QString NewFirmAlias(const QString& shortName);
 QString NewFirmAliasProblem(const QString& alias);
 
 // A live firm other than the one of `exceptAlias` whose alias (letter case ignored) or short name
-// is the one given: its short name, or nullopt when there is none.
+// is the one given: its short name, or nullopt when there is none, or when the firms could not be
+// read (*ok false, the error in LastExecError).
 std::optional<QString> ConflictingFirm(const QString& alias, const QString& shortName,
-                                       const QString& exceptAlias = {});
+                                       const QString& exceptAlias = {}, bool* ok = nullptr);
 
 // True when the database holds any table of the firm's prefix (left by a firm whose entry was
 // removed without its data).

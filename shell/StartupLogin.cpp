@@ -96,6 +96,7 @@ struct FirmEntry {
     QString name, alias;
 };
 
+// The firms of `firmy`; false (none) when any of its rows cannot be read.
 bool ReadFirmList(QList<FirmEntry>& out) {
     out.clear();
     TDataSet q;
@@ -103,6 +104,10 @@ bool ReadFirmList(QList<FirmEntry>& out) {
     while (!q.Eof()) {
         out << FirmEntry{q.Str("NS"), q.Str("Alias").trimmed()};
         q.Next();
+    }
+    if (q.Failed()) {
+        out.clear();
+        return false;
     }
     return true;
 }
@@ -117,7 +122,16 @@ void TFOS::LoadFirms() {
         CBfir->clear();
     }
     QList<FirmEntry> rows;
-    if (!ReadFirmList(rows) || rows.isEmpty()) {
+    if (!ReadFirmList(rows)) {
+        // A list that holds firms but failed on its way is no new database: no firm is made.
+        const QString error = LastExecError;
+        const QVariant held = QueryValue("SELECT COUNT(*) FROM firmy");
+        if (held.isValid() && held.toLongLong() > 0) {
+            ShowNotice("Nie odczytano listy firm.\n\n" + error);
+            return;
+        }
+    }
+    if (rows.isEmpty()) {
         // A new database (or one whose firm list is empty) gets the default firm.
         const BusyCursor busy;
         if (!CreateDefaultFirm() || !ReadFirmList(rows)) {
@@ -374,12 +388,19 @@ bool TFOS::Loguj() {
                       q.Str("Prawa"), q.Str("Mi"),    q.Str("Anul")};
             if (!user || (user->Anul == "T" && r.Anul != "T")) user = r;
         }
+        // The live row may be among those not read.
+        if (q.Failed()) return dbError();
     }
     if (!user || !PasswordMatches(TypedPassword, user->Hasl))
         return fail(wrong, 0, "Błąd Logowania");
     if (user->Anul == "T")
         return fail("Konto użytkownika " + name + " jest anulowane. Logowanie nie jest możliwe.",
                     0);
+
+    // The user's warehouses and agent are the settings' rows of the login: without them read the
+    // user would get every warehouse.
+    if (dane && dane->SettingsFailed() && !dane->LoadSettings())
+        return fail(SettingsUnreadText, 0);
 
     // The initial password of the built-in administrator is the same in every installation: with
     // log-in on, it opens the program only once, to set a password of its own.
@@ -414,6 +435,8 @@ bool TFOS::Loguj() {
             else if (otherComputer.isEmpty())
                 otherComputer = komp;
         }
+        // A row not read would be a session taken over unasked, or a second one.
+        if (q.Failed()) return dbError();
         q.Close();
         if (!any) {
             if (InsertRow("uzytak", {{"ID", NewRecordId("UA")},

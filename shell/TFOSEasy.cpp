@@ -419,6 +419,8 @@ void TFOS::DeleteEasyDocument() {
                                                       0, -il, 0, lineKind);
                 ok = p.outcome != PostingOutcome::Failed;
             }
+            // The stock of the lines not read would not come back.
+            ok = ok && !lines.Failed();
         }
         for (const char* table : {"spec", "faktury"}) {
             const QString key = QString(table) == "spec" ? "IDf" : "ID";

@@ -750,6 +750,12 @@ void TFParam::FormShow() {
         CloseUnread("Nie otwarto żadnej firmy");
         return;
     }
+    // Without the firm's settings the lock and the fields would be the defaults, and a save would
+    // write them over the stored ones: they are read again first (the read tells its failure).
+    if (dane->SettingsFailed() && !dane->LoadSettings()) {
+        CloseUnread(SettingsUnreadText);
+        return;
+    }
     if (CurrentUserLevel < 3 && dane->Text("BLOKU") == "T") {
         CloseUnread(NoRightsText);
         return;

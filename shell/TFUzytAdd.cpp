@@ -116,9 +116,11 @@ void TFUzytAdd::FormShow() {
 
     loaded_ = TUserData{};
     if (Mode == "E") {
-        const std::optional<TUserData> d = ReadUser(EntryId);
+        QString error;
+        const std::optional<TUserData> d = ReadUser(EntryId, &error);
         if (!d) {
-            CloseUnread("Nie znaleziono użytkownika");
+            CloseUnread(error.isEmpty() ? QString("Nie znaleziono użytkownika")
+                                        : "Nie odczytano użytkownika\n\n" + error);
             return;
         }
         loaded_ = *d;

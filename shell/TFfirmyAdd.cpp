@@ -351,8 +351,13 @@ void TFfirmyAdd::BzapClick() {
             return;
         }
     }
-    if (ConflictingFirm(d.Alias, d.NS, isNew ? QString() : loaded_.Alias)) {
+    bool read = false;
+    if (ConflictingFirm(d.Alias, d.NS, isNew ? QString() : loaded_.Alias, &read)) {
         ShowNotice("Jest już zapisana firma " + d.NS);
+        return;
+    }
+    if (!read) {
+        ShowNotice("Nie odczytano listy firm.\n\n" + LastExecError);
         return;
     }
     if (isNew && FirmTablesExist(d.Alias) &&

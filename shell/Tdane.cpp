@@ -10,6 +10,7 @@
 #include <QSignalBlocker>
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringDecoder>
 #include <QTimer>
@@ -80,6 +81,14 @@ SettingRow SettingRowOf(const DictionaryEntry& e) {
 
 QString LoadFailureText(const QString& what) {
     return "Błąd odczytu " + what + "\n\n" + LastExecError;
+}
+
+// True, with the notice of the failure, when the rows ended because the engine failed to give
+// the next one: the caller keeps what it held rather than the rows read so far.
+bool ReadFailed(const TDataSet& ds, const QString& what) {
+    if (!ds.Failed()) return false;
+    ShowNotice(LoadFailureText(what));
+    return true;
 }
 
 }  // namespace
@@ -459,8 +468,12 @@ SessionLists ReadSessionLists(const QString& mainConnection, const QString& clie
                 if (!c.NIP.trimmed().isEmpty()) out.nips << c.NIP;
                 if (!q.isNull(4)) out.kontrol.AddClient(c.Alias, c.NIP);
             }
+            const bool clientsRead = !q.lastError().isValid();
             q.finish();
-            if (goods && !run("SELECT Kod, Nazw, Kat, Anul FROM " + goodsTable +
+            if (!clientsRead) {
+                // Rows ended by a failure are no client list (the read in place tells why).
+                out.failed = "kartoteki klientów";
+            } else if (goods && !run("SELECT Kod, Nazw, Kat, Anul FROM " + goodsTable +
                               " WHERE Anul <> ? OR Anul IS NULL ORDER BY Kod")) {
                 out.failed = "kartoteki towarów";
             } else if (goods) {
@@ -486,6 +499,7 @@ SessionLists ReadSessionLists(const QString& mainConnection, const QString& clie
                     take(fresh.name, unmarked, unmarkedNames, nazw, out.names);
                     take(fresh.catalogue, unmarked, unmarkedCatalogue, kat, out.catalogue);
                 }
+                if (q.lastError().isValid()) out.failed = "kartoteki towarów";
             }
         }
         q = QSqlQuery();
@@ -631,6 +645,7 @@ bool Tdane::LoadSettings() {
                    "SELECT ID, Pole, Pole2, Nazw, Nazw2, Nazw3, Nazw4, N1, N2, F1, F2 FROM " +
                        Tab("defs") + " WHERE Anul <> ? OR Anul IS NULL ORDER BY N1 DESC, Nazw",
                    {"T"})) {
+        settingsFailed_ = true;
         if (AppClosing != "T") ShowNotice(LoadFailureText("ustawień firmy"));
         return false;
     }
@@ -651,7 +666,15 @@ bool Tdane::LoadSettings() {
         rows << e;
         ds.Next();
     }
+    // Settings read in part are no firm's settings: a key not read would fall back to its default
+    // (a lock off, a user's warehouses all of them) and a save would write it over the stored one.
+    if (ds.Failed()) {
+        settingsFailed_ = true;
+        if (AppClosing != "T") ShowNotice(LoadFailureText("ustawień firmy"));
+        return false;
+    }
     ds.Close();
+    settingsFailed_ = false;
 
     // VAT classes: the rate 23 belongs to the basic class 2, the rate 8 to the preferential 1.
     QList<std::pair<QString, int>> moves;
@@ -841,7 +864,7 @@ bool Tdane::LoadUsers() {
         ShowNotice(LoadFailureText("użytkowników"));
         return false;
     }
-    LVu.clear();
+    QList<UserEntry> users;
     while (!ds.Eof()) {
         UserEntry u;
         u.Alias = ds.Str("Alias");
@@ -855,9 +878,11 @@ bool Tdane::LoadUsers() {
         u.NA = ds.Str("NA");
         u.Lok = ds.Str("Lok");
         u.TU = ds.Str("TU");
-        LVu << u;
+        users << u;
         ds.Next();
     }
+    if (ReadFailed(ds, "użytkowników")) return false;
+    LVu = std::move(users);
     return true;
 }
 
@@ -870,12 +895,14 @@ bool Tdane::LoadFeatures() {
         ShowNotice(LoadFailureText("cech towarów"));
         return false;
     }
-    LVo.clear();
+    QList<FeatureEntry> features;
     while (!ds.Eof()) {
-        LVo << FeatureEntry{ds.Str("Nopc"), QString::number(ds.Int("Nr")), ds.Str("Nwar"),
-                            ds.Str("ID")};
+        features << FeatureEntry{ds.Str("Nopc"), QString::number(ds.Int("Nr")), ds.Str("Nwar"),
+                                 ds.Str("ID")};
         ds.Next();
     }
+    if (ReadFailed(ds, "cech towarów")) return false;
+    LVo = std::move(features);
     return true;
 }
 
@@ -904,6 +931,10 @@ bool Tdane::LoadDueReminders(const QDate& today) {
         LVb << r;
         ds.Next();
     }
+    if (ReadFailed(ds, "przypomnień")) {
+        LVb.clear();
+        return false;
+    }
     std::stable_sort(LVb.begin(), LVb.end(), [](const ReminderEntry& a, const ReminderEntry& b) {
         return a.DatO < b.DatO;
     });
@@ -921,16 +952,19 @@ bool Tdane::LoadClientList() {
         ShowNotice(LoadFailureText("kartoteki klientów"));
         return false;
     }
-    LVkont.clear();
-    AutoComplete.SLal.clear();
-    AutoComplete.SLnip.clear();
+    QList<ClientEntry> clients;
+    QStringList aliases, nips;
     while (!ds.Eof()) {
         const ClientEntry c{ds.Str("Alias"), ds.Str("NIP"), ds.Str("mail"), ds.Str("ID")};
-        LVkont << c;
-        if (!c.Alias.isEmpty()) AutoComplete.SLal << c.Alias;
-        if (!c.NIP.trimmed().isEmpty()) AutoComplete.SLnip << c.NIP;
+        clients << c;
+        if (!c.Alias.isEmpty()) aliases << c.Alias;
+        if (!c.NIP.trimmed().isEmpty()) nips << c.NIP;
         ds.Next();
     }
+    if (ReadFailed(ds, "kartoteki klientów")) return false;
+    LVkont = std::move(clients);
+    AutoComplete.SLal = std::move(aliases);
+    AutoComplete.SLnip = std::move(nips);
     return true;
 }
 
@@ -944,10 +978,7 @@ bool Tdane::LoadGoodsLists() {
         ShowNotice(LoadFailureText("kartoteki towarów"));
         return false;
     }
-    AutoCompleteLists& a = AutoComplete;
-    a.SLkod.clear();
-    a.SLnaz.clear();
-    a.SLkat.clear();
+    AutoCompleteLists a;
     QSet<QString> codes, names, catalogue;
     while (!ds.Eof()) {
         const QString kod = ds.Str("Kod"), nazw = ds.Str("Nazw"), kat = ds.Str("Kat");
@@ -965,6 +996,10 @@ bool Tdane::LoadGoodsLists() {
         }
         ds.Next();
     }
+    if (ReadFailed(ds, "kartoteki towarów")) return false;
+    AutoComplete.SLkod = std::move(a.SLkod);
+    AutoComplete.SLnaz = std::move(a.SLnaz);
+    AutoComplete.SLkat = std::move(a.SLkat);
     return true;
 }
 
@@ -999,6 +1034,8 @@ bool Tdane::WriteSettingRow(const QString& key, const QString& text, bool memo,
                 "SELECT ID FROM " + Tab("defs") + " WHERE Pole = ? AND (Anul <> ? OR Anul IS NULL)",
                 {key, "T"});
             for (; ok && !ds.Eof(); ds.Next()) ids << ds.Str("ID");
+            // The key's rows read in part would leave a duplicate live, or add one.
+            ok = ok && !ds.Failed();
         }
         if (ok && ids.size() > 1) {
             // Duplicates: all of them go (for good when never exchanged), one new row follows.

@@ -182,6 +182,10 @@ struct TagDefault {
 
 // ---- The session object ------------------------------------------------------------------------
 
+// What a window or step that stands on the firm's settings tells when they could not be read.
+inline constexpr const char* SettingsUnreadText =
+    "Nie odczytano ustawień firmy: spróbuj ponownie po usunięciu przyczyny błędu";
+
 class Tdane {
   public:
     Tdane();
@@ -212,11 +216,16 @@ class Tdane {
     // Rereads every live `defs` row into LV and the settings, with the VAT class rewrite: an "SV"
     // row with the rate 23 or the label "23%" that is not of class 2 is moved to class 2 (in the
     // database too), else one with the rate 8 or the label "8%" not of class 1 to class 1; then
-    // the rate and label of each class 0-4 are those of the class's last row. A failure shows
-    // the database's error and keeps what was loaded.
+    // the rate and label of each class 0-4 are those of the class's last row. A failure (also of
+    // a row after the first) shows the database's error and keeps what was loaded.
     bool LoadSettings();
+    // The last LoadSettings failed: the session holds the defaults or an earlier read, not the
+    // firm's settings as they stand, and nothing may be decided or saved back from them.
+    bool SettingsFailed() const { return settingsFailed_; }
     // The reload every writer of a dictionary entry runs.
     bool ReloadDictionaries() { return LoadSettings(); }
+    // The loaders of the lists below show the database's error on a failure (also of a row after
+    // the first) and keep the list as it was (LoadDueReminders leaves LVb empty).
     bool LoadUsers();
     bool LoadFeatures();
     // Empties LVb and fills it with the `kom` rows due by the end of today (DatO <= today +
@@ -366,6 +375,7 @@ class Tdane {
     void LoadPostalCodes();
 
     bool loading_ = false;
+    bool settingsFailed_ = false;
     ReminderWindow* reminderWindow_ = nullptr;
     QHash<QString, QString> userOverrides_;
     QHash<QString, QString> postalCodes_;

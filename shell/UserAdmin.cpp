@@ -70,15 +70,20 @@ QString BuildRightsText(const QString& oldText, const QMap<QString, bool>& right
     return text;
 }
 
-std::optional<TUserData> ReadUser(const QString& id) {
+std::optional<TUserData> ReadUser(const QString& id, QString* error) {
+    const auto failed = [&]() -> std::optional<TUserData> {
+        if (error) *error = LastExecError;
+        return std::nullopt;
+    };
+    if (error) error->clear();
     TDataSet q;
     if (!OpenQuery(q,
                    "SELECT ID, Alias, Imie, Nazw, UP, TU, NA, Prof, AliasD, IDD, Mail, T1, GG, Mi, "
                    "Ul, Ko, Prawa, Info FROM " +
                        Tab("uzyt") + " WHERE ID = ?",
-                   {id}) ||
-        q.Eof())
-        return std::nullopt;
+                   {id}))
+        return failed();
+    if (q.Eof()) return std::nullopt;
     TUserData d;
     d.ID = q.Str("ID");
     d.Alias = q.Str("Alias").trimmed();
@@ -109,7 +114,7 @@ std::optional<TUserData> ReadUser(const QString& id) {
                    "SELECT Pole, Nazw FROM " + Tab("defs") + " WHERE Pole IN (?, ?, ?) AND Pole2 = ? AND " +
                        Live("Anul") + " ORDER BY Nazw, ID",
                    {PerUserKinds[0], PerUserKinds[1], PerUserKinds[2], d.Alias}))
-        return std::nullopt;
+        return failed();
     for (; !r.Eof(); r.Next()) {
         const QString kind = r.Str("Pole");
         if (kind == "MAGUZ")
@@ -119,6 +124,7 @@ std::optional<TUserData> ReadUser(const QString& id) {
         else
             d.Agent = r.Str("Nazw");
     }
+    if (r.Failed()) return failed();
     return d;
 }
 
@@ -135,6 +141,9 @@ std::optional<TUserProblem> CheckUserData(const TUserData& d, const QString& rep
         params << d.ID;
     }
     const QVariant taken = QueryValue(sql, params);
+    // A check that could not be made is no free login.
+    if (!taken.isValid())
+        return TUserProblem{UserField::Alias, "Nie sprawdzono nazwy użytkownika\n\n" + LastExecError};
     if (taken.toInt() > 0)
         return TUserProblem{UserField::Alias, "Jest już użytkownik o nazwie " + alias};
     if (isNew && d.Password.isEmpty()) return TUserProblem{UserField::Password, "Wprowadź hasło"};

@@ -38,8 +38,10 @@ struct TUserData {
     QString Agent;               // "AKWUZ": the user's sales agent, empty: none
 };
 
-// The user of the ID (cancelled rows too) with the rights unpacked and the per-user rows.
-std::optional<TUserData> ReadUser(const QString& id);
+// The user of the ID (cancelled rows too) with the rights unpacked and the per-user rows;
+// nullopt when there is none, or with *error the database's text when it could not be read in
+// full (a save of what was read would drop the warehouses not read).
+std::optional<TUserData> ReadUser(const QString& id, QString* error = nullptr);
 
 // The rights text: the old text with every editable tag set to "T" or "N".
 QString BuildRightsText(const QString& oldText, const QMap<QString, bool>& rights);

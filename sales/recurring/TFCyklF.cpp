@@ -364,13 +364,13 @@ void TFCyklF::RefreshDefinitionDetails() {
     }
     sql += ")) ORDER BY Nr, ID";
     TDataSet ds;
-    if (!OpenQuery(ds, sql, params)) return;
+    const bool opened = OpenQuery(ds, sql, params);
     auto set = [this](int r, int c, const QString& text) {
         auto* item = new QTableWidgetItem(text);
         if (c >= 1 && c <= 3) item->setTextAlignment(int(kRight));
         SG->setItem(r, c, item);
     };
-    for (; !ds.Eof(); ds.Next()) {
+    for (; opened && !ds.Eof(); ds.Next()) {
         if (ds.Int("Nr") == 1) {
             const int r = SG->rowCount();
             SG->insertRow(r);
@@ -397,6 +397,12 @@ void TFCyklF::RefreshDefinitionDetails() {
         set(target, 6, ds.Str("NrR"));
         set(target, 7, ds.Str("ID"));
         set(target, 8, "2");
+    }
+    if (!opened || ds.Failed()) {
+        // Lines read in part would show a line without the recipient's own values, and a change
+        // of it would add a second row of them: the grid shows none.
+        SG->setRowCount(0);
+        if (AppClosing != "T") ShowNotice("Nie odczytano pozycji definicji\n\n" + LastExecError);
     }
     if (SG->rowCount() == 0) {
         SG->setRowCount(1);

@@ -44,6 +44,7 @@
 #include "database/Triggers.h"
 #include "exchange/import/ExchangeXmlDb.h"
 #include "sales/editor/SalesRecord.h"
+#include "sales/recurring/tests/ReadInterruption.h"
 #include "shell/Commands.h"
 #include "shell/DesktopMenus.h"
 #include "shell/DesktopQueries.h"
@@ -881,6 +882,76 @@ TEST_P(DesktopQueriesTest, DeletingAnEasyDocumentGivesTheStockAndPointsBack) {
     EXPECT_EQ(value("SELECT COUNT(*) FROM " + Tab("dziennik")), 2);
     EXPECT_EQ(w.SGlModel->rowCount(), 0) << "the cancelled document is no longer listed";
     EXPECT_EQ(TestUi().questions.size(), 3) << S(TestUi().log.join(" | "));
+    dane = nullptr;
+    Fkontrol = nullptr;
+}
+
+// An easy-mode document deleted while the read of its lines fails past the first of them is kept
+// whole, its stock as it was, where the stock of the lines read so far came back and the document
+// went with the rest of its stock lost. The read interrupted at every step of its rows (SQLite's
+// progress handler); each step deletes a document of its own.
+TEST_P(DesktopQueriesTest, AnEasyDocumentWhoseLinesFailToBeReadIsKeptWithItsStock) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the reads are interrupted by SQLite";
+    test::CreateFirmTestTables({"spec", "klienci", "towary", "dziennik", "defs", "uzyt", "opc"});
+    TFkontrol kontrol;
+    Fkontrol = &kontrol;
+    Tdane session;
+    dane = &session;
+    ASSERT_TRUE(session.LoadSettings());
+    ASSERT_EQ(InsertRow("towary", {{"ID", "tA"}, {"Kod", "A"}, {"Mag", "1"}, {"TU", "T"},
+                                   {"BO", 0.0}, {"PZ", 100.0}, {"RO", 0.0}, {"STAN", 100.0},
+                                   {"Anul", "N"}, {"Akt", "T"}}),
+              1);
+    FreshHome home;
+    SetSessionFirmPrefix("firma");
+    GrantAllRights();
+    TFOS w;
+    w.CBok->setCurrentIndex(6);
+    const auto stock = [] { return QueryValue("SELECT STAN FROM firmatowary WHERE ID = 'tA'").toDouble(); };
+    const QString t = Ymd(QDate::currentDate());
+    constexpr int kLines = 4;
+    QString id;
+    double before = 0;
+    bool deleted = false;
+    // The next document listed and chosen, outside the interruption.
+    int made = 0;
+    const auto next = [&] {
+        id = "d" + QString::number(++made);
+        Invoice(id, {"VAT", t, t, t, 10.0, 0.0, 1.0, "", "N"});
+        for (int i = 0; i < kLines; ++i)
+            ASSERT_EQ(InsertRow("spec", {{"ID", id + "." + QString::number(i)}, {"IDf", id},
+                                         {"Kod", "A"}, {"Mag", "1"}, {"Typ", "VAT"},
+                                         {"il", 1.0}, {"Anul", "N"}, {"Wers", 0}}),
+                      1);
+        before = stock();
+        w.LoadEasyList();
+        const int row = w.SGlModel->RowOfId(id);
+        ASSERT_GE(row, 0) << S(id);
+        w.SGl->selectRow(row);
+        TestUi().Reset();
+        TestUi().Answer({mrYes});
+    };
+    next();
+    const int steps = test::InterruptAtEveryStep(
+        "SELECT Kod, Mag, Typ, il FROM", [&] { w.PanOAnchorClick("USUN"); },
+        [&](int n) {
+            SCOPED_TRACE("step " + std::to_string(n));
+            deleted = QueryValue("SELECT COUNT(*) FROM firmafaktury WHERE ID = ?", {id}).toInt() == 0;
+            EXPECT_DOUBLE_EQ(stock(), before + (deleted ? kLines : 0));
+            if (!deleted) {
+                EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM firmaspec WHERE IDf = ? AND Anul = 'N'",
+                                     {id})
+                              .toInt(),
+                          kLines);
+                EXPECT_EQ(TestUi().notices.size(), 1) << "the failure is told";
+                // Gone, so that the list the click reads again stays one document long.
+                ASSERT_EQ(ExecSql("DELETE FROM firmaspec WHERE IDf = ?", {id}), 1);
+                ASSERT_EQ(ExecSql("DELETE FROM firmafaktury WHERE ID = ?", {id}), 1);
+            }
+            next();
+        });
+    EXPECT_GT(steps, 20);
+    EXPECT_TRUE(deleted);
     dane = nullptr;
     Fkontrol = nullptr;
 }

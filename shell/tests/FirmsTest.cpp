@@ -27,6 +27,7 @@
 #include "database/FirmSetup.h"
 #include "database/LiveSchema.h"
 #include "database/Schema.h"
+#include "sales/recurring/tests/ReadInterruption.h"
 #include "shell/Commands.h"
 #include "shell/FirmAdmin.h"
 #include "shell/FormFactory.h"
@@ -539,6 +540,65 @@ TEST_P(FirmAliasTest, AliasesThatCannotBeAFirmsPrefixAreRefused) {
     const QString alias = NewFirmAlias("Przedsiębiorstwo Handlowo-Usługowe Kowalski");
     EXPECT_TRUE(FirmPrefixProblem(alias).isEmpty()) << S(alias);
     EXPECT_TRUE(alias.startsWith("Przedsibiorstwo")) << S(alias);
+}
+
+// The decisions read from the firm list fail with the engine's text when the read fails past its
+// first firms, where a firm not read counted as none: deleting "beta" took the table of the
+// firm "betaprac" for its own, "sklep" was accepted beside "sklepprac" (one table of the two),
+// and a short name taken by another firm passed. Each read interrupted at every step of its rows
+// (SQLite's progress handler).
+TEST_P(FirmAliasTest, DecisionsOnAFirmListReadInPartFailAndTakeNothing) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the reads are interrupted by SQLite";
+    ASSERT_TRUE(CreateFirmyTable()) << S(LastExecError);
+    for (const char* alias : {"beta", "gamma", "delta", "epsilon", "betaprac", "sklepprac"})
+        ASSERT_EQ(ExecSql("INSERT INTO firmy (ID, Alias, NS, Anul) VALUES (?, ?, ?, ?)",
+                          {QString("A.") + alias, alias, QString(alias).toUpper(), "N"}),
+                  1);
+    for (const QString& sql : CreateTableStatements(*FindTable("spec"), "betaprac", DM1->Dialect()))
+        ASSERT_EQ(ExecSql(sql), 1) << S(LastExecError);
+    const struct {
+        const char* decision;
+        const char* target;
+        std::function<QString()> decide;
+        QString answer;  // of the read in full; a failure answers "failed"
+    } cases[] = {
+        {"the tables of beta to drop", "SELECT Alias FROM firmy",
+         [] {
+             bool ok = false;
+             const QStringList tables = FirmTablesToDrop("beta", &ok);
+             return ok ? tables.join(',') : QString("failed");
+         },
+         ""},
+        {"a new firm sklep", "SELECT Alias FROM firmy",
+         [] {
+             const QString why = NewFirmAliasProblem("sklep");
+             return why.contains("należy do firmy") ? QString("refused") : "failed: " + why;
+         },
+         "refused"},
+        {"beta renamed GAMMA", "SELECT Alias, NS FROM firmy",
+         [] {
+             bool ok = false;
+             const std::optional<QString> other = ConflictingFirm("beta", "GAMMA", "beta", &ok);
+             return other ? *other : ok ? QString("none") : QString("failed");
+         },
+         "GAMMA"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.decision);
+        ASSERT_EQ(S(c.decide()), S(c.answer));
+        QString got;
+        const int steps = test::InterruptAtEveryStep(
+            c.target, [&] { got = c.decide(); },
+            [&](int n) {
+                SCOPED_TRACE("step " + std::to_string(n));
+                if (got != c.answer) {
+                    EXPECT_TRUE(got.startsWith("failed")) << S(got);
+                    if (got.startsWith("failed: ")) EXPECT_GT(got.size(), 8);
+                }
+            });
+        EXPECT_GT(steps, 10);
+        EXPECT_EQ(S(got), S(c.answer));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Firms, FirmAliasTest, test::AllEngines(), test::EngineNamer());

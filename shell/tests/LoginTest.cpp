@@ -16,11 +16,14 @@
 #include "core/tests/ScriptedUi.h"
 #include "core/tests/TestDb.h"
 #include "database/Ddl.h"
+#include "database/FirmSetup.h"
 #include "database/Schema.h"
+#include "sales/recurring/tests/ReadInterruption.h"
 #include "shell/Rights.h"
 #include "shell/Startup.h"
 #include "shell/TFOS.h"
 #include "shell/TFlog.h"
+#include "shell/Tdane.h"
 
 namespace trovela {
 namespace {
@@ -69,8 +72,8 @@ class LoginTest : public EngineTest {
 
     void User(const QString& alias, const QString& storedPassword, const QString& up = "2",
               const QString& anul = "N", const QString& prawa = {}, const QString& mi = {},
-              const QString& tu = {}) {
-        ASSERT_EQ(InsertRow("uzyt", {{"ID", NewRecordId("U" + alias)},
+              const QString& tu = {}, const QString& id = {}) {
+        ASSERT_EQ(InsertRow("uzyt", {{"ID", id.isEmpty() ? NewRecordId("U" + alias) : id},
                                      {"Alias", alias},
                                      {"Hasl", storedPassword},
                                      {"UP", up},
@@ -328,6 +331,99 @@ TEST_P(LoginTest, DialogRepeatsUntilTheLogInSucceedsOrIsCancelled) {
     EXPECT_EQ(S(RightK1), "N") << "the guest holds no right of the earlier user";
 }
 
+// A log-in whose read of the name's rows or of the user's sessions fails past the first of them
+// fails with the engine's text, asks nothing and writes no session, where it refused the live
+// user by the password of a cancelled row read before, or asked to take over the session of
+// another computer with this computer's own session not read. Each read interrupted at every step
+// of its rows (SQLite's progress handler).
+TEST_P(LoginTest, ReadsOfTheLogInFailingPastTheirFirstRowsLetNobodyInOnPartOfThem) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the reads are interrupted by SQLite";
+    User("jan", HashPassword("stare"), "3", "T", {}, {}, {}, "U1");  // cancelled, read first
+    User("jan", HashPassword("tajne"), "3", "N", {}, {}, {}, "U2");
+    ASSERT_EQ(InsertRow("uzytak", {{"ID", "UA1"}, {"Alias", "jan"}, {"Komp", "KOMPUTER-2"}}), 1);
+    ASSERT_EQ(InsertRow("uzytak", {{"ID", "UA2"}, {"Alias", "jan"}, {"Komp", "KOMPUTER-1"}}), 1);
+    const auto sessions = [] {
+        TDataSet ds;
+        QStringList rows;
+        EXPECT_TRUE(OpenQuery(ds, "SELECT ID, Komp FROM firmauzytak ORDER BY ID"));
+        for (; !ds.Eof(); ds.Next()) rows << ds.Str("ID") + "=" + ds.Str("Komp");
+        return rows.join(',');
+    };
+    const QString stored = sessions();
+    for (const char* target : {"SELECT ID, Alias, Hasl, UP,", "SELECT ID, Komp FROM"}) {
+        SCOPED_TRACE(target);
+        bool in = false;
+        const int steps = test::InterruptAtEveryStep(
+            target,
+            [&] {
+                TestUi().Reset();
+                in = LogIn("jan", "tajne");
+            },
+            [&](int n) {
+                SCOPED_TRACE("step " + std::to_string(n));
+                EXPECT_TRUE(TestUi().questions.isEmpty()) << S(TestUi().questions.join(" | "));
+                EXPECT_EQ(S(sessions()), S(stored));
+                if (in) {
+                    EXPECT_EQ(S(CurrentUserRecordId), "U2");
+                    return;
+                }
+                EXPECT_EQ(S(CurrentUserAlias), "gosc");
+                EXPECT_TRUE(TestUi().LastNotice().startsWith("Błąd podczas logowania"))
+                    << S(TestUi().LastNotice());
+            });
+        EXPECT_GT(steps, 10) << "the read is interrupted past its first rows";
+        EXPECT_TRUE(in);
+    }
+}
+
+// The user's warehouses are the settings' rows of the login: a log-in after the session's read of
+// the settings failed reads them again, and when that fails too lets nobody in, where the user
+// was let in with every warehouse of the firm.
+TEST_P(LoginTest, ALogInAfterTheSettingsFailedToBeReadTakesTheUsersWarehousesOrNobodyIn) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the reads are interrupted by SQLite";
+    for (const QString& sql : CreateTableStatements(*FindTable("defs"), "firma", DM1->Dialect()))
+        ASSERT_EQ(ExecSql(sql), 1) << S(sql) << ": " << S(LastExecError);
+    ASSERT_TRUE(SeedDefaultDictionaries("firma")) << S(LastExecError);
+    ASSERT_EQ(InsertRow("defs", {{"ID", "MU1"}, {"Pole", "MAGUZ"}, {"Pole2", "jan"}, {"Nazw", "M2"},
+                                 {"Anul", "N"}, {"Wers", 0}}),
+              1);
+    User("jan", HashPassword("tajne"), "3");
+    const QString settingsRead = "SELECT ID, Pole, Pole2, Nazw, Nazw2, Nazw3, Nazw4, N1, N2, F1, F2";
+    int steps = 0;
+    for (bool reachedEnd = false; !reachedEnd && steps < 5000;) {
+        ++steps;
+        SCOPED_TRACE("step " + std::to_string(steps));
+        Tdane session;
+        dane = &session;
+        {
+            test::TReadInterruption interruption(settingsRead, steps);
+            session.LoadSettings();
+            reachedEnd = !interruption.Hit();
+        }
+        const bool in = LogIn("jan", "tajne");
+        dane = nullptr;
+        EXPECT_TRUE(in) << S(TestUi().LastNotice());
+        EXPECT_EQ(session.Lmaguz, QStringList{"M2"});
+    }
+    EXPECT_GT(steps, 20);
+
+    Tdane session;
+    dane = &session;
+    {
+        test::TReadInterruption interruption(settingsRead, 1);
+        EXPECT_FALSE(session.LoadSettings());
+    }
+    TestUi().Reset();
+    {
+        test::TReadInterruption interruption(settingsRead, 1);  // the log-in's read again
+        EXPECT_FALSE(LogIn("jan", "tajne"));
+    }
+    dane = nullptr;
+    EXPECT_EQ(S(CurrentUserAlias), "gosc");
+    EXPECT_EQ(TestUi().notices.size(), 2) << S(TestUi().notices.join(" | "));
+    EXPECT_EQ(S(TestUi().LastNotice()), SettingsUnreadText);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, LoginTest, test::AllEngines(), test::EngineNamer());
 
 // ---- The firm list
@@ -395,6 +491,34 @@ TEST_P(FirmListTest, OneEntryPerPrefixNoUnsafeAliasAndTheStoredFirmByNameOrAlias
     w.LoadFirms();
     EXPECT_EQ(w.CBfir->count(), 0) << "nothing is read without a connection";
     ConnectionFailed = false;
+}
+
+// A firm list whose read fails past its first firms shows the engine's text and offers none (and
+// makes no default firm in a database that holds firms), where it offered the firms read so far
+// as the whole list. Interrupted at every step of its rows (SQLite's progress handler).
+TEST_P(FirmListTest, AListFailingPastItsFirstFirmsOffersNoneAndMakesNone) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the reads are interrupted by SQLite";
+    for (const char* name : {"Alfa", "Beta", "Gamma", "Delta"}) ASSERT_TRUE(Firm(name, name));
+    const QVariant firms = QueryValue("SELECT COUNT(*) FROM firmy");
+    int offered = 0;
+    const int steps = test::InterruptAtEveryStep(
+        "SELECT NS, Alias FROM firmy ORDER BY NS",
+        [&] {
+            TestUi().Reset();
+            TFOS w;
+            w.LoadFirms();
+            offered = w.CBfir->count();
+        },
+        [&](int n) {
+            SCOPED_TRACE("step " + std::to_string(n));
+            EXPECT_EQ(QueryValue("SELECT COUNT(*) FROM firmy"), firms);
+            if (offered == 4) return;
+            EXPECT_EQ(offered, 0);
+            EXPECT_TRUE(TestUi().LastNotice().startsWith("Nie odczytano listy firm"))
+                << S(TestUi().LastNotice());
+        });
+    EXPECT_GT(steps, 20);
+    EXPECT_EQ(offered, 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FirmListTest, test::AllEngines(), test::EngineNamer());

@@ -29,6 +29,7 @@
 #include "core/tests/TestDb.h"
 #include "database/Ddl.h"
 #include "database/Schema.h"
+#include "sales/recurring/tests/ReadInterruption.h"
 #include "shell/Commands.h"
 #include "shell/FormFactory.h"
 #include "shell/ShellScreens.h"
@@ -461,6 +462,54 @@ TEST_P(ParamTest, TheLockKeepsUsersBelowLevel3OutAndOnlyLevel3UpChangesIt) {
         EXPECT_EQ(Widget<QCheckBox>(&d, "BLOKU")->isChecked(), QString(c.lock) == "T");
         d.hide();
     }
+}
+
+// A session whose read of the settings failed past its first rows is no ground for the window:
+// it reads them again, and when that fails too it stays shut, where a user below level 3 was let
+// in past the lock that had not been read (and a save would write the defaults of every key not
+// read). The read interrupted at every step of its rows (SQLite's progress handler).
+TEST_P(ParamTest, TheWindowStandsOnTheSettingsReadInFullOrStaysShut) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the reads are interrupted by SQLite";
+    for (const char* key : {"ZAKD", "SPD", "CS1", "CS2", "CS3", "CS4"})
+        ASSERT_TRUE(session.SaveSetting(key, "A"));
+    ASSERT_TRUE(session.SaveSetting("BLOKU", "T"));  // the last of the rows read
+    CurrentUserLevel = 2;
+    const QString settingsRead = "SELECT ID, Pole, Pole2, Nazw, Nazw2, Nazw3, Nazw4, N1, N2, F1, F2";
+    int steps = 0;
+    for (bool reachedEnd = false; !reachedEnd && steps < 5000;) {
+        ++steps;
+        SCOPED_TRACE("step " + std::to_string(steps));
+        Tdane fresh;
+        dane = &fresh;
+        {
+            test::TReadInterruption interruption(settingsRead, steps);
+            fresh.LoadSettings();
+            reachedEnd = !interruption.Hit();
+        }
+        TestUi().Reset();
+        TFParam d;
+        Open(d);
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(S(TestUi().LastNotice()), S(NoRightsText));
+        dane = &session;
+    }
+    EXPECT_GT(steps, 20);
+
+    Tdane fresh;
+    dane = &fresh;
+    {
+        test::TReadInterruption interruption(settingsRead, 1);
+        EXPECT_FALSE(fresh.LoadSettings());
+    }
+    TestUi().Reset();
+    {
+        test::TReadInterruption interruption(settingsRead, 1);  // the window's read again
+        TFParam d;
+        Open(d);
+        EXPECT_FALSE(d.isVisible());
+    }
+    dane = &session;
+    EXPECT_EQ(S(TestUi().LastNotice()), SettingsUnreadText);
 }
 
 // ---- The desktop customisation --------------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include "database/Ddl.h"
 #include "database/FirmSetup.h"
 #include "database/Schema.h"
+#include "sales/recurring/tests/ReadInterruption.h"
 #include "shell/Rights.h"
 #include "shell/Tdane.h"
 #include "shell/SessionLists.h"
@@ -785,6 +786,198 @@ TEST_P(TdaneDbTest, LoadSessionFillsEveryCacheAndNothingWhileClosing) {
     ASSERT_TRUE(d.SaveSetting("RAMTOW", "N"));
     d.LoadSession();
     EXPECT_TRUE(d.AutoComplete.SLkod.isEmpty());
+}
+
+// A loader whose read fails past its first rows shows the engine's text and keeps what the session
+// held (the reminders: none due), where the session took the rows read so far for the firm's
+// settings, users, features, clients or goods: a lock or a user's warehouses missing, a save then
+// writing the defaults of the keys not read over the stored ones. Each read is interrupted at every
+// step of its rows (SQLite's progress handler); a row added after the session's first read tells
+// the rows it held from those of a read in full.
+TEST_P(TdaneDbTest, ReadsOfTheSessionFailingPastTheirFirstRowsKeepWhatItHeld) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the reads are interrupted by SQLite";
+    const QString today = DateToStoredText(QDate::currentDate());
+    const auto add = [](const char* table, const Row& row) {
+        ASSERT_EQ(InsertRow(table, row + Row{{"Anul", "N"}, {"Wers", 0}}), 1) << S(LastExecError);
+    };
+    const auto join = [](auto&& list, auto&& text) {
+        QStringList out;
+        for (const auto& e : list) out << text(e);
+        return out.join(',');
+    };
+    struct Case {
+        const char* read;
+        QString target;
+        std::function<bool(Tdane&)> load;
+        std::function<QString(const Tdane&)> held;
+        std::function<void(int)> addRow;  // one more row of the read
+        bool keeps = true;                // false: a failed read leaves the list empty
+    };
+    const Case cases[] = {
+        {"settings", "SELECT ID, Pole, Pole2, Nazw, Nazw2, Nazw3, Nazw4, N1, N2, F1, F2 FROM",
+         [](Tdane& t) { return t.LoadSettings(); },
+         [&](const Tdane& t) {
+             return join(t.LV, [](const DictionaryEntry& e) { return e.ID; }) + "|" +
+                    t.Text("BLOKU");
+         },
+         [&](int i) {
+             Add({.id = QString("B%1").arg(i), .pole = i == 0 ? "BLOKU" : "MAGUZ", .nazw = "T"});
+         }},
+        {"users", "SELECT ID, Alias, IDD, AliasD, Imie, Nazw, UP, Prof, NA, Lok, TU FROM",
+         [](Tdane& t) { return t.LoadUsers(); },
+         [&](const Tdane& t) { return join(t.LVu, [](const UserEntry& u) { return u.Alias; }); },
+         [&](int i) { AddUser(QString("u%1").arg(i), "2", "A"); }},
+        {"features", "SELECT ID, Nr, Nopc, Nwar FROM", [](Tdane& t) { return t.LoadFeatures(); },
+         [&](const Tdane& t) { return join(t.LVo, [](const FeatureEntry& f) { return f.ID; }); },
+         [&](int i) {
+             add("opc", {{"ID", QString("o%1").arg(i)}, {"Nr", i}, {"Nopc", "Kolor"},
+                         {"Nwar", QString("w%1").arg(i)}});
+         }},
+        {"clients", "SELECT ID, Alias, NIP, mail FROM",
+         [](Tdane& t) { return t.LoadClientList(); },
+         [&](const Tdane& t) {
+             return join(t.LVkont, [](const ClientEntry& c) { return c.ID; }) + "|" +
+                    t.AutoComplete.SLal.join(',') + "|" + t.AutoComplete.SLnip.join(',');
+         },
+         [&](int i) {
+             add("klienci", {{"ID", QString("k%1").arg(i)}, {"Alias", QString("K%1").arg(i)},
+                             {"NIP", QString("52610408%1").arg(i, 2, 10, QChar('0'))}});
+         }},
+        {"goods", "SELECT Kod, Nazw, Kat FROM", [](Tdane& t) { return t.LoadGoodsLists(); },
+         [&](const Tdane& t) {
+             const AutoCompleteLists& a = t.AutoComplete;
+             return a.SLkod.join(',') + "|" + a.SLnaz.join(',') + "|" + a.SLkat.join(',');
+         },
+         [&](int i) {
+             add("towary", {{"ID", QString("t%1").arg(i)}, {"Kod", QString("T%1").arg(i)},
+                            {"Nazw", QString("Towar %1").arg(i)}, {"Kat", QString("C%1").arg(i)},
+                            {"Mag", "1"}});
+         }},
+        {"reminders", "SELECT ID, DatO, Tekst, Alias, AlO, AlN FROM",
+         [](Tdane& t) { return t.LoadDueReminders(); },
+         [&](const Tdane& t) {
+             return join(t.LVb, [](const ReminderEntry& r) { return r.ID; }) + "|" +
+                    QString::number(t.DueReminderCount);
+         },
+         [&](int i) {
+             add("kom", {{"ID", QString("r%1").arg(i)}, {"DatO", today + QString("08%1").arg(i, 2, 10, QChar('0'))},
+                         {"Tekst", "x"}, {"Alias", "K"}});
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.read);
+        for (int i = 0; i < 4; ++i) c.addRow(i);
+        ASSERT_TRUE(c.load(d)) << S(LastExecError);
+        c.addRow(4);
+        Tdane other;  // the read in full of what the database holds now
+        ASSERT_TRUE(c.load(other));
+        const QString full = c.held(other);
+        ASSERT_NE(S(c.held(d)), S(full));
+        bool loaded = false;
+        QString before;
+        const int steps = test::InterruptAtEveryStep(
+            c.target,
+            [&] {
+                TestUi().Reset();
+                before = c.held(d);
+                loaded = c.load(d);
+            },
+            [&](int n) {
+                SCOPED_TRACE("step " + std::to_string(n));
+                if (loaded) {
+                    EXPECT_EQ(S(c.held(d)), S(full));
+                    return;
+                }
+                EXPECT_EQ(S(c.held(d)), c.keeps ? S(before) : "|0");
+                ASSERT_EQ(TestUi().notices.size(), 1);
+                EXPECT_TRUE(TestUi().notices[0].startsWith("Błąd odczytu")) << S(TestUi().notices[0]);
+                if (QString(c.read) == "settings") EXPECT_TRUE(d.SettingsFailed());
+            });
+        EXPECT_GT(steps, 20) << "the read is interrupted past its first rows";
+        EXPECT_TRUE(loaded);
+        if (QString(c.read) == "settings") EXPECT_FALSE(d.SettingsFailed());
+    }
+}
+
+// The session's client and goods lists read on a connection of their own whose read fails past
+// its first rows are read again in place, where the rows read so far were taken as the firm's
+// clients (and the goods lists with them) or goods. Each read interrupted at every step of its
+// rows on the connection of its own (SQLite's progress handler).
+TEST_P(TdaneDbTest, ListsReadInTheBackgroundInPartAreReadAgainInPlace) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the reads are interrupted by SQLite";
+    for (int i = 0; i < 4; ++i) {
+        const QString n = QString::number(i);
+        ASSERT_EQ(InsertRow("klienci", {{"ID", "k" + n}, {"Alias", "K" + n},
+                                        {"NIP", "526104082" + n}, {"Anul", "N"}}),
+                  1);
+        ASSERT_EQ(InsertRow("towary", {{"ID", "t" + n}, {"Kod", "T" + n}, {"Nazw", "Towar " + n},
+                                       {"Kat", "C" + n}, {"Mag", "1"}, {"Anul", "N"}}),
+                  1);
+    }
+    const auto lists = [](const Tdane& t) {
+        QStringList ids;
+        for (const ClientEntry& c : t.LVkont) ids << c.ID;
+        const AutoCompleteLists& a = t.AutoComplete;
+        return ids.join(',') + "|" + a.SLal.join(',') + "|" + a.SLnip.join(',') + "|" +
+               a.SLkod.join(',') + "|" + a.SLnaz.join(',') + "|" + a.SLkat.join(',');
+    };
+    d.LoadSession();
+    WaitForSessionLists(d);
+    const QString full = lists(d);
+    ASSERT_EQ(S(full.section('|', 0, 0)), "k0,k1,k2,k3");
+    for (const char* target : {"SELECT ID, Alias, NIP, mail, Anul FROM", "SELECT Kod, Nazw, Kat, Anul FROM"}) {
+        SCOPED_TRACE(target);
+        int n = 1;
+        for (bool reachedEnd = false; !reachedEnd && n < 5000; ++n) {
+            SCOPED_TRACE("step " + std::to_string(n));
+            Tdane session;
+            {
+                test::TNewConnectionReadInterruption interruption(target, n);
+                session.LoadSession();
+                WaitForSessionLists(session);
+                reachedEnd = !interruption.Hit();
+            }
+            EXPECT_EQ(S(lists(session)), S(full));
+        }
+        EXPECT_GT(n, 20) << "the read is interrupted past its first rows";
+    }
+}
+
+// A setting saved while the read of its key's rows fails past the first of them changes nothing,
+// where it updated the row read and left its duplicate live, or added a third.
+TEST_P(TdaneDbTest, ASettingSavedWhileItsRowsFailToBeReadChangesNothing) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the reads are interrupted by SQLite";
+    ASSERT_TRUE(d.LoadSettings());
+    const QString defs = Tab("defs");
+    const auto live = [&] {
+        TDataSet ds;
+        QStringList rows;
+        EXPECT_TRUE(OpenQuery(ds, "SELECT ID, Nazw FROM " + defs + " WHERE Pole = ? AND Anul <> ? "
+                                  "ORDER BY ID", {"GRD", "T"}));
+        for (; !ds.Eof(); ds.Next()) rows << ds.Str("ID") + "=" + ds.Str("Nazw");
+        return rows;
+    };
+    Add({.id = "g1", .pole = "GRD", .nazw = "T"});
+    Add({.id = "g2", .pole = "GRD", .nazw = "T"});
+    Add({.id = "g3", .pole = "GRD", .nazw = "T"});
+    const QStringList stored = live();
+    bool saved = false;
+    const int steps = test::InterruptAtEveryStep(
+        "SELECT ID FROM",  // the writer's read of the key's rows
+        [&] { saved = d.SaveSetting("GRD", "N"); },
+        [&](int n) {
+            SCOPED_TRACE("step " + std::to_string(n));
+            const QStringList rows = live();
+            if (!saved) {
+                EXPECT_EQ(rows, stored);
+                return;
+            }
+            ASSERT_EQ(rows.size(), 1) << S(rows.join(' '));
+            EXPECT_TRUE(rows[0].endsWith("=N"));
+        });
+    EXPECT_GT(steps, 10);
+    EXPECT_TRUE(saved);
 }
 
 // The session's read of its lists gives the code, name and alias fields theirs as well: they are

@@ -3,6 +3,7 @@
 // level, inactive and removed users), operations and refusals, on every engine.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include "database/Ddl.h"
 #include "database/FirmSetup.h"
 #include "database/Schema.h"
+#include "sales/recurring/tests/ReadInterruption.h"
 #include "shell/FormFactory.h"
 #include "shell/Rights.h"
 #include "shell/ShellScreens.h"
@@ -250,6 +252,68 @@ TEST_P(UsersTest, SavesAndRemovalFailWholeAtEveryStatement) {
         },
         tables);
     EXPECT_EQ(S(Str("SELECT COUNT(*) FROM firmauzyt WHERE ID = ?", {d.ID})), "0");
+}
+
+// The editor whose read of the user's warehouses, price level and agent fails past the first of
+// them stays shut with the engine's text, where it showed the user with the rows read so far and
+// its save dropped the others. The read interrupted at every step of its rows (SQLite's progress
+// handler); the editor saved whenever it opens.
+TEST_P(UsersTest, EditorWhoseReadOfTheUsersRowsFailsStaysShutAndDropsNone) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the reads are interrupted by SQLite";
+    User("jan", "2");
+    for (const auto& [pole, nazw] : QList<std::pair<QString, QString>>{
+             {"MAGUZ", "1"}, {"MAGUZ", "2"}, {"CEGUZ", "2"}, {"AKWUZ", "Nowak"}})
+        ASSERT_EQ(InsertRow("defs", {{"ID", NewRecordId(pole)}, {"Pole", pole}, {"Pole2", "jan"},
+                                     {"Nazw", nazw}, {"Akt", "T"}, {"Anul", "N"}, {"Wers", 0}}),
+                  1);
+    const auto rows = [&] {
+        return PerUserRows("MAGUZ", "jan").join(',') + "|" + PerUserRows("CEGUZ", "jan").join(',') +
+               "|" + PerUserRows("AKWUZ", "jan").join(',');
+    };
+    ASSERT_EQ(S(rows()), "1,2|2|Nowak");
+    bool opened = false;
+    const int steps = test::InterruptAtEveryStep(
+        "SELECT Pole, Nazw FROM",
+        [&] {
+            TestUi().Reset();
+            TFUzytAdd* e = OpenEditor("E", "U.jan");
+            QApplication::processEvents();
+            opened = e->isVisible();
+        },
+        [&](int n) {
+            SCOPED_TRACE("step " + std::to_string(n));
+            TFUzytAdd* e = EnsureFUzytAdd<TFUzytAdd>();
+            if (opened) {
+                e->BzapClick();
+                EXPECT_TRUE(e->Saved) << S(TestUi().log.join(" | "));
+                e->hide();
+            } else {
+                EXPECT_TRUE(TestUi().LastNotice().startsWith("Nie odczytano użytkownika"))
+                    << S(TestUi().LastNotice());
+            }
+            EXPECT_EQ(S(rows()), "1,2|2|Nowak");
+        });
+    EXPECT_GT(steps, 20);
+    EXPECT_TRUE(opened);
+}
+
+// A login whose check against the other users cannot be read is refused with the engine's text,
+// where it counted as free and a second user of the same login could be saved.
+TEST_P(UsersTest, ALoginThatCannotBeCheckedIsRefused) {
+    User("jan", "2");
+    TUserData d;
+    d.Alias = "JAN";
+    d.Password = "Tajne-1";
+    d.UP = "2";
+    ASSERT_TRUE(CheckUserData(d, "Tajne-1", true));
+    d.Alias = "ewa";
+    ASSERT_FALSE(CheckUserData(d, "Tajne-1", true));
+    test::FailStatementAt(1);
+    const std::optional<TUserProblem> problem = CheckUserData(d, "Tajne-1", true);
+    test::FailStatementAt(0);
+    ASSERT_TRUE(problem);
+    EXPECT_EQ(problem->field, UserField::Alias);
+    EXPECT_TRUE(problem->text.startsWith("Nie sprawdzono nazwy użytkownika")) << S(problem->text);
 }
 
 TEST_P(UsersTest, EditorRefusesWhatCannotBeSaved) {

@@ -32,6 +32,7 @@
 #include "sales/recurring/TFCyklF.h"
 #include "sales/recurring/TFCyklFAdd.h"
 #include "sales/recurring/TFCyklWyst.h"
+#include "sales/recurring/tests/ReadInterruption.h"
 #include "shell/FormFactory.h"
 #include "shell/Rights.h"
 #include "shell/Tdane.h"
@@ -259,6 +260,70 @@ TEST_P(RecurringScreensTest, LinesPageShowsTheRecipientsOwnValuesAndChangesThem)
     EXPECT_EQ(S(list->SG->item(0, 5)->text()), "");
     list->LVk->setCurrentRow(0);
     EXPECT_EQ(S(list->SG->item(0, 1)->text()), S(FormatQuantity(5)));
+    list->hide();
+}
+
+// The lines page whose read fails past its first rows shows no line and the engine's text, where
+// it showed the lines read so far, a line whose recipient's own values were not read with the
+// definition's (and a change of it added a second row of the recipient's own values). The read
+// interrupted at every step of its rows (SQLite's progress handler).
+TEST_P(RecurringScreensTest, LinesPageReadInPartShowsNoLine) {
+    if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the reads are interrupted by SQLite";
+    TRecurringHeader h;
+    h.ID = "FC1";
+    h.Rej = "FV";
+    h.recipients = {"ABC"};
+    h.lineMode = 1;
+    h.Dnext = "20250301";
+    h.Fp = "przelew";
+    ASSERT_TRUE(SaveDefinitionHeader(h, true));
+    for (const char* code : {"ABON", "SERW", "HOST"}) {
+        TRecurringLine l;
+        l.Nazw = code;
+        l.Inf = code;
+        l.qty = 2;
+        l.net = 10;
+        l.gross = 12.3;
+        l.rate = 23;
+        l.vatLabel = "23%";
+        const QString id = SaveDefinitionLine(l, "FC1");
+        ASSERT_FALSE(id.isEmpty());
+        TRecipientChange c;
+        c.rowId = id;
+        c.recipient = "ABC";
+        c.qty = 5;
+        ASSERT_TRUE(ChangeRecipientLine(c)) << S(LastExecError);
+    }
+    auto* list = EnsureForm<TFCyklF>();
+    ASSERT_TRUE(list);
+    list->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(list->SelectId("FC1"));
+    list->ShowDefinition();
+    const auto shown = [&] {
+        QStringList rows;
+        for (int r = 0; r < list->SG->rowCount(); ++r)
+            rows << (list->SG->item(r, 0) ? list->SG->item(r, 0)->text() : QString()) + ":" +
+                        (list->SG->item(r, 8) ? list->SG->item(r, 8)->text() : QString());
+        return rows.join(',');
+    };
+    const QString full = shown();
+    ASSERT_EQ(S(full), "ABON\nABON:2,SERW\nSERW:2,HOST\nHOST:2");
+    const int steps = test::InterruptAtEveryStep(
+        "SELECT * FROM " + Tab("fakturycyk") + " WHERE IDk",
+        [&] {
+            TestUi().Reset();
+            list->RefreshDefinitionDetails();
+        },
+        [&](int n) {
+            SCOPED_TRACE("step " + std::to_string(n));
+            const QString got = shown();
+            if (got == full) return;
+            EXPECT_EQ(S(got), ":");
+            EXPECT_TRUE(TestUi().LastNotice().startsWith("Nie odczytano pozycji definicji"))
+                << S(TestUi().LastNotice());
+        });
+    EXPECT_GT(steps, 20);
     list->hide();
 }
 
