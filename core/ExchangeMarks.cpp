@@ -24,8 +24,8 @@ const QStringList& ExchangedTableNames() {
     return names;
 }
 
-bool SpreadChangeMarks(const QString& table, int tag) {
-    return ExecSql("UPDATE " + Tab(table) +
+bool SpreadChangeMarks(const QString& table, int tag, const QString& hint) {
+    return ExecSql("UPDATE " + Tab(table) + hint +
                        " SET AktS = 'T', AktR = 'T', AktK = 'T', Akt = 'N' WHERE Akt = 'T'",
                    {}, tag) == 1;
 }

@@ -33,8 +33,10 @@ const QStringList& ExchangedTableNames();
 
 // Moves the user's change mark of every row of Tab(table) on the tag's connection into the three
 // exchanges' marks (Akt 'T' becomes 'N' with AktS, AktR and AktK 'T'), in one statement. A row
-// being edited (Akt '$') keeps its mark. Answers false on a database error (LastExecError).
-bool SpreadChangeMarks(const QString& table, int tag = 0);
+// being edited (Akt '$') keeps its mark. Answers false on a database error (LastExecError). The
+// hint (" INDEXED BY" the table's index of the user's mark, see ChangeMarkIndexedBy) makes the
+// statement read the marked rows alone whatever the table's statistics say.
+bool SpreadChangeMarks(const QString& table, int tag = 0, const QString& hint = {});
 
 // The values to set on a row that the exchange has just written from its peer: Akt and its own
 // mark 'N', the other two exchanges' marks 'T'.

@@ -292,6 +292,15 @@ QString LiveIndexName(const QString& table, const QStringList& columns, int tag)
     return IndexIsLive(table, name, tag) ? name : QString();
 }
 
+QString ChangeMarkIndexedBy(const QString& table, int tag) {
+    const TableDef* def = FindTable(table);
+    if (!def) return {};
+    for (const IndexDef& i : def->indexes)
+        if (!i.columns.isEmpty() && i.columns.first().compare("Akt", Qt::CaseInsensitive) == 0)
+            return IndexedBy(table, i.columns, tag);
+    return {};
+}
+
 QString IndexedBy(const QString& table, const QStringList& columns, int tag) {
     const QString name = LiveIndexName(table, columns, tag);
     return name.isEmpty() ? QString() : " INDEXED BY " + name;

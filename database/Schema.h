@@ -102,6 +102,9 @@ QString LiveIndexName(const QString& table, const QStringList& columns, int tag 
 // " INDEXED BY" that index: SQLite's planner then reads by it whatever the table's statistics
 // say (taken by ANALYZE, as the database maintenance does). Empty where there is no such index.
 QString IndexedBy(const QString& table, const QStringList& columns, int tag = 0);
+// The same for the exchanged table's index that leads with the user's change mark (Akt), by which
+// the exchanges find the rows changed since they last ran.
+QString ChangeMarkIndexedBy(const QString& table, int tag = 0);
 
 // A statement of the distinct values of a column, with its values.
 struct TDistinctValues {

@@ -419,7 +419,7 @@ ReplicaPassResult PushReplicaTable(const ReplicaTable& t, ReplicaRun& run) {
     const bool hasInst = shape.indexOf("Inst") >= 0;
 
     // 1. The rows to send, marked in flight with the pass's receipt number.
-    if (!SpreadChangeMarks(t.name)) return Failed(r, LastExecError);
+    if (!SpreadChangeMarks(t.name, 0, ChangeMarkIndexedBy(t.name))) return Failed(r, LastExecError);
     // The receipt names the installation, so that it can clear what a broken run left behind.
     const QString token = run.installation + "." + NewRecordId("RP");
     qint64 total = 0;

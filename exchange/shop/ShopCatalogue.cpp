@@ -370,7 +370,7 @@ TShopPassResult SendCategories(TShopDb& db, const TShopSettings& s) {
         r.error = db.LastError;
         return r;
     }
-    if (!SpreadChangeMarks("defs")) {
+    if (!SpreadChangeMarks("defs", 0, ChangeMarkIndexedBy("defs"))) {
         r.error = LastExecError;
         return r;
     }
@@ -667,7 +667,7 @@ TShopPassResult SendGoods(TShopDb& db, const TShopSettings& s, const ShopProgres
         r.error = db.LastError;
         return r;
     }
-    if (!SpreadChangeMarks("towary") || !SpreadChangeMarks("defs")) {
+    if (!SpreadChangeMarks("towary", 0, ChangeMarkIndexedBy("towary")) || !SpreadChangeMarks("defs", 0, ChangeMarkIndexedBy("defs"))) {
         r.error = LastExecError;
         return r;
     }
@@ -741,7 +741,7 @@ TShopPassResult SendAllGoods(TShopDb& db, const TShopSettings& s, const ShopProg
 TShopPassResult SendPricesAndStock(TShopDb& db, const TShopSettings& s, bool onlyChanged,
                                    const ShopProgress& progress, int batchSize) {
     TShopPassResult r;
-    if (!SpreadChangeMarks("towary")) {
+    if (!SpreadChangeMarks("towary", 0, ChangeMarkIndexedBy("towary"))) {
         r.error = LastExecError;
         return r;
     }

@@ -9,6 +9,7 @@
 #include "core/ExchangeMarks.h"
 #include "core/Secrets.h"
 #include "core/Values.h"
+#include "database/Schema.h"
 #include "exchange/shop/ShopDb.h"
 #include "exchange/shop/ShopPasses.h"
 #include "exchange/shop/ShopSettings.h"
@@ -54,7 +55,7 @@ bool IsShopPasswordHash(const QString& stored) {
 
 TShopPassResult SendCustomers(TShopDb& db, const TShopSettings& s, const ShopProgress& progress) {
     TShopPassResult r;
-    if (!SpreadChangeMarks("klienci")) {
+    if (!SpreadChangeMarks("klienci", 0, ChangeMarkIndexedBy("klienci"))) {
         r.error = LastExecError;
         return r;
     }

@@ -228,7 +228,7 @@ QString ByMark(const SyncTableDef& t, int tag) {
 // filter) with the session number. A failure is not fatal: the rows are carried later.
 // The users' marks are spread first: a row changed since then is carried by the next run.
 void MarkCompanyRows(const SyncTableDef& t, qint64 number, const SyncFilter& f) {
-    SpreadChangeMarks(t.table, CompanyTag);
+    SpreadChangeMarks(t.table, CompanyTag, ChangeMarkIndexedBy(t.table, CompanyTag));
     QVariantList params{number};
     params << f.params;
     ExecSql("UPDATE " + ByMark(t, CompanyTag) + " SET Wers = ?, AktS = 'N' WHERE AktS = 'T'" + f.sql,
@@ -555,7 +555,7 @@ bool SyncPush(const SyncTableDef& t, SyncSession& s) {
         finish();
         return true;
     }
-    if (!SpreadChangeMarks(t.table, MobileTag)) {
+    if (!SpreadChangeMarks(t.table, MobileTag, ChangeMarkIndexedBy(t.table, MobileTag))) {
         s.error = LastExecError;
         return false;
     }

@@ -464,8 +464,8 @@ TEST_P(Replication, ACancelledPassKeepsNothingOfItAndTheNextExchangeFinishesIt) 
 }
 
 // An exchange of one changed client reads the rows changed since the last exchange through the
-// marks' indexes, never a table of the firm whole, whatever the statistics say: its cost is the
-// changes', not the firm's.
+// marks' indexes (the users' marks spread to the exchanges' ones as well), never a table of the
+// firm whole, whatever the statistics say: its cost is the changes', not the firm's.
 TEST_P(Replication, AnExchangeOfAFewChangesReadsNoTableWhole) {
     if (engine() != test::Engine::SQLite) GTEST_SKIP() << "the plans are read on the embedded engine";
     a_->Use();
@@ -477,11 +477,6 @@ TEST_P(Replication, AnExchangeOfAFewChangesReadsNoTableWhole) {
     ExchangeOk(*a_);
     // The statistics taken as the database maintenance takes them: every row bears the same marks.
     ASSERT_EQ(ExecSql("ANALYZE"), 1) << S(LastExecError);
-    // The spread of the users' marks is the shared routine's, left out of this check.
-    RecordStatements(true);
-    for (const ReplicaTable& t : ReplicaTables()) ASSERT_TRUE(SpreadChangeMarks(t.name));
-    QStringList spread;
-    for (const TRecordedStatement& r : RecordedStatements()) spread << r.sql;
     Rename("klienci", "K2", "ID", "Nazw", "Beta 2");
     RecordStatements(true);
     ExchangeOk(*a_);
@@ -489,7 +484,6 @@ TEST_P(Replication, AnExchangeOfAFewChangesReadsNoTableWhole) {
     EXPECT_EQ(central_->AdminValue("SELECT Nazw FROM klienci WHERE ID = 'K2'").toString(), "Beta 2");
     QStringList whole;
     for (const TRecordedStatement& r : RecordedStatements()) {
-        if (spread.contains(r.sql)) continue;
         const std::optional<QStringList> reads = test::WholeTableReads(r);
         ASSERT_TRUE(reads.has_value()) << S(r.sql);
         if (!reads->isEmpty()) whole << r.sql + "\n    " + reads->join("\n    ");
