@@ -1,6 +1,7 @@
 #include "core/tests/PlanReads.h"
 
 #include <ibase.h>
+#include <gtest/gtest.h>
 
 #include <QRegularExpression>
 #include <QSqlResult>
@@ -126,6 +127,19 @@ std::optional<QStringList> SqlitePlanSteps(const TRecordedStatement& r) {
     QStringList steps;
     while (q.next()) steps << q.value(3).toString();
     return steps;
+}
+
+int StatementsReadingNoTableWhole(const QList<TRecordedStatement>& ran, const QString& containing) {
+    int n = 0;
+    for (const TRecordedStatement& st : ran) {
+        if (!st.sql.contains(containing)) continue;
+        ++n;
+        const auto whole = WholeTableReads(st);
+        if (!whole) ADD_FAILURE() << "not explained: " << st.sql.toStdString();
+        else if (!whole->isEmpty())
+            ADD_FAILURE() << st.sql.toStdString() << ": " << whole->join("; ").toStdString();
+    }
+    return n;
 }
 
 std::optional<QStringList> WholeTableReads(const TRecordedStatement& r) {

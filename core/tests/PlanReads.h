@@ -19,6 +19,10 @@ const QStringList& WatchedTables();
 // statement's row limit ends it early.
 std::optional<QStringList> WholeTableReads(const TRecordedStatement& r);
 
+// The recorded statements whose text holds `containing`, each checked to read no watched table
+// whole (a test failure added for one that does or cannot be explained); answers how many.
+int StatementsReadingNoTableWhole(const QList<TRecordedStatement>& ran, const QString& containing);
+
 // The steps of SQLite's plan of a recorded statement on the current connection, in order (each
 // step's detail); nothing when it could not be explained.
 std::optional<QStringList> SqlitePlanSteps(const TRecordedStatement& r);

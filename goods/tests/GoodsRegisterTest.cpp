@@ -918,14 +918,7 @@ TEST_P(GoodsRegisterTest, TheSubstitutesPageReadsTheCurrentGroupDownItsIndex) {
     ASSERT_EQ(w->LVz->rowCount(), 2);
     EXPECT_EQ(w->LVz->item(0, 0)->text(), "A2");
     EXPECT_EQ(w->LVz->item(1, 0)->text(), "W1");
-    int reads = 0;
-    for (const TRecordedStatement& st : ran) {
-        if (!st.sql.contains("IDzam = ?")) continue;
-        ++reads;
-        const auto whole = test::WholeTableReads(st);
-        ASSERT_TRUE(whole.has_value()) << S(st.sql);
-        EXPECT_TRUE(whole->isEmpty()) << S(st.sql) << ": " << S(whole->join("; "));
-    }
+    const int reads = test::StatementsReadingNoTableWhole(ran, "IDzam = ?");
     EXPECT_EQ(reads, 1);
     w->reject();
 }

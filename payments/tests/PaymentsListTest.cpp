@@ -90,6 +90,15 @@ qint64 EngineSteps(const std::function<void()>& read) {
     return steps;
 }
 
+// The list of the year 2024 in the order.
+PaymentsFilter Year2024(int order = 0) {
+    PaymentsFilter f;
+    f.from = "20240101";
+    f.to = "20241231";
+    f.order = order;
+    return f;
+}
+
 // The day of the i-th of the dated payments below, so many a day from the year's start.
 QString DayOfPayment(int i, int perDay) {
     return QDate(2024, 1, 1).addDays(i / perDay).toString("yyyyMMdd");
@@ -121,9 +130,7 @@ TEST_P(PaymentsListTest, PagesAndDatesOfTheDateOrderCostWhatTheirOwnRowsCost) {
     const int payments = 3000;
     const auto dateOf = [](int i) { return DayOfPayment(i, 10); };
     AddDatedPayments(payments, 10);
-    PaymentsFilter f;
-    f.from = "20240101";
-    f.to = "20241231";
+    const PaymentsFilter f = Year2024();
     const QStringList whole = WholeListIds(f);
     TPaymentsRowModel model;
     model.PageSize = 20;
@@ -188,9 +195,7 @@ TEST_P(PaymentsListTest, AFarDateIsCountedFromTheKeptPositionsOfTheDateOrder) {
     if (DM1->Dialect() != SqlDialect::SQLite) GTEST_SKIP() << "the positions are kept on SQLite";
     const int perDay = 100;
     AddDatedPayments(36000, perDay);
-    PaymentsFilter f;
-    f.from = "20240101";
-    f.to = "20241231";
+    const PaymentsFilter f = Year2024();
     const QStringList whole = WholeListIds(f);
     TPaymentsRowModel model;
     model.PageSize = 20;

@@ -791,14 +791,7 @@ TEST_P(PurchaseEditorTest, TheLineEditorReadsTheSubstitutesDownTheGroupsIndex) {
     const QList<TRecordedStatement> ran = RecordedStatementRuns();
     RecordStatementRuns(false);
     EXPECT_EQ(GridCells(poz->SGz), (QStringList{"B1", "A  Towar A", "B0  Towar 0"}));
-    int reads = 0;
-    for (const TRecordedStatement& st : ran) {
-        if (!st.sql.contains("IDzam = ?")) continue;
-        ++reads;
-        const auto whole = test::WholeTableReads(st);
-        ASSERT_TRUE(whole.has_value()) << S(st.sql);
-        EXPECT_TRUE(whole->isEmpty()) << S(st.sql) << ": " << S(whole->join("; "));
-    }
+    const int reads = test::StatementsReadingNoTableWhole(ran, "IDzam = ?");
     EXPECT_EQ(reads, 2);
     poz->Bkon->click();
     poz->Draft = nullptr;

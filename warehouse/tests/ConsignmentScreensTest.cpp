@@ -201,14 +201,7 @@ TEST_P(ConsignmentScreens, TheListReadsTheCurrentContractsGoodsDownItsIndex) {
     RecordStatements(false);
     ASSERT_TRUE(f.SelectId(e.DocID));
     EXPECT_EQ(f.SG->rowCount(), 2);
-    int reads = 0;
-    for (const TRecordedStatement& st : opened) {
-        if (!st.sql.contains("IDzam = ?")) continue;
-        ++reads;
-        const auto whole = test::WholeTableReads(st);
-        ASSERT_TRUE(whole.has_value()) << S(st.sql);
-        EXPECT_TRUE(whole->isEmpty()) << S(st.sql) << ": " << S(whole->join("; "));
-    }
+    const int reads = test::StatementsReadingNoTableWhole(opened, "IDzam = ?");
     EXPECT_GE(reads, 1);
     f.hide();
 }

@@ -14,6 +14,7 @@
 #include "core/tests/TestDb.h"
 #include "printing/builders/ConsignmentPrints.h"
 #include "printing/builders/tests/PlanKit.h"
+#include "printing/builders/tests/PrintoutFixture.h"
 #include "printing/preview/DocumentPrints.h"
 #include "printing/preview/TFPreview.h"
 #include "printing/preview/tests/PreviewTestKit.h"
@@ -26,30 +27,17 @@ namespace {
 using test::S;
 using test::TestUi;
 
-class ConsignmentPrints : public test::EngineTest {
+class ConsignmentPrints : public test::PrintoutTest {
   protected:
     void SetUp() override {
-        EngineTest::SetUp();
+        SetUpPrintouts({"defs", "dok", "towary", "uzyt"});
         if (IsSkipped() || HasFatalFailure()) return;
-        test::CreateFirmTestTables({"defs", "dok", "towary", "uzyt"});
-        if (HasFatalFailure()) return;
-        test::ResetKontrolSession();
-        kontrol_ = std::make_unique<TFkontrol>();
-        Fkontrol = kontrol_.get();
-        TestUi().Reset();
-        TestUi().modalHandlers["TFPreview"] = [](QDialog*) { return 0; };
-        TFPreview& p = EnsureFPreview();
-        p.Firm = test::SampleFirm();
-        p.FirmLoaded = true;
         InstallConsignmentPrints();
         savedTerms_ = ConsignmentTermsText;
     }
     void TearDown() override {
         ConsignmentTermsText = savedTerms_;
-        Fkontrol = nullptr;
-        kontrol_.reset();
-        Settings().Clear();
-        EngineTest::TearDown();
+        PrintoutTest::TearDown();
     }
     void Contract() {
         Row r{{"ID", QString("Z1")},          {"Typ", QString("KOM")},      {"NrR", QString("UMK/4/2024")},
@@ -72,8 +60,6 @@ class ConsignmentPrints : public test::EngineTest {
     void ExpectInOrder(const QString& pdf, const QStringList& texts) {
         test::ExpectTextsInOrder(pdf, texts);
     }
-    std::unique_ptr<TFkontrol> kontrol_;
-    QTemporaryDir dir_;
     QString savedTerms_;
 };
 

@@ -20,6 +20,7 @@
 #include "printing/builders/SalesKindPrints.h"
 #include "printing/builders/WarehousePrints.h"
 #include "printing/builders/tests/PlanKit.h"
+#include "printing/builders/tests/PrintoutFixture.h"
 #include "printing/preview/TFPreview.h"
 #include "printing/preview/tests/PreviewTestKit.h"
 #include "sales/recurring/tests/ReadInterruption.h"
@@ -60,31 +61,15 @@ const std::vector<Printout>& Printouts() {
     return printouts;
 }
 
-class DocumentLinesPrints : public test::EngineTest {
+class DocumentLinesPrints : public test::PrintoutTest {
   protected:
     void SetUp() override {
-        EngineTest::SetUp();
+        SetUpPrintouts({"defs", "dok", "faktury", "spec", "uzyt"});
         if (IsSkipped() || HasFatalFailure()) return;
-        test::CreateFirmTestTables({"defs", "dok", "faktury", "spec", "uzyt"});
-        if (HasFatalFailure()) return;
-        test::ResetKontrolSession();
-        kontrol_ = std::make_unique<TFkontrol>();
-        Fkontrol = kontrol_.get();
-        TestUi().Reset();
-        TestUi().modalHandlers["TFPreview"] = [](QDialog*) { return 0; };
-        TFPreview& p = EnsureFPreview();
-        p.Firm = test::SampleFirm();
-        p.FirmLoaded = true;
         InstallInvoiceWzPrints();
         InstallWarehousePrints();
         InstallPurchasePrints();
         InstallSalesKindPrints();
-    }
-    void TearDown() override {
-        Fkontrol = nullptr;
-        kontrol_.reset();
-        Settings().Clear();
-        EngineTest::TearDown();
     }
     void Line(const QString& id, const QString& idf, const QString& naming, const QString& namingColumn,
               const QString& typ, const QString& kod, const QString& anul = "N") {
@@ -118,8 +103,6 @@ class DocumentLinesPrints : public test::EngineTest {
         EXPECT_FALSE(pdf.contains("USUNIETY" + id));
         EXPECT_FALSE(pdf.contains("X1"));
     }
-    std::unique_ptr<TFkontrol> kontrol_;
-    QTemporaryDir dir_;
 };
 
 TEST_P(DocumentLinesPrints, OwnAndNamingLinesAreReadDownTheirIndexes) {

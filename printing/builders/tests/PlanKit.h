@@ -41,15 +41,7 @@ int ExpectNoWholeReads(const QString& marker, Run run) {
     run();
     const QList<TRecordedStatement> ran = RecordedStatements();
     RecordStatements(false);
-    int reads = 0;
-    for (const TRecordedStatement& st : ran) {
-        if (!st.sql.contains(marker)) continue;
-        ++reads;
-        const auto whole = WholeTableReads(st);
-        EXPECT_TRUE(whole.has_value()) << S(st.sql);
-        if (whole) EXPECT_TRUE(whole->isEmpty()) << S(st.sql) << ": " << S(whole->join("; "));
-    }
-    return reads;
+    return StatementsReadingNoTableWhole(ran, marker);
 }
 
 }  // namespace trovela::test
