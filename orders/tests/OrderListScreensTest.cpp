@@ -52,6 +52,22 @@ class OrderListScreens : public OrdersTest {
         RegisterOrdersScreens();
         CurrentUserAlias = "ADM";
     }
+    // "Zamówienia asortymentowo" shown on two orders of the card A, both ticked (the first
+    // order's header given back); null when the list is not as made.
+    TFzamsT* OrdersByItemOfTwoTicked(TOrderHeader* first = nullptr) {
+        AddCard("A");
+        const TOrderHeader a = Saved("ZS.1", "ALFA", "A");
+        if (first) *first = a;
+        Saved("ZS.2", "BETA", "A");
+        auto* t = EnsureForm<TFzamsT>();
+        t->show();
+        QApplication::processEvents();
+        EXPECT_EQ(t->SG->rowCount(), 2);
+        if (t->SG->rowCount() != 2) return nullptr;
+        t->SG->item(0, 0)->setCheckState(Qt::Checked);
+        t->SG->item(1, 0)->setCheckState(Qt::Checked);
+        return t;
+    }
     TOrderHeader Saved(const QString& id, const QString& alias, const QString& kod = "A") {
         TOrderHeader h = Draft(OrderKind::Order, id);
         h.Alias = alias;
@@ -245,15 +261,9 @@ TEST_P(OrderListScreens, SeveralOrdersGoToOneInvoice) {
 }
 
 TEST_P(OrderListScreens, OrdersByItemAddUpTheTickedOrdersAgainstStock) {
-    AddCard("A");
-    const TOrderHeader a = Saved("ZS.1", "ALFA", "A");
-    Saved("ZS.2", "BETA", "A");
-    auto* t = EnsureForm<TFzamsT>();
-    t->show();
-    QApplication::processEvents();
-    ASSERT_EQ(t->SG->rowCount(), 2);
-    t->SG->item(0, 0)->setCheckState(Qt::Checked);
-    t->SG->item(1, 0)->setCheckState(Qt::Checked);
+    TOrderHeader a;
+    auto* t = OrdersByItemOfTwoTicked(&a);
+    ASSERT_TRUE(t);
     ASSERT_EQ(t->SGf->rowCount(), 1);
     EXPECT_EQ(t->SGf->item(0, 1)->text(), "A");
     EXPECT_EQ(t->SGf->item(0, 3)->text(), FormatAmount(4));
@@ -273,15 +283,8 @@ TEST_P(OrderListScreens, OrdersByItemAddUpTheTickedOrdersAgainstStock) {
 // their rows: the sums are shown whole (4 of A against a stock of 100), or none with the failure
 // told, never the sums of the rows read before the failure (what the export writes to its file).
 TEST_P(OrderListScreens, OrdersByItemReadFailingPastTheirFirstRowsShowNoSums) {
-    AddCard("A");
-    Saved("ZS.1", "ALFA", "A");
-    Saved("ZS.2", "BETA", "A");
-    auto* t = EnsureForm<TFzamsT>();
-    t->show();
-    QApplication::processEvents();
-    ASSERT_EQ(t->SG->rowCount(), 2);
-    t->SG->item(0, 0)->setCheckState(Qt::Checked);
-    t->SG->item(1, 0)->setCheckState(Qt::Checked);
+    auto* t = OrdersByItemOfTwoTicked();
+    ASSERT_TRUE(t);
     t->CBsm->setChecked(true);
     for (const char* read : {"SELECT IDf, Kod, Nazw, il FROM", "SUM(Stan) AS il"}) {
         SCOPED_TRACE(read);

@@ -58,6 +58,21 @@ using test::TestUi;
 
 class PurchaseEditorTest : public test::EngineTest {
   protected:
+    // The line editor opened for a new line of the code on the draft of the purchase `id`, its
+    // header written; null when the header could not be.
+    TFzakPoz* NewLineOf(TPurchaseDraft& d, const QString& id, const QString& code) {
+        d.Begin(id, false);
+        TPurchaseHeader h;
+        h.ID = id;
+        EXPECT_TRUE(d.WriteDraftHeader(h));
+        if (HasFailure()) return nullptr;
+        auto* poz = EnsureForm<TFzakPoz>();
+        poz->OpenMode = "N";
+        poz->DocID = id;
+        poz->Draft = &d;
+        poz->PresetCode = code;
+        return poz;
+    }
     void SetUp() override {
         EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
@@ -770,15 +785,8 @@ TEST_P(PurchaseEditorTest, TheLineEditorReadsTheSubstitutesDownTheGroupsIndex) {
     test::TakeStatisticsOfCardsOutsideGroups();
     if (HasFatalFailure()) return;
     TPurchaseDraft d;
-    d.Begin("Z.1", false);
-    TPurchaseHeader h;
-    h.ID = "Z.1";
-    ASSERT_TRUE(d.WriteDraftHeader(h));
-    auto* poz = EnsureForm<TFzakPoz>();
-    poz->OpenMode = "N";
-    poz->DocID = "Z.1";
-    poz->Draft = &d;
-    poz->PresetCode = "A";
+    auto* poz = NewLineOf(d, "Z.1", "A");
+    ASSERT_TRUE(poz);
     poz->DocKind = "ZAK";
     poz->DocDate = "20240310";
     poz->ExchangeRate = "1";
@@ -843,15 +851,8 @@ TEST_P(PurchaseEditorTest, TheLineEditorShowsTheSidePagesChosen) {
 
 TEST_P(PurchaseEditorTest, AFarmerLineKeepsTheFlatRateAndTheInvoiceUnitIsConverted) {
     TPurchaseDraft d;
-    d.Begin("Z.RR", false);
-    TPurchaseHeader h;
-    h.ID = "Z.RR";
-    ASSERT_TRUE(d.WriteDraftHeader(h));
-    auto* poz = EnsureForm<TFzakPoz>();
-    poz->OpenMode = "N";
-    poz->DocID = "Z.RR";
-    poz->Draft = &d;
-    poz->PresetCode = "A";
+    auto* poz = NewLineOf(d, "Z.RR", "A");
+    ASSERT_TRUE(poz);
     poz->FarmerPurchase = true;
     poz->FarmNumber = "GOSP-1";
     poz->DocKind = "ZAK";
