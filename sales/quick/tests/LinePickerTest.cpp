@@ -131,6 +131,18 @@ class LinePickerTest : public test::EngineTest {
         ASSERT_TRUE(session_.LoadSettings());
         TestUi().Reset();
     }
+    // The line picker made for a new line of the VAT invoice F.9 at net prices; null when it
+    // could not be made.
+    TFaktAddP* NewLinePicker() {
+        auto* p = qobject_cast<TFaktAddP*>(EnsureForm("TFaktAddP"));
+        EXPECT_TRUE(p);
+        if (!p) return nullptr;
+        p->DocID = "F.9";
+        p->DocKind = "VAT";
+        p->PriceBasis = "N";
+        p->OpenMode = "N";
+        return p;
+    }
     void TearDown() override {
         DestroyForms();
         dane = nullptr;
@@ -297,12 +309,8 @@ TEST_P(LinePickerTest, WindowAddsDeletesAndTotalsLines) {
                   1)
             << S(LastExecError);
     ASSERT_TRUE(session_.LoadFeatures());
-    auto* p = qobject_cast<TFaktAddP*>(EnsureForm("TFaktAddP"));
+    auto* p = NewLinePicker();
     ASSERT_TRUE(p);
-    p->DocID = "F.9";
-    p->DocKind = "VAT";
-    p->PriceBasis = "N";
-    p->OpenMode = "N";
     p->CBhz->setChecked(true);
     p->show();
     QApplication::processEvents();
@@ -387,12 +395,8 @@ TEST_P(LinePickerTest, TheSubstitutesAreReadDownTheirGroupsIndex) {
         << S(LastExecError);
     TakeStatisticsOfAFirmOfFewSubstitutes();
     if (HasFatalFailure()) return;
-    auto* p = qobject_cast<TFaktAddP*>(EnsureForm("TFaktAddP"));
+    auto* p = NewLinePicker();
     ASSERT_TRUE(p);
-    p->DocID = "F.9";
-    p->DocKind = "VAT";
-    p->PriceBasis = "N";
-    p->OpenMode = "N";
     p->show();
     QApplication::processEvents();
     ASSERT_GT(p->Goods->rowCount(), 0);

@@ -15,6 +15,7 @@
 #include "printing/preview/TFPreview.h"
 #include "printing/preview/tests/PreviewTestKit.h"
 #include "service/repair/ServiceOrder.h"
+#include "printing/builders/tests/PrintoutFixture.h"
 
 namespace trovela {
 namespace {
@@ -22,28 +23,9 @@ namespace {
 using test::S;
 using test::TestUi;
 
-class ServicePrints : public test::EngineTest {
+class ServicePrints : public test::PrintoutTest {
   protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        test::CreateFirmTestTables({"defs", "dok", "spec", "uzyt"});
-        if (HasFatalFailure()) return;
-        test::ResetKontrolSession();
-        kontrol_ = std::make_unique<TFkontrol>();
-        Fkontrol = kontrol_.get();
-        TestUi().Reset();
-        TestUi().modalHandlers["TFPreview"] = [](QDialog*) { return 0; };
-        TFPreview& p = EnsureFPreview();
-        p.Firm = test::SampleFirm();
-        p.FirmLoaded = true;
-    }
-    void TearDown() override {
-        Fkontrol = nullptr;
-        kontrol_.reset();
-        Settings().Clear();
-        EngineTest::TearDown();
-    }
+    void SetUp() override { SetUpPrintouts({"defs", "dok", "spec", "uzyt"}); }
     void Order(const QString& tpl, const QString& hours) {
         TServiceDevice d;
         d.model = "Pralka WX";
@@ -67,8 +49,6 @@ class ServicePrints : public test::EngineTest {
                   1);
     }
     QString Pdf() { return test::PreviewPdfText(dir_); }
-    std::unique_ptr<TFkontrol> kontrol_;
-    QTemporaryDir dir_;
 };
 
 TEST_P(ServicePrints, OrderPrintsLabourTransportAndPartsWithTheirSums) {

@@ -15,6 +15,7 @@
 #include "printing/preview/TFPreview.h"
 #include "printing/preview/tests/PreviewTestKit.h"
 #include "service/transport/TransportOrder.h"
+#include "printing/builders/tests/PrintoutFixture.h"
 
 namespace trovela {
 namespace {
@@ -22,29 +23,14 @@ namespace {
 using test::S;
 using test::TestUi;
 
-class TransportPrints : public test::EngineTest {
+class TransportPrints : public test::PrintoutTest {
   protected:
     void SetUp() override {
-        EngineTest::SetUp();
+        SetUpPrintouts({"defs", "dok", "klienci", "uzyt"});
         if (IsSkipped() || HasFatalFailure()) return;
-        test::CreateFirmTestTables({"defs", "dok", "klienci", "uzyt"});
-        if (HasFatalFailure()) return;
-        test::ResetKontrolSession();
-        kontrol_ = std::make_unique<TFkontrol>();
-        Fkontrol = kontrol_.get();
-        TestUi().Reset();
-        TestUi().modalHandlers["TFPreview"] = [](QDialog*) { return 0; };
         TFPreview& p = EnsureFPreview();
-        p.Firm = test::SampleFirm();
         p.Firm.T2 = "12 345 67 90";
         p.Firm.fax = "12 000";
-        p.FirmLoaded = true;
-    }
-    void TearDown() override {
-        Fkontrol = nullptr;
-        kontrol_.reset();
-        Settings().Clear();
-        EngineTest::TearDown();
     }
     static TTransportOrder Order(const QString& id) {
         TTransportOrder o;
@@ -74,8 +60,6 @@ class TransportPrints : public test::EngineTest {
         return o;
     }
     QString Pdf() { return test::PreviewPdfText(dir_); }
-    std::unique_ptr<TFkontrol> kontrol_;
-    QTemporaryDir dir_;
 };
 
 TEST_P(TransportPrints, TheCmrNoteFillsItsBoxesFromTheOrder) {
