@@ -308,7 +308,10 @@ TEST_P(RecurringScreensTest, LinesPageReadInPartShowsNoLine) {
         return rows.join(',');
     };
     const QString full = shown();
-    ASSERT_EQ(S(full), "ABON\nABON:2,SERW\nSERW:2,HOST\nHOST:2");
+    // The three lines of one number come in the order of their IDs, which are not made in order.
+    QStringList lines = full.split(',');
+    lines.sort();
+    ASSERT_EQ(S(lines.join(',')), "ABON\nABON:2,HOST\nHOST:2,SERW\nSERW:2");
     const int steps = test::InterruptAtEveryStep(
         "SELECT * FROM " + Tab("fakturycyk") + " WHERE IDk",
         [&] {
